@@ -1,0 +1,45 @@
+# Build helpers shared by every target of the tree.
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# Warnings on, and errors in our own code.
+function(qm_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
+endfunction()
+
+# Sources of one folder, found again whenever a file is added or removed.
+function(qm_collect_sources out dir)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
+    ${dir}/*.cpp ${dir}/*.c ${dir}/*.h ${dir}/*.hpp ${dir}/*.ui)
+  set(${out} ${_srcs} PARENT_SCOPE)
+endfunction()
+
+# One static library per box of the design.
+#   qm_add_library(<name> DIR <folder> [QT] [LIBS ...])
+# QT precompiles the Qt Core headers; otherwise the standard library's.
+function(qm_add_library name)
+  cmake_parse_arguments(A "QT" "DIR" "LIBS" ${ARGN})
+  qm_collect_sources(_srcs ${A_DIR})
+  list(FILTER _srcs EXCLUDE REGEX "\\.(h|hpp|ui)$")
+  if(NOT _srcs)
+    # Nothing here yet: keep the target so that others can link it.
+    set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${_empty} "// no sources yet\n")
+    set(_srcs ${_empty})
+  endif()
+  qm_collect_sources(_all ${A_DIR})
+  list(FILTER _all INCLUDE REGEX "\\.(h|hpp|ui)$")
+  add_library(${name} STATIC ${_srcs} ${_all})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  qm_warnings(${name})
+  if(A_QT)
+    target_precompile_headers(${name} PRIVATE <QtCore/QtCore>)
+  else()
+    target_precompile_headers(${name} PRIVATE <string> <vector> <memory> <mutex> <cstdint> <cstring>)
+  endif()
+  if(QM_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
+endfunction()
