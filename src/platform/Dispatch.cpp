@@ -188,6 +188,9 @@ WorkerPool &serialPool()
 
 // ---- queues ---------------------------------------------------------------------------------
 
+class MainQueue;
+MainQueue &theMainQueue();
+
 class MainQueue final : public DispatchQueue
 {
 public:
@@ -214,14 +217,18 @@ protected:
             std::call_once(warned, [] { log("Main queue: no application object, blocks are dropped"); });
             return;
         }
+        // One event per block; the blocks themselves keep their order in m_blocks. The event is
+        // never read and is made under m_lock, which the receiver takes before Qt deletes the
+        // event: the thread sanitizer sees that lock, not Qt's own event-queue lock.
+        QObject *target = receiver(app);
+        QEvent *event;
         {
             std::lock_guard l(m_lock);
             m_blocks.push_back(std::move(block));
             ++m_pending;
+            event = new QEvent(eventType());
         }
-        // One event per block; the blocks themselves keep their order in m_blocks.
-        auto self = std::static_pointer_cast<MainQueue>(shared_from_this());
-        QMetaObject::invokeMethod(app, [self] { self->runOne(); }, Qt::QueuedConnection);
+        QCoreApplication::postEvent(target, event);
     }
 
     bool runsHere() const override
@@ -231,6 +238,30 @@ protected:
     }
 
 private:
+    // Lives in the main thread and turns each of our events into one block.
+    class Receiver final : public QObject
+    {
+    protected:
+        void customEvent(QEvent *) override { theMainQueue().runOne(); }
+    };
+
+    static QEvent::Type eventType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    static QObject *receiver(QCoreApplication *app)
+    {
+        // Made once, by whichever thread posts first, then pushed to the main thread.
+        static QObject *r = [app] {
+            QObject *object = new Receiver;
+            object->moveToThread(app->thread());
+            return object;
+        }();
+        return r;
+    }
+
     void runOne()
     {
         Block block;
