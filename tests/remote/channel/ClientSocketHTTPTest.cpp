@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
@@ -389,4 +390,33 @@ TEST(ChannelEnds, TwoSendersNeverInterleave)
     }
     EXPECT_EQ(nextA, kEach);
     EXPECT_EQ(nextB, kEach);
+}
+
+TEST(ChannelHelpers, PercentEscapingBothWays)
+{
+    char out[64] = {};
+    EXPECT_EQ(ClientSocketHTTP::AsciiStringToHTMLString("a b/c", out, sizeof out), 9);
+    EXPECT_EQ(std::string(out, 9), "a%20b%2Fc");
+    EXPECT_EQ(ClientSocketHTTP::AsciiStringToHTMLString("a b/c", out, 4), 4); // cut at the capacity
+    EXPECT_EQ(std::string(out, 4), "a%20");
+
+    const struct {
+        const char *in, *out;
+    } back[] = {{"a%20b%2Fc", "a b/c"}, {"%41%4a%4A", "AJJ"}, {"100%", "100%"}, {"%4", "%4"}, {"%zz", "%zz"}};
+    for (const auto &c : back) {
+        EXPECT_EQ(ClientSocketHTTP::HTMLStringToAsciiValue(c.in, out, sizeof out), static_cast<int>(strlen(c.out)));
+        EXPECT_STREQ(out, c.out);
+    }
+    EXPECT_EQ(ClientSocketHTTP::HTMLStringToAsciiValue("abcdef", out, 4), 3);
+    EXPECT_STREQ(out, "abc");
+}
+
+TEST(ChannelHelpers, RequestImageInPlainMode)
+{
+    Speaker s(FakeSpeaker::Mode::Silent);
+    RecordingChannel channel;
+    ASSERT_EQ(channel.ClientSocket::Connect(s.fake.address().c_str(), s.fake.port(), 15), 0);
+    channel.RequestImage("/images/cover.jpg");
+    ASSERT_TRUE(s.fake.waitForRequests(1));
+    EXPECT_EQ(s.fake.requests().at(0).head, "GET /images/cover.jpg HTTP/1.1\r\nConnection:interactive\r\n\r\n");
 }
