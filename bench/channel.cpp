@@ -1,0 +1,69 @@
+// Cost of encoding one typical command in each mode and of reading one typical answer.
+
+#include "remote/channel/ChannelStream.h"
+#include "remote/channel/ClientSocketHTTP.h"
+#include "remote/channel/ZQSecurityManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+using namespace qm::remote;
+
+namespace {
+
+ZQSecurityManager g_security;
+
+bool encrypt(ClientSocketHTTP *, const unsigned char *plain, int length, unsigned char **out, int *outLength)
+{
+    return g_security.encryptAES128Key(plain, length, out, outLength);
+}
+
+void body(ClientSocketHTTP *, const char *text, int length) { benchmark::DoNotOptimize(text[length - 1]); }
+
+// Puts the channel into the mode a status answer selects (211: AES, 212: Base64).
+void confirm(ClientSocketHTTP &channel, int status)
+{
+    const std::string answer = "HTTP/1.1 " + std::to_string(status) + " OK\r\nContent-Length: 0\r\nX: y\r\n\r\n";
+    ChannelStream stream(answer.data(), answer.size());
+    channel.Parsing(stream);
+}
+
+constexpr const char *kCommand =
+    "UIC?cmd=<name>SetVolume</name><p type=\"dec\" name=\"volume\" val=\"12\"></p>"
+    "<user_identifier>{\"id\":\"3F2504E0-4F89-11D3-9A0C-0305E82C3301\",\"name\":\"quillmesh\"}</user_identifier>";
+
+void encodeCommand(benchmark::State &state)
+{
+    ClientSocketHTTP channel;
+    channel.Init(&body, nullptr, nullptr, &encrypt);
+    if (state.range(0) > 0)
+        confirm(channel, state.range(0) == 2 ? 211 : 212);
+    std::string request;
+    for (auto _ : state) {
+        channel.MakeActionRequest("3F2504E0-4F89-11D3-9A0C-0305E82C3301", "desktop-host", "1.0", kCommand, request);
+        benchmark::DoNotOptimize(request.data());
+    }
+    state.SetLabel(state.range(0) == 0 ? "plain" : state.range(0) == 1 ? "base64" : "aes128");
+}
+BENCHMARK(encodeCommand)->Arg(0)->Arg(1)->Arg(2);
+
+void readAnswer(benchmark::State &state)
+{
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><UIC><method>VolumeLevel</method><version>1.0</version>"
+        "<speakerip>127.0.0.2</speakerip><user_identifier>public</user_identifier>"
+        "<response result=\"ok\"><volume>12</volume></response></UIC>";
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                               std::to_string(xml.size()) + "\r\nConnection: interactive\r\n\r\n" + xml;
+    ClientSocketHTTP channel;
+    channel.Init(&body, nullptr, nullptr, &encrypt);
+    for (auto _ : state) {
+        ChannelStream stream(answer.data(), answer.size());
+        benchmark::DoNotOptimize(channel.Parsing(stream));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(answer.size()));
+}
+BENCHMARK(readAnswer);
+
+} // namespace
