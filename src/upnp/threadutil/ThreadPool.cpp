@@ -57,13 +57,15 @@ ThreadPoolJob *takeNext(ThreadPoolImpl *p)
 
 bool createWorker(ThreadPoolImpl *p);
 
-// Starts workers while the queued jobs per ordinary worker reach the threshold.
+// Starts workers while the queued jobs per ordinary worker reach the threshold, or while
+// every worker is busy (a queued job would otherwise wait behind long transfers).
 void addWorkers(ThreadPoolImpl *p)
 {
     const int jobs = queuedJobs(p);
     while (p->attr.maxThreads == INFINITE_THREADS || p->totalThreads < p->attr.maxThreads) {
         const int ordinary = p->totalThreads - p->persistentThreads - static_cast<int>(p->persistentQueue.size());
-        if (jobs == 0 || (ordinary > 0 && jobs / ordinary < p->attr.jobsPerThread))
+        const bool allBusy = p->busyThreads + static_cast<int>(p->persistentQueue.size()) >= p->totalThreads;
+        if (jobs == 0 || (ordinary > 0 && jobs / ordinary < p->attr.jobsPerThread && !allBusy))
             return;
         if (!createWorker(p))
             return;

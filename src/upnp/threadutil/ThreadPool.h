@@ -47,7 +47,7 @@ typedef struct {
     int maxThreads;     // INFINITE_THREADS for no limit
     size_t stackSize;   // bytes; values below the platform's minimum keep its default stack
     int maxIdleTime;    // ms a worker above minThreads waits idle before it ends; -1 forever
-    int jobsPerThread;  // queued jobs per worker before another worker starts
+    int jobsPerThread;  // queued jobs per worker before another starts (also when all are busy)
     int maxJobsTotal;   // queued jobs at most; the next is refused
     int starvationTime; // kept for callers that set it; the queues are strict by priority
     PolicyType schedPolicy;
