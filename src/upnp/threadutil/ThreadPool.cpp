@@ -23,6 +23,7 @@ struct ThreadPoolImpl {
     int totalThreads = 0;
     int busyThreads = 0;
     int persistentThreads = 0;
+    int waitingThreads = 0; // workers blocked waiting for work
     int nextJobId = 1;
     long totalJobsRun = 0;
     bool shuttingDown = false;
@@ -105,14 +106,18 @@ void *workerMain(void *ctx)
             continue;
         }
         if (p->attr.maxIdleTime < 0) {
+            p->waitingThreads++;
             p->workAvailable.wait(lock);
+            p->waitingThreads--;
             continue;
         }
         const int64_t idle = UpnpClock_MonotonicMs() - idleSince;
         if (idle >= p->attr.maxIdleTime && p->totalThreads > p->attr.minThreads)
             break;
         const int64_t left = idle >= p->attr.maxIdleTime ? p->attr.maxIdleTime : p->attr.maxIdleTime - idle;
+        p->waitingThreads++;
         p->workAvailable.wait_for(lock, std::chrono::milliseconds(left > 0 ? left : 1));
+        p->waitingThreads--;
     }
     p->totalThreads--;
     const pthread_t self = pthread_self();
@@ -209,7 +214,8 @@ int addJob(ThreadPool *tp, ThreadPoolJob *job, int *jobId, bool persistent)
     } else {
         p->queues[copy->priority].push_back(copy);
         addWorkers(p);
-        p->workAvailable.notify_one();
+        if (p->waitingThreads > 0)
+            p->workAvailable.notify_one();
     }
     return 0;
 }
