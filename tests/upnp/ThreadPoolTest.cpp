@@ -72,6 +72,16 @@ ThreadPoolAttr attrs(int minT, int maxT, int jobsPerThread = 10)
     return a;
 }
 
+// A pool of one worker, held by a job that waits at the gate.
+bool startHeld(ThreadPool *tp, Gate &gate)
+{
+    ThreadPoolAttr a = attrs(1, 1);
+    if (ThreadPoolInit(tp, &a) != 0)
+        return false;
+    ThreadPoolJob block = makeJob(Gate::wait, &gate);
+    return ThreadPoolAdd(tp, &block, nullptr) == 0 && eventually([&] { return gate.entered.load() == 1; });
+}
+
 class ThreadPoolFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -119,12 +129,8 @@ TEST_F(ThreadPoolFixture, RunsEveryJob)
 TEST_F(ThreadPoolFixture, QueueLimitRefusesTheNextJobAndFreesIt)
 {
     ThreadPool tp;
-    ThreadPoolAttr a = attrs(1, 1);
-    ASSERT_EQ(ThreadPoolInit(&tp, &a), 0);
     Gate gate;
-    ThreadPoolJob block = makeJob(Gate::wait, &gate);
-    ASSERT_EQ(ThreadPoolAdd(&tp, &block, nullptr), 0);
-    ASSERT_TRUE(eventually([&] { return gate.entered.load() == 1; }));
+    ASSERT_TRUE(startHeld(&tp, gate));
 
     for (int i = 0; i < 10000; ++i) {
         ThreadPoolJob job = makeJob(countRun, nullptr);
@@ -143,12 +149,8 @@ TEST_F(ThreadPoolFixture, QueueLimitRefusesTheNextJobAndFreesIt)
 TEST_F(ThreadPoolFixture, HigherPriorityRunsFirst)
 {
     ThreadPool tp;
-    ThreadPoolAttr a = attrs(1, 1);
-    ASSERT_EQ(ThreadPoolInit(&tp, &a), 0);
     Gate gate;
-    ThreadPoolJob block = makeJob(Gate::wait, &gate);
-    ThreadPoolAdd(&tp, &block, nullptr);
-    ASSERT_TRUE(eventually([&] { return gate.entered.load() == 1; }));
+    ASSERT_TRUE(startHeld(&tp, gate));
 
     static std::mutex orderMutex;
     static std::vector<int> order;
@@ -255,12 +257,8 @@ TEST_F(ThreadPoolFixture, IdleWorkersAboveTheMinimumEndAfterTheIdleTime)
 TEST_F(ThreadPoolFixture, ShutdownFreesEveryDroppedJobAndRemoveHandsOneBack)
 {
     ThreadPool tp;
-    ThreadPoolAttr a = attrs(1, 1);
-    ASSERT_EQ(ThreadPoolInit(&tp, &a), 0);
     Gate gate;
-    ThreadPoolJob block = makeJob(Gate::wait, &gate);
-    ThreadPoolAdd(&tp, &block, nullptr);
-    ASSERT_TRUE(eventually([&] { return gate.entered.load() == 1; }));
+    ASSERT_TRUE(startHeld(&tp, gate));
     int ids[25];
     for (int &id : ids) {
         ThreadPoolJob job = makeJob(countRun, nullptr);

@@ -65,13 +65,7 @@ const char *UpnpString_get_String(const UpnpString *p)
 
 int UpnpString_set_String(UpnpString *p, const char *s)
 {
-    char *copy = s ? strdup(s) : nullptr;
-    if (!copy)
-        return 0;
-    free(p->m_string);
-    p->m_string = copy;
-    p->m_length = strlen(copy);
-    return 1;
+    return s ? UpnpString_set_StringN(p, s, strlen(s)) : 0;
 }
 
 int UpnpString_set_StringN(UpnpString *p, const char *s, size_t n)
