@@ -166,7 +166,7 @@ TEST_F(ThreadPoolFixture, HigherPriorityRunsFirst)
         ThreadPoolAdd(&tp, &job, nullptr);
     }
     ThreadPoolJob bad = makeJob(countRun, nullptr);
-    bad.priority = static_cast<ThreadPriority>(7);
+    bad.priority = static_cast<ThreadPriority>(3); // within the enumeration's range, not a priority
     EXPECT_EQ(ThreadPoolAdd(&tp, &bad, nullptr), INVALID_POLICY);
     gate.release();
     EXPECT_TRUE(eventually([] {
