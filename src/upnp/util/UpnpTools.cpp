@@ -1,0 +1,195 @@
+#include "upnp/util/UpnpTools.h"
+#include "upnp/api/UpnpErrors.h"
+#include "upnp/net/Uri.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const size_t kActionBufferSize = 2000;
+
+int parseError(int rc)
+{
+    return rc == IXML_INSUFFICIENT_MEMORY ? UPNP_E_OUTOF_MEMORY : UPNP_E_INVALID_DESC;
+}
+
+// Builds the empty action or response document.
+int newActionDoc(bool response, const char *ActionName, const char *ServType, IXML_Document **doc)
+{
+    char *buffer = static_cast<char *>(malloc(kActionBufferSize));
+    if (!buffer)
+        return UPNP_E_OUTOF_MEMORY;
+    if (response)
+        snprintf(buffer, kActionBufferSize, "<u:%sResponse xmlns:u=\"%s\">\r\n</u:%sResponse>", ActionName,
+                 ServType, ActionName);
+    else
+        snprintf(buffer, kActionBufferSize, "<u:%s xmlns:u=\"%s\">\r\n</u:%s>", ActionName, ServType, ActionName);
+    const int rc = ixmlParseBufferEx(buffer, doc);
+    free(buffer);
+    return rc == IXML_SUCCESS ? 0 : parseError(rc);
+}
+
+// Appends <name>value</name> (empty without a value) to parent.
+int appendTextElement(IXML_Document *doc, IXML_Node *parent, const char *name, const char *value)
+{
+    IXML_Element *elem = nullptr;
+    if (!parent || ixmlDocument_createElementEx(doc, const_cast<char *>(name), &elem) != IXML_SUCCESS)
+        return UPNP_E_OUTOF_MEMORY;
+    if (value) {
+        IXML_Node *text = nullptr;
+        if (ixmlDocument_createTextNodeEx(doc, const_cast<char *>(value), &text) != IXML_SUCCESS) {
+            ixmlElement_free(elem);
+            return UPNP_E_OUTOF_MEMORY;
+        }
+        ixmlNode_appendChild(reinterpret_cast<IXML_Node *>(elem), text);
+    }
+    ixmlNode_appendChild(parent, reinterpret_cast<IXML_Node *>(elem));
+    return 0;
+}
+
+int addToAction(bool response, IXML_Document **ActionDoc, const char *ActionName, const char *ServType,
+                const char *ArgName, const char *ArgValue)
+{
+    if (!ActionDoc || !ActionName || !ServType)
+        return UPNP_E_INVALID_PARAM;
+    if (!*ActionDoc) {
+        const int rc = newActionDoc(response, ActionName, ServType, ActionDoc);
+        if (rc != 0)
+            return rc;
+    }
+    if (!ArgName)
+        return 0;
+    return appendTextElement(*ActionDoc, ixmlNode_getFirstChild(reinterpret_cast<IXML_Node *>(*ActionDoc)),
+                             ArgName, ArgValue);
+}
+
+IXML_Document *makeAction(bool response, const char *ActionName, const char *ServType, int NumArg,
+                          const char *Arg, va_list ArgList)
+{
+    if (!ActionName || !ServType)
+        return nullptr;
+    IXML_Document *doc = nullptr;
+    if (newActionDoc(response, ActionName, ServType, &doc) != 0)
+        return nullptr;
+    IXML_Node *root = ixmlNode_getFirstChild(reinterpret_cast<IXML_Node *>(doc));
+    const char *name = Arg;
+    for (int i = 0; i < NumArg; ++i) {
+        if (i > 0)
+            name = va_arg(ArgList, const char *);
+        const char *value = va_arg(ArgList, const char *);
+        if (name && appendTextElement(doc, root, name, value) != 0) {
+            ixmlDocument_free(doc);
+            return nullptr;
+        }
+    }
+    return doc;
+}
+
+const char kPropertySet[] = "<e:propertyset xmlns:e=\"urn:schemas-upnp-org:event-1-0\"></e:propertyset>";
+
+int appendProperty(IXML_Document *doc, const char *name, const char *value)
+{
+    IXML_Node *root = ixmlNode_getFirstChild(reinterpret_cast<IXML_Node *>(doc));
+    IXML_Element *property = nullptr;
+    if (!root || ixmlDocument_createElementEx(doc, const_cast<char *>("e:property"), &property) != IXML_SUCCESS)
+        return UPNP_E_OUTOF_MEMORY;
+    const int rc = appendTextElement(doc, reinterpret_cast<IXML_Node *>(property), name, value);
+    if (rc != 0) {
+        ixmlElement_free(property);
+        return rc;
+    }
+    ixmlNode_appendChild(root, reinterpret_cast<IXML_Node *>(property));
+    return 0;
+}
+
+} // namespace
+
+int UpnpAddToActionResponse(IXML_Document **ActionResp, const char *ActionName, const char *ServType,
+                            const char *ArgName, const char *ArgValue)
+{
+    return addToAction(true, ActionResp, ActionName, ServType, ArgName, ArgValue);
+}
+
+int UpnpAddToAction(IXML_Document **ActionDoc, const char *ActionName, const char *ServType,
+                    const char *ArgName, const char *ArgValue)
+{
+    return addToAction(false, ActionDoc, ActionName, ServType, ArgName, ArgValue);
+}
+
+IXML_Document *UpnpMakeAction(const char *ActionName, const char *ServType, int NumArg, const char *Arg, ...)
+{
+    va_list args;
+    va_start(args, Arg);
+    IXML_Document *doc = makeAction(false, ActionName, ServType, NumArg, Arg, args);
+    va_end(args);
+    return doc;
+}
+
+IXML_Document *UpnpMakeActionResponse(const char *ActionName, const char *ServType, int NumArg,
+                                      const char *Arg, ...)
+{
+    va_list args;
+    va_start(args, Arg);
+    IXML_Document *doc = makeAction(true, ActionName, ServType, NumArg, Arg, args);
+    va_end(args);
+    return doc;
+}
+
+IXML_Document *UpnpCreatePropertySet(int NumArg, const char *Arg, ...)
+{
+    IXML_Document *doc = nullptr;
+    if (ixmlParseBufferEx(kPropertySet, &doc) != IXML_SUCCESS)
+        return nullptr;
+    va_list args;
+    va_start(args, Arg);
+    const char *name = Arg;
+    for (int i = 0; i < NumArg; ++i) {
+        if (i > 0)
+            name = va_arg(args, const char *);
+        const char *value = va_arg(args, const char *);
+        if (name && appendProperty(doc, name, value) != 0) {
+            ixmlDocument_free(doc);
+            doc = nullptr;
+            break;
+        }
+    }
+    va_end(args);
+    return doc;
+}
+
+int UpnpAddToPropertySet(IXML_Document **PropSet, const char *ArgName, const char *ArgValue)
+{
+    if (!PropSet || !ArgName)
+        return UPNP_E_INVALID_PARAM;
+    if (!*PropSet && ixmlParseBufferEx(kPropertySet, PropSet) != IXML_SUCCESS)
+        return UPNP_E_OUTOF_MEMORY;
+    return appendProperty(*PropSet, ArgName, ArgValue);
+}
+
+int UpnpResolveURL(const char *BaseURL, const char *RelURL, char *AbsURL, size_t size)
+{
+    if (!RelURL)
+        return 0;
+    char *resolved = resolve_rel_url(BaseURL, RelURL);
+    if (!resolved)
+        return UPNP_E_INVALID_URL;
+    const size_t len = strlen(resolved);
+    int rc = 0;
+    if (!AbsURL || len >= size)
+        rc = UPNP_E_URL_TOO_BIG;
+    else
+        memcpy(AbsURL, resolved, len + 1);
+    free(resolved);
+    return rc;
+}
+
+int UpnpResolveURL2(const char *BaseURL, const char *RelURL, char **AbsURL)
+{
+    if (!RelURL || !AbsURL)
+        return 0;
+    *AbsURL = resolve_rel_url(BaseURL, RelURL);
+    return *AbsURL ? 0 : UPNP_E_INVALID_URL;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Builders of SOAP action and response documents and GENA property sets, and URL resolution
+// for callers of the stack.
+
+#include <cstddef>
+#include <ixml.h>
+
+// Appends an element ArgName (holding ArgValue as text when given) to the response element,
+// building "<u:<action>Response xmlns:u=...>" first when *ActionResp is null.
+// 0, UPNP_E_INVALID_PARAM, UPNP_E_OUTOF_MEMORY, UPNP_E_INVALID_DESC.
+int UpnpAddToActionResponse(IXML_Document **ActionResp, const char *ActionName, const char *ServType,
+                            const char *ArgName, const char *ArgValue);
+int UpnpAddToAction(IXML_Document **ActionDoc, const char *ActionName, const char *ServType,
+                    const char *ArgName, const char *ArgValue);
+// NumArg name/value pairs, starting with the name Arg; a null name skips its pair. Null on failure.
+IXML_Document *UpnpMakeAction(const char *ActionName, const char *ServType, int NumArg, const char *Arg, ...);
+IXML_Document *UpnpMakeActionResponse(const char *ActionName, const char *ServType, int NumArg,
+                                      const char *Arg, ...);
+
+IXML_Document *UpnpCreatePropertySet(int NumArg, const char *Arg, ...);
+int UpnpAddToPropertySet(IXML_Document **PropSet, const char *ArgName, const char *ArgValue);
+
+// Resolves RelURL against BaseURL into AbsURL (size bytes). A null RelURL leaves AbsURL alone
+// (0). A URL that cannot be resolved (UPNP_E_INVALID_URL) or does not fit with its terminator
+// (UPNP_E_URL_TOO_BIG) leaves AbsURL alone too.
+int UpnpResolveURL(const char *BaseURL, const char *RelURL, char *AbsURL, size_t size);
+// Stores a newly allocated resolved URL (caller frees), or null, in *AbsURL when RelURL is given.
+int UpnpResolveURL2(const char *BaseURL, const char *RelURL, char **AbsURL);
