@@ -94,8 +94,9 @@ int getNextToken(DomParser *parser)
     default:
         break;
     }
-    // A word: up to the first character that begins another token.
-    char *e = c;
+    // A word: up to the first character that begins another token. A "!" that stands alone
+    // (as in a comment's text) is a word of its own: a token that read nothing would never end.
+    char *e = *c == '!' ? c + 1 : c;
     for (;;) {
         if (e >= parser->bufferEnd || *e == '\0')
             return TOKEN_END;

@@ -56,6 +56,7 @@ TEST(DomParser, Cases)
          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- head -->\n<a><!-- in --><b>t</b><!-- - - --></a>\n<!-- tail -->",
          "<a><b>t</b>\n</a>\n"},
         {"text before a comment", "<a>t<!--c--></a>", "<a>t</a>\n"},
+        {"exclamation marks in comments and text", "<!-- hello! --><a>wow!<!--!!-->x</a>", "<a>wow!x</a>\n"},
         {"entities stay as they are", "<a>&amp;&lt;</a>", "<a>&amp;&lt;</a>\n"},
         {"end tag with space before >", "<a><b></b ></a>", "<a><b/>\n</a>\n"},
         {"open element at the end, blank run starting with a line feed", "<a><b/>\n", "<a><b/>\n</a>\n"},

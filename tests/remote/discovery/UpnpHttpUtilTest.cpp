@@ -1,11 +1,15 @@
 #include "remote/discovery/UpnpHttpUtil.h"
 
+#include "support/Netns.h"
+
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <string>
+#include <netinet/in.h>
 #include <unistd.h>
 #include <vector>
 
@@ -223,4 +227,22 @@ TEST(HttpUtil, WholeFiles)
     EXPECT_EQ(UPnPWriteXmlDoc((std::string(dir) + "/no/such/dir").c_str(), "x", 1), -1);
     unlink(path.c_str());
     rmdir(dir);
+}
+
+TEST(HttpUtilNetns, HardwareAddressDatagramGoesToTheBroadcastAddress)
+{
+    QM_REQUIRE_NETNS();
+    const int rx = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(32767);
+    ASSERT_EQ(bind(rx, reinterpret_cast<sockaddr *>(&any), sizeof any), 0);
+    EXPECT_EQ(SendWOLMessage("00:1a:BC:de:F0:99"), 1);
+    ASSERT_GT(FDWait(rx, 1000000), 0);
+    uint8_t got[16];
+    ASSERT_EQ(RECV(rx, got, sizeof got, 0), 6);
+    EXPECT_EQ(std::vector<uint8_t>(got, got + 6), (std::vector<uint8_t>{0x00, 0x1a, 0xbc, 0xde, 0xf0, 0x99}));
+    EXPECT_EQ(SendWOLMessage("not hex"), -1);
+    EXPECT_EQ(SendWOLMessage(nullptr), -1);
+    close(rx);
 }
