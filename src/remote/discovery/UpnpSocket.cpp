@@ -83,6 +83,31 @@ int newTcpSocket()
     return socket(AF_INET, SOCK_STREAM, 0);
 }
 
+// Sends all of `data` through `sendSome`: EINTR repeats, EWOULDBLOCK ends early with the count so
+// far, other errors give -1. MSG_NOSIGNAL in the callers: a peer that closed fails the send
+// instead of ending the process with SIGPIPE.
+template <typename SendSome>
+ssize_t sendLoop(const void *data, size_t len, upnp_can_continue_fn test, int arg, SendSome sendSome)
+{
+    if (!data && len > 0)
+        return -1;
+    const char *p = static_cast<const char *>(data);
+    size_t sent = 0;
+    while (sent < len && (!test || test(arg))) {
+        const ssize_t n = sendSome(p + sent, len - sent);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EWOULDBLOCK || errno == EAGAIN)
+                return ssize_t(sent);
+            noPrintEffect("send: %s", std::strerror(errno));
+            return -1;
+        }
+        sent += size_t(n);
+    }
+    return ssize_t(sent);
+}
+
 } // namespace
 
 int FDWait(int fd, int64_t usec)
@@ -119,45 +144,13 @@ ssize_t SEND(int fd, const void *data, size_t len, int flags)
 
 ssize_t SEND2(int fd, const void *data, size_t len, int flags, upnp_can_continue_fn test, int arg)
 {
-    if (!data && len > 0)
-        return -1;
-    const char *p = static_cast<const char *>(data);
-    size_t sent = 0;
-    while (sent < len && (!test || test(arg))) {
-        // No SIGPIPE from a peer that closed: that is a failed send, not the end of the process.
-        const ssize_t n = send(fd, p + sent, len - sent, flags | MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EWOULDBLOCK || errno == EAGAIN)
-                return ssize_t(sent);
-            noPrintEffect("SEND: %s", std::strerror(errno));
-            return -1;
-        }
-        sent += size_t(n);
-    }
-    return ssize_t(sent);
+    return sendLoop(data, len, test, arg, [&](const char *p, size_t n) { return send(fd, p, n, flags | MSG_NOSIGNAL); });
 }
 
 ssize_t SENDTO(int fd, const void *data, size_t len, int flags, const sockaddr *to, socklen_t toLen)
 {
-    if (!data && len > 0)
-        return -1;
-    const char *p = static_cast<const char *>(data);
-    size_t sent = 0;
-    while (sent < len) {
-        const ssize_t n = sendto(fd, p + sent, len - sent, flags | MSG_NOSIGNAL, to, toLen);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EWOULDBLOCK || errno == EAGAIN)
-                return ssize_t(sent);
-            noPrintEffect("SENDTO: %s", std::strerror(errno));
-            return -1;
-        }
-        sent += size_t(n);
-    }
-    return ssize_t(sent);
+    return sendLoop(data, len, nullptr, 0,
+                    [&](const char *p, size_t n) { return sendto(fd, p, n, flags | MSG_NOSIGNAL, to, toLen); });
 }
 
 ssize_t RECV(int fd, void *buffer, size_t len, int flags)

@@ -12,7 +12,7 @@ using namespace qm::discovery;
 
 namespace {
 
-struct Tree : ::testing::Test {
+struct DomTree : ::testing::Test {
     std::string text;
     DomParser parser{};
     void parse(const std::string &xml)
@@ -52,7 +52,7 @@ using Names = std::vector<std::string>;
 
 } // namespace
 
-TEST_F(Tree, ElementSearchWalksInDocumentOrder)
+TEST_F(DomTree, ElementSearchWalksInDocumentOrder)
 {
     parse("<root><item>1</item><group><item>2</item></group><empty/></root>");
     DomNode *list = GetElementsByTagNameDomElement(root(), "item");
@@ -80,7 +80,7 @@ TEST_F(Tree, ElementSearchWalksInDocumentOrder)
     EXPECT_EQ(GetLengthDomNodeList(nullptr), -1);
 }
 
-TEST_F(Tree, LookupHelpers)
+TEST_F(DomTree, LookupHelpers)
 {
     parse("<root><name>A &amp; B</name><name>last</name><empty/><bad>&nbsp;</bad>"
           "<dev id=\"7\" blank=\"\"><name>inner</name></dev></root>");
@@ -127,7 +127,7 @@ TEST_F(Tree, LookupHelpers)
     EXPECT_EQ(GetDomNodeByTagName(root(), "name", -1, &found), -1);
 }
 
-TEST_F(Tree, SoapActionAndStatusLine)
+TEST_F(DomTree, SoapActionAndStatusLine)
 {
     parse("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
           "<u:GetVolumeResponse xmlns:u=\"urn:schemas-upnp-org:service:RenderingControl:1\"><CurrentVolume>12</CurrentVolume>"
@@ -142,7 +142,7 @@ TEST_F(Tree, SoapActionAndStatusLine)
     EXPECT_EQ(GetBufferErrorCode("HTTP/1.1 200 OK"), -1);
 }
 
-TEST_F(Tree, BuildingAndEditing)
+TEST_F(DomTree, BuildingAndEditing)
 {
     parse("<root><a/><b/></root>");
     DomNode *doc = parser.document;
@@ -214,7 +214,7 @@ TEST_F(Tree, BuildingAndEditing)
     EXPECT_EQ(PrintDomDocument(r), -1);
 }
 
-TEST_F(Tree, SerialiserStaysInsideItsBuffer)
+TEST_F(DomTree, SerialiserStaysInsideItsBuffer)
 {
     parse("<root><name>abcdefghij</name></root>");
     char buf[16];

@@ -7,7 +7,7 @@
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <netinet/in.h>
 #include <unistd.h>
@@ -140,9 +140,11 @@ TEST(HttpUtil, LineScanners)
     EXPECT_EQ(UPnP_ExtractLine("no line feed", line), 0);
     EXPECT_EQ(UPnP_ExtractLine("", line), 0);
     EXPECT_EQ(UPnP_ExtractLine(nullptr, line), 0);
-    const std::string longest = std::string(1023, 'a') + "\n";
+    std::string longest(1023, 'a');
+    longest += '\n';
     EXPECT_EQ(UPnP_ExtractLine(longest.c_str(), line), 1023);
-    const std::string tooLong = std::string(1024, 'a') + "\n";
+    std::string tooLong(1024, 'a');
+    tooLong += '\n';
     EXPECT_EQ(UPnP_ExtractLine(tooLong.c_str(), line), 0);
 
     char packet[] = "NOTIFY * HTTP/1.1\r\n \tHOST: x\nNT: y\rEND";
@@ -200,8 +202,16 @@ TEST(HttpUtil, SmallConversions)
     EXPECT_EQ(dup.str(), "text");
     EXPECT_EQ(UPnP_strdup(nullptr), nullptr);
     Freed date{UPnP_DateTime()};
-    EXPECT_TRUE(std::regex_match(date.str(), std::regex(R"((Sun|Mon|Tue|Wed|Thu|Fri|Sat), \d\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} \d\d:\d\d:\d\d GMT)")))
-        << date.str();
+    // "Sun, 06 Nov 1994 08:49:37 GMT"
+    const std::string d = date.str();
+    ASSERT_EQ(d.size(), 29u) << d;
+    EXPECT_NE(std::string("SunMonTueWedThuFriSat").find(d.substr(0, 3)), std::string::npos) << d;
+    EXPECT_NE(std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(d.substr(8, 3)), std::string::npos) << d;
+    int day = 0, year = 0, h = 0, m = 0, sec = 0;
+    EXPECT_EQ(std::sscanf(d.c_str() + 5, "%2d", &day), 1) << d;
+    EXPECT_EQ(std::sscanf(d.c_str() + 12, "%4d %2d:%2d:%2d", &year, &h, &m, &sec), 4) << d;
+    EXPECT_EQ(d.substr(3, 2), ", ") << d;
+    EXPECT_EQ(d.substr(25), " GMT") << d;
 }
 
 TEST(HttpUtil, WholeFiles)

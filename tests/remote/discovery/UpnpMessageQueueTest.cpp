@@ -13,7 +13,7 @@ using namespace qm::discovery;
 
 namespace {
 
-struct Queues : ::testing::Test {
+struct MessageQueue : ::testing::Test {
     void SetUp() override { upnp_msg_q_init(); }
     void TearDown() override { upnp_msg_q_final(); }
 };
@@ -29,7 +29,7 @@ upnp_msg_t record(int32_t type, int32_t a1, int32_t a2 = 0)
 
 } // namespace
 
-TEST_F(Queues, RecordsFromTwoThreadsArriveInTheOrderTheirSendsTookTheLock)
+TEST_F(MessageQueue, RecordsFromTwoThreadsArriveInTheOrderTheirSendsTookTheLock)
 {
     // Each send is made under a test lock that also notes it, so the noted order is the send order.
     std::mutex order;
@@ -53,7 +53,7 @@ TEST_F(Queues, RecordsFromTwoThreadsArriveInTheOrderTheirSendsTookTheLock)
     }
 }
 
-TEST_F(Queues, ReceiveBlocksUntilARecordIsSent)
+TEST_F(MessageQueue, ReceiveBlocksUntilARecordIsSent)
 {
     std::mutex m;
     std::condition_variable cv;
@@ -81,7 +81,7 @@ TEST_F(Queues, ReceiveBlocksUntilARecordIsSent)
     EXPECT_EQ(got.arg1, 7);
 }
 
-TEST_F(Queues, IdentifiersLengthsAndNullData)
+TEST_F(MessageQueue, IdentifiersLengthsAndNullData)
 {
     const upnp_msg_t m = record(CD_EXPIRATION_TIMEOUT_TYPE, 3);
     EXPECT_EQ(lmsgsnd(4000, &m, sizeof m, 0), -1);
@@ -98,7 +98,7 @@ TEST_F(Queues, IdentifiersLengthsAndNullData)
     EXPECT_EQ(head[1], 3);
 }
 
-TEST(QueuesLifecycle, DestroyingAQueueFreesOnlyTheCopies)
+TEST(MessageQueueLifecycle, DestroyingAQueueFreesOnlyTheCopies)
 {
     upnp_msg_q_init();
     int owned = 42; // belongs to the sender; the queue must not free it
