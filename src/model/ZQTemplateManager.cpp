@@ -159,12 +159,8 @@ QString ZQTemplateManager::fillFormat(const QString &text, const TemplateValues 
             if (logged)
                 log += masked(values[next], next, secretPositions, p.conversion, p.precision);
             ++next;
-        } else {
-            const QStringView kept = QStringView(text).mid(p.start, p.end - p.start);
-            out += kept;
-            if (logged)
-                log += kept;
         }
+        // A placeholder without a value stays empty: no "%@" reaches the speaker.
         copied = i = p.end;
     }
     out += QStringView(text).mid(copied);
@@ -181,14 +177,16 @@ QString ZQTemplateManager::fillInOrder(const QString &text, const TemplateValues
     out.reserve(text.size() + 64);
     qsizetype copied = 0;
     int next = 0;
-    for (qsizetype i = text.indexOf(QLatin1String("%@")); i >= 0 && next < values.size();
-         i = text.indexOf(QLatin1String("%@"), copied)) {
+    for (qsizetype i = text.indexOf(QLatin1String("%@")); i >= 0; i = text.indexOf(QLatin1String("%@"), copied)) {
         const QStringView before = QStringView(text).mid(copied, i - copied);
         out += before;
-        out += values[next].inserted();
-        if (logged) {
+        if (logged)
             log += before;
-            log += secretPositions.contains(next) ? QLatin1String(qm::kMaskedSecret) : values[next].inserted();
+        // A placeholder without a value stays empty: no "%@" reaches the speaker.
+        if (next < values.size()) {
+            out += values[next].inserted();
+            if (logged)
+                log += secretPositions.contains(next) ? QLatin1String(qm::kMaskedSecret) : values[next].inserted();
         }
         ++next;
         copied = i + 2;

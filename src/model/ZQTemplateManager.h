@@ -12,7 +12,8 @@
 // - format style: placeholders follow printf-like rules ("%@" any value, "%d" "%i" "%ld" "%u" "%lu"
 //   "%f" "%.1f" and the like, "%%" a percent sign); each placeholder takes the next value.
 // - in-order style: each "%@" takes the next value; nothing else in the text is a placeholder.
-// Values beyond the placeholders are dropped; a placeholder without a value stays as it stands.
+// Values beyond the placeholders are dropped; a placeholder without a value becomes empty (some
+// callers leave out trailing values, and a literal "%@" must never reach the speaker).
 
 #include <QList>
 #include <QString>
