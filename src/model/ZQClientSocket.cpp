@@ -50,7 +50,7 @@ bool ZQClientSocket::connect()
 {
     if (!m_clientSocket.IsClosed())
         return false;
-    return m_clientSocket.Connect(m_address.toUtf8().constData(), kPort, kConnectTimeout) == 0;
+    return m_clientSocket.Connect(m_address.toUtf8().constData(), m_port, kConnectTimeout) == 0;
 }
 
 void ZQClientSocket::closeSocket()

@@ -52,6 +52,9 @@ public:
     void setRemoteDeviceInfo(std::shared_ptr<ZQRemoteDeviceInfo> info) { m_remoteDeviceInfo = std::move(info); }
     QString address() const { return m_address; }
     QString version() const { return m_version; }
+    // The speaker's command port (55001; tests point it at a fake speaker).
+    int port() const { return m_port; }
+    void setPort(int port) { m_port = port; }
     void setVersion(const QString &version) { m_version = version; }
 
     // The handler classes answers are dispatched to (the application's unless changed).
@@ -72,5 +75,6 @@ private:
     std::shared_ptr<ZQRemoteDeviceInfo> m_remoteDeviceInfo;
     QString m_address;
     QString m_version = QStringLiteral("1.0");
+    int m_port = kPort;
     const ZQHandlerRegistry *m_handlers;
 };

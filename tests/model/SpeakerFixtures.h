@@ -6,6 +6,7 @@
 #include "model/ZQSpeakerLink.h"
 #include "platform/Dispatch.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,6 +64,7 @@ public:
     std::shared_ptr<ZQSpeakerLink> speakerWithSocket(const qm::remote::ClientSocketHTTP *channel) const override
     {
         std::lock_guard lock(m_lock);
+        ++m_lookups;
         auto it = m_speakers.find(channel);
         return it == m_speakers.end() ? nullptr : it->second;
     }
@@ -72,11 +74,13 @@ public:
         return m_selected;
     }
     std::recursive_mutex &lock() const override { return m_lock; }
+    int lookups() const { return m_lookups.load(); }
 
 private:
     mutable std::recursive_mutex m_lock;
     std::map<const qm::remote::ClientSocketHTTP *, std::shared_ptr<ZQSpeakerLink>> m_speakers;
     std::shared_ptr<ZQSpeakerLink> m_selected;
+    mutable std::atomic<int> m_lookups{0};
 };
 
 } // namespace qm::test
