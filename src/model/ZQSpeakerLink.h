@@ -1,0 +1,58 @@
+#pragma once
+// What the request layer and the answer handlers need of a speaker and of the speakers registry.
+// ZQSpeaker implements ZQSpeakerLink and ZQSpeakersManager implements ZQSpeakerDirectory; the
+// connection callbacks and the command actions reach them only through these interfaces.
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+namespace qm::remote {
+class ClientSocketHTTP;
+}
+
+class ZQClientSocket;
+
+class ZQSpeakerLink
+{
+public:
+    virtual ~ZQSpeakerLink() = default;
+
+    // The client name this connection sends with every request (the computer's host name); it
+    // tells this client's request identifiers from other clients'.
+    virtual QString clientSocketMobileName() const = 0;
+    virtual QString name() const = 0;
+    // The address of the speaker's device record.
+    virtual QString ipAddress() const = 0;
+    // The speaker's command connection; null while it has none.
+    virtual ZQClientSocket *clientSocket() const = 0;
+    // Sends ready command text with a request identifier from a background queue; returns at once.
+    virtual void performActionWithId(const QString &identifier, const QString &text) = 0;
+};
+
+// The notification object for a speaker: the speaker object itself (its most derived type), so
+// that observers comparing by identity and readers casting back to the speaker's class agree.
+inline std::shared_ptr<void> speakerObject(const std::shared_ptr<ZQSpeakerLink> &speaker)
+{
+    return std::dynamic_pointer_cast<void>(speaker);
+}
+
+class ZQSpeakerDirectory
+{
+public:
+    virtual ~ZQSpeakerDirectory() = default;
+
+    // The speaker whose connection embeds `channel`, or null.
+    virtual std::shared_ptr<ZQSpeakerLink> speakerWithSocket(const qm::remote::ClientSocketHTTP *channel) const = 0;
+    // The speaker the user selected, or null.
+    virtual std::shared_ptr<ZQSpeakerLink> selectedSpeaker() const = 0;
+    // The registry's own lock; the key exchange and request encryption hold it while they use a
+    // speaker's session key.
+    virtual std::recursive_mutex &lock() const = 0;
+
+    // The registry of the process (the speakers manager installs itself); null before that.
+    static ZQSpeakerDirectory *shared();
+    // Installs `directory` (not owned; null removes it).
+    static void setShared(ZQSpeakerDirectory *directory);
+};

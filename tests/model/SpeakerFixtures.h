@@ -1,0 +1,86 @@
+#pragma once
+// A speaker and a speakers registry as the request layer sees them, for tests: the speaker sends
+// through a real ZQClientSocket; the registry maps channels to speakers.
+
+#include "model/ZQClientSocket.h"
+#include "model/ZQSpeakerLink.h"
+#include "platform/Dispatch.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace qm::test {
+
+class TestSpeaker : public ZQSpeakerLink, public std::enable_shared_from_this<TestSpeaker>
+{
+public:
+    explicit TestSpeaker(const QString &address = QStringLiteral("127.0.0.1"), const QString &name = QStringLiteral("Living"))
+        : m_name(name), m_socket(std::make_unique<ZQClientSocket>(nullptr, address))
+    {
+    }
+
+    QString clientSocketMobileName() const override { return m_socket->mobileName(); }
+    QString name() const override { return m_name; }
+    QString ipAddress() const override { return m_socket->address(); }
+    ZQClientSocket *clientSocket() const override { return m_socket.get(); }
+    void performActionWithId(const QString &identifier, const QString &text) override
+    {
+        std::weak_ptr<TestSpeaker> weak = shared_from_this();
+        qm::globalQueue().async([weak, identifier, text] {
+            if (auto self = weak.lock())
+                self->m_socket->performActionWithData(text, identifier);
+        });
+    }
+
+private:
+    QString m_name;
+    std::unique_ptr<ZQClientSocket> m_socket;
+};
+
+class TestDirectory : public ZQSpeakerDirectory
+{
+public:
+    TestDirectory() { ZQSpeakerDirectory::setShared(this); }
+    ~TestDirectory() override { ZQSpeakerDirectory::setShared(nullptr); }
+
+    void add(const std::shared_ptr<ZQSpeakerLink> &speaker)
+    {
+        std::lock_guard lock(m_lock);
+        m_speakers[&speaker->clientSocket()->clientSocket()] = speaker;
+    }
+    void remove(const std::shared_ptr<ZQSpeakerLink> &speaker)
+    {
+        std::lock_guard lock(m_lock);
+        m_speakers.erase(&speaker->clientSocket()->clientSocket());
+    }
+    void setSelected(const std::shared_ptr<ZQSpeakerLink> &speaker)
+    {
+        std::lock_guard lock(m_lock);
+        m_selected = speaker;
+    }
+
+    std::shared_ptr<ZQSpeakerLink> speakerWithSocket(const qm::remote::ClientSocketHTTP *channel) const override
+    {
+        std::lock_guard lock(m_lock);
+        ++m_lookups;
+        auto it = m_speakers.find(channel);
+        return it == m_speakers.end() ? nullptr : it->second;
+    }
+    std::shared_ptr<ZQSpeakerLink> selectedSpeaker() const override
+    {
+        std::lock_guard lock(m_lock);
+        return m_selected;
+    }
+    std::recursive_mutex &lock() const override { return m_lock; }
+    int lookups() const { return m_lookups.load(); }
+
+private:
+    mutable std::recursive_mutex m_lock;
+    std::map<const qm::remote::ClientSocketHTTP *, std::shared_ptr<ZQSpeakerLink>> m_speakers;
+    std::shared_ptr<ZQSpeakerLink> m_selected;
+    mutable std::atomic<int> m_lookups{0};
+};
+
+} // namespace qm::test
