@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -75,16 +76,20 @@ std::optional<bool> processExists(int pid, const QString &procRoot)
     }
     if (pid <= 0)
         return false;
-    // /proc/<tid> also opens for a thread; only a thread-group leader is a process.
-    QFile status(procRoot + QLatin1Char('/') + QString::number(pid) + QLatin1String("/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    const QString entry = procRoot + QLatin1Char('/') + QString::number(pid);
+    if (!QFileInfo(entry).isDir())
         return false;
-    while (!status.atEnd()) {
-        const QByteArray line = status.readLine();
-        if (line.startsWith("Tgid:"))
-            return line.mid(5).trimmed().toInt() == pid;
+    // /proc/<tid> also opens for a thread; only a thread-group leader is a process. (The files
+    // of /proc report no size, so they are read whole rather than tested for their end.)
+    QFile status(entry + QLatin1String("/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const auto lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("Tgid:"))
+                return line.mid(5).trimmed().toInt() == pid;
+        }
     }
-    // No thread-group line (an older or stand-in table): the entry itself counts.
+    // No thread-group line: the entry itself counts.
     return true;
 }
 
@@ -96,13 +101,10 @@ std::optional<QList<ArpEntry>> readArpTable(const QString &path)
         return std::nullopt;
     }
     QList<ArpEntry> table;
-    bool header = true;
-    while (!file.atEnd()) {
-        const QString line = QString::fromLatin1(file.readLine());
-        if (header) {
-            header = false;
-            continue;
-        }
+    // Read whole: files of /proc report no size, so their end cannot be tested ahead.
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) { // line 0 is the header
+        const QString line = QString::fromLatin1(lines[i]);
         // IP address, HW type, Flags, HW address, Mask, Device
         const auto fields = line.simplified().split(QLatin1Char(' '));
         if (fields.size() < 4)
