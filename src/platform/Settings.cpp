@@ -1,0 +1,70 @@
+#include "platform/Settings.h"
+
+#include "platform/Defaults.h"
+
+#include <QNetworkInterface>
+
+namespace qm::settings {
+
+namespace {
+
+QString textOr(const char *key, const QString &fallback)
+{
+    const QString value = Defaults::standard().textValue(QString::fromLatin1(key));
+    return value.isEmpty() ? fallback : value;
+}
+
+} // namespace
+
+ModelNamePatterns defaultModelNamePatterns()
+{
+    return {QStringLiteral("QSB"), QStringLiteral("QMSPKR_"), QStringLiteral("QMHUB0"),
+            QStringLiteral("QMSPKR_5000"), QStringLiteral("QMSPKR_7000")};
+}
+
+ModelNamePatterns modelNamePatterns()
+{
+    const ModelNamePatterns fallback = defaultModelNamePatterns();
+    return {textOr(kModelSoundbarPrefixKey, fallback.soundbarPrefix),
+            textOr(kModelSpeakerPrefixKey, fallback.speakerPrefix),
+            textOr(kModelHubCodeKey, fallback.hubCode),
+            textOr(kModelSeriesPrefix1Key, fallback.seriesPrefix1),
+            textOr(kModelSeriesPrefix2Key, fallback.seriesPrefix2)};
+}
+
+void setModelNamePatterns(const ModelNamePatterns &patterns)
+{
+    Defaults &defaults = Defaults::standard();
+    defaults.setText(QString::fromLatin1(kModelSoundbarPrefixKey), patterns.soundbarPrefix);
+    defaults.setText(QString::fromLatin1(kModelSpeakerPrefixKey), patterns.speakerPrefix);
+    defaults.setText(QString::fromLatin1(kModelHubCodeKey), patterns.hubCode);
+    defaults.setText(QString::fromLatin1(kModelSeriesPrefix1Key), patterns.seriesPrefix1);
+    defaults.setText(QString::fromLatin1(kModelSeriesPrefix2Key), patterns.seriesPrefix2);
+}
+
+QString configuredNetworkInterface()
+{
+    return Defaults::standard().textValue(QString::fromLatin1(kNetworkInterfaceKey));
+}
+
+QString networkInterface()
+{
+    const QString configured = configuredNetworkInterface();
+    if (!configured.isEmpty())
+        return configured;
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &interface : interfaces) {
+        const auto flags = interface.flags();
+        if (flags.testFlag(QNetworkInterface::IsUp) && !flags.testFlag(QNetworkInterface::IsLoopBack)
+            && !interface.hardwareAddress().isEmpty())
+            return interface.name();
+    }
+    return QString();
+}
+
+void setNetworkInterface(const QString &name)
+{
+    Defaults::standard().setText(QString::fromLatin1(kNetworkInterfaceKey), name);
+}
+
+} // namespace qm::settings

@@ -1,0 +1,42 @@
+#pragma once
+// Settings of ours that stand in for values the maker keeps to itself and for facts of the host
+// that differ from the platform the program came from. All of them live here, in the user-defaults
+// store under the keys below, with neutral placeholder defaults that a packager can change.
+
+#include <QString>
+
+namespace qm::settings {
+
+// Model-name patterns of the speaker-type classifier.
+inline constexpr const char *kModelSoundbarPrefixKey = "ModelNameSoundbarPrefix";  // 3 characters
+inline constexpr const char *kModelSpeakerPrefixKey = "ModelNameSpeakerPrefix";    // 7 characters
+inline constexpr const char *kModelHubCodeKey = "ModelNameHubCode";                // 6 characters
+inline constexpr const char *kModelSeriesPrefix1Key = "ModelNameSeriesPrefix1";    // 11 characters
+inline constexpr const char *kModelSeriesPrefix2Key = "ModelNameSeriesPrefix2";    // 11 characters
+
+// The network interface to use for the speakers (Wi-Fi name, addresses); empty: chosen by the host.
+inline constexpr const char *kNetworkInterfaceKey = "NetworkInterface";
+
+struct ModelNamePatterns
+{
+    QString soundbarPrefix;
+    QString speakerPrefix;
+    QString hubCode;
+    QString seriesPrefix1;
+    QString seriesPrefix2;
+};
+
+// The placeholder patterns used while the store has none.
+ModelNamePatterns defaultModelNamePatterns();
+// The patterns from the store, each falling back to its placeholder.
+ModelNamePatterns modelNamePatterns();
+void setModelNamePatterns(const ModelNamePatterns &patterns);
+
+// The interface named in the store; empty when none is.
+QString configuredNetworkInterface();
+// The configured interface, else the first interface that is up, is not loopback and has a
+// hardware address; empty when there is none.
+QString networkInterface();
+void setNetworkInterface(const QString &name);
+
+} // namespace qm::settings

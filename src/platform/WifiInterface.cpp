@@ -1,0 +1,124 @@
+#include "platform/WifiInterface.h"
+
+#include "platform/Log.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QMutex>
+
+namespace qm {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.NetworkManager");
+const QString kManagerPath = QStringLiteral("/org/freedesktop/NetworkManager");
+const QString kManagerInterface = QStringLiteral("org.freedesktop.NetworkManager");
+const QString kDeviceInterface = QStringLiteral("org.freedesktop.NetworkManager.Device");
+const QString kWirelessInterface = QStringLiteral("org.freedesktop.NetworkManager.Device.Wireless");
+const QString kAccessPointInterface = QStringLiteral("org.freedesktop.NetworkManager.AccessPoint");
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+constexpr uint kDeviceTypeWifi = 2;
+
+QMutex g_currentLock; // guards g_current
+std::shared_ptr<WifiInterface> g_current;
+
+} // namespace
+
+WifiInterface::~WifiInterface() = default;
+
+std::shared_ptr<WifiInterface> WifiInterface::current()
+{
+    QMutexLocker lock(&g_currentLock);
+    if (!g_current)
+        g_current = std::make_shared<NetworkManagerWifi>();
+    return g_current;
+}
+
+void WifiInterface::setCurrent(std::shared_ptr<WifiInterface> wifi)
+{
+    QMutexLocker lock(&g_currentLock);
+    g_current = std::move(wifi);
+}
+
+NetworkManagerWifi::NetworkManagerWifi(const QDBusConnection &bus, int timeoutMs) : m_bus(bus), m_timeoutMs(timeoutMs) {}
+
+namespace {
+
+// One call's first answer value; nothing on any error.
+std::optional<QVariant> callFirst(const QDBusConnection &bus, int timeoutMs, const QDBusMessage &message)
+{
+    const QDBusMessage reply = bus.call(message, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return reply.arguments().constFirst();
+}
+
+std::optional<QVariant> property(const QDBusConnection &bus, int timeoutMs, const QString &path,
+                                 const QString &interface, const QString &name)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, kPropertiesInterface, QStringLiteral("Get"));
+    message << interface << name;
+    const auto value = callFirst(bus, timeoutMs, message);
+    if (!value)
+        return std::nullopt;
+    return value->value<QDBusVariant>().variant();
+}
+
+QString objectPath(const QVariant &value)
+{
+    return value.value<QDBusObjectPath>().path();
+}
+
+bool isWifiDevice(const QDBusConnection &bus, int timeoutMs, const QString &path)
+{
+    const auto type = property(bus, timeoutMs, path, kDeviceInterface, QStringLiteral("DeviceType"));
+    return type && type->toUInt() == kDeviceTypeWifi;
+}
+
+// The device path of the Wi-Fi interface, or empty.
+QString wifiDevicePath(const QDBusConnection &bus, int timeoutMs, const QString &interfaceName)
+{
+    if (!interfaceName.isEmpty()) {
+        QDBusMessage message = QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface,
+                                                              QStringLiteral("GetDeviceByIpIface"));
+        message << interfaceName;
+        const auto path = callFirst(bus, timeoutMs, message);
+        if (!path)
+            return QString();
+        const QString devicePath = objectPath(*path);
+        return isWifiDevice(bus, timeoutMs, devicePath) ? devicePath : QString();
+    }
+    const auto devices = callFirst(bus, timeoutMs,
+                                   QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface,
+                                                                  QStringLiteral("GetDevices")));
+    if (!devices)
+        return QString();
+    for (const QDBusObjectPath &device : qdbus_cast<QList<QDBusObjectPath>>(*devices)) {
+        if (isWifiDevice(bus, timeoutMs, device.path()))
+            return device.path();
+    }
+    return QString();
+}
+
+} // namespace
+
+std::optional<QString> NetworkManagerWifi::currentNetworkName(const QString &interfaceName) const
+{
+    if (!m_bus.isConnected())
+        return std::nullopt;
+    const QString device = wifiDevicePath(m_bus, m_timeoutMs, interfaceName);
+    if (device.isEmpty())
+        return std::nullopt;
+    const auto accessPoint = property(m_bus, m_timeoutMs, device, kWirelessInterface, QStringLiteral("ActiveAccessPoint"));
+    const QString accessPointPath = accessPoint ? objectPath(*accessPoint) : QString();
+    if (accessPointPath.isEmpty() || accessPointPath == QLatin1String("/"))
+        return QStringLiteral("");
+    const auto ssid = property(m_bus, m_timeoutMs, accessPointPath, kAccessPointInterface, QStringLiteral("Ssid"));
+    if (!ssid)
+        return QStringLiteral("");
+    return QString::fromUtf8(ssid->toByteArray());
+}
+
+} // namespace qm

@@ -1,0 +1,158 @@
+#include "platform/WifiInterface.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kRoot = QStringLiteral("/org/freedesktop/NetworkManager");
+
+// NetworkManager's side of the calls the Wi-Fi interface makes: an Ethernet device eth0, Wi-Fi
+// devices wlan0 (joined to "[Velmora] Test") and wlan1 (not joined).
+class FakeNetworkManager : public QDBusVirtualObject
+{
+public:
+    QString introspect(const QString &) const override { return QString(); }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        const QString dev = kRoot + QLatin1String("/Devices/");
+        const QString member = message.member();
+        const QVariantList args = message.arguments();
+        QDBusMessage reply;
+        if (member == QLatin1String("GetDevices")) {
+            const QList<QDBusObjectPath> devices{QDBusObjectPath(dev + "1"), QDBusObjectPath(dev + "2"),
+                                                 QDBusObjectPath(dev + "3")};
+            reply = message.createReply(QVariant::fromValue(devices));
+        } else if (member == QLatin1String("GetDeviceByIpIface")) {
+            const QString name = args.value(0).toString();
+            const int index = name == "eth0" ? 1 : name == "wlan0" ? 2 : name == "wlan1" ? 3 : 0;
+            reply = index ? message.createReply(QVariant::fromValue(QDBusObjectPath(dev + QString::number(index))))
+                          : message.createErrorReply(QStringLiteral("org.freedesktop.NetworkManager.UnknownDevice"),
+                                                     QStringLiteral("No device"));
+        } else if (member == QLatin1String("Get")) {
+            const QVariant value = property(message.path(), args.value(1).toString());
+            reply = value.isValid() ? message.createReply(QVariant::fromValue(QDBusVariant(value)))
+                                    : message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
+                                                               QStringLiteral("No property"));
+        } else {
+            return false;
+        }
+        return connection.send(reply);
+    }
+
+private:
+    static QVariant property(const QString &path, const QString &name)
+    {
+        const QString dev = kRoot + QLatin1String("/Devices/");
+        if (name == QLatin1String("DeviceType")) {
+            if (path == dev + "1")
+                return uint(1);
+            if (path == dev + "2" || path == dev + "3")
+                return uint(2);
+        }
+        if (name == QLatin1String("ActiveAccessPoint")) {
+            if (path == dev + "2")
+                return QVariant::fromValue(QDBusObjectPath(kRoot + QLatin1String("/AccessPoint/5")));
+            if (path == dev + "3")
+                return QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")));
+        }
+        if (name == QLatin1String("Ssid") && path == kRoot + QLatin1String("/AccessPoint/5"))
+            return QByteArray("[Velmora] Test");
+        return QVariant();
+    }
+};
+
+// A private message bus for the test's life.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            return;
+        m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
+        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!m_daemon.waitForStarted(5000))
+            return;
+        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
+        }
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        m_daemon.terminate();
+        m_daemon.waitForFinished(5000);
+    }
+    QString address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+} // namespace
+
+TEST(NetworkManagerWifi, ReadsTheJoinedNetworkOverDBus)
+{
+    PrivateBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not available";
+
+    // The fake answers on a thread of its own: the client's calls block the test's thread.
+    QThread serverThread;
+    serverThread.start();
+    FakeNetworkManager manager;
+    manager.moveToThread(&serverThread);
+    struct Stop
+    {
+        QThread &thread;
+        ~Stop()
+        {
+            thread.quit();
+            thread.wait();
+        }
+    } stop{serverThread};
+    {
+        QDBusConnection server = QDBusConnection::connectToBus(bus.address(), QStringLiteral("fake-nm"));
+        ASSERT_TRUE(server.isConnected());
+        ASSERT_TRUE(server.registerVirtualObject(kRoot, &manager, QDBusConnection::SubPath));
+
+        QDBusConnection client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("wifi-client"));
+        ASSERT_TRUE(client.isConnected());
+        {
+            // Before the service has its name: no answer, and no long wait.
+            qm::NetworkManagerWifi wifi(client);
+            EXPECT_EQ(wifi.currentNetworkName(QStringLiteral("wlan0")), std::nullopt);
+        }
+        ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.NetworkManager")));
+
+        qm::NetworkManagerWifi wifi(client);
+        EXPECT_EQ(wifi.currentNetworkName(QStringLiteral("wlan0")), QStringLiteral("[Velmora] Test"));
+        EXPECT_EQ(wifi.currentNetworkName(QString()), QStringLiteral("[Velmora] Test")); // the first Wi-Fi device
+        EXPECT_EQ(wifi.currentNetworkName(QStringLiteral("wlan1")), QStringLiteral(""));  // not joined
+        EXPECT_EQ(wifi.currentNetworkName(QStringLiteral("eth0")), std::nullopt);         // not Wi-Fi
+        EXPECT_EQ(wifi.currentNetworkName(QStringLiteral("wlan9")), std::nullopt);
+
+        server.unregisterObject(kRoot, QDBusConnection::UnregisterTree);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-nm"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("wifi-client"));
+}
+
+TEST(NetworkManagerWifi, NoBusGivesNoInterface)
+{
+    qm::NetworkManagerWifi wifi(QDBusConnection(QStringLiteral("not-connected")));
+    EXPECT_EQ(wifi.currentNetworkName(QStringLiteral("wlan0")), std::nullopt);
+    EXPECT_EQ(wifi.currentNetworkName(QString()), std::nullopt);
+}
