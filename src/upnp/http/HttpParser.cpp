@@ -717,6 +717,9 @@ void httpmsg_init(HttpMessage *msg)
 {
     memset(msg, 0, sizeof(*msg));
     msg->initialized = 1;
+    // Answers to a request that failed before its version was read go out as HTTP/1.1.
+    msg->major_version = 1;
+    msg->minor_version = 1;
     msg->entity.buf = nullptr;
     msg->entity.length = 0;
     ListInit(&msg->headers, httpmsg_compare, httpheader_free);
@@ -821,8 +824,8 @@ parse_status_t parser_parse_requestline(HttpParser *parser)
         const int urc = setUrl(hmsg, &url);
         if (urc != 0)
             return fail(parser, urc == UPNP_E_OUTOF_MEMORY ? 500 : 400);
-        hmsg->major_version = 0;
-        hmsg->minor_version = 9;
+        hmsg->major_version = 1;
+        hmsg->minor_version = 0;
         return complete(parser);
     }
     if (rc == PARSE_INCOMPLETE)
