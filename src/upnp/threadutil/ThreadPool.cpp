@@ -76,6 +76,9 @@ void addWorkers(ThreadPoolImpl *p)
 void runJob(ThreadPoolImpl *p, std::unique_lock<std::mutex> &lock, ThreadPoolJob *job)
 {
     p->busyThreads++;
+    // Jobs queued in a burst were added while fresh workers still looked idle: now that this
+    // one is busy, make sure they do not wait behind it.
+    addWorkers(p);
     lock.unlock();
     job->func(job->arg);
     delete job;

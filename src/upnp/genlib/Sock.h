@@ -1,0 +1,28 @@
+#pragma once
+// One record per HTTP connection and the read/write routine with time-outs under all HTTP traffic.
+
+#include <cstddef>
+#include <sys/socket.h>
+
+typedef struct {
+    int socket; // -1 when closed
+    struct sockaddr_storage foreign_sockaddr; // the peer, zero when not given
+} SocketInfo;
+
+// Time-outs of 0 and 9999 seconds wait without limit.
+#define SOCK_WAIT_FOREVER 9999
+// Large sends go out in pieces of at most this many bytes.
+#define SOCK_MAX_PIECE (1024 * 1024)
+
+int sock_init(SocketInfo *info, int sockfd);
+int sock_init_with_ip(SocketInfo *info, int sockfd, const struct sockaddr *foreign_sockaddr);
+// Shuts the socket down in direction how (SHUT_RDWR for both) and closes it.
+int sock_destroy(SocketInfo *info, int how);
+// Bytes moved, or UPNP_E_TIMEDOUT, UPNP_E_SOCKET_ERROR, -1 for a failed send piece.
+int sock_read(SocketInfo *info, char *buffer, size_t bufsize, int *timeoutSecs);
+int sock_write(SocketInfo *info, const char *buffer, size_t bufsize, int *timeoutSecs);
+int sock_make_blocking(int sock);
+int sock_make_no_blocking(int sock);
+
+// 1 while the network is declared gone: every read and write fails at once.
+extern volatile int GLOBAL_WIFI_IS_DISABLED;

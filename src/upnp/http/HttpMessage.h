@@ -1,0 +1,56 @@
+#pragma once
+// Composing, sending and receiving HTTP messages: the letter composer, the body sender with
+// ranges and chunks, the message reader, status replies, and the plain client calls.
+
+#include "upnp/genlib/Sock.h"
+#include "upnp/http/HttpParser.h"
+#include "upnp/net/Membuffer.h"
+#include "upnp/net/Uri.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+// Read block of the message reader.
+#define HTTP_READ_BYTES 2048
+// Time-out of status replies and of the mini-server's request read.
+#define HTTP_DEFAULT_TIMEOUT 30
+// The header block of a received message may not grow beyond this.
+#define HTTP_MAX_HEADER_BYTES (64 * 1024)
+
+// Appends one piece per letter (see the source for the table) and the values they take:
+//   A E F M O P T X s: const char *;  B R d: int;  N h: long long;  G L: const ResponsePlan *;
+//   H: const userHTTPHeaderList *;  Q: int method, const char *path, size_t length;
+//   b: const char *, size_t;  q: int method, const uri_type *;  t: const time_t *.
+// 0, UPNP_E_OUTOF_MEMORY (memory, or a required value missing: the buffer is destroyed),
+// UPNP_E_INVALID_URL (letter q).
+int http_MakeMessage(membuffer *buf, int http_major_version, int http_minor_version, const char *fmt, ...);
+// Letters I (const ResponsePlan *), b (const char *, size_t) and f (const char *path).
+int http_SendMessage(SocketInfo *info, int *TimeOut, const char *fmt, ...);
+// request_method HTTPMETHOD_UNKNOWN reads a request, any other the response to that method.
+int http_RecvMessage(SocketInfo *info, HttpParser *parser, http_method_t request_method, int *timeout_secs,
+                     int *http_error_code);
+int http_SendStatusResponse(SocketInfo *info, int http_status_code, int request_major_version,
+                            int request_minor_version);
+void http_CalcResponseVersion(int request_major_vers, int request_minor_vers, int *response_major_vers,
+                              int *response_minor_vers);
+// AGENT_NAME and CR LF, into info (at least 200 bytes).
+void get_sdk_info(char *info, size_t infoSize);
+// "Sun, 06 Nov 1994 08:49:37 GMT" with the given prefix and suffix.
+int http_FormatDate(char *out, size_t outSize, time_t t, const char *prefix, const char *suffix);
+
+int http_FixUrl(const uri_type *url, uri_type *fixed_url);
+int http_FixStrUrl(const char *urlstr, size_t urlstrlen, uri_type *fixed_url);
+// A connected stream socket to the URL's host (closed by the caller), or a negative code.
+int http_Connect(const uri_type *destination_url, uri_type *url);
+int http_RequestAndResponse(const uri_type *destination, const char *request, size_t request_length,
+                            http_method_t req_method, int timeout_secs, HttpParser *response);
+// GET of the whole body: 0 (status 200 or 284), the status code, or a negative code. The body
+// (NUL-terminated, caller frees) and its length are handed out; the content type (up to 179
+// characters) goes into content_type when given.
+int http_Download(const char *url_str, int timeout_secs, char **document, size_t *doc_length,
+                  char *content_type);
+int http_SendMessageForiTunes(SocketInfo *info, const char *data, size_t length, int *timeoutSecs);
+int64_t _atoi64(const char *text);
+
+extern char AGENT_NAME[200];

@@ -1,0 +1,1050 @@
+#include "upnp/http/HttpParser.h"
+#include "upnp/api/UpnpErrors.h"
+#include "upnp/util/UpnpUtil.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+const str_int_entry kMethodTable[] = {
+    {"GET", HTTPMETHOD_GET},           {"HEAD", HTTPMETHOD_HEAD},         {"M-POST", HTTPMETHOD_MPOST},
+    {"M-SEARCH", HTTPMETHOD_MSEARCH},  {"NOTIFY", HTTPMETHOD_NOTIFY},     {"POST", HTTPMETHOD_POST},
+    {"SUBSCRIBE", HTTPMETHOD_SUBSCRIBE}, {"UNSUBSCRIBE", HTTPMETHOD_UNSUBSCRIBE},
+};
+const int kNumMethods = sizeof(kMethodTable) / sizeof(kMethodTable[0]);
+
+// Sorted ignoring case: the look-up is a binary search.
+const str_int_entry kHeaderTable[] = {
+    {"ACCEPT", HDR_ACCEPT},
+    {"ACCEPT-CHARSET", HDR_ACCEPT_CHARSET},
+    {"ACCEPT-ENCODING", HDR_ACCEPT_ENCODING},
+    {"ACCEPT-LANGUAGE", HDR_ACCEPT_LANGUAGE},
+    {"ACCEPT-RANGES", HDR_ACCEPT_RANGE},
+    {"CACHE-CONTROL", HDR_CACHE_CONTROL},
+    {"CALLBACK", HDR_CALLBACK},
+    {"CONTENT-ENCODING", HDR_CONTENT_ENCODING},
+    {"CONTENT-LANGUAGE", HDR_CONTENT_LANGUAGE},
+    {"CONTENT-LENGTH", HDR_CONTENT_LENGTH},
+    {"CONTENT-LOCATION", HDR_CONTENT_LOCATION},
+    {"CONTENT-RANGE", HDR_CONTENT_RANGE},
+    {"CONTENT-TYPE", HDR_CONTENT_TYPE},
+    {"contentFeatures.dlna.org", HDR_DLNA_CONTENTFEATURES},
+    {"DATE", HDR_DATE},
+    {"EXPECT", HDR_EXPECT},
+    {"EXT", HDR_EXT},
+    {"HOST", HDR_HOST},
+    {"IF-RANGE", HDR_IF_RANGE},
+    {"LOCATION", HDR_LOCATION},
+    {"MAN", HDR_MAN},
+    {"MX", HDR_MX},
+    {"NT", HDR_NT},
+    {"NTS", HDR_NTS},
+    {"PlaySpeed.dlna.org", HDR_DLNA_PLAYSPEED},
+    {"RANGE", HDR_RANGE},
+    {"SEQ", HDR_SEQ},
+    {"SERVER", HDR_SERVER},
+    {"SID", HDR_SID},
+    {"SOAPACTION", HDR_SOAPACTION},
+    {"ST", HDR_ST},
+    {"TE", HDR_TE},
+    {"TimeSeekRange.dlna.org", HDR_DLNA_TIMESEEKRANGE},
+    {"TRANSFER-ENCODING", HDR_TRANSFER_ENCODING},
+    {"transferMode.dlna.org", HDR_DLNA_TRANSFERMODE},
+    {"USER-AGENT", HDR_USER_AGENT},
+    {"USN", HDR_USN},
+};
+const int kNumHeaders = sizeof(kHeaderTable) / sizeof(kHeaderTable[0]);
+
+// ---- status texts ----
+
+const char *const k1xx[] = {"Continue", "Switching Protocols"};
+const char *const k2xx[] = {"OK", "Created", "Accepted", "Non-Authoratative Information", "No Content",
+                            "Reset Content", "Partial Content"};
+const char *const k3xx[] = {"Multiple Choices", "Moved Permanently", "Found", "See Other",
+                            "Not Modified", "Use Proxy", "", "Temporary Redirect"};
+const char *const k4xx[] = {"Bad Request",
+                            "Unauthorized",
+                            "Payment Required",
+                            "Forbidden",
+                            "Not Found",
+                            "Method Not Allowed",
+                            "Not Acceptable",
+                            "Proxy Authentication Required",
+                            "Request Timeout",
+                            "Conflict",
+                            "Gone",
+                            "Length Required",
+                            "Precondition Failed",
+                            "Request Entity Too Large",
+                            "Request-URI Too Long",
+                            "Unsupported Media Type",
+                            "Requested Range Not Satisfiable",
+                            "Expectation Failed"};
+const char *const k5xx[] = {"Internal Server Error", "Not Implemented", "Bad Gateway",
+                            "Service Unavailable", "Gateway Timeout", "HTTP Version Not Supported"};
+
+// ---- scanner ----
+
+typedef enum { TT_IDENTIFIER, TT_WHITESPACE, TT_CRLF, TT_CTRL, TT_SEPARATOR, TT_QUOTEDSTRING } token_type_t;
+
+const char kSeparators[] = " \t()<>@,;:\\\"/[]?={}";
+
+bool isSeparator(unsigned char c)
+{
+    return c == '\0' || strchr(kSeparators, c) != nullptr;
+}
+
+bool isIdentChar(unsigned char c)
+{
+    return c >= 32 && c <= 126 && !isSeparator(c);
+}
+
+bool isControl(unsigned char c)
+{
+    return c < 32 || c == 127;
+}
+
+parse_status_t scanner_get_token(scanner_t *scanner, memptr *token, token_type_t *tok_type)
+{
+    char *buf = scanner->msg->buf;
+    const size_t len = scanner->msg->length;
+    size_t i = scanner->cursor;
+    if (i >= len)
+        return PARSE_INCOMPLETE;
+    const size_t start = i;
+    const auto c = static_cast<unsigned char>(buf[i]);
+    if (isIdentChar(c)) {
+        while (i < len && isIdentChar(static_cast<unsigned char>(buf[i])))
+            ++i;
+        if (i == len && !scanner->entire_msg_loaded)
+            return PARSE_INCOMPLETE;
+        *tok_type = TT_IDENTIFIER;
+    } else if (c == ' ' || c == '\t') {
+        while (i < len && (buf[i] == ' ' || buf[i] == '\t'))
+            ++i;
+        if (i == len && !scanner->entire_msg_loaded)
+            return PARSE_INCOMPLETE;
+        *tok_type = TT_WHITESPACE;
+    } else if (c >= 128) {
+        ++i;
+        *tok_type = TT_WHITESPACE;
+    } else if (c == '\n') {
+        ++i;
+        *tok_type = TT_CRLF;
+    } else if (c == '\r') {
+        if (i + 1 == len && !scanner->entire_msg_loaded)
+            return PARSE_INCOMPLETE;
+        if (i + 1 < len && buf[i + 1] == '\n') {
+            i += 2;
+            *tok_type = TT_CRLF;
+        } else {
+            ++i;
+            *tok_type = TT_CTRL;
+        }
+    } else if (c == '"') {
+        ++i;
+        bool escaped = false;
+        for (;;) {
+            if (i >= len)
+                return scanner->entire_msg_loaded ? PARSE_FAILURE : PARSE_INCOMPLETE;
+            const auto q = static_cast<unsigned char>(buf[i]);
+            ++i;
+            if (escaped) {
+                escaped = false;
+            } else if (q == '\\') {
+                escaped = true;
+            } else if (q == '"') {
+                break;
+            } else if (isControl(q) && q != '\t' && q != '\n' && q != '\r') {
+                return PARSE_FAILURE;
+            }
+        }
+        *tok_type = TT_QUOTEDSTRING;
+    } else if (isSeparator(c)) {
+        ++i;
+        *tok_type = TT_SEPARATOR;
+    } else {
+        ++i;
+        *tok_type = TT_CTRL;
+    }
+    token->buf = buf + start;
+    token->length = i - start;
+    scanner->cursor = i;
+    return PARSE_OK;
+}
+
+// ---- matching language ----
+
+// Blanks, tabs and line continuations (a line end followed by white space).
+parse_status_t skip_lws(scanner_t *scanner)
+{
+    for (;;) {
+        const size_t save = scanner->cursor;
+        memptr tok;
+        token_type_t type;
+        parse_status_t rc = scanner_get_token(scanner, &tok, &type);
+        if (rc == PARSE_INCOMPLETE) {
+            scanner->cursor = save;
+            // Nothing more to skip once the whole text is there.
+            return scanner->cursor >= scanner->msg->length && !scanner->entire_msg_loaded ? PARSE_INCOMPLETE
+                                                                                           : PARSE_OK;
+        }
+        if (rc != PARSE_OK) {
+            scanner->cursor = save;
+            return rc;
+        }
+        if (type == TT_WHITESPACE)
+            continue;
+        if (type == TT_CRLF) {
+            const size_t afterCrlf = scanner->cursor;
+            rc = scanner_get_token(scanner, &tok, &type);
+            if (rc == PARSE_INCOMPLETE) {
+                scanner->cursor = save;
+                return scanner->entire_msg_loaded ? PARSE_OK : PARSE_INCOMPLETE;
+            }
+            if (rc == PARSE_OK && type == TT_WHITESPACE) {
+                scanner->cursor = afterCrlf;
+                continue;
+            }
+        }
+        scanner->cursor = save;
+        return PARSE_OK;
+    }
+}
+
+parse_status_t skip_ws(scanner_t *scanner, bool required)
+{
+    const size_t save = scanner->cursor;
+    memptr tok;
+    token_type_t type;
+    const parse_status_t rc = scanner_get_token(scanner, &tok, &type);
+    if (rc == PARSE_INCOMPLETE)
+        return scanner->entire_msg_loaded && !required ? PARSE_OK : PARSE_INCOMPLETE;
+    if (rc == PARSE_OK && type == TT_WHITESPACE)
+        return PARSE_OK;
+    scanner->cursor = save;
+    if (rc == PARSE_FAILURE)
+        return PARSE_FAILURE;
+    return required ? PARSE_NO_MATCH : PARSE_OK;
+}
+
+parse_status_t match_number(scanner_t *scanner, int base, void *out, bool sizeValue)
+{
+    memptr tok;
+    token_type_t type;
+    const size_t save = scanner->cursor;
+    parse_status_t rc = scanner_get_token(scanner, &tok, &type);
+    if (rc != PARSE_OK)
+        return rc;
+    if (type != TT_IDENTIFIER) {
+        scanner->cursor = save;
+        return PARSE_NO_MATCH;
+    }
+    // The token is terminated by a separator or line end, so strto* stops inside the buffer.
+    char work[32];
+    const size_t n = tok.length < sizeof(work) - 1 ? tok.length : sizeof(work) - 1;
+    memcpy(work, tok.buf, n);
+    work[n] = '\0';
+    char *end = nullptr;
+    errno = 0;
+    if (sizeValue) {
+        if (!isxdigit(static_cast<unsigned char>(work[0])))
+            return scanner->cursor = save, PARSE_NO_MATCH;
+        const unsigned long long v = strtoull(work, &end, base);
+        if (errno == ERANGE || v > SIZE_MAX)
+            return scanner->cursor = save, PARSE_NO_MATCH;
+        *static_cast<size_t *>(out) = static_cast<size_t>(v);
+    } else {
+        const long v = strtol(work, &end, base);
+        if (end == work || errno == ERANGE || v > INT_MAX || v < INT_MIN)
+            return scanner->cursor = save, PARSE_NO_MATCH;
+        *static_cast<int *>(out) = static_cast<int>(v);
+    }
+    if (end == work)
+        return scanner->cursor = save, PARSE_NO_MATCH;
+    // Leave the unconverted rest of the token for the next pattern item ("1.1").
+    scanner->cursor = save + static_cast<size_t>(end - work);
+    return PARSE_OK;
+}
+
+// Tokens up to white space or a line end (%S).
+parse_status_t match_non_ws(scanner_t *scanner, memptr *out)
+{
+    const size_t start = scanner->cursor;
+    for (;;) {
+        const size_t save = scanner->cursor;
+        memptr tok;
+        token_type_t type;
+        const parse_status_t rc = scanner_get_token(scanner, &tok, &type);
+        if (rc != PARSE_OK) {
+            scanner->cursor = start;
+            return rc;
+        }
+        if (type == TT_WHITESPACE || type == TT_CRLF) {
+            scanner->cursor = save;
+            break;
+        }
+    }
+    if (scanner->cursor == start)
+        return PARSE_NO_MATCH;
+    out->buf = scanner->msg->buf + start;
+    out->length = scanner->cursor - start;
+    return PARSE_OK;
+}
+
+// The rest of the line, not its line end (%L).
+parse_status_t match_line(scanner_t *scanner, memptr *out)
+{
+    const size_t start = scanner->cursor;
+    for (;;) {
+        const size_t save = scanner->cursor;
+        memptr tok;
+        token_type_t type;
+        const parse_status_t rc = scanner_get_token(scanner, &tok, &type);
+        if (rc != PARSE_OK) {
+            scanner->cursor = start;
+            return rc;
+        }
+        if (type == TT_CRLF) {
+            scanner->cursor = save;
+            break;
+        }
+    }
+    out->buf = scanner->msg->buf + start;
+    out->length = scanner->cursor - start;
+    return PARSE_OK;
+}
+
+// A header value with its continuation lines, trailing white space removed (%R).
+parse_status_t match_raw_value(scanner_t *scanner, memptr *out)
+{
+    const size_t start = scanner->cursor;
+    for (;;) {
+        const size_t save = scanner->cursor;
+        memptr tok;
+        token_type_t type;
+        parse_status_t rc = scanner_get_token(scanner, &tok, &type);
+        if (rc != PARSE_OK) {
+            scanner->cursor = start;
+            return rc;
+        }
+        if (type != TT_CRLF)
+            continue;
+        const size_t afterCrlf = scanner->cursor;
+        rc = scanner_get_token(scanner, &tok, &type);
+        if (rc == PARSE_INCOMPLETE && !scanner->entire_msg_loaded) {
+            scanner->cursor = start;
+            return PARSE_INCOMPLETE;
+        }
+        if (rc == PARSE_OK && type == TT_WHITESPACE) {
+            scanner->cursor = afterCrlf;
+            continue;
+        }
+        scanner->cursor = save;
+        break;
+    }
+    size_t end = scanner->cursor;
+    const char *buf = scanner->msg->buf;
+    while (end > start && (buf[end - 1] == ' ' || buf[end - 1] == '\t' || buf[end - 1] == '\r' ||
+                           buf[end - 1] == '\n'))
+        --end;
+    out->buf = scanner->msg->buf + start;
+    out->length = end - start;
+    return PARSE_OK;
+}
+
+parse_status_t match_token_of(scanner_t *scanner, token_type_t want, memptr *out)
+{
+    const size_t save = scanner->cursor;
+    memptr tok;
+    token_type_t type;
+    const parse_status_t rc = scanner_get_token(scanner, &tok, &type);
+    if (rc != PARSE_OK)
+        return rc;
+    if (type != want) {
+        scanner->cursor = save;
+        return PARSE_NO_MATCH;
+    }
+    if (out)
+        *out = tok;
+    return PARSE_OK;
+}
+
+parse_status_t match_char(scanner_t *scanner, char c, bool caseSensitive)
+{
+    if (scanner->cursor >= scanner->msg->length)
+        return scanner->entire_msg_loaded ? PARSE_NO_MATCH : PARSE_INCOMPLETE;
+    const char got = scanner->msg->buf[scanner->cursor];
+    const bool same = caseSensitive ? got == c
+                                    : tolower(static_cast<unsigned char>(got)) ==
+                                          tolower(static_cast<unsigned char>(c));
+    if (!same)
+        return PARSE_NO_MATCH;
+    ++scanner->cursor;
+    return PARSE_OK;
+}
+
+parse_status_t vfmatch(scanner_t *scanner, const char *fmt, va_list argp)
+{
+    bool caseSensitive = true;
+    parse_status_t rc = PARSE_OK;
+    for (const char *p = fmt; *p && rc == PARSE_OK; ++p) {
+        if (*p == ' ') {
+            rc = skip_lws(scanner);
+        } else if (*p == '\t') {
+            rc = skip_ws(scanner, true);
+        } else if (*p != '%') {
+            rc = match_char(scanner, *p, caseSensitive);
+        } else {
+            ++p;
+            switch (*p) {
+            case 'i':
+                caseSensitive = false;
+                break;
+            case 'n':
+                caseSensitive = true;
+                break;
+            case 's':
+                rc = match_token_of(scanner, TT_IDENTIFIER, va_arg(argp, memptr *));
+                break;
+            case 'c':
+                rc = match_token_of(scanner, TT_CRLF, nullptr);
+                break;
+            case 'd':
+                rc = match_number(scanner, 10, va_arg(argp, int *), false);
+                break;
+            case 'x':
+                rc = match_number(scanner, 16, va_arg(argp, size_t *), true);
+                break;
+            case 'S':
+                rc = match_non_ws(scanner, va_arg(argp, memptr *));
+                break;
+            case 'U': {
+                memptr text;
+                uri_type *uri = va_arg(argp, uri_type *);
+                rc = match_non_ws(scanner, &text);
+                if (rc == PARSE_OK && parse_uri(text.buf, text.length, uri) != HTTP_SUCCESS)
+                    rc = PARSE_FAILURE;
+                break;
+            }
+            case 'L':
+                rc = match_line(scanner, va_arg(argp, memptr *));
+                break;
+            case 'R':
+                rc = match_raw_value(scanner, va_arg(argp, memptr *));
+                break;
+            case 'q':
+                rc = match_token_of(scanner, TT_QUOTEDSTRING, va_arg(argp, memptr *));
+                break;
+            case 'w':
+                rc = skip_ws(scanner, false);
+                break;
+            case 'P':
+                *va_arg(argp, char **) = scanner->msg->buf + scanner->cursor;
+                break;
+            case '0':
+                if (scanner->cursor < scanner->msg->length)
+                    rc = PARSE_NO_MATCH;
+                else if (!scanner->entire_msg_loaded)
+                    rc = PARSE_INCOMPLETE;
+                break;
+            case '%':
+                rc = match_char(scanner, '%', true);
+                break;
+            default:
+                rc = PARSE_FAILURE; // a pattern error of ours
+                break;
+            }
+        }
+    }
+    return rc;
+}
+
+parse_status_t fail(HttpParser *parser, int code)
+{
+    parser->http_error_code = code;
+    return PARSE_FAILURE;
+}
+
+void setEntityView(HttpParser *parser, size_t end)
+{
+    HttpMessage *msg = &parser->msg;
+    msg->entity.buf = msg->msg.buf + parser->entity_start_position;
+    msg->entity.length = end - parser->entity_start_position;
+}
+
+parse_status_t complete(HttpParser *parser)
+{
+    parser->position = POS_COMPLETE;
+    return PARSE_SUCCESS;
+}
+
+// Skips empty lines and white space in front of a start line.
+parse_status_t skip_blank_lines(scanner_t *scanner)
+{
+    for (;;) {
+        const size_t save = scanner->cursor;
+        memptr tok;
+        token_type_t type;
+        const parse_status_t rc = scanner_get_token(scanner, &tok, &type);
+        if (rc != PARSE_OK)
+            return rc;
+        if (type != TT_WHITESPACE && type != TT_CRLF) {
+            scanner->cursor = save;
+            return PARSE_OK;
+        }
+    }
+}
+
+int setUrl(HttpMessage *msg, memptr *url)
+{
+    free(msg->urlbuf);
+    msg->urlbuf = str_alloc(url->buf, url->length);
+    if (!msg->urlbuf)
+        return UPNP_E_OUTOF_MEMORY;
+    return parse_uri(msg->urlbuf, url->length, &msg->uri) == HTTP_SUCCESS ? 0 : UPNP_E_INVALID_URL;
+}
+
+int methodOf(memptr *name)
+{
+    const int idx = map_str_to_int(name->buf, name->length, kMethodTable, kNumMethods, 1);
+    return idx < 0 ? HTTPMETHOD_UNKNOWN : kMethodTable[idx].id;
+}
+
+// Adds a header, or appends the value of a repeated known one after ", ".
+parse_status_t store_header(HttpParser *parser, memptr *name, memptr *value)
+{
+    HttpMessage *msg = &parser->msg;
+    const int id = httpheader_str2int(name->buf, name->length);
+    if (id == HDR_SOAPACTION && msg->is_request)
+        msg->method = SOAPMETHOD_POST;
+    HttpHeader *header = id != HDR_UNKNOWN ? httpmsg_find_hdr(msg, id, nullptr) : nullptr;
+    if (header) {
+        if (membuffer_append(&header->value, ", ", 2) != 0 ||
+            membuffer_append(&header->value, value->buf, value->length) != 0)
+            return fail(parser, 500);
+        return PARSE_OK;
+    }
+    header = static_cast<HttpHeader *>(malloc(sizeof(HttpHeader)));
+    if (!header)
+        return fail(parser, 500);
+    header->name_id = id;
+    membuffer_init(&header->value);
+    membuffer_init(&header->name_buf);
+    int rc = membuffer_assign(&header->name_buf, name->buf, name->length);
+    if (rc == 0)
+        rc = value->length ? membuffer_assign(&header->value, value->buf, value->length)
+                           : membuffer_assign(&header->value, "", 1);
+    if (rc != 0 || !ListAddTail(&msg->headers, header)) {
+        httpheader_free(header);
+        return fail(parser, 500);
+    }
+    header->name.buf = header->name_buf.buf;
+    header->name.length = header->name_buf.length;
+    return PARSE_OK;
+}
+
+// Header lines up to the empty line; with removeLines set (chunk trailers) each line read is cut
+// out of the raw message.
+parse_status_t read_header_lines(HttpParser *parser, bool removeLines)
+{
+    scanner_t *scanner = &parser->scanner;
+    for (;;) {
+        const size_t lineStart = scanner->cursor;
+        memptr tok;
+        token_type_t type;
+        parse_status_t rc = scanner_get_token(scanner, &tok, &type);
+        if (rc != PARSE_OK)
+            return rc == PARSE_INCOMPLETE ? PARSE_INCOMPLETE : fail(parser, 400);
+        if (type == TT_CRLF) {
+            if (removeLines) {
+                membuffer_delete(scanner->msg, lineStart, scanner->cursor - lineStart);
+                scanner->cursor = lineStart;
+            }
+            return PARSE_SUCCESS;
+        }
+        scanner->cursor = lineStart;
+        memptr name, value;
+        rc = match(scanner, "%s : %R%c", &name, &value);
+        if (rc == PARSE_INCOMPLETE)
+            return PARSE_INCOMPLETE;
+        if (rc != PARSE_OK)
+            return fail(parser, 400);
+        rc = store_header(parser, &name, &value);
+        if (rc != PARSE_OK)
+            return rc;
+        if (removeLines) {
+            membuffer_delete(scanner->msg, lineStart, scanner->cursor - lineStart);
+            scanner->cursor = lineStart;
+        }
+    }
+}
+
+bool bodyless_request(http_method_t m)
+{
+    return m == HTTPMETHOD_SUBSCRIBE || m == HTTPMETHOD_UNSUBSCRIBE || m == HTTPMETHOD_GET ||
+           m == HTTPMETHOD_HEAD || m == HTTPMETHOD_MSEARCH || m == HTTPMETHOD_SIMPLEGET;
+}
+
+bool bodyless_response(HttpMessage *msg)
+{
+    const int s = msg->status_code;
+    if ((s >= 100 && s <= 199 && s != 154) || s == 204 || s == 304)
+        return true;
+    const http_method_t m = msg->request_method;
+    return m == HTTPMETHOD_SUBSCRIBE || m == HTTPMETHOD_UNSUBSCRIBE || m == HTTPMETHOD_NOTIFY ||
+           m == HTTPMETHOD_HEAD || m == HTTPMETHOD_MSEARCH;
+}
+
+parse_status_t parse_chunks(HttpParser *parser)
+{
+    scanner_t *scanner = &parser->scanner;
+    membuffer *raw = &parser->msg.msg;
+    for (;;) {
+        if (parser->ent_position == ENTREAD_USING_CHUNKED) {
+            const size_t lineStart = scanner->cursor;
+            size_t size = 0;
+            memptr ext;
+            const parse_status_t rc = match(scanner, "%x%L%c", &size, &ext);
+            if (rc == PARSE_INCOMPLETE)
+                return PARSE_INCOMPLETE;
+            if (rc != PARSE_OK)
+                return fail(parser, 400);
+            membuffer_delete(raw, lineStart, scanner->cursor - lineStart);
+            scanner->cursor = lineStart;
+            if (size > 0) {
+                parser->chunk_size = size;
+                parser->ent_position = ENTREAD_CHUNKY_BODY;
+            } else {
+                parser->entity_end = lineStart;
+                parser->ent_position = ENTREAD_CHUNKY_HEADERS;
+            }
+        } else if (parser->ent_position == ENTREAD_CHUNKY_BODY) {
+            if (raw->length - scanner->cursor < parser->chunk_size)
+                return PARSE_INCOMPLETE;
+            const size_t dataEnd = scanner->cursor + parser->chunk_size;
+            scanner->cursor = dataEnd;
+            const parse_status_t rc = match(scanner, "%c");
+            if (rc != PARSE_OK) {
+                scanner->cursor = dataEnd - parser->chunk_size;
+                return rc == PARSE_INCOMPLETE ? PARSE_INCOMPLETE : fail(parser, 400);
+            }
+            membuffer_delete(raw, dataEnd, scanner->cursor - dataEnd);
+            scanner->cursor = dataEnd;
+            parser->ent_position = ENTREAD_USING_CHUNKED;
+        } else {
+            const parse_status_t rc = read_header_lines(parser, true);
+            if (rc != PARSE_SUCCESS)
+                return rc;
+            // Surplus bytes after the message are cut off.
+            raw->length = parser->entity_end;
+            raw->buf[raw->length] = '\0';
+            setEntityView(parser, parser->entity_end);
+            return complete(parser);
+        }
+    }
+}
+
+} // namespace
+
+// ---- public interface ----
+
+int httpheader_str2int(const char *name, size_t len)
+{
+    const int idx = map_str_to_int(name, len, kHeaderTable, kNumHeaders, 0);
+    return idx < 0 ? HDR_UNKNOWN : kHeaderTable[idx].id;
+}
+
+const char *method_to_str(http_method_t method)
+{
+    const int idx = map_int_to_str(method, kMethodTable, kNumMethods);
+    if (idx >= 0)
+        return kMethodTable[idx].name;
+    if (method == SOAPMETHOD_POST)
+        return "POST";
+    if (method == HTTPMETHOD_SIMPLEGET)
+        return "GET";
+    return nullptr;
+}
+
+const char *http_get_code_text(int statusCode)
+{
+    struct Range {
+        const char *const *texts;
+        int count;
+    };
+    static const Range ranges[] = {{k1xx, 2}, {k2xx, 7}, {k3xx, 8}, {k4xx, 18}, {k5xx, 6}};
+    if (statusCode < 100 || statusCode >= 600)
+        return nullptr;
+    const Range &r = ranges[statusCode / 100 - 1];
+    const int idx = statusCode % 100;
+    return idx < r.count ? r.texts[idx] : nullptr;
+}
+
+parse_status_t matchstr(char *str, size_t slen, const char *fmt, ...)
+{
+    membuffer buf;
+    buf.buf = str;
+    buf.length = slen;
+    buf.capacity = slen;
+    buf.size_inc = 0;
+    scanner_t scanner = {&buf, 0, 1};
+    va_list argp;
+    va_start(argp, fmt);
+    const parse_status_t rc = vfmatch(&scanner, fmt, argp);
+    va_end(argp);
+    return rc;
+}
+
+parse_status_t match(scanner_t *scanner, const char *fmt, ...)
+{
+    const size_t save = scanner->cursor;
+    va_list argp;
+    va_start(argp, fmt);
+    const parse_status_t rc = vfmatch(scanner, fmt, argp);
+    va_end(argp);
+    if (rc != PARSE_OK)
+        scanner->cursor = save;
+    return rc;
+}
+
+void httpmsg_init(HttpMessage *msg)
+{
+    memset(msg, 0, sizeof(*msg));
+    msg->initialized = 1;
+    // Answers to a request that failed before its version was read go out as HTTP/1.1.
+    msg->major_version = 1;
+    msg->minor_version = 1;
+    msg->entity.buf = nullptr;
+    msg->entity.length = 0;
+    ListInit(&msg->headers, httpmsg_compare, httpheader_free);
+    membuffer_init(&msg->msg);
+    membuffer_init(&msg->status_msg);
+    msg->urlbuf = nullptr;
+}
+
+void httpmsg_destroy(HttpMessage *msg)
+{
+    if (!msg->initialized)
+        return;
+    ListDestroy(&msg->headers, 1);
+    membuffer_destroy(&msg->msg);
+    membuffer_destroy(&msg->status_msg);
+    free(msg->urlbuf);
+    msg->urlbuf = nullptr;
+    msg->initialized = 0;
+}
+
+int httpmsg_compare(void *param1, void *param2)
+{
+    return static_cast<HttpHeader *>(param1)->name_id == static_cast<HttpHeader *>(param2)->name_id;
+}
+
+void httpheader_free(void *msg)
+{
+    auto *header = static_cast<HttpHeader *>(msg);
+    membuffer_destroy(&header->name_buf);
+    membuffer_destroy(&header->value);
+    free(header);
+}
+
+HttpHeader *httpmsg_find_hdr(HttpMessage *msg, int header_name_id, memptr *value)
+{
+    for (ListNode *node = ListHead(&msg->headers); node; node = ListNext(&msg->headers, node)) {
+        auto *header = static_cast<HttpHeader *>(node->item);
+        if (header->name_id == header_name_id) {
+            if (value) {
+                value->buf = header->value.buf;
+                value->length = header->value.length;
+            }
+            return header;
+        }
+    }
+    return nullptr;
+}
+
+HttpHeader *httpmsg_find_hdr_str(HttpMessage *msg, const char *header_name)
+{
+    const size_t n = strlen(header_name);
+    for (ListNode *node = ListHead(&msg->headers); node; node = ListNext(&msg->headers, node)) {
+        auto *header = static_cast<HttpHeader *>(node->item);
+        if (header->name.length == n && strncasecmp(header->name.buf, header_name, n) == 0)
+            return header;
+    }
+    return nullptr;
+}
+
+static void parser_init(HttpParser *parser)
+{
+    memset(parser, 0, sizeof(*parser));
+    parser->http_error_code = 400;
+    parser->ent_position = ENTREAD_DETERMINE_READ_METHOD;
+    httpmsg_init(&parser->msg);
+    parser->scanner.msg = &parser->msg.msg;
+}
+
+void parser_request_init(HttpParser *parser)
+{
+    parser_init(parser);
+    parser->msg.is_request = 1;
+    parser->position = POS_REQUEST_LINE;
+}
+
+void parser_response_init(HttpParser *parser, http_method_t request_method)
+{
+    parser_init(parser);
+    parser->msg.is_request = 0;
+    parser->msg.request_method = request_method;
+    parser->position = POS_RESPONSE_LINE;
+}
+
+parse_status_t parser_parse_requestline(HttpParser *parser)
+{
+    scanner_t *scanner = &parser->scanner;
+    HttpMessage *hmsg = &parser->msg;
+    parse_status_t rc = skip_blank_lines(scanner);
+    if (rc != PARSE_OK)
+        return rc;
+
+    memptr method, url, version;
+    rc = match(scanner, "%s\t%S%w%c", &method, &url);
+    if (rc == PARSE_OK) {
+        // Only GET may come without a version.
+        const int m = methodOf(&method);
+        if (m == HTTPMETHOD_UNKNOWN)
+            return fail(parser, 501);
+        if (m != HTTPMETHOD_GET)
+            return fail(parser, 400);
+        hmsg->method = HTTPMETHOD_SIMPLEGET;
+        const int urc = setUrl(hmsg, &url);
+        if (urc != 0)
+            return fail(parser, urc == UPNP_E_OUTOF_MEMORY ? 500 : 400);
+        hmsg->major_version = 1;
+        hmsg->minor_version = 0;
+        return complete(parser);
+    }
+    if (rc == PARSE_INCOMPLETE)
+        return PARSE_INCOMPLETE;
+
+    rc = match(scanner, "%s\t%S\t%ihttp%w/%w%L%c", &method, &url, &version);
+    if (rc == PARSE_INCOMPLETE)
+        return PARSE_INCOMPLETE;
+    if (rc != PARSE_OK)
+        return fail(parser, 400);
+    const int m = methodOf(&method);
+    if (m == HTTPMETHOD_UNKNOWN)
+        return fail(parser, 501);
+    hmsg->method = static_cast<http_method_t>(m);
+    const int urc = setUrl(hmsg, &url);
+    if (urc != 0)
+        return fail(parser, urc == UPNP_E_OUTOF_MEMORY ? 500 : 400);
+    if (matchstr(version.buf, version.length, "%d . %d", &hmsg->major_version, &hmsg->minor_version) !=
+            PARSE_OK ||
+        hmsg->major_version < 0 || hmsg->minor_version < 0)
+        return fail(parser, 400);
+    parser->position = POS_HEADERS;
+    return PARSE_OK;
+}
+
+parse_status_t parser_parse_responseline(HttpParser *parser)
+{
+    scanner_t *scanner = &parser->scanner;
+    HttpMessage *hmsg = &parser->msg;
+    parse_status_t rc = skip_blank_lines(scanner);
+    if (rc != PARSE_OK)
+        return rc;
+    memptr line;
+    rc = match(scanner, "%ihttp%w/%w%L%c", &line);
+    if (rc == PARSE_INCOMPLETE)
+        return PARSE_INCOMPLETE;
+    if (rc != PARSE_OK)
+        return fail(parser, 400);
+    char *after = nullptr;
+    if (matchstr(line.buf, line.length, "%d . %d %d%P", &hmsg->major_version, &hmsg->minor_version,
+                 &hmsg->status_code, &after) != PARSE_OK ||
+        hmsg->major_version < 0 || hmsg->minor_version < 0 || hmsg->status_code < 0)
+        return fail(parser, 400);
+    const char *end = line.buf + line.length;
+    if (after >= end || (*after != ' ' && *after != '\t'))
+        return fail(parser, 400);
+    while (after < end && (*after == ' ' || *after == '\t'))
+        ++after;
+    if (membuffer_assign(&hmsg->status_msg, after, static_cast<size_t>(end - after)) != 0)
+        return fail(parser, 500);
+    parser->position = POS_HEADERS;
+    return PARSE_OK;
+}
+
+parse_status_t parser_parse_headers(HttpParser *parser)
+{
+    const parse_status_t rc = read_header_lines(parser, false);
+    if (rc != PARSE_SUCCESS)
+        return rc;
+    // A plain POST is an upload: the web server reads its body itself.
+    if (parser->msg.is_request && parser->msg.method == HTTPMETHOD_POST) {
+        parser->entity_start_position = parser->scanner.cursor;
+        setEntityView(parser, parser->scanner.cursor);
+        return complete(parser);
+    }
+    parser->position = POS_ENTITY;
+    return PARSE_OK;
+}
+
+parse_status_t parser_get_entity_read_method(HttpParser *parser)
+{
+    HttpMessage *hmsg = &parser->msg;
+    parser->entity_start_position = parser->scanner.cursor;
+    setEntityView(parser, parser->scanner.cursor);
+
+    if (hmsg->is_request ? bodyless_request(hmsg->method) : bodyless_response(hmsg))
+        return complete(parser);
+    if (!hmsg->is_request && hmsg->status_code == 154) {
+        ListDestroy(&hmsg->headers, 1);
+        parser->position = POS_RESPONSE_LINE;
+        return PARSE_OK;
+    }
+    memptr value;
+    if (httpmsg_find_hdr(hmsg, HDR_TRANSFER_ENCODING, &value) && raw_find_str(&value, "chunked") >= 0) {
+        parser->ent_position = ENTREAD_USING_CHUNKED;
+        return PARSE_OK;
+    }
+    if (httpmsg_find_hdr(hmsg, HDR_CONTENT_LENGTH, &value)) {
+        if (value.length == 0 || value.buf[0] == '\0') {
+            parser->contentLength64 = -1;
+            return fail(parser, 400);
+        }
+        const int n = raw_to_int(&value, 10);
+        parser->content_length = static_cast<unsigned int>(n);
+        parser->ent_position = ENTREAD_USING_CLEN;
+        return PARSE_OK;
+    }
+    if (hmsg->is_request) {
+        if (hmsg->method == HTTPMETHOD_NOTIFY)
+            parser->valid_ssdp_notify_hack = 1;
+        return fail(parser, 411);
+    }
+    parser->ent_position = ENTREAD_UNTIL_CLOSE;
+    return PARSE_OK;
+}
+
+parse_status_t parser_parse_entity(HttpParser *parser)
+{
+    membuffer *raw = &parser->msg.msg;
+    switch (parser->ent_position) {
+    case ENTREAD_USING_CLEN: {
+        if (parser->isUpload)
+            return parser->uploadWritten >= parser->content_length ? complete(parser) : PARSE_INCOMPLETE;
+        const size_t have = raw->length - parser->entity_start_position;
+        if (have < parser->content_length) {
+            setEntityView(parser, raw->length);
+            return PARSE_INCOMPLETE;
+        }
+        raw->length = parser->entity_start_position + parser->content_length;
+        raw->buf[raw->length] = '\0';
+        setEntityView(parser, raw->length);
+        return complete(parser);
+    }
+    case ENTREAD_UNTIL_CLOSE:
+        setEntityView(parser, raw->length);
+        return PARSE_INCOMPLETE_ENTITY;
+    default:
+        return parse_chunks(parser);
+    }
+}
+
+parse_status_t parser_parse(HttpParser *parser)
+{
+    parse_status_t rc = PARSE_OK;
+    while (rc == PARSE_OK) {
+        switch (parser->position) {
+        case POS_REQUEST_LINE:
+            rc = parser_parse_requestline(parser);
+            break;
+        case POS_RESPONSE_LINE:
+            rc = parser_parse_responseline(parser);
+            break;
+        case POS_HEADERS:
+            rc = parser_parse_headers(parser);
+            break;
+        case POS_ENTITY:
+            rc = parser->ent_position == ENTREAD_DETERMINE_READ_METHOD ? parser_get_entity_read_method(parser)
+                                                                      : parser_parse_entity(parser);
+            break;
+        case POS_COMPLETE:
+            rc = PARSE_SUCCESS;
+            break;
+        }
+    }
+    return rc;
+}
+
+parse_status_t parser_append(HttpParser *parser, const char *buf, size_t buf_length)
+{
+    if (membuffer_append(&parser->msg.msg, buf, buf_length) != 0)
+        return fail(parser, 500);
+    return parser_parse(parser);
+}
+
+int raw_find_str(memptr *raw_value, const char *str)
+{
+    if (!raw_value->buf)
+        return -1;
+    for (size_t i = 0; i < raw_value->length; ++i)
+        raw_value->buf[i] = static_cast<char>(tolower(static_cast<unsigned char>(raw_value->buf[i])));
+    const size_t n = strlen(str);
+    if (n == 0)
+        return 0;
+    for (size_t i = 0; i + n <= raw_value->length; ++i) {
+        if (memcmp(raw_value->buf + i, str, n) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int raw_to_int(memptr *raw_value, int base)
+{
+    if (!raw_value->buf || raw_value->length == 0)
+        return -1;
+    long long num = 0;
+    for (size_t i = 0; i < raw_value->length; ++i) {
+        const int c = tolower(static_cast<unsigned char>(raw_value->buf[i]));
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'z')
+            digit = c - 'a' + 10;
+        else
+            return -1;
+        if (digit >= base)
+            return -1;
+        num = num * base + digit;
+        if (num > INT_MAX)
+            return -1;
+    }
+    return static_cast<int>(num);
+}
+
+int64_t raw_to_dobuleLong(const char *str)
+{
+    return str ? 0 : -1;
+}
+
+int has_xml_content_type(HttpMessage *msg)
+{
+    memptr value;
+    if (!httpmsg_find_hdr(msg, HDR_CONTENT_TYPE, &value))
+        return 0;
+    if (matchstr(value.buf, value.length, "%itext%w/%wxml") == PARSE_OK ||
+        matchstr(value.buf, value.length, "%itext%w/%whtml") == PARSE_OK)
+        return 1;
+    if (matchstr(value.buf, value.length, "%iapplication%w/%wx-dtcp") == PARSE_OK) {
+        memptr copy = value;
+        return raw_find_str(&copy, "xml") >= 0 ? 1 : 0;
+    }
+    return 0;
+}

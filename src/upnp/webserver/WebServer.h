@@ -1,0 +1,66 @@
+#pragma once
+// The stack's web server: its life cycle, the in-memory description alias, the document root,
+// and the request handler the mini-server calls for GET, HEAD, simple GET and plain POST.
+
+#include "upnp/api/UpnpWebConfig.h"
+#include "upnp/genlib/Sock.h"
+#include "upnp/http/HttpParser.h"
+
+#include <cstdint>
+#include <ctime>
+
+// One request's answer plan (zeroed at the start unless said otherwise).
+typedef struct {
+    int isVirtualFile;
+    int isChunkActive;
+    int requestChunked;
+    int isRangeActive;
+    int isTrailers;
+    char rangeHeader[200];
+    char acceptLanguage[200];
+    int64_t rangeOffset;
+    int64_t readSendSize; // body bytes to send; -3 (unknown) reads to the end of the file
+    int64_t recvWriteSize;
+    char expectValue[20];
+    char transferMode[20];
+    char timeSeekRange[128];
+    char contentFeatures[200];
+    int playSpeed; // 2 at the start
+    char host[40];
+    char rangeStartText[40]; // "%lld\r\n" with the first byte of the range
+    char userAgent[260];
+} ResponsePlan;
+
+// The media rows behind "/DLNA/" paths live in the media database above this layer; it installs
+// these look-ups (null members: no row is ever found).
+typedef struct {
+    int (*count)(const char *key);        // rows whose resource URL contains the key
+    char *(*fullPath)(const char *key);   // the first row's file on disk (caller frees), or null
+} WebMediaLookup;
+void web_server_set_media_lookup(const WebMediaLookup *lookup);
+// The key of a "/DLNA/" path (after the second "/", up to the first "." or "/"); caller frees.
+// Null for a path outside "/DLNA/".
+char *web_server_media_key(const char *path);
+// Number of rows for a media key and the first row's path (both 0/null without a look-up).
+int web_server_media_count(const char *key);
+char *web_server_media_full_path(const char *key);
+
+int web_server_init(void);
+void web_server_destroy(void);
+// Installs the document (taken over, not copied: it must come from malloc) under the name,
+// replacing the previous alias; a null name only removes it. 0 or UPNP_E_OUTOF_MEMORY.
+int web_server_set_alias(const char *alias_name, char *alias_content, size_t alias_content_length,
+                         time_t last_modified);
+int web_server_set_root_dir(const char *root_dir);
+// Uploads: the target file name for the upload with that key (queued by CreateObject).
+int web_server_queue_upload_file(const char *fileName, const char *key);
+// The queued file name for the key, taken out of the queue (caller frees), or null.
+char *web_server_take_upload_file(const char *key);
+void web_server_callback(HttpParser *parser, HttpMessage *req, SocketInfo *info);
+void http_SetExpCallback(UpnpExportCallback callback);
+UpnpExportCallback http_GetExpCallback(void);
+
+// Decides whether the description document goes to this requester (the media server installs
+// it); 1 serves, 0 refuses with 401. Without one the document is served.
+typedef int (*WebDescriptionGate)(const SocketInfo *info, const char *userAgent);
+void web_server_set_description_gate(WebDescriptionGate gate);

@@ -1,0 +1,247 @@
+#include "upnp/http/HttpParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    parse_status_t status;
+    int method;
+    int error;
+    int major, minor, statusCode;
+    std::string path;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    bool operator==(const Parsed &) const = default;
+};
+
+Parsed collect(HttpParser &p, parse_status_t status)
+{
+    Parsed r{status, p.msg.method, p.http_error_code, p.msg.major_version, p.msg.minor_version, p.msg.status_code,
+             {}, {}, {}};
+    if (p.msg.urlbuf)
+        r.path.assign(p.msg.uri.pathquery.buff, p.msg.uri.pathquery.size);
+    if (status == PARSE_SUCCESS && p.msg.entity.buf)
+        r.body.assign(p.msg.entity.buf, p.msg.entity.length);
+    for (ListNode *n = ListHead(&p.msg.headers); n; n = ListNext(&p.msg.headers, n)) {
+        auto *h = static_cast<HttpHeader *>(n->item);
+        r.headers.emplace_back(std::string(h->name.buf, h->name.length),
+                               std::string(h->value.buf, h->value.length));
+    }
+    return r;
+}
+
+// Feeds the text in pieces cut at the given positions.
+Parsed parseSplit(const std::string &text, std::vector<size_t> cuts, bool request = true,
+                  http_method_t requestMethod = HTTPMETHOD_GET)
+{
+    HttpParser p;
+    if (request)
+        parser_request_init(&p);
+    else
+        parser_response_init(&p, requestMethod);
+    cuts.push_back(text.size());
+    size_t from = 0;
+    parse_status_t status = PARSE_INCOMPLETE;
+    for (size_t cut : cuts) {
+        status = parser_append(&p, text.data() + from, cut - from);
+        from = cut;
+        if (status != PARSE_INCOMPLETE && status != PARSE_INCOMPLETE_ENTITY)
+            break;
+    }
+    Parsed r = collect(p, status);
+    httpmsg_destroy(&p.msg);
+    return r;
+}
+
+Parsed parse(const std::string &text)
+{
+    return parseSplit(text, {});
+}
+
+std::string header(const Parsed &p, const std::string &name)
+{
+    for (auto &[n, v] : p.headers) {
+        if (n == name)
+            return v;
+    }
+    return "<none>";
+}
+
+struct RequestCase {
+    const char *name;
+    std::string text;
+    parse_status_t status;
+    int method;
+    int error; // the code to answer with when parsing failed
+    std::string body;
+};
+
+const RequestCase kRequests[] = {
+    {"SimpleGet", "GET /x\r\n", PARSE_SUCCESS, HTTPMETHOD_SIMPLEGET, 400, ""},
+    {"HeadWithoutVersion", "HEAD /x\r\n", PARSE_FAILURE, 0, 400, ""},
+    {"UnknownWithoutVersion", "BREW /x\r\n", PARSE_FAILURE, 0, 501, ""},
+    {"UnknownMethod", "BREW /x HTTP/1.1\r\nHOST: a\r\n\r\n", PARSE_FAILURE, 0, 501, ""},
+    {"Get", "\r\n  GET /a/b?c=d HTTP/1.1\r\nHOST: h:1\r\n\r\n", PARSE_SUCCESS, HTTPMETHOD_GET, 400, ""},
+    {"RawHighByteInUri", "GET /a\xe9z HTTP/1.1\r\nHOST: h\r\n\r\n", PARSE_FAILURE, 0, 400, ""},
+    {"PostWithoutSoapCompleteAfterHeaders", "POST /up HTTP/1.1\r\nCONTENT-LENGTH: 5\r\n\r\nabcde",
+     PARSE_SUCCESS, HTTPMETHOD_POST, 400, ""},
+    {"PostWithSoapReadsBody",
+     "POST /ctl HTTP/1.1\r\nSOAPACTION: \"urn:x#Browse\"\r\nCONTENT-LENGTH: 5\r\n\r\nabcdeSURPLUS", PARSE_SUCCESS,
+     SOAPMETHOD_POST, 400, "abcde"},
+    {"NotifyWithoutLength", "NOTIFY * HTTP/1.1\r\nNT: x\r\n\r\n", PARSE_FAILURE, 0, 411, ""},
+    {"EmptyContentLength", "M-POST /c HTTP/1.1\r\nCONTENT-LENGTH:\r\n\r\n", PARSE_FAILURE, 0, 400, ""},
+    {"Chunked",
+     "M-POST /c HTTP/1.1\r\nTRANSFER-ENCODING: Chunked\r\n\r\n3\r\nabc\r\n5;ext=1\r\ndefgh\r\n0\r\nX-Trailer: t\r\n\r\n",
+     PARSE_SUCCESS, HTTPMETHOD_MPOST, 400, "abcdefgh"},
+    {"BadChunkSize", "M-POST /c HTTP/1.1\r\nTRANSFER-ENCODING: chunked\r\n\r\nzz\r\n", PARSE_FAILURE, 0, 400, ""},
+    {"HeaderLineWithoutColon", "GET / HTTP/1.1\r\nbroken line\r\n\r\n", PARSE_FAILURE, 0, 400, ""},
+};
+
+class HttpParserRequests : public testing::TestWithParam<RequestCase> {};
+
+TEST_P(HttpParserRequests, ParsesAsExpectedAndTheSameAtEverySplit)
+{
+    const RequestCase &c = GetParam();
+    const Parsed whole = parse(c.text);
+    EXPECT_EQ(whole.status, c.status);
+    if (c.status == PARSE_SUCCESS) {
+        EXPECT_EQ(whole.method, c.method);
+        EXPECT_EQ(whole.body, c.body);
+    } else {
+        EXPECT_EQ(whole.error, c.error);
+    }
+    for (size_t cut = 1; cut < c.text.size(); ++cut)
+        EXPECT_EQ(parseSplit(c.text, {cut}), whole) << "split at " << cut;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HttpParserRequests, testing::ValuesIn(kRequests),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(HttpParser, ByteByByteEqualsOneRead)
+{
+    const std::string text =
+        "M-POST /c HTTP/1.1\r\nHOST: a\r\nX-Long: one\r\n two\r\nTRANSFER-ENCODING: chunked\r\n\r\n"
+        "3\r\nabc\r\n5\r\ndefgh\r\n0\r\nX-Trailer: t\r\n\r\n";
+    std::vector<size_t> cuts;
+    for (size_t i = 1; i < text.size(); ++i)
+        cuts.push_back(i);
+    const Parsed whole = parse(text);
+    ASSERT_EQ(whole.status, PARSE_SUCCESS);
+    EXPECT_EQ(parseSplit(text, cuts), whole);
+    EXPECT_EQ(header(whole, "X-Long"), "one\r\n two");
+    EXPECT_EQ(header(whole, "X-Trailer"), "t");
+}
+
+TEST(HttpParser, RequestLineAndHeaderDetails)
+{
+    const Parsed p = parse("GET /a/b?c=d HTTP/1.0\r\nHOST: h\r\nEmpty:\r\n\r\n");
+    ASSERT_EQ(p.status, PARSE_SUCCESS);
+    EXPECT_EQ(p.path, "/a/b?c=d");
+    EXPECT_EQ(p.major, 1);
+    EXPECT_EQ(p.minor, 0);
+    EXPECT_EQ(header(p, "HOST"), "h");
+    EXPECT_EQ(header(p, "Empty"), std::string(1, '\0'));
+}
+
+TEST(HttpParser, DuplicatedContentLengthIsJoinedAndReadAsTheLargestLength)
+{
+    HttpParser p;
+    parser_request_init(&p);
+    const std::string text = "M-POST /c HTTP/1.1\r\nCONTENT-LENGTH: 10\r\nCONTENT-LENGTH: 10\r\n\r\n0123456789";
+    EXPECT_EQ(parser_append(&p, text.data(), text.size()), PARSE_INCOMPLETE);
+    memptr value;
+    ASSERT_NE(httpmsg_find_hdr(&p.msg, HDR_CONTENT_LENGTH, &value), nullptr);
+    EXPECT_EQ(std::string(value.buf, value.length), "10, 10");
+    EXPECT_EQ(p.content_length, 4294967295u);
+    httpmsg_destroy(&p.msg);
+}
+
+TEST(HttpParser, DlnaHeaderNamesAreKnownInAnyCase)
+{
+    for (const char *name : {"contentFeatures.dlna.org", "CONTENTFEATURES.DLNA.ORG", "ContentFeatures.DLNA.org"})
+        EXPECT_EQ(httpheader_str2int(name, strlen(name)), HDR_DLNA_CONTENTFEATURES) << name;
+    EXPECT_EQ(httpheader_str2int("getcontentFeatures.dlna.org", 27), HDR_UNKNOWN);
+    EXPECT_EQ(httpheader_str2int("USN", 3), HDR_USN);
+    EXPECT_EQ(httpheader_str2int("ACCEPT", 6), HDR_ACCEPT);
+    EXPECT_EQ(httpheader_str2int("TE", 2), HDR_TE);
+}
+
+TEST(HttpParser, Responses)
+{
+    // A HEAD answer has no body, whatever its length says.
+    Parsed head = parseSplit("HTTP/1.1 200 OK\r\nCONTENT-LENGTH: 99\r\n\r\n", {}, false, HTTPMETHOD_HEAD);
+    EXPECT_EQ(head.status, PARSE_SUCCESS);
+    EXPECT_EQ(head.statusCode, 200);
+
+    Parsed get = parseSplit("HTTP/1.1 404 Not Found\r\nCONTENT-LENGTH: 3\r\n\r\nabc", {}, false);
+    EXPECT_EQ(get.status, PARSE_SUCCESS);
+    EXPECT_EQ(get.statusCode, 404);
+    EXPECT_EQ(get.body, "abc");
+
+    // Without length or chunks the body runs until the peer closes.
+    Parsed open = parseSplit("HTTP/1.0 200 OK\r\n\r\nsome", {}, false);
+    EXPECT_EQ(open.status, PARSE_INCOMPLETE_ENTITY);
+
+    // 154 starts over with a fresh status line.
+    Parsed again = parseSplit("HTTP/1.1 154 X\r\nA: 1\r\n\r\nHTTP/1.1 200 OK\r\nCONTENT-LENGTH: 2\r\n\r\nok", {},
+                              false);
+    EXPECT_EQ(again.status, PARSE_SUCCESS);
+    EXPECT_EQ(again.statusCode, 200);
+    EXPECT_EQ(again.body, "ok");
+    EXPECT_EQ(header(again, "A"), "<none>");
+
+    EXPECT_EQ(parseSplit("HTTP/1.1 200\r\n\r\n", {}, false).status, PARSE_FAILURE);
+}
+
+TEST(HttpParser, MatchingLanguage)
+{
+    char text[] = "  Value-One ; \"q\\\"s\" 12 ff";
+    memptr a, q;
+    int n = 0;
+    size_t x = 0;
+    EXPECT_EQ(matchstr(text, strlen(text), " %s ; %q %d %x%0", &a, &q, &n, &x), PARSE_OK);
+    EXPECT_EQ(std::string(a.buf, a.length), "Value-One");
+    EXPECT_EQ(std::string(q.buf, q.length), "\"q\\\"s\"");
+    EXPECT_EQ(n, 12);
+    EXPECT_EQ(x, 0xffu);
+    char ct[] = "Text / XML; charset=utf-8";
+    EXPECT_EQ(matchstr(ct, strlen(ct), "%itext%w/%wxml"), PARSE_OK);
+    EXPECT_EQ(matchstr(ct, strlen(ct), "text%w/%wxml"), PARSE_NO_MATCH);
+}
+
+TEST(HttpParser, RawValueHelpers)
+{
+    char v1[] = "123";
+    memptr m{v1, 3};
+    EXPECT_EQ(raw_to_int(&m, 10), 123);
+    char v2[] = "12a";
+    m = {v2, 3};
+    EXPECT_EQ(raw_to_int(&m, 10), -1);
+    EXPECT_EQ(raw_to_int(&m, 16), 0x12a);
+    char v3[] = "99999999999";
+    m = {v3, strlen(v3)};
+    EXPECT_EQ(raw_to_int(&m, 10), -1);
+    char v4[] = "gzip, CHUNKED";
+    m = {v4, strlen(v4)};
+    EXPECT_EQ(raw_find_str(&m, "chunked"), 6);
+}
+
+TEST(HttpParser, StatusTexts)
+{
+    EXPECT_STREQ(http_get_code_text(203), "Non-Authoratative Information");
+    EXPECT_STREQ(http_get_code_text(306), "");
+    EXPECT_STREQ(http_get_code_text(404), "Not Found");
+    EXPECT_STREQ(http_get_code_text(505), "HTTP Version Not Supported");
+    EXPECT_EQ(http_get_code_text(418), nullptr);
+    EXPECT_EQ(http_get_code_text(99), nullptr);
+    EXPECT_EQ(http_get_code_text(600), nullptr);
+    EXPECT_STREQ(method_to_str(HTTPMETHOD_MSEARCH), "M-SEARCH");
+    EXPECT_STREQ(method_to_str(SOAPMETHOD_POST), "POST");
+}
+
+} // namespace
