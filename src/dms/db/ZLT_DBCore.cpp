@@ -144,8 +144,13 @@ int insertSet(sqlite3 *db, const InsertSet &set, const char *stepErrorLine)
         int index = 1;
         for (size_t r = 0; r < n; ++r) {
             const Row &row = set.rows[first + r];
-            for (size_t c = 0; c < set.columns; ++c)
-                bindValue(stmt, index++, c < row.size() ? row[c] : Value::none());
+            // Bound without copying: the rows outlive the statement's step.
+            for (size_t c = 0; c < set.columns; ++c, ++index) {
+                if (c < row.size())
+                    bindValue(stmt, index, row[c]);
+                else
+                    sqlite3_bind_null(stmt, index);
+            }
         }
         rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) {
