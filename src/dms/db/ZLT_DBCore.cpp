@@ -1,0 +1,243 @@
+#include "dms/db/ZLT_DBInternal.h"
+
+#include "dms/debug/ZLT_Debug.h"
+#include "dms/util/Util.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace zltdb {
+
+void logError(sqlite3 *db, const char *format)
+{
+    Debug_PrintError(ZLT_MODULE_DB, format, db ? sqlite3_errmsg(db) : "no database");
+}
+
+Statement::Statement(sqlite3 *db, const char *sql) : db_(db)
+{
+    if (!db) {
+        prepareResult_ = SQLITE_MISUSE;
+        return;
+    }
+    prepareResult_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    if (prepareResult_ != SQLITE_OK) {
+        logError(db, "SQL sqlite3_prepare_v2 error: %s\n");
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+int Statement::index(const char *name) const { return stmt_ ? sqlite3_bind_parameter_index(stmt_, name) : 0; }
+
+void Statement::text(const char *name, const char *value)
+{
+    const int i = index(name);
+    if (i == 0)
+        return;
+    if (value)
+        sqlite3_bind_text(stmt_, i, value, -1, SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(stmt_, i);
+}
+
+void Statement::integer(const char *name, int64_t value)
+{
+    const int i = index(name);
+    if (i != 0)
+        sqlite3_bind_int64(stmt_, i, value);
+}
+
+void Statement::null(const char *name)
+{
+    const int i = index(name);
+    if (i != 0)
+        sqlite3_bind_null(stmt_, i);
+}
+
+int Statement::step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
+
+void Statement::reset()
+{
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+}
+
+const char *Statement::columnText(int column) const
+{
+    return stmt_ ? reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column)) : nullptr;
+}
+
+int64_t Statement::columnInt(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
+
+bool Statement::columnIsNull(int column) const
+{
+    return !stmt_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+int exec(sqlite3 *db, const char *sql)
+{
+    char *message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        Debug_PrintError(ZLT_MODULE_DB, "SQL error: %s\n\n", message ? message : sqlite3_errstr(rc));
+        sqlite3_free(message);
+    }
+    return rc;
+}
+
+namespace {
+
+int bindValue(sqlite3_stmt *stmt, int index, const Value &value)
+{
+    switch (value.kind) {
+    case Value::Text:
+        return sqlite3_bind_text(stmt, index, value.text.data(), static_cast<int>(value.text.size()), SQLITE_STATIC);
+    case Value::Integer:
+        return sqlite3_bind_int64(stmt, index, value.number);
+    case Value::Null:
+        break;
+    }
+    return sqlite3_bind_null(stmt, index);
+}
+
+std::string valuesClause(size_t rows, size_t columns, size_t firstRow)
+{
+    std::string sql = " VALUES ";
+    for (size_t r = 0; r < rows; ++r) {
+        sql += r ? ",(" : "(";
+        for (size_t c = 0; c < columns; ++c) {
+            if (c)
+                sql += ',';
+            sql += ":r" + std::to_string(firstRow + r) + "c" + std::to_string(c);
+        }
+        sql += ')';
+    }
+    return sql;
+}
+
+} // namespace
+
+namespace {
+
+int insertSet(sqlite3 *db, const InsertSet &set, const char *stepErrorLine)
+{
+    const int limit = sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    size_t perStatement = set.columns ? static_cast<size_t>(limit) / set.columns : set.rows.size();
+    if (perStatement == 0)
+        perStatement = 1;
+    int rc = SQLITE_OK;
+    for (size_t first = 0; first < set.rows.size() && rc == SQLITE_OK; first += perStatement) {
+        const size_t n = std::min(perStatement, set.rows.size() - first);
+        const std::string sql = std::string(set.head) + valuesClause(n, set.columns, 0);
+        sqlite3_stmt *stmt = nullptr;
+        rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            Debug_PrintError(ZLT_MODULE_DB, "sqlite3_prepare error\n");
+            logError(db, "SQL error: %s\n\n");
+            break;
+        }
+        int index = 1;
+        for (size_t r = 0; r < n; ++r) {
+            const Row &row = set.rows[first + r];
+            // Bound without copying: the rows outlive the statement's step.
+            for (size_t c = 0; c < set.columns; ++c, ++index) {
+                if (c < row.size())
+                    bindValue(stmt, index, row[c]);
+                else
+                    sqlite3_bind_null(stmt, index);
+            }
+        }
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        } else {
+            Debug_PrintError(ZLT_MODULE_DB, "%s", stepErrorLine);
+            logError(db, "SQL error: %s\n\n");
+        }
+        sqlite3_finalize(stmt);
+    }
+    return rc;
+}
+
+} // namespace
+
+int insertRowsInTransaction(sqlite3 *db, const std::vector<const InsertSet *> &sets, const char *stepErrorLine)
+{
+    bool any = false;
+    for (const InsertSet *set : sets)
+        any = any || (set && !set->rows.empty());
+    if (!any)
+        return SQLITE_OK;
+    int rc = exec(db, "BEGIN");
+    if (rc != SQLITE_OK)
+        return rc;
+    for (const InsertSet *set : sets)
+        if (set && rc == SQLITE_OK)
+            rc = insertSet(db, *set, stepErrorLine);
+    if (rc == SQLITE_OK) {
+        rc = exec(db, "COMMIT");
+        if (rc == SQLITE_OK)
+            return rc;
+    }
+    exec(db, "ROLLBACK");
+    return rc;
+}
+
+void copyField(char *field, size_t width, const char *text)
+{
+    if (!field || width == 0)
+        return;
+    if (!text) {
+        field[0] = '\0';
+        return;
+    }
+    size_t n = strlen(text);
+    if (n > width - 1)
+        n = width - 1;
+    memcpy(field, text, n);
+    field[n] = '\0';
+}
+
+const char *textOrUnknown(const char *text)
+{
+    return (!text || !*text || strcmp(text, " ") == 0) ? "<unknown>" : text;
+}
+
+const char *browseIdOf(const char *objectId)
+{
+    if (!objectId)
+        return nullptr;
+    const char *colon = strchr(objectId, ':');
+    return (colon && colon[1]) ? colon + 1 : objectId;
+}
+
+std::string md5Text(const char *text)
+{
+    char *md5 = encryptMD5(text ? text : "");
+    std::string out = md5 ? md5 : "";
+    free(md5);
+    return out;
+}
+
+std::string extensionOf(const char *path, const char *fallback)
+{
+    char *ext = Util_GetFileExtension(path);
+    std::string out = ext ? ext : (fallback ? fallback : "");
+    free(ext);
+    return out;
+}
+
+std::string servedUrl(const char *path, const char *fallbackExtension)
+{
+    std::string url = "/DLNA/" + md5Text(path) + extensionOf(path, fallbackExtension);
+    if (url.size() > 259)
+        url.resize(259);
+    return url;
+}
+
+} // namespace zltdb

@@ -1,0 +1,122 @@
+#pragma once
+// Helpers the media-database files share: connections by id, a prepared statement that
+// finalises itself, batched multi-row inserts inside one transaction, and field copying.
+
+#include "dms/db/ZLT_SQLite3.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zltdb {
+
+// Written by open and close (under their own guard), read by every query.
+extern std::atomic<sqlite3 *> zelta_db;
+extern std::atomic<sqlite3 *> replace_db;
+extern char EXTERNAL_SD_PATH[1024];
+
+// The open connection of an id, or null (unknown id or closed).
+sqlite3 *connection(int dbId);
+
+// Logs the connection's error text with the given format ("SQL error: %s\n\n" and the like).
+void logError(sqlite3 *db, const char *format);
+
+// A prepared statement; every value is bound by parameter name.
+class Statement {
+public:
+    Statement(sqlite3 *db, const char *sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool ok() const { return stmt_ != nullptr; }
+    int prepareResult() const { return prepareResult_; }
+    sqlite3_stmt *get() const { return stmt_; }
+
+    void text(const char *name, const char *value); // null binds NULL
+    void integer(const char *name, int64_t value);
+    void null(const char *name);
+    int step();
+    void reset();
+
+    const char *columnText(int column) const;
+    int64_t columnInt(int column) const;
+    bool columnIsNull(int column) const;
+
+private:
+    int index(const char *name) const;
+    sqlite3 *db_;
+    sqlite3_stmt *stmt_ = nullptr;
+    int prepareResult_ = SQLITE_OK;
+};
+
+// Runs one statement without values; logs failures with "SQL error: %s\n\n".
+int exec(sqlite3 *db, const char *sql);
+
+// One bound value of a batched row.
+struct Value {
+    enum Kind { Null, Text, Integer } kind = Null;
+    std::string text;
+    int64_t number = 0;
+
+    static Value none() { return {}; }
+    static Value of(const char *t)
+    {
+        Value v;
+        if (t) {
+            v.kind = Text;
+            v.text = t;
+        }
+        return v;
+    }
+    static Value of(const std::string &t)
+    {
+        Value v;
+        v.kind = Text;
+        v.text = t;
+        return v;
+    }
+    static Value of(int64_t n)
+    {
+        Value v;
+        v.kind = Integer;
+        v.number = n;
+        return v;
+    }
+};
+using Row = std::vector<Value>;
+
+// Rows for one table: "<head> VALUES (...),(...)", head naming the columns,
+// e.g. "INSERT INTO [res_tb] ([browseID], ...)".
+struct InsertSet {
+    const char *head;
+    size_t columns;
+    std::vector<Row> rows;
+};
+
+// Writes every set in one transaction, as many rows per statement as the engine's parameter
+// limit allows. 0, or the first failing code (everything rolled back).
+int insertRowsInTransaction(sqlite3 *db, const std::vector<const InsertSet *> &sets, const char *stepErrorLine);
+
+// Fills a fixed-width field (cut to width - 1 characters, always terminated).
+void copyField(char *field, size_t width, const char *text);
+
+// The text, or "<unknown>" for null, empty or a single blank.
+const char *textOrUnknown(const char *text);
+
+// The id part after the first ':' when there is one and it is not empty, else the id.
+const char *browseIdOf(const char *objectId);
+
+// "/DLNA/" + MD5 of path + extension (fallback when the path has none), at most 259 bytes.
+std::string servedUrl(const char *path, const char *fallbackExtension);
+// The extension Util_GetFileExtension gives, or fallback.
+std::string extensionOf(const char *path, const char *fallback);
+std::string md5Text(const char *text);
+
+// The six top containers (kept when present).
+void addTopContainers(int dbId);
+
+} // namespace zltdb

@@ -1,0 +1,532 @@
+#include "dms/db/ZLT_DBInternal.h"
+
+#include "dms/debug/ZLT_Debug.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace zltdb;
+
+namespace {
+
+constexpr const char kSongSet[] = "(SELECT * FROM [audio_tb] UNION ALL SELECT * FROM [itunes_tb])";
+constexpr size_t kMediaKeyLength = 32;
+
+int countQuery(const char *sql, const char *name = nullptr, const char *value = nullptr)
+{
+    Statement st(zelta_db, sql);
+    if (!st.ok())
+        return 0;
+    if (name)
+        st.text(name, value);
+    const int rc = st.step();
+    if (rc == SQLITE_ROW)
+        return static_cast<int>(st.columnInt(0));
+    if (rc != SQLITE_DONE)
+        logError(zelta_db, "SQL sqlite3_step(stmt) error: %s\n");
+    return 0;
+}
+
+// A media key is the 32 hexadecimal digits of a served name, optionally followed by the
+// served extension (".mp3", or "/name" for a file without one). Anything else finds nothing.
+bool mediaKeyIsValid(const char *key)
+{
+    if (!key || strlen(key) < kMediaKeyLength)
+        return false;
+    for (size_t i = 0; i < kMediaKeyLength; ++i)
+        if (!isxdigit(static_cast<unsigned char>(key[i])))
+            return false;
+    const char next = key[kMediaKeyLength];
+    return next == '\0' || next == '.' || next == '/';
+}
+
+// Rows of res_tb whose resUrl is exactly "/DLNA/" + key, or, for a bare key, "/DLNA/" + key
+// followed by its extension.
+constexpr const char kMediaKeyCondition[] =
+    " WHERE [resUrl] = '/DLNA/' || :key OR (length(:key) = 32 AND (substr([resUrl], 1, 39) = '/DLNA/' || :key || '.' "
+    "OR substr([resUrl], 1, 39) = '/DLNA/' || :key || '/'))";
+
+const char *col(const Statement &st, int column) { return st.columnText(column); }
+
+void copyCol(char *field, size_t width, const Statement &st, int column) { copyField(field, width, col(st, column)); }
+
+template <size_t N> void copyCol(char (&field)[N], const Statement &st, int column) { copyCol(field, N, st, column); }
+
+// Text of a column, "<unknown>" when null, empty or a blank; cut to width - 1.
+template <size_t N> void copyKnown(char (&field)[N], const Statement &st, int column)
+{
+    copyField(field, N, textOrUnknown(col(st, column)));
+}
+
+ZLT_LMC_ItemInfo *songData(const char *table, const char *logLine, const char *browseID)
+{
+    const std::string sql = std::string("SELECT [browseID], [parentID], [fullPath], [title], [size], [creDate], "
+                                        "[artist], [genre], [album], [year], [duration], [albumpath], [albumArt] "
+                                        "FROM [") +
+                            table + "] WHERE [browseID] = :browseID";
+    Debug_PrintTraceLow(ZLT_MODULE_DB, logLine, sql.c_str());
+    Statement st(zelta_db, sql.c_str());
+    if (!st.ok())
+        return nullptr;
+    st.text(":browseID", browseID);
+    ZLT_LMC_ItemInfo *info = nullptr;
+    int rows = 0;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        if (!info)
+            info = static_cast<ZLT_LMC_ItemInfo *>(calloc(1, sizeof(ZLT_LMC_ItemInfo)));
+        if (!info)
+            return nullptr;
+        ++rows;
+        copyCol(info->objectId, st, 0);
+        copyCol(info->parentId, st, 1);
+        copyKnown(info->localFilePath, st, 2);
+        copyKnown(info->title, st, 3);
+        info->type = 1;
+        info->fileSize = st.columnInt(4);
+        copyKnown(info->date, st, 5);
+        copyKnown(info->artist, st, 6);
+        copyKnown(info->genre, st, 7);
+        copyKnown(info->album, st, 8);
+        copyKnown(info->year, st, 9);
+        info->duration = st.columnInt(10);
+        if (!st.columnIsNull(11))
+            copyCol(info->albumArtLocalPath, st, 11);
+        if (!st.columnIsNull(12))
+            copyField(info->albumArtUri, sizeof info->albumArtUri,
+                      (std::string(ZLT_getBaseURL()) + col(st, 12)).c_str());
+    }
+    if (rc != SQLITE_DONE)
+        Debug_PrintError(ZLT_MODULE_DB, "SQL error:[%d]%s\n", rc, sqlite3_errmsg(zelta_db));
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "fileCnt : %d\n", rows);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "Song FileList count  : %d\n", rows);
+    return info;
+}
+
+// Children whose parentID is the id, over every table that holds objects.
+int64_t childrenByParent(const char *id)
+{
+    return countQuery("SELECT (SELECT COUNT(*) FROM [container_tb] WHERE [parentID] = :id) + "
+                      "(SELECT COUNT(*) FROM [video_tb] WHERE [parentID] = :id) + "
+                      "(SELECT COUNT(*) FROM [audio_tb] WHERE [parentID] = :id) + "
+                      "(SELECT COUNT(*) FROM [itunes_tb] WHERE [parentID] = :id) + "
+                      "(SELECT COUNT(*) FROM [image_tb] WHERE [parentID] = :id) + "
+                      "(SELECT COUNT(*) FROM [file_tb] WHERE [parentID] = :id)",
+                      ":id", id);
+}
+
+int64_t distinctSongs() { return countQuery("SELECT COUNT(DISTINCT [browseID]) FROM " "(SELECT [browseID] FROM [audio_tb] UNION ALL SELECT [browseID] FROM [itunes_tb])"); }
+
+int64_t categoryRows(int category)
+{
+    const char *table = ZLT_getKXDependTableName(category);
+    if (!table)
+        return 0;
+    return countQuery((std::string("SELECT COUNT(*) FROM [") + table + "]").c_str());
+}
+
+} // namespace
+
+int ZLT_getResCount(const char *objectId)
+{
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "objectID\t:%s\n", objectId ? objectId : "");
+    return countQuery("SELECT COUNT(*) FROM [res_tb] WHERE [browseID] = :id", ":id", browseIdOf(objectId));
+}
+
+ZLT_ResInfo **ZLT_getResInfos(const char *objectId, int n)
+{
+    if (n < 1 || !objectId)
+        return nullptr;
+    Statement st(zelta_db, "SELECT [resUrl], [protocolInfo], [size], [resolution], [duration], [fullPath], "
+                           "[ownerPath], [type] FROM [res_tb] WHERE [browseID] = :id");
+    if (!st.ok())
+        return nullptr;
+    st.text(":id", browseIdOf(objectId));
+    int rc = st.step();
+    if (rc != SQLITE_ROW)
+        return nullptr;
+    auto **infos = static_cast<ZLT_ResInfo **>(calloc(static_cast<size_t>(n), sizeof(ZLT_ResInfo *)));
+    if (!infos)
+        return nullptr;
+    for (int i = 0; i < n; ++i)
+        infos[i] = static_cast<ZLT_ResInfo *>(calloc(1, sizeof(ZLT_ResInfo)));
+    const std::string base = ZLT_getBaseURL();
+    for (int i = 0; i < n && rc == SQLITE_ROW; ++i, rc = i < n ? st.step() : rc) {
+        ZLT_ResInfo *r = infos[i];
+        if (!r)
+            continue;
+        copyField(r->objectId, sizeof r->objectId, objectId);
+        copyField(r->resUrl, sizeof r->resUrl, (base + (col(st, 0) ? col(st, 0) : "")).c_str());
+        copyCol(r->protocolInfo, st, 1);
+        r->size = st.columnInt(2);
+        copyCol(r->resolution, st, 3);
+        r->duration = static_cast<int32_t>(st.columnInt(4));
+        copyCol(r->fullPath, st, 5);
+        copyCol(r->ownerPath, st, 6);
+        r->type = static_cast<uint8_t>(st.columnInt(7));
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        logError(zelta_db, "SQL error:%s\n");
+    return infos;
+}
+
+int ZLT_freeResInfos(int n, ZLT_ResInfo **infos)
+{
+    if (!infos)
+        return -1;
+    for (int i = 0; i < n; ++i)
+        free(infos[i]);
+    free(infos);
+    return 0;
+}
+
+int ZLT_getAllContentsCount(const char *key)
+{
+    if (!mediaKeyIsValid(key))
+        return 0;
+    return countQuery((std::string("SELECT COUNT(*) FROM [res_tb]") + kMediaKeyCondition).c_str(), ":key", key);
+}
+
+ZLT_AllContentsItemInfo *ZLT_getAllContentsItemInfos(const char *key)
+{
+    if (!mediaKeyIsValid(key))
+        return nullptr;
+    Statement st(zelta_db, (std::string("SELECT [browseID], [fullPath], [size], [protocolInfo], [type] FROM [res_tb]") +
+                            kMediaKeyCondition + " LIMIT 1")
+                               .c_str());
+    if (!st.ok())
+        return nullptr;
+    st.text(":key", key);
+    const int rc = st.step();
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE)
+            logError(zelta_db, "SQL error:%s\n");
+        return nullptr;
+    }
+    auto *info = static_cast<ZLT_AllContentsItemInfo *>(calloc(1, sizeof(ZLT_AllContentsItemInfo)));
+    if (!info)
+        return nullptr;
+    copyCol(info->browseID, st, 0);
+    copyCol(info->fullPath, st, 1);
+    info->size = static_cast<uint32_t>(st.columnInt(2));
+    copyCol(info->protocolInfo, st, 3);
+    info->type = static_cast<uint8_t>(st.columnInt(4));
+    return info;
+}
+
+int ZLT_getItemInfos(ZLT_ItemInfo *record, const char *objectId, int classType)
+{
+    const char *from = nullptr;
+    bool song = false;
+    switch (classType & 0xFF) {
+    case ZLT_CLASS_VIDEO:
+        from = "[video_tb]";
+        break;
+    case ZLT_CLASS_ITEM:
+        from = "[file_tb]";
+        break;
+    case ZLT_CLASS_IMAGE:
+        from = "[image_tb]";
+        break;
+    case ZLT_CLASS_AUDIO:
+        from = kSongSet;
+        song = true;
+        break;
+    default:
+        return -1;
+    }
+    if (!record || !objectId)
+        return 0;
+    const char *browseID = browseIdOf(objectId);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "ZLT_getItemInfos \tbrowseID:%s\n", objectId);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "browseID:%s\n", browseID);
+    std::string sql = "SELECT [browseID], [parentID], [fullPath], [title], [mimeType], [mediaType], [classType], "
+                      "[size], [creDate], [ageLimit], [hit], [rating]";
+    if (song)
+        sql += ", [artist], [genre], [album], [year]";
+    sql += std::string(" FROM ") + from + " WHERE [browseID] = :id";
+    if (song)
+        sql += " GROUP BY [browseID]";
+    Statement st(zelta_db, sql.c_str());
+    if (!st.ok())
+        return 0;
+    st.text(":id", browseID);
+    const int rc = st.step();
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE)
+            logError(zelta_db, "SQL sqlite3_step(stmt) error: %s\n");
+        return 0;
+    }
+    const bool prefixed = browseID != objectId;
+    if (prefixed) {
+        copyField(record->objectId, sizeof record->objectId, objectId);
+        const size_t prefix = static_cast<size_t>(strchr(objectId, ':') - objectId);
+        copyField(record->parentID, sizeof record->parentID, std::string(objectId, prefix).c_str());
+    } else {
+        copyCol(record->objectId, st, 0);
+        copyCol(record->parentID, st, 1);
+    }
+    copyCol(record->fullPath, st, 2);
+    copyCol(record->title, st, 3);
+    copyCol(record->mimeType, st, 4);
+    record->mediaType = static_cast<int32_t>(st.columnInt(5));
+    record->classType = static_cast<uint8_t>(st.columnInt(6));
+    record->size = st.columnInt(7);
+    copyField(record->playedDate, sizeof record->playedDate, " ");
+    copyField(record->regDate, sizeof record->regDate, " ");
+    copyField(record->creDate, sizeof record->creDate, col(st, 8) ? col(st, 8) : " ");
+    copyField(record->modDate, sizeof record->modDate, " ");
+    copyField(record->details, sizeof record->details, " ");
+    record->ageLimit = static_cast<uint8_t>(st.columnInt(9));
+    record->hit = static_cast<uint8_t>(st.columnInt(10));
+    record->rating = static_cast<uint8_t>(st.columnInt(11));
+    if (song) {
+        char *songBlock = record->artist;
+        memset(songBlock, 0, sizeof(ZLT_ItemInfo) - static_cast<size_t>(songBlock - reinterpret_cast<char *>(record)));
+        copyCol(record->artist, st, 12);
+        copyCol(record->genre, st, 13);
+        copyCol(record->album, st, 14);
+        copyCol(record->year, st, 15);
+    }
+    return 0;
+}
+
+int ZLT_getContainerInfos(ZLT_ContainerInfo *record, const char *containerId)
+{
+    if (!record || !containerId)
+        return 0;
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "browseID = %s   \n", containerId);
+    const int category = ZLT_getKXDependTableIndexBySubContainer(containerId);
+    if (category) {
+        const char *table = ZLT_getKXDependTableName(category);
+        Debug_PrintTraceLow(ZLT_MODULE_DB, "Table Name = %s   \n", table);
+        Statement st(zelta_db,
+                     (std::string("SELECT [browseID], [title] FROM [") + table + "] WHERE [browseID] = :id").c_str());
+        if (st.ok()) {
+            st.text(":id", containerId);
+            if (st.step() == SQLITE_ROW) {
+                copyCol(record->browseID, st, 0);
+                copyCol(record->title, st, 1);
+                record->classType = ZLT_CLASS_CONTAINER;
+                copyField(record->parentID, sizeof record->parentID, containerId);
+                record->restricted = 1;
+                record->searchable = 1;
+            }
+        }
+    } else {
+        Statement st(zelta_db, "SELECT [browseID], [parentID], [classType], [title], [restricted], [searchable], "
+                               "[regDate], [creDate], [modDate] FROM [container_tb] WHERE [browseID] = :id");
+        if (st.ok()) {
+            st.text(":id", containerId);
+            if (st.step() == SQLITE_ROW) {
+                copyCol(record->browseID, st, 0);
+                copyCol(record->parentID, st, 1);
+                record->classType = static_cast<uint8_t>(st.columnInt(2));
+                copyCol(record->title, st, 3);
+                record->restricted = static_cast<uint8_t>(st.columnInt(4));
+                record->searchable = static_cast<uint8_t>(st.columnInt(5));
+                copyCol(record->regDate, st, 6);
+                copyCol(record->creDate, st, 7);
+                copyCol(record->modDate, st, 8);
+            }
+        }
+    }
+    const int named = ZLT_getKXDependTableIndex(containerId);
+    if (strcmp(containerId, "songs") == 0)
+        record->childCount = distinctSongs();
+    else if (named)
+        record->childCount = categoryRows(named);
+    else
+        record->childCount = childrenByParent(containerId);
+    Debug_PrintTraceLow(ZLT_MODULE_DB,
+                        "browseID:%s, title:%s, parentID:%s, classType:%d,restricted : %d, searchable : %d\n",
+                        record->browseID, record->title, record->parentID, record->classType, record->restricted,
+                        record->searchable);
+    return 0;
+}
+
+int64_t ZLT_getContainerChildCount(const char *containerId)
+{
+    if (!containerId)
+        return 0;
+    int64_t count;
+    const int named = ZLT_getKXDependTableIndex(containerId);
+    const int sub = ZLT_getKXDependTableIndexBySubContainer(containerId);
+    if (strcmp(containerId, "songs") == 0) {
+        count = distinctSongs();
+    } else if (named && named != ZLT_TB_MOOD) {
+        count = categoryRows(named);
+    } else if (sub) {
+        count = countQuery(
+            (std::string("SELECT [count] FROM [") + ZLT_getKXDependTableName(sub) + "] WHERE [browseID] = :id").c_str(),
+            ":id", containerId);
+    } else {
+        count = childrenByParent(containerId);
+    }
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "SQL ZLT_getContainerChildCount: %d\n", static_cast<int>(count));
+    return count;
+}
+
+int ZLT_getContainerType(const char *containerId)
+{
+    if (!containerId)
+        return 0;
+    if (strcmp(containerId, "0") == 0)
+        return ZLT_CLASS_CONTAINER;
+    return countQuery("SELECT [classType] FROM [container_tb] WHERE [browseID] = :id", ":id", containerId);
+}
+
+int ZLT_getKXDependItemCountInContainer(int category, int count, int offset)
+{
+    const char *table = ZLT_getKXDependTableName(category);
+    if (!table)
+        return 0;
+    if (count == -1)
+        return static_cast<int>(categoryRows(category));
+    Statement st(zelta_db, (std::string("SELECT COUNT(*) FROM (SELECT 1 FROM [") + table +
+                            "] LIMIT :count OFFSET :offset)")
+                               .c_str());
+    if (!st.ok())
+        return 0;
+    st.integer(":count", count);
+    st.integer(":offset", offset);
+    return st.step() == SQLITE_ROW ? static_cast<int>(st.columnInt(0)) : 0;
+}
+
+int ZLT_getKXDependItemCountInSubContainer(int category, int count, int offset, const char *subContainerId)
+{
+    const char *table = ZLT_getKXDependTableName(category);
+    const char *field = ZLT_getKXDependFieldName(category);
+    if (!table || !field || !subContainerId)
+        return 0;
+    std::string sql = std::string("SELECT COUNT(*) FROM (SELECT 1 FROM ") + kSongSet + " WHERE [" + field +
+                      "] = (SELECT [title] FROM [" + table + "] WHERE [browseID] = :id)";
+    sql += count == -1 ? ")" : " LIMIT :count OFFSET :offset)";
+    Statement st(zelta_db, sql.c_str());
+    if (!st.ok())
+        return 0;
+    st.text(":id", subContainerId);
+    st.integer(":count", count);
+    st.integer(":offset", offset);
+    const int rc = st.step();
+    const int result = rc == SQLITE_ROW ? static_cast<int>(st.columnInt(0)) : 0;
+    Debug_PrintTraceLow(ZLT_MODULE_DB,
+                        "ZLT_getKXDependItemCountInSubContainer rc : %d  parentID = %s containerName : %s  count :%d \n",
+                        rc, subContainerId, field, result);
+    return result;
+}
+
+ZLT_LMC_ItemInfo *ZLT_getSongDataFromAudioTB(const char *browseID)
+{
+    return songData("audio_tb", "ZLT_getSongDataFromAudioTB query : %s\n", browseID);
+}
+
+ZLT_LMC_ItemInfo *ZLT_getSongDataFromiTunesTB(const char *browseID)
+{
+    return songData("itunes_tb", "ZLT_getSongDataFromiTunesTB query : %s\n", browseID);
+}
+
+int ZLT_addItemToFavouritesTB(const char *songId)
+{
+    const char *browseID = browseIdOf(songId);
+    if (!browseID)
+        return 0;
+    ZLT_LMC_ItemInfo *song = ZLT_getSongDataFromAudioTB(browseID);
+    if (!song)
+        song = ZLT_getSongDataFromiTunesTB(browseID);
+    if (!song) {
+        Debug_PrintTraceLow(ZLT_MODULE_DB, "Could not fetch any data from audio_tb. Returning now.");
+        return 0;
+    }
+    ZLT_insertFavouritesRow(ZLT_DB_MAIN, song->objectId, song->parentId, song->localFilePath, song->title, nullptr,
+                            ZLT_CLASS_AUDIO, song->type, song->fileSize, nullptr, nullptr, song->date, nullptr,
+                            "detail", 0, 0, 0, song->artist, song->genre, song->album, 0, 0, 0, song->year, 0, 0,
+                            song->albumArtLocalPath, song->duration, 0);
+    free(song);
+    return 1;
+}
+
+int ZLT_deleteItemFromFavouritesTB(const char *songId)
+{
+    const int rc = ZLT_deleteItem(browseIdOf(songId), "favourites_tb");
+    return (rc == SQLITE_OK || rc == SQLITE_DONE) ? 1 : 0;
+}
+
+int ZLT_getAudioFilesCount(void)
+{
+    const int count = countQuery("SELECT (SELECT COUNT(*) FROM [audio_tb]) + (SELECT COUNT(*) FROM [itunes_tb])");
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "ZLT_getAudioFilesCount rc : %d\n", count);
+    return count;
+}
+
+int ZLT_getAudioFilesCountforApple(void)
+{
+    if (ZLT_isDBExist(ZLT_DB_MAIN) != 0)
+        ZLT_readyToUseDB(ZLT_DB_MAIN);
+    const int count = ZLT_getAudioFilesCount();
+    ZLT_closeDB(ZLT_DB_MAIN);
+    return count;
+}
+
+int ZLT_checkFileCount(void)
+{
+    return countQuery("SELECT COUNT(DISTINCT [browseID]) FROM (SELECT [browseID] FROM [audio_tb] UNION ALL "
+                      "SELECT [browseID] FROM [itunes_tb] UNION ALL SELECT [browseID] FROM [video_tb] UNION ALL "
+                      "SELECT [browseID] FROM [image_tb])");
+}
+
+int ZLT_makeItunesTable(void)
+{
+    if (zelta_db)
+        exec(zelta_db, "CREATE TABLE [itunes_tb] ([browseID] VARCHAR(32) NOT NULL PRIMARY KEY)");
+    return 0;
+}
+
+int ZLT_deleteItunesTable(void)
+{
+    if (zelta_db)
+        exec(zelta_db, "DROP TABLE IF EXISTS [itunes_tb]");
+    return 0;
+}
+
+int ZLT_getExceptLocalDBCount(void)
+{
+    return countQuery("SELECT COUNT(*) FROM (SELECT [browseID] FROM [audio_tb] EXCEPT SELECT [browseID] FROM [itunes_tb])");
+}
+
+int ZLT_getExceptItunesCount(void)
+{
+    return countQuery("SELECT COUNT(*) FROM (SELECT [browseID] FROM [itunes_tb] EXCEPT SELECT [browseID] FROM [audio_tb])");
+}
+
+int ZLT_setSizeFromFullpath(int tableIndex, int32_t size, const char *fullPath)
+{
+    static const char *const tables[6] = {"video_tb", "audio_tb", "itunes_tb", "image_tb", "file_tb", "res_tb"};
+    if (tableIndex < 0 || tableIndex > 5)
+        return 0;
+    Statement st(zelta_db, (std::string("UPDATE [") + tables[tableIndex] +
+                            "] SET [size] = :size WHERE [fullPath] = :fullPath")
+                               .c_str());
+    if (!st.ok())
+        return 0;
+    st.integer(":size", size);
+    st.text(":fullPath", fullPath);
+    const int rc = st.step();
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "ZLT_setSizeFromFullpath: %s, rc = %d, zErr = %s", fullPath ? fullPath : "", rc,
+                        sqlite3_errmsg(zelta_db));
+    if (rc != SQLITE_DONE) {
+        logError(zelta_db, "SQL error: %s\n\n");
+        return 0;
+    }
+    return 1;
+}
+
+int ZLT_setSizeFromFullpathAllTable(int32_t size, const char *fullPath)
+{
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "ZLT_setSizeFromFullpathAllTable: %s\n", fullPath ? fullPath : "");
+    for (int i = 0; i < 6; ++i)
+        ZLT_setSizeFromFullpath(i, size, fullPath);
+    return 1;
+}

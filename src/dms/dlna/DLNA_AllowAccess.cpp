@@ -1,0 +1,272 @@
+#include "dms/dlna/DLNA_AllowAccess.h"
+
+#include "dms/debug/ZLT_Debug.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+char allowPath[255] = {0};
+
+char *copyText(const char *text) { return text ? strdup(text) : nullptr; }
+
+// Holds the table's lock for one scope (no lock: nothing to hold).
+class TableLock {
+public:
+    explicit TableLock(AllowTable *table) : mutex_(table ? table->mutex : nullptr) { ZLT_OS_MutexLock(mutex_); }
+    ~TableLock() { ZLT_OS_MutexRelease(mutex_); }
+    TableLock(const TableLock &) = delete;
+    TableLock &operator=(const TableLock &) = delete;
+
+private:
+    ZLT_OS_Mutex *mutex_;
+};
+
+bool matches(const AllowedDevice *device, const char *ip, const char *agent)
+{
+    // An entry with a missing text never matches.
+    return device && device->ip && device->info && device->info->agentName && agent &&
+           strcmp(device->ip, ip) == 0 && strcmp(device->info->agentName, agent) == 0;
+}
+
+int32_t findIndex(const char *ip, const char *agent, AllowTable *table)
+{
+    for (int32_t i = 0; i < table->count; ++i)
+        if (matches(table->entries[i], ip, agent))
+            return i;
+    return -1;
+}
+
+void clearEntries(AllowTable *table)
+{
+    for (int32_t i = 0; i < table->count; ++i) {
+        DLNA_DestroyAllowedDevice(table->entries[i]);
+        table->entries[i] = nullptr;
+    }
+    table->count = 0;
+}
+
+} // namespace
+
+AllowTable *DLNA_CreateAllowTable(void)
+{
+    auto *table = static_cast<AllowTable *>(calloc(1, sizeof(AllowTable)));
+    if (!table)
+        return nullptr;
+    table->notify = 1;
+    table->mutex = ZLT_OS_MutexCreate();
+    if (!table->mutex) {
+        free(table);
+        return nullptr;
+    }
+    return table;
+}
+
+void DLNA_TerminateAllowTable(AllowTable *table)
+{
+    if (!table)
+        return;
+    clearEntries(table);
+    ZLT_OS_MutexDestory(table->mutex);
+    free(table);
+}
+
+AllowedDeviceInfo *DLNA_CreateDeviceInfo(const char *hwAddress, const char *agent)
+{
+    auto *info = static_cast<AllowedDeviceInfo *>(calloc(1, sizeof(AllowedDeviceInfo)));
+    if (!info)
+        return nullptr;
+    if (hwAddress) {
+        info->hwAddress = copyText(hwAddress);
+        Debug_PrintTraceMid(ZLT_MODULE_DLNA_CORE, "new device info(HWaddress) : %s", hwAddress);
+    }
+    if (agent) {
+        info->agentName = copyText(agent);
+        Debug_PrintTraceMid(ZLT_MODULE_DLNA_CORE, "new device info(FriendlyName) : %s", agent);
+    }
+    return info;
+}
+
+AllowedDevice *DLNA_CreateAllowedDevice(const char *ip, int32_t allow, const char *hwAddress, const char *agent)
+{
+    auto *device = static_cast<AllowedDevice *>(calloc(1, sizeof(AllowedDevice)));
+    if (!device)
+        return nullptr;
+    device->ip = copyText(ip);
+    device->allow = allow;
+    device->info = DLNA_CreateDeviceInfo(hwAddress, agent);
+    Debug_PrintTraceMid(ZLT_MODULE_DLNA_CORE, "creat Allowance success");
+    return device;
+}
+
+void DLNA_DestroyAllowedDevice(AllowedDevice *device)
+{
+    if (!device)
+        return;
+    if (device->info) {
+        free(device->info->hwAddress);
+        free(device->info->agentName);
+        free(device->info);
+    }
+    free(device->ip);
+    free(device);
+}
+
+int DLNA_isExistAllowedDeviceEx(const char *ip, const char *agent, AllowedDevice **entry, AllowTable *table)
+{
+    if (!ip || !table)
+        return 0;
+    TableLock lock(table);
+    if (table->count == 0)
+        return 0;
+    const int32_t index = findIndex(ip, agent, table);
+    if (index < 0) {
+        Debug_PrintTraceMid(ZLT_MODULE_DLNA_CORE, "device not exist");
+        return 0;
+    }
+    if (entry)
+        *entry = table->entries[index];
+    Debug_PrintTraceMid(ZLT_MODULE_DLNA_CORE, "device exist");
+    return 1;
+}
+
+int32_t DLNA_isDeviceAllowedEx(const char *ip, const char *agent, AllowTable *table, AllowedDevice **entry)
+{
+    if (!ip)
+        return 0;
+    TableLock lock(table);
+    AllowedDevice *found = nullptr;
+    const int exists = DLNA_isExistAllowedDeviceEx(ip, agent, &found, table);
+    if (entry)
+        *entry = exists ? found : nullptr;
+    return exists ? found->allow : 0;
+}
+
+int DLNA_SetAllowanceDeviceEx(const char *ip, const char *agent, AllowTable *table, int32_t allow)
+{
+    if (!ip || !table)
+        return 0;
+    TableLock lock(table);
+    const int32_t index = findIndex(ip, agent, table);
+    if (index >= 0) {
+        table->entries[index]->allow = allow;
+        table->entries[index]->spare = 0;
+    } else {
+        if (table->count >= DLNA_ALLOW_TABLE_SLOTS)
+            return -1;
+        AllowedDevice *device = DLNA_CreateAllowedDevice(ip, allow, nullptr, agent);
+        if (!device)
+            return -1;
+        table->entries[table->count++] = device;
+    }
+    Debug_PrintTraceMid(ZLT_MODULE_DLNA_CORE, "_isAllow Value is [%d]", allow);
+    return 0;
+}
+
+int32_t DLNA_GetAllowDeviceExIndexFromAllowedTable(const char *ip, const char *agent, AllowTable *table)
+{
+    if (!ip || !table)
+        return -1;
+    TableLock lock(table);
+    return findIndex(ip, agent, table);
+}
+
+int DLNA_RemoveDeviceExFromAllowedTable(int32_t index, AllowTable *table)
+{
+    if (!table || index < 0)
+        return 0;
+    TableLock lock(table);
+    if (index >= table->count)
+        return 0;
+    DLNA_DestroyAllowedDevice(table->entries[index]);
+    const int32_t last = table->count - 1;
+    table->entries[index] = index == last ? nullptr : table->entries[last];
+    table->entries[last] = nullptr;
+    table->count = last;
+    return 1;
+}
+
+int DLNA_RemoveAllownaceDeviceEx(const char *ip, const char *agent, AllowTable *table)
+{
+    if (!ip || !agent || !table)
+        return 0;
+    TableLock lock(table);
+    Debug_PrintTraceMid(ZLT_MODULE_DLNA_CORE, "Remove allow Device ip=[%s], agentName=[%s]\n", ip, agent);
+    const int32_t index = findIndex(ip, agent, table);
+    Debug_PrintTraceMid(ZLT_MODULE_DLNA_CORE, "AllowDevice index number is [%d]", index);
+    return DLNA_RemoveDeviceExFromAllowedTable(index, table);
+}
+
+int DLNA_RemoveAllAllownaceDeviceEx(AllowTable *table)
+{
+    if (!table)
+        return 1;
+    TableLock lock(table);
+    clearEntries(table);
+    return 1;
+}
+
+int DLNA_setAllowDevicePathForApple(const char *path)
+{
+    if (!path || !*path || strlen(path) > 254)
+        return -1;
+    snprintf(allowPath, sizeof allowPath, "%s", path);
+    return 0;
+}
+
+int DLNA_SaveAllowedDeviceTableToBinaryFile(AllowTable *table)
+{
+    Debug_PrintTraceMid(ZLT_MODULE_DLNA_CORE, "Called saveAllowTable start\n");
+    Debug_PrintTraceMid(ZLT_MODULE_DLNA_CORE, "IOS sys.... section [%s]\n", allowPath);
+    if (!table || !allowPath[0])
+        return 0;
+    FILE *file = fopen(allowPath, "wb");
+    if (!file)
+        return -1;
+    TableLock lock(table);
+    for (int32_t i = 0; i < table->count; ++i) {
+        const AllowedDevice *d = table->entries[i];
+        if (!d || !d->ip || !d->info || !d->info->agentName)
+            continue;
+        char line[512];
+        snprintf(line, sizeof line, "%3d %1d %15s %s\n", i + 1, d->allow, d->ip, d->info->agentName);
+        fputs(line, file);
+        fflush(file);
+        Debug_PrintTraceLow(ZLT_MODULE_DLNA_CORE, "%s", line);
+    }
+    fputs("\r\n", file);
+    fclose(file);
+    Debug_PrintTraceMid(ZLT_MODULE_DLNA_CORE, "AllowTable save........\n");
+    return 0;
+}
+
+int DLNA_LoadAllowedDeviceTableToBinaryFile(AllowTable *table)
+{
+    if (!table || !allowPath[0])
+        return -1;
+    FILE *file = fopen(allowPath, "rb");
+    if (!file)
+        return -1;
+    TableLock lock(table);
+    clearEntries(table);
+    int slot = 0, allow = 0;
+    char ip[16];
+    while (fscanf(file, "%3d %1d %15s ", &slot, &allow, ip) == 3) {
+        char agent[256];
+        if (!fgets(agent, sizeof agent, file))
+            break;
+        agent[strcspn(agent, "\r\n")] = '\0';
+        // Slots come from the file: only the next free one is taken, so the table stays gapless
+        // and in bounds whatever the file says.
+        if (slot != table->count + 1 || table->count >= DLNA_ALLOW_TABLE_SLOTS)
+            continue;
+        AllowedDevice *device = DLNA_CreateAllowedDevice(ip, allow, nullptr, agent);
+        if (!device)
+            break;
+        table->entries[table->count++] = device;
+    }
+    fclose(file);
+    return 0;
+}

@@ -1,0 +1,130 @@
+#include "MediaDbFixture.h"
+
+#include <cstdio>
+
+using qm::test::MediaDbTest;
+
+namespace {
+
+std::string run(const std::string &command)
+{
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+} // namespace
+
+TEST_F(MediaDbTest, SchemaAsTheSqliteShellShowsIt)
+{
+    ZLT_destoryDB(); // let the shell read a closed file
+    const std::string schema = run("sqlite3 '" + dbPath() + "' .schema");
+    const char *common = "[browseID] VARCHAR(256) NOT NULL PRIMARY KEY, [parentID] VARCHAR(256), [classType] INT8, "
+                         "[fullPath] VARCHAR(1024) NOT NULL, [title] VARCHAR(256), [mimeType] VARCHAR(256), "
+                         "[mediaType] SHORT, [size] UNSIGNED BIG INT, [playedDate] DATETIME, [regDate] DATETIME, "
+                         "[creDate] DATETIME, [modDate] DATETIME, [details] VARCHAR(1024), [ageLimit] INT8, "
+                         "[hit] INT8, [rating] INT8";
+    const std::string song = std::string(common) +
+                             ", [artist] VARCHAR(256), [genre] VARCHAR(256), [album] VARCHAR(256), [track] UNSIGNED "
+                             "INT, [bitrate] UNSIGNED INT, [samplingRate] UNSIGNED INT, [numOfAudioChannel] UNSIGNED "
+                             "INT, [year] VARCHAR(10), [mood] INT8, [like] INT8, [albumArt] VARCHAR(1024), "
+                             "[albumpath] VARCHAR(1024), [duration] UNSIGNED BIG INT";
+    const std::string category = "[browseID] VARCHAR(256) NOT NULL PRIMARY KEY, [title] VARCHAR(1024), [count] "
+                                 "UNSIGNED INT";
+    const std::string expected[] = {
+        "CREATE TABLE [video_tb] (" + std::string(common) +
+            ", [bitrate] UNSIGNED INT, [samplingRate] UNSIGNED INT, [numOfAudioChannel] UNSIGNED INT);",
+        "CREATE TABLE [audio_tb] (" + song + ");",
+        "CREATE TABLE [itunes_tb] (" + song + ");",
+        "CREATE TABLE [image_tb] (" + std::string(common) + ");",
+        "CREATE TABLE [file_tb] (" + std::string(common) + ");",
+        "CREATE TABLE [res_tb] ([browseID] VARCHAR(256) NOT NULL, [resUrl] VARCHAR(1024), [protocolInfo] "
+        "VARCHAR(1024), [size] UNSIGNED INT, [fullPath] VARCHAR(1024) NOT NULL, [ownerPath] VARCHAR(1024), [type] "
+        "INT8, [resolution] VARCHAR(256), [duration] UNSIGNED BIG INT);",
+        "CREATE TABLE [container_tb] ([browseID] VARCHAR(256) NOT NULL PRIMARY KEY, [parentID] VARCHAR(256), "
+        "[classType] INT8, [title] VARCHAR(1024), [restricted] INT8, [searchable] INT8, [regDate] DATETIME, "
+        "[creDate] DATETIME, [modDate] DATETIME);",
+        "CREATE TABLE [album_tb] (" + category +
+            ", [albumArt] VARCHAR(1024), [albumLocalPath] VARCHAR(1024), [artist] VARCHAR(256));",
+        "CREATE TABLE [artist_tb] (" + category + ", [albumArt] VARCHAR(1024), [albumLocalPath] VARCHAR(1024));",
+        "CREATE TABLE [genre_tb] (" + category + ");",
+        "CREATE TABLE [mood_tb] (" + category + ");",
+        "CREATE TABLE [year_tb] (" + category + ");",
+        "CREATE TABLE [validity_tb] ([validity] INT8 PRIMARY KEY);",
+        "CREATE TABLE [version_tb] ([version] INT8 PRIMARY KEY);",
+        "CREATE TABLE [state_tb] ([state] INT8 PRIMARY KEY);",
+        "CREATE TABLE [favourites_tb] (" + song + ");",
+    };
+    std::string all;
+    for (const std::string &line : expected)
+        all += line + "\n";
+    EXPECT_EQ(schema, all);
+    EXPECT_EQ(run("sqlite3 '" + dbPath() + "' 'select * from version_tb'"), "4\n");
+}
+
+TEST_F(MediaDbTest, CreatingTwiceKeepsOneVersionRowAndTheData)
+{
+    std::vector<std::unique_ptr<ZLT_MediaInfo>> records;
+    records.push_back(song(dir + "/music/a.mp3", "A"));
+    auto ptrs = pointers(records);
+    ASSERT_EQ(ZLT_makeDBWithMediaInfoEx(ZLT_DB_MAIN, ptrs.data(), 1), 0);
+
+    ZLT_createTables(ZLT_DB_MAIN);
+    EXPECT_EQ(column("select version from version_tb"), std::vector<std::string>{"4"});
+    EXPECT_EQ(one("select count(*) from audio_tb"), "1");
+    EXPECT_EQ(ZLT_get_DB_version(), 4);
+
+    for (int number : {0, 17, 19})
+        EXPECT_EQ(ZLT_createTable(ZLT_DB_MAIN, number), 0) << number;
+    EXPECT_EQ(ZLT_createTable(4711, ZLT_TB_AUDIO), -1);
+    EXPECT_EQ(ZLT_isDBExist(ZLT_DB_REPLACE), -1);
+    EXPECT_EQ(ZLT_isDBExist(1), -1);
+
+    ZLT_deleteAllRowInAllTables(ZLT_DB_MAIN);
+    EXPECT_EQ(one("select count(*) from audio_tb"), "0");
+    EXPECT_EQ(ZLT_get_DB_version(), 4);
+
+    ZLT_dropTables(ZLT_DB_MAIN);
+    EXPECT_EQ(ZLT_get_DB_version(), 0);
+    EXPECT_EQ(one("select count(*) from sqlite_master"), "0");
+    // Only the schema's table names reach statement text.
+    EXPECT_EQ(ZLT_dropTable("audio_tb]; DROP TABLE [x", ZLT_DB_MAIN), -1);
+    EXPECT_EQ(ZLT_deleteTable("sqlite_master", ZLT_DB_MAIN), -1);
+}
+
+TEST_F(MediaDbTest, FoldersAndClosing)
+{
+    EXPECT_STREQ(ZLT_settingDBCreationPath((dir + "/").c_str()), (dir + "/").c_str());
+    EXPECT_EQ(std::string(ZLT_GetDBCreationPath()), dir + "/");
+    ZLT_settingDBCreationPath("");
+    EXPECT_EQ(std::string(ZLT_GetDBCreationPath()), dir + "/");
+    EXPECT_STREQ(ZLT_setSharedPath("/media/music"), "/media/music/");
+    EXPECT_STREQ(ZLT_setSharedPath("/media/other/"), "/media/other/");
+
+    EXPECT_EQ(ZLT_destoryDB(), 0);
+    EXPECT_EQ(ZLT_isDBExist(ZLT_DB_MAIN), -1);
+    EXPECT_EQ(ZLT_destoryDB(), 0);
+    // The library is still usable: the database opens again in the same process.
+    ASSERT_EQ(ZLT_readyToUseDB(ZLT_DB_MAIN), 0);
+    EXPECT_EQ(ZLT_get_DB_version(), 4);
+}
+
+TEST_F(MediaDbTest, BrowseIdsAreTheShellsMd5)
+{
+    const std::string path = "/home/user/Music/It's a \"song\" $x.mp3";
+    std::string shell = run("printf %s '" + std::string("/home/user/Music/It'\\''s a \"song\" $x.mp3") + "' | md5sum");
+    shell = shell.substr(0, 32);
+    for (char &c : shell)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(qm::test::md5Of(path), shell);
+    EXPECT_EQ(qm::test::md5Of(""), "D41D8CD98F00B204E9800998ECF8427E");
+    EXPECT_NE(qm::test::md5Of("/a/b/"), qm::test::md5Of("/a/b"));
+    EXPECT_EQ(encryptMD5(nullptr), nullptr);
+}
