@@ -136,3 +136,15 @@ TEST_F(VirtualFileSystem, DiskFilesAndUnregisteredPaths)
     EXPECT_EQ(VFS_RegistFile("/DLNA/x", "x", 1, VFS_FILE_MEMORY, 5), 6);
     unlink(pattern);
 }
+
+TEST(VirtualFileSystemStack, InitInstallsItsCallbacksInTheStacksTable)
+{
+    VFS_SetWebHooks(nullptr);
+    ASSERT_EQ(VFS_Init(nullptr), 1);
+    EXPECT_NE(virtualDirCallback.get_info, nullptr);
+    EXPECT_NE(virtualDirCallback.open, nullptr);
+    EXPECT_NE(virtualDirCallback.read, nullptr);
+    EXPECT_NE(virtualDirCallback.seek, nullptr);
+    EXPECT_NE(virtualDirCallback.close, nullptr);
+    VFS_Terminate();
+}

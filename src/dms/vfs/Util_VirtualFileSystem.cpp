@@ -20,7 +20,12 @@ LinearListMap *GLOBAL_VIRTUAL_FILE_LIST = nullptr;
 ZLT_OS_Mutex *GLOBAL_VIRTUAL_FILE_MUTEX = nullptr;
 void *GLOBAL_EXTERN_DB = nullptr;
 char GLOBAL_FILE_NAME_BUFFER[1024];
-VFS_WebHooks gHooks = {};
+// The stack's own setters unless a test put others in their place.
+const VFS_WebHooks kStackHooks = {
+    UpnpVirtualDir_set_GetInfoCallback, UpnpVirtualDir_set_OpenCallback, UpnpVirtualDir_set_ReadCallback,
+    UpnpVirtualDir_set_SeekCallback,    UpnpVirtualDir_set_WriteCallback, UpnpVirtualDir_set_CloseCallback,
+};
+VFS_WebHooks gHooks = kStackHooks;
 
 constexpr const char kDlnaPrefix[] = "/DLNA/";
 constexpr size_t kDlnaPrefixLength = sizeof(kDlnaPrefix) - 1;
@@ -91,7 +96,7 @@ bool databaseAudioSize(const char *path, int64_t *size)
 
 void VFS_SetWebHooks(const VFS_WebHooks *hooks)
 {
-    gHooks = hooks ? *hooks : VFS_WebHooks{};
+    gHooks = hooks ? *hooks : kStackHooks;
 }
 
 int VFS_Init(void *externDB)
