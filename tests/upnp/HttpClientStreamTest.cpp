@@ -297,6 +297,34 @@ TEST_F(HttpClientStream, PostSendsHeadAndBodyPieces)
     EXPECT_EQ(server.body(), "hello world");
 }
 
+TEST_F(HttpClientStream, PostAnswerSkipsInterimAndKeepsTheLimit)
+{
+    const struct {
+        const char *answer;
+        int rc;
+        int status;
+    } cases[] = {
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", 0, 200},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 300001\r\n\r\n", UPNP_E_OUTOF_BOUNDS, 200},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nok", UPNP_E_BAD_HTTPMSG, 200},
+        {"nonsense\r\n\r\n", UPNP_E_BAD_RESPONSE, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        LoopServer server(answer(c.answer));
+        const std::string url = server.url("/p");
+        void *handle = nullptr;
+        ASSERT_EQ(http_OpenHttpPost(url.c_str(), &handle, "audio/mpeg", UPNP_USING_CHUNKED, kTimeout, nullptr, nullptr, 5), 0);
+        size_t size = 5;
+        ASSERT_EQ(http_WriteHttpPost(handle, "abcde", &size, kTimeout), 0);
+        int status = -1;
+        EXPECT_EQ(http_CloseHttpPost(handle, &status, kTimeout), c.rc);
+        EXPECT_EQ(status, c.status);
+        server.join();
+        EXPECT_EQ(server.body(), "abcde");
+    }
+}
+
 TEST_F(HttpClientStream, PostHeadsOfTheLengthModes)
 {
     membuffer request;

@@ -1,12 +1,14 @@
 #include "upnp/http/HttpClientStream.h"
 
 #include "upnp/api/UpnpErrors.h"
+#include "upnp/api/UpnpWebConfig.h"
 #include "upnp/genlib/Sock.h"
 #include "upnp/http/HttpMessage.h"
 #include "upnp/webserver/WebServer.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -100,15 +102,32 @@ int readResponseLineAndHeaders(SocketInfo *info, HttpParser *parser, int timeout
 }
 
 // Starts a new answer from the bytes that followed an interim 100 answer.
-int restartAfterInterim(HttpParser *parser)
+int restartAfterInterim(HttpParser *parser, http_method_t method)
 {
     membuffer *raw = &parser->msg.msg;
     const std::string rest(raw->buf + parser->entity_start_position, raw->length - parser->entity_start_position);
     httpmsg_destroy(&parser->msg);
-    parser_response_init(parser, HTTPMETHOD_GET);
+    parser_response_init(parser, method);
     if (!rest.empty() && parser_append(parser, rest.data(), rest.size()) == PARSE_FAILURE)
         return UPNP_E_BAD_HTTPMSG;
     return 0;
+}
+
+// Status line and headers of the answer to method, into the parser the caller initialised.
+int readAnswerHead(SocketInfo *info, HttpParser *p, http_method_t method, bool skipInterim, int timeout)
+{
+    int httpError = 0;
+    int rc = readResponseLineAndHeaders(info, p, timeout, &httpError);
+    if (rc == 0 && skipInterim && p->msg.status_code == 100) {
+        rc = restartAfterInterim(p, method);
+        if (rc == 0)
+            rc = readResponseLineAndHeaders(info, p, timeout, &httpError);
+    }
+    memptr value;
+    if (rc == 0 && p->ent_position == ENTREAD_USING_CLEN && httpmsg_find_hdr(&p->msg, HDR_CONTENT_LENGTH, &value) &&
+        raw_to_int(&value, 10) < 0)
+        rc = UPNP_E_BAD_HTTPMSG; // a length we cannot read
+    return rc == 0 ? 0 : UPNP_E_BAD_RESPONSE;
 }
 
 int connectTo(const char *proxy_str, const uri_type *url)
@@ -143,22 +162,8 @@ int openGet(const char *url_str, const char *proxy_str, membuffer *request, cons
     int t = timeout;
     int rc = http_SendMessage(&h->sock_info, &t, "b", request->buf, request->length);
     membuffer_destroy(request);
-    if (rc == 0) {
-        int httpError = 0;
-        rc = readResponseLineAndHeaders(&h->sock_info, &h->response, timeout, &httpError);
-        if (rc == 0 && skipInterim && h->response.msg.status_code == 100) {
-            rc = restartAfterInterim(&h->response);
-            if (rc == 0)
-                rc = readResponseLineAndHeaders(&h->sock_info, &h->response, timeout, &httpError);
-        }
-        HttpParser *p = &h->response;
-        memptr value;
-        if (rc == 0 && p->ent_position == ENTREAD_USING_CLEN && httpmsg_find_hdr(&p->msg, HDR_CONTENT_LENGTH, &value) &&
-            raw_to_int(&value, 10) < 0)
-            rc = UPNP_E_BAD_HTTPMSG; // a length we cannot read
-        if (rc != 0)
-            rc = UPNP_E_BAD_RESPONSE;
-    }
+    if (rc == 0)
+        rc = readAnswerHead(&h->sock_info, &h->response, HTTPMETHOD_GET, skipInterim, timeout);
     if (rc != 0) {
         http_CloseHttpGet(h);
         return rc;
@@ -480,12 +485,25 @@ int http_CloseHttpPost(void *Handle, int *httpStatus, int timeout)
     auto *h = static_cast<HttpPostHandle *>(Handle);
     if (!h || !httpStatus)
         return UPNP_E_INVALID_PARAM;
-    HttpParser response;
-    int httpError = 0;
-    int t = timeout;
-    const int rc = http_RecvMessage(&h->sock_info, &response, HTTPMETHOD_POST, &t, &httpError);
-    *httpStatus = response.msg.status_code;
-    httpmsg_destroy(&response.msg);
+    // Read as a streaming answer so that the interim 100 that our "expect" asks for is skipped;
+    // the whole body is kept, within the limit of received messages.
+    auto *answer = new (std::nothrow) HttpGetHandle;
+    int rc = UPNP_E_OUTOF_MEMORY;
+    *httpStatus = 0;
+    if (answer) {
+        answer->sock_info = h->sock_info;
+        HttpParser *p = &answer->response;
+        parser_response_init(p, HTTPMETHOD_POST);
+        rc = readAnswerHead(&h->sock_info, p, HTTPMETHOD_POST, true, timeout);
+        const size_t limit = g_maxContentLength != 0 ? g_maxContentLength : SIZE_MAX;
+        if (rc == 0 && p->ent_position == ENTREAD_USING_CLEN && p->content_length > limit)
+            rc = UPNP_E_OUTOF_BOUNDS;
+        else if (rc == 0)
+            rc = fillBody(answer, SIZE_MAX, limit, timeout);
+        *httpStatus = p->msg.status_code;
+        httpmsg_destroy(&p->msg);
+        delete answer;
+    }
     sock_destroy(&h->sock_info, SHUT_RDWR);
     delete h;
     return rc;
