@@ -939,12 +939,13 @@ parse_status_t parser_parse_entity(HttpParser *parser)
     case ENTREAD_USING_CLEN: {
         if (parser->isUpload)
             return parser->uploadWritten >= parser->content_length ? complete(parser) : PARSE_INCOMPLETE;
-        const size_t have = raw->length - parser->entity_start_position;
+        // A streaming reader may already have taken body bytes out of the buffer.
+        const size_t have = raw->length - parser->entity_start_position + parser->msg.amount_discarded;
         if (have < parser->content_length) {
             setEntityView(parser, raw->length);
             return PARSE_INCOMPLETE;
         }
-        raw->length = parser->entity_start_position + parser->content_length;
+        raw->length = parser->entity_start_position + (parser->content_length - parser->msg.amount_discarded);
         raw->buf[raw->length] = '\0';
         setEntityView(parser, raw->length);
         return complete(parser);
