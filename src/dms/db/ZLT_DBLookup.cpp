@@ -530,3 +530,54 @@ int ZLT_setSizeFromFullpathAllTable(int32_t size, const char *fullPath)
         ZLT_setSizeFromFullpath(i, size, fullPath);
     return 1;
 }
+
+int ZLT_setSizeFromFullpathOnAllContentTb(int32_t size, const char *fullPath)
+{
+    Statement st(zelta_db, "UPDATE [all_contents_tb] SET [size] = :size WHERE [fullPath] = :fullPath");
+    if (!st.ok())
+        return 0;
+    st.integer(":size", size);
+    st.text(":fullPath", fullPath);
+    const int rc = st.step();
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "ZLT_setSizeFromFullpath: %s, rc = %d, zErr = %s", fullPath ? fullPath : "", rc,
+                        sqlite3_errmsg(zelta_db));
+    if (rc != SQLITE_DONE) {
+        logError(zelta_db, "SQL error: %s\n\n");
+        return 0;
+    }
+    return 1;
+}
+
+int ZLT_getContainerRealPath(const char *containerId, char *out, size_t outSize)
+{
+    if (!out || outSize == 0)
+        return -1;
+    Statement st(zelta_db, "SELECT [title] FROM [container_tb] WHERE [browseID] = :id");
+    if (!st.ok())
+        return -1;
+    st.text(":id", containerId);
+    if (st.step() != SQLITE_ROW || st.columnIsNull(0))
+        return -1;
+    copyField(out, outSize, st.columnText(0));
+    return 0;
+}
+
+int ZLT_freeLMC_ItemInfos(int n, ZLT_LMC_ItemInfo **array)
+{
+    if (!array)
+        return -1;
+    for (int i = 0; i < n; ++i)
+        free(array[i]);
+    free(array);
+    return 0;
+}
+
+int ZLT_freeFileInfos(int n, ZLT_ItemInfo **array)
+{
+    if (!array)
+        return -1;
+    for (int i = 0; i < n; ++i)
+        free(array[i]);
+    free(array);
+    return 0;
+}
