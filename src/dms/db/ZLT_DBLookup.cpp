@@ -501,14 +501,13 @@ int ZLT_getExceptItunesCount(void)
     return countQuery("SELECT COUNT(*) FROM (SELECT [browseID] FROM [itunes_tb] EXCEPT SELECT [browseID] FROM [audio_tb])");
 }
 
-int ZLT_setSizeFromFullpath(int tableIndex, int32_t size, const char *fullPath)
+namespace {
+
+// Sets size on the rows of a fixed table whose fullPath is the path; 1, or 0 on failure.
+int setSizeOn(const char *table, int32_t size, const char *fullPath)
 {
-    static const char *const tables[6] = {"video_tb", "audio_tb", "itunes_tb", "image_tb", "file_tb", "res_tb"};
-    if (tableIndex < 0 || tableIndex > 5)
-        return 0;
-    Statement st(zelta_db, (std::string("UPDATE [") + tables[tableIndex] +
-                            "] SET [size] = :size WHERE [fullPath] = :fullPath")
-                               .c_str());
+    const std::string sql = std::string("UPDATE [") + table + "] SET [size] = :size WHERE [fullPath] = :fullPath";
+    Statement st(zelta_db, sql.c_str());
     if (!st.ok())
         return 0;
     st.integer(":size", size);
@@ -521,6 +520,16 @@ int ZLT_setSizeFromFullpath(int tableIndex, int32_t size, const char *fullPath)
         return 0;
     }
     return 1;
+}
+
+} // namespace
+
+int ZLT_setSizeFromFullpath(int tableIndex, int32_t size, const char *fullPath)
+{
+    static const char *const tables[6] = {"video_tb", "audio_tb", "itunes_tb", "image_tb", "file_tb", "res_tb"};
+    if (tableIndex < 0 || tableIndex > 5)
+        return 0;
+    return setSizeOn(tables[tableIndex], size, fullPath);
 }
 
 int ZLT_setSizeFromFullpathAllTable(int32_t size, const char *fullPath)
@@ -533,19 +542,7 @@ int ZLT_setSizeFromFullpathAllTable(int32_t size, const char *fullPath)
 
 int ZLT_setSizeFromFullpathOnAllContentTb(int32_t size, const char *fullPath)
 {
-    Statement st(zelta_db, "UPDATE [all_contents_tb] SET [size] = :size WHERE [fullPath] = :fullPath");
-    if (!st.ok())
-        return 0;
-    st.integer(":size", size);
-    st.text(":fullPath", fullPath);
-    const int rc = st.step();
-    Debug_PrintTraceLow(ZLT_MODULE_DB, "ZLT_setSizeFromFullpath: %s, rc = %d, zErr = %s", fullPath ? fullPath : "", rc,
-                        sqlite3_errmsg(zelta_db));
-    if (rc != SQLITE_DONE) {
-        logError(zelta_db, "SQL error: %s\n\n");
-        return 0;
-    }
-    return 1;
+    return setSizeOn("all_contents_tb", size, fullPath);
 }
 
 int ZLT_getContainerRealPath(const char *containerId, char *out, size_t outSize)
