@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 namespace {
 
@@ -107,4 +109,65 @@ TEST(AllowTable, TableFileRoundTrip)
     EXPECT_EQ(DLNA_isDeviceAllowedEx("192.168.1.20", "Velmora Speaker/1.0 (Linux)", in.t, nullptr), 1);
     EXPECT_EQ(DLNA_GetAllowDeviceExIndexFromAllowedTable("192.168.1.21", "Phone", in.t), 1);
     unlink(pattern);
+}
+
+TEST(AllowTable, ArpModeKeysEntriesByHardwareAddress)
+{
+    char path[] = "/tmp/qm_arp_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string arp = "IP address       HW type     Flags       HW address            Mask     Device\n"
+                            "192.168.0.25     0x1         0x2         AA:BB:CC:00:00:25     *        eth0\n"
+                            "192.168.0.2      0x1         0x2         AA:BB:CC:00:00:02     *        eth0\n";
+    ASSERT_EQ(write(fd, arp.data(), arp.size()), static_cast<ssize_t>(arp.size()));
+    close(fd);
+    DLNA_setArpTablePath(path);
+
+    char *hw = DLNA_GetHWAddressReverseLookupArp("192.168.0.2");
+    ASSERT_NE(hw, nullptr);
+    EXPECT_STREQ(hw, "AA:BB:CC:00:00:02");
+    free(hw);
+    char *ip = DLNA_GetIPAddressLookupArp("AA:BB:CC:00:00:25");
+    ASSERT_NE(ip, nullptr);
+    EXPECT_STREQ(ip, "192.168.0.25");
+    free(ip);
+    EXPECT_EQ(DLNA_GetHWAddressReverseLookupArp("192.168.0.250"), nullptr);
+
+    AllowTable *table = DLNA_CreateAllowTable();
+    // The own address is served without an entry; a new requester is added as allowed.
+    EXPECT_EQ(DLNA_isDeviceAllowed("192.168.0.9", "192.168.0.9", table, nullptr), 1);
+    EXPECT_EQ(table->count, 0);
+    AllowedDevice *entry = nullptr;
+    EXPECT_EQ(DLNA_isDeviceAllowed("192.168.0.25", "192.168.0.9", table, &entry), 1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->info->hwAddress, "AA:BB:CC:00:00:25");
+    EXPECT_EQ(DLNA_isDeviceAllowed("192.168.0.250", "192.168.0.9", table, nullptr), 0); // no ARP row
+
+    // Refusing by hardware address adds an entry with the ARP table's ip, then changes it in place.
+    EXPECT_EQ(DLNA_SetAllowanceDevice("AA:BB:CC:00:00:02", table, 0), 0);
+    EXPECT_EQ(table->count, 2);
+    EXPECT_STREQ(table->entries[1]->ip, "192.168.0.2");
+    EXPECT_EQ(DLNA_isDeviceAllowed("192.168.0.2", nullptr, table, nullptr), 0);
+    EXPECT_EQ(DLNA_SetAllowanceDevice("AA:BB:CC:00:00:02", table, 1), 0);
+    EXPECT_EQ(table->count, 2);
+    EXPECT_EQ(DLNA_GetAllowanceDevice("192.168.0.2", table), table->entries[1]);
+    EXPECT_EQ(DLNA_GetAllowanceDevice("192.168.0.250", table), nullptr);
+
+    // An unreadable ARP table matches nothing.
+    unlink(path);
+    EXPECT_EQ(DLNA_GetHWAddressReverseLookupArp("192.168.0.2"), nullptr);
+    EXPECT_EQ(DLNA_isDeviceAllowed("192.168.0.2", nullptr, table, nullptr), 0);
+    DLNA_setArpTablePath(nullptr);
+    DLNA_TerminateAllowTable(table);
+}
+
+TEST(AllowTable, ConvertsSocketAddressToDottedText)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    inet_pton(AF_INET, "10.1.2.254", &address.sin_addr);
+    char out[16];
+    ASSERT_NE(DMS_ConvertIPv4(&address, out, sizeof out), nullptr);
+    EXPECT_STREQ(out, "10.1.2.254");
+    EXPECT_EQ(DMS_ConvertIPv4(&address, out, 8), nullptr);
 }

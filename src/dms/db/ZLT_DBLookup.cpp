@@ -501,14 +501,13 @@ int ZLT_getExceptItunesCount(void)
     return countQuery("SELECT COUNT(*) FROM (SELECT [browseID] FROM [itunes_tb] EXCEPT SELECT [browseID] FROM [audio_tb])");
 }
 
-int ZLT_setSizeFromFullpath(int tableIndex, int32_t size, const char *fullPath)
+namespace {
+
+// Sets size on the rows of a fixed table whose fullPath is the path; 1, or 0 on failure.
+int setSizeOn(const char *table, int32_t size, const char *fullPath)
 {
-    static const char *const tables[6] = {"video_tb", "audio_tb", "itunes_tb", "image_tb", "file_tb", "res_tb"};
-    if (tableIndex < 0 || tableIndex > 5)
-        return 0;
-    Statement st(zelta_db, (std::string("UPDATE [") + tables[tableIndex] +
-                            "] SET [size] = :size WHERE [fullPath] = :fullPath")
-                               .c_str());
+    const std::string sql = std::string("UPDATE [") + table + "] SET [size] = :size WHERE [fullPath] = :fullPath";
+    Statement st(zelta_db, sql.c_str());
     if (!st.ok())
         return 0;
     st.integer(":size", size);
@@ -523,10 +522,59 @@ int ZLT_setSizeFromFullpath(int tableIndex, int32_t size, const char *fullPath)
     return 1;
 }
 
+} // namespace
+
+int ZLT_setSizeFromFullpath(int tableIndex, int32_t size, const char *fullPath)
+{
+    static const char *const tables[6] = {"video_tb", "audio_tb", "itunes_tb", "image_tb", "file_tb", "res_tb"};
+    if (tableIndex < 0 || tableIndex > 5)
+        return 0;
+    return setSizeOn(tables[tableIndex], size, fullPath);
+}
+
 int ZLT_setSizeFromFullpathAllTable(int32_t size, const char *fullPath)
 {
     Debug_PrintTraceLow(ZLT_MODULE_DB, "ZLT_setSizeFromFullpathAllTable: %s\n", fullPath ? fullPath : "");
     for (int i = 0; i < 6; ++i)
         ZLT_setSizeFromFullpath(i, size, fullPath);
     return 1;
+}
+
+int ZLT_setSizeFromFullpathOnAllContentTb(int32_t size, const char *fullPath)
+{
+    return setSizeOn("all_contents_tb", size, fullPath);
+}
+
+int ZLT_getContainerRealPath(const char *containerId, char *out, size_t outSize)
+{
+    if (!out || outSize == 0)
+        return -1;
+    Statement st(zelta_db, "SELECT [title] FROM [container_tb] WHERE [browseID] = :id");
+    if (!st.ok())
+        return -1;
+    st.text(":id", containerId);
+    if (st.step() != SQLITE_ROW || st.columnIsNull(0))
+        return -1;
+    copyField(out, outSize, st.columnText(0));
+    return 0;
+}
+
+int ZLT_freeLMC_ItemInfos(int n, ZLT_LMC_ItemInfo **array)
+{
+    if (!array)
+        return -1;
+    for (int i = 0; i < n; ++i)
+        free(array[i]);
+    free(array);
+    return 0;
+}
+
+int ZLT_freeFileInfos(int n, ZLT_ItemInfo **array)
+{
+    if (!array)
+        return -1;
+    for (int i = 0; i < n; ++i)
+        free(array[i]);
+    free(array);
+    return 0;
 }

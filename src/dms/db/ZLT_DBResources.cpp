@@ -6,8 +6,11 @@
 #include "dms/server/ServerNaming.h"
 #include "dms/vfs/Util_VirtualFileSystem.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace zltdb;
 
@@ -256,4 +259,154 @@ int ZLT_appendKXDependItemsOnlyiOS(int dbId, int category)
     Debug_PrintTraceLow(ZLT_MODULE_DB, "ZLT_CreateTempTable step 3 result is [%d]\n", rc);
     sqlite3_busy_timeout(db, 1000);
     return 0;
+}
+
+ZLT_KXDependItemInfo **ZLT_getKXDependItemInfos(int category, int *count)
+{
+    if (count)
+        *count = 0;
+    const char *field = ZLT_getKXDependFieldName(category);
+    if (!zelta_db || !field)
+        return nullptr;
+    const bool withArt = category == ZLT_TB_ALBUM || category == ZLT_TB_ARTIST;
+    const std::string sql = std::string("SELECT [") + field + "], COUNT([" + field + "]), [albumArt], [albumpath], "
+                            "[artist] FROM " + kSongSet + " GROUP BY [" + field + "] ORDER BY [" + field + "]";
+    Statement st(zelta_db, sql.c_str());
+    if (!st.ok())
+        return nullptr;
+    std::vector<ZLT_KXDependItemInfo *> records;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        auto *r = static_cast<ZLT_KXDependItemInfo *>(calloc(1, sizeof(ZLT_KXDependItemInfo)));
+        if (!r)
+            break;
+        copyField(r->title, sizeof r->title, textOrUnknown(st.columnText(0)));
+        r->count = static_cast<int32_t>(st.columnInt(1));
+        if (withArt) {
+            copyField(r->albumArt, sizeof r->albumArt, textOrUnknown(st.columnText(2)));
+            copyField(r->albumLocalPath, sizeof r->albumLocalPath, textOrUnknown(st.columnText(3)));
+        }
+        if (category == ZLT_TB_ALBUM)
+            copyField(r->artist, sizeof r->artist, textOrUnknown(st.columnText(4)));
+        records.push_back(r);
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        logError(zelta_db, "SQL error: %s\n\n");
+    auto **out = static_cast<ZLT_KXDependItemInfo **>(calloc(records.size() + 1, sizeof(ZLT_KXDependItemInfo *)));
+    if (!out) {
+        for (auto *r : records)
+            free(r);
+        return nullptr;
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+        out[i] = records[i];
+    if (count)
+        *count = static_cast<int>(records.size());
+    return out;
+}
+
+int ZLT_insertKXDependItemRow(ZLT_KXDependItemInfo **records, int count, int category)
+{
+    static const char *const prefixes[5] = {"al_", "ar_", "ge_", "ye_", "mo_"};
+    const char *table = ZLT_getKXDependTableName(category);
+    if (!records)
+        return -1;
+    int rc = SQLITE_OK;
+    if (!zelta_db || !table) {
+        rc = -1;
+    } else {
+        std::string columns = "[browseID], [title], [count]";
+        std::string values = ":id, :title, :count";
+        if (category == ZLT_TB_ALBUM || category == ZLT_TB_ARTIST) {
+            columns += ", [albumArt], [albumLocalPath]";
+            values += ", :albumArt, :albumLocalPath";
+        }
+        if (category == ZLT_TB_ALBUM) {
+            columns += ", [artist]";
+            values += ", :artist";
+        }
+        Statement st(zelta_db,
+                     (std::string("INSERT INTO [") + table + "] (" + columns + ") VALUES (" + values + ")").c_str());
+        rc = st.ok() ? SQLITE_OK : st.prepareResult();
+        for (int i = 0; st.ok() && i < count; ++i) {
+            const ZLT_KXDependItemInfo *r = records[i];
+            if (!r)
+                continue;
+            st.reset();
+            st.text(":id", (std::string(prefixes[category - ZLT_TB_ALBUM]) + std::to_string(i)).c_str());
+            st.text(":title", r->title);
+            st.integer(":count", r->count);
+            st.text(":albumArt", r->albumArt);
+            st.text(":albumLocalPath", r->albumLocalPath);
+            st.text(":artist", r->artist);
+            rc = st.step();
+            Debug_PrintTraceLow(ZLT_MODULE_DB, "ZLT_insertAlbumRow sqlite3_step%d\n\n", rc);
+            if (rc != SQLITE_DONE)
+                logError(zelta_db, "SQL error: %s\n\n");
+        }
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    for (int i = 0; i < count; ++i)
+        free(records[i]);
+    free(records);
+    return rc;
+}
+
+int ZLT_getResCaptionInfos(const char *objectId, char *out, size_t outSize)
+{
+    if (!out || outSize == 0)
+        return 1;
+    Statement st(zelta_db, "SELECT [resUrl] FROM [res_tb] WHERE [browseID] = :id AND [protocolInfo] = :protocolInfo");
+    if (!st.ok())
+        return 1;
+    st.text(":id", browseIdOf(objectId ? objectId : ""));
+    st.text(":protocolInfo", kCaptionProtocolInfo);
+    if (st.step() == SQLITE_ROW) {
+        const char *url = st.columnText(0);
+        snprintf(out, outSize, "CaptionInfo.vlm: %s%s", ZLT_getBaseURL(), url ? url : "");
+    }
+    return 1;
+}
+
+void print_infoLMCObject(const ZLT_LMC_ItemInfo *r)
+{
+    if (!r)
+        return;
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "Song browseID=%s", r->objectId);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "Song parentID=%s", r->parentId);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "Song localFilePath=%s", r->localFilePath);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "Song title=%s", r->title);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "Song type=%d", r->type);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "Song size=%u", static_cast<unsigned>(r->fileSize));
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "Song date=%s", r->date);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "Song artist=%s", r->artist);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "Song genre=%s", r->genre);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "Song album=%s", r->album);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "Song year=%s", r->year);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "Song albumArtLocalPath=%s", r->albumArtLocalPath);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "Song duration=%u", static_cast<unsigned>(r->duration));
+}
+
+void setDummyItemRow(ZLT_ItemInfo *r)
+{
+    if (!r)
+        return;
+    memset(r, 0, sizeof(*r));
+    copyField(r->objectId, sizeof r->objectId, "dummy_object_id");
+    copyField(r->parentID, sizeof r->parentID, "dummy_parent_id");
+    copyField(r->fullPath, sizeof r->fullPath, "/dummy/path/dummy.mp3");
+    copyField(r->title, sizeof r->title, "dummy title");
+    copyField(r->mimeType, sizeof r->mimeType, "audio/mpeg");
+    r->classType = ZLT_CLASS_AUDIO;
+    r->size = 99999999;
+    for (char *date : {r->playedDate, r->regDate, r->creDate, r->modDate})
+        copyField(date, sizeof r->playedDate, "2012-10-11 11:22:12");
+    copyField(r->details, sizeof r->details, "dummy details");
+    r->hit = 100;
+    r->rating = 50;
+    copyField(r->artist, sizeof r->artist, "test artist");
+    copyField(r->genre, sizeof r->genre, "test genre");
+    copyField(r->album, sizeof r->album, "test album");
+    copyField(r->year, sizeof r->year, "2012");
 }

@@ -421,3 +421,25 @@ int ZLT_makeSureNotDBValidity(int dbId)
 int ZLT_DBInsertBegin(void) { return 0; }
 int ZLT_DBInsertDone(void) { return 0; }
 void ZLT_resetKXDependContainer(void) {}
+
+int ZLT_sortByDateOrderAsc(int tableNumber)
+{
+    static const char *const tables[6] = {nullptr, "video_tb", "audio_tb", "itunes_tb", "image_tb", "file_tb"};
+    if (tableNumber < 1 || tableNumber > 5 || !zelta_db)
+        return -1;
+    Statement st(zelta_db,
+                 (std::string("SELECT * FROM [") + tables[tableNumber] + "] ORDER BY [creDate] ASC LIMIT 2 OFFSET 2")
+                     .c_str());
+    if (!st.ok())
+        return st.prepareResult();
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        const int columns = sqlite3_column_count(st.get());
+        for (int i = 0; i < columns; ++i) {
+            const char *value = st.columnText(i);
+            Debug_PrintTraceLow(ZLT_MODULE_DB, "value : %s\n", value ? value : "(null)");
+        }
+        Debug_PrintTraceLow(ZLT_MODULE_DB, "%s", "");
+    }
+    return rc;
+}

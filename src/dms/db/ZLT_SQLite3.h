@@ -232,6 +232,9 @@ int ZLT_makeSureNotDBValidity(int dbId);
 int ZLT_DBInsertBegin(void);
 int ZLT_DBInsertDone(void);
 void ZLT_resetKXDependContainer(void);
+// Diagnostic: logs the columns of rows 3 and 4 by creDate of media table 1..5; the last step
+// result, -1 for another number or a closed database.
+int ZLT_sortByDateOrderAsc(int tableNumber);
 
 // ---- content registration ----
 
@@ -278,6 +281,25 @@ int ZLT_makeDBWithMediaInfo(int dbId, const char *fullPath, const char *title, i
                             const char *albumPath, int64_t duration, int track);
 int64_t getDurationSecFromStr(const char *text);
 
+// As ZLT_makeDBWithContainerInfo on the main database, storing the title without its last character.
+int ZLT_makeDBWithContainerInfoforFB(const char *browseID, const char *parentID, const char *title, int classType,
+                                     int restricted, int searchable, int ignored, const char *regDate,
+                                     const char *creDate, const char *modDate);
+// On-demand folder expansion (main database). A folder path is at most 259 bytes with its
+// closing "/". 0, or -1 when the folder cannot be listed or the path is too long.
+int ZLT_addChildFilesToDB(const char *folderId, void *server);
+// A container row under parentId for every sub-folder.
+int ZLT_addChildContainer(const char *folderPath, const char *parentId);
+int ZLT_addFolderContainer(const char *ignored, const char *folderPath, const char *parentId);
+int ZLT_addFolderContainerforFB(const char *ignored, const char *folderPath, const char *parentId);
+// A file_tb row and a served resource for every ".txt" file not yet in file_tb.
+int ZLT_addChildItems(const char *folderPath, int ignored, void *server);
+// The title of a container (its folder path for folder containers) into out; -1 when none.
+int ZLT_getContainerRealPath(const char *containerId, char *out, size_t outSize);
+// Free n records and the array; -1 for a null array, else 0.
+int ZLT_freeLMC_ItemInfos(int n, ZLT_LMC_ItemInfo **array);
+int ZLT_freeFileInfos(int n, ZLT_ItemInfo **array);
+
 int ZLT_isAllowFileExtension(const char *extension);
 int ZLT_getFileExtension(const char *name, char *out, size_t outSize);
 
@@ -295,6 +317,19 @@ int ZLT_publishCaptionWithResInfo(int dbId, const char *captionPath, const char 
                                   int64_t size);
 int ZLT_appendKXDependItemsOnlyiOS(int dbId, int category);
 int ZLT_getKXDependItemCount(int dbId, int category);
+// The song groups of a category in group order (main database): a new array of *count new
+// records (title "<unknown>" for the null group; art and local path for albums and artists,
+// artist for albums) and a null end. The caller frees records and array.
+ZLT_KXDependItemInfo **ZLT_getKXDependItemInfos(int category, int *count);
+// Inserts the count records into the category's table with ids prefix + 0 upward, then frees
+// the records and the array. 0, -1 for a null array or closed database, else the SQLite code.
+int ZLT_insertKXDependItemRow(ZLT_KXDependItemInfo **records, int count, int category);
+// "CaptionInfo.vlm: " + base URL + resUrl of the object's caption resource into out (cut to
+// outSize - 1); out untouched without one. Always 1.
+int ZLT_getResCaptionInfos(const char *objectId, char *out, size_t outSize);
+void print_infoLMCObject(const ZLT_LMC_ItemInfo *record);
+// Fills the record with fixed test values.
+void setDummyItemRow(ZLT_ItemInfo *record);
 
 // ---- category names ----
 
@@ -335,3 +370,4 @@ int ZLT_getExceptLocalDBCount(void);
 int ZLT_getExceptItunesCount(void);
 int ZLT_setSizeFromFullpath(int tableIndex, int32_t size, const char *fullPath);
 int ZLT_setSizeFromFullpathAllTable(int32_t size, const char *fullPath);
+int ZLT_setSizeFromFullpathOnAllContentTb(int32_t size, const char *fullPath);

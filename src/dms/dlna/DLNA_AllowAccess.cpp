@@ -2,6 +2,8 @@
 
 #include "dms/debug/ZLT_Debug.h"
 
+#include <netinet/in.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -269,4 +271,229 @@ int DLNA_LoadAllowedDeviceTableToBinaryFile(AllowTable *table)
     }
     fclose(file);
     return 0;
+}
+
+// ---- ARP mode ----
+
+namespace {
+
+char arpPath[256] = "/proc/net/arp";
+
+struct ArpRow {
+    char ip[16];
+    char hwType[8];
+    char flags[8];
+    char hwAddress[18];
+    char mask[8];
+    char device[16];
+};
+
+// Walks the ARP table's rows until want returns true; that row goes to *row. false when no
+// row matches or the table cannot be read.
+template <typename Want> bool findArpRow(Want want, ArpRow *row)
+{
+    FILE *file = fopen(arpPath, "r");
+    if (!file) {
+        Debug_PrintError(ZLT_MODULE_DLNA_CORE, "Can't access Arp Table.");
+        return false;
+    }
+    char line[256];
+    bool found = false;
+    if (fgets(line, sizeof line, file)) { // heading
+        while (!found && fgets(line, sizeof line, file)) {
+            ArpRow r{};
+            if (sscanf(line, "%15s %7s %7s %17s %7s %15s", r.ip, r.hwType, r.flags, r.hwAddress, r.mask, r.device) <
+                4)
+                continue;
+            Debug_PrintTraceLow(ZLT_MODULE_DLNA_CORE, "ipBuf, HwtypeBuf, flagBuf, HwAddrBuf, MaskBuf, deviceBuf");
+            Debug_PrintTraceLow(ZLT_MODULE_DLNA_CORE, "%s, %s, %s, %s, %s, %s", r.ip, r.hwType, r.flags, r.hwAddress,
+                                r.mask, r.device);
+            if (want(r)) {
+                *row = r;
+                found = true;
+            }
+        }
+    }
+    fclose(file);
+    return found;
+}
+
+AllowedDevice *appendEntry(AllowTable *table, const char *ip, int32_t allow, const char *hwAddress, const char *agent)
+{
+    if (!table || table->count >= DLNA_ALLOW_TABLE_SLOTS)
+        return nullptr;
+    AllowedDevice *device = DLNA_CreateAllowedDevice(ip, allow, hwAddress, agent);
+    if (device)
+        table->entries[table->count++] = device;
+    return device;
+}
+
+AllowedDevice *findByHwAddress(const char *hwAddress, AllowTable *table)
+{
+    for (int32_t i = 0; i < table->count; ++i) {
+        AllowedDevice *d = table->entries[i];
+        if (d && d->info && d->info->hwAddress && strcmp(d->info->hwAddress, hwAddress) == 0)
+            return d;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void DLNA_setArpTablePath(const char *path)
+{
+    snprintf(arpPath, sizeof arpPath, "%s", path ? path : "/proc/net/arp");
+}
+
+char *DLNA_GetHWAddressReverseLookupArp(const char *ip)
+{
+    Debug_PrintTraceLow(ZLT_MODULE_DLNA_CORE, "DLNA_GetHWAddressReverseLookupArp.....");
+    if (!ip)
+        return nullptr;
+    ArpRow row{};
+    const bool found = findArpRow(
+        [ip](const ArpRow &r) {
+            Debug_PrintTraceLow(ZLT_MODULE_DLNA_CORE, "compare ipBuf[%s] with deviceIp[%s]", r.ip, ip);
+            return strcmp(r.ip, ip) == 0;
+        },
+        &row);
+    Debug_PrintTraceLow(ZLT_MODULE_DLNA_CORE, "ReverseLookupArp Ip[%s] : %s", ip, found ? row.hwAddress : "");
+    return found ? copyText(row.hwAddress) : nullptr;
+}
+
+char *DLNA_GetIPAddressLookupArp(const char *hwAddress)
+{
+    Debug_PrintTraceLow(ZLT_MODULE_DLNA_CORE, "DLNA_GetIPAddressLookupArp.....");
+    if (!hwAddress)
+        return nullptr;
+    ArpRow row{};
+    const bool found = findArpRow(
+        [hwAddress](const ArpRow &r) {
+            Debug_PrintTraceLow(ZLT_MODULE_DLNA_CORE, "compare HwAddrBuf[%s] with deviceHwAddress[%s]", r.hwAddress,
+                                hwAddress);
+            return strcmp(r.hwAddress, hwAddress) == 0;
+        },
+        &row);
+    Debug_PrintTraceLow(ZLT_MODULE_DLNA_CORE, "LookupArp HwAddress[%s] : %s", hwAddress, found ? row.ip : "");
+    return found ? copyText(row.ip) : nullptr;
+}
+
+int DLNA_isExistAllowedDevice(const char *hwAddress, AllowedDevice **entry, AllowTable *table)
+{
+    if (!hwAddress || !table)
+        return 0;
+    TableLock lock(table);
+    AllowedDevice *d = findByHwAddress(hwAddress, table);
+    if (!d)
+        return 0;
+    if (!d->ip)
+        d->ip = DLNA_GetIPAddressLookupArp(hwAddress);
+    if (entry)
+        *entry = d;
+    return 1;
+}
+
+AllowedDevice *DLNA_AddDeviceToAllowedTable(const char *ip, const char *hwAddress, AllowTable *table)
+{
+    if (!table)
+        return nullptr;
+    TableLock lock(table);
+    AllowedDevice *d = appendEntry(table, ip, 1, hwAddress, nullptr);
+    if (d)
+        Debug_PrintTraceMid(ZLT_MODULE_DLNA_CORE, "Access New Device Allowed. IP[%s], ID[%s]", ip ? ip : "",
+                            hwAddress ? hwAddress : "");
+    return d;
+}
+
+AllowedDevice *DLNA_AddDeviceToAllowedTableByHwAddress(const char *hwAddress, int32_t allow, AllowTable *table)
+{
+    if (!hwAddress || !table)
+        return nullptr;
+    char *ip = DLNA_GetIPAddressLookupArp(hwAddress);
+    TableLock lock(table);
+    AllowedDevice *d = appendEntry(table, ip, allow, hwAddress, nullptr);
+    free(ip);
+    return d;
+}
+
+AllowedDevice *DLNA_AddDeviceToAllowedTableEx(const char *ip, const char *agent, AllowTable *table, int32_t *count)
+{
+    if (!table)
+        return nullptr;
+    TableLock lock(table);
+    AllowedDevice *d = appendEntry(table, ip, 1, nullptr, agent);
+    if (count)
+        *count = table->count;
+    return d;
+}
+
+int32_t DLNA_isDeviceAllowed(const char *ip, const char *localIp, AllowTable *table, AllowedDevice **entry)
+{
+    if (!ip || !table)
+        return 0;
+    if (localIp && strcmp(ip, localIp) == 0) {
+        Debug_PrintTraceMid(ZLT_MODULE_DLNA_CORE, "It's local requset");
+        return 1;
+    }
+    char *hwAddress = DLNA_GetHWAddressReverseLookupArp(ip);
+    if (!hwAddress) {
+        Debug_PrintTraceMid(ZLT_MODULE_DLNA_CORE, "Can't determined or Create new device");
+        return 0;
+    }
+    TableLock lock(table);
+    AllowedDevice *d = nullptr;
+    if (!DLNA_isExistAllowedDevice(hwAddress, &d, table))
+        d = DLNA_AddDeviceToAllowedTable(ip, hwAddress, table);
+    free(hwAddress);
+    if (entry)
+        *entry = d;
+    return d ? d->allow : 0;
+}
+
+AllowedDevice *DLNA_GetAllowanceDevice(const char *ip, AllowTable *table)
+{
+    char *hwAddress = DLNA_GetHWAddressReverseLookupArp(ip);
+    AllowedDevice *d = hwAddress ? DLNA_GetAllowanceDeviceByHwAddress(hwAddress, table) : nullptr;
+    free(hwAddress);
+    return d;
+}
+
+AllowedDevice *DLNA_GetAllowanceDeviceByHwAddress(const char *hwAddress, AllowTable *table)
+{
+    AllowedDevice *d = nullptr;
+    return DLNA_isExistAllowedDevice(hwAddress, &d, table) ? d : nullptr;
+}
+
+AllowedDevice *DLNA_GetAllowanceDeviceEx(const char *ip, const char *agent, AllowTable *table)
+{
+    AllowedDevice *d = nullptr;
+    return DLNA_isExistAllowedDeviceEx(ip, agent, &d, table) ? d : nullptr;
+}
+
+int DLNA_SetAllowanceDevice(const char *hwAddress, AllowTable *table, int32_t allow)
+{
+    if (!hwAddress || !table)
+        return -1;
+    TableLock lock(table);
+    AllowedDevice *d = DLNA_GetAllowanceDeviceByHwAddress(hwAddress, table);
+    if (!d)
+        d = DLNA_AddDeviceToAllowedTableByHwAddress(hwAddress, allow, table);
+    if (!d)
+        return -1;
+    d->allow = allow;
+    return 0;
+}
+
+char *DMS_ConvertIPv4(const struct sockaddr_in *address, char *out, size_t outSize)
+{
+    if (!address || !out || outSize < INET_ADDRSTRLEN)
+        return nullptr;
+    const auto *b = reinterpret_cast<const unsigned char *>(&address->sin_addr.s_addr);
+    snprintf(out, outSize, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    return out;
+}
+
+AllowedDeviceInfo *DLNA_FindDeviceInfo(void)
+{
+    return static_cast<AllowedDeviceInfo *>(calloc(1, sizeof(AllowedDeviceInfo)));
 }

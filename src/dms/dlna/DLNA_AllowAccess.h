@@ -5,6 +5,7 @@
 
 #include "dms/debug/ZLT_OSGlue.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #define DLNA_ALLOW_TABLE_SLOTS 255
@@ -61,3 +62,38 @@ int DLNA_setAllowDevicePathForApple(const char *path);
 int DLNA_SaveAllowedDeviceTableToBinaryFile(AllowTable *table);
 // Reads such a file into the table (replacing its entries). 0, or -1.
 int DLNA_LoadAllowedDeviceTableToBinaryFile(AllowTable *table);
+
+// ---- keeping the table by hardware address, through the system ARP table ----
+
+struct sockaddr_in;
+
+// Where the ARP table is read ("/proc/net/arp" unless set; null restores that).
+void DLNA_setArpTablePath(const char *path);
+// New copy of the hardware address the ARP table holds for the ip, or null (no row, or the
+// table cannot be read, which is logged).
+char *DLNA_GetHWAddressReverseLookupArp(const char *ip);
+// New copy of the IPv4 address text the ARP table holds for the hardware address, or null.
+char *DLNA_GetIPAddressLookupArp(const char *hwAddress);
+// The allow value for a requester found by hardware address. localIp (the stack's own address)
+// is served at once with 1. A requester without an ARP row gives 0; one without an entry is
+// added as allowed. *entry (may be null) gets the entry.
+int32_t DLNA_isDeviceAllowed(const char *ip, const char *localIp, AllowTable *table, AllowedDevice **entry);
+// 1 and the entry whose hardware address equals hwAddress, else 0. An entry without ip gets
+// it from the ARP table.
+int DLNA_isExistAllowedDevice(const char *hwAddress, AllowedDevice **entry, AllowTable *table);
+// Appends an allowed entry (ip, hwAddress); null when the table is full or memory runs out.
+AllowedDevice *DLNA_AddDeviceToAllowedTable(const char *ip, const char *hwAddress, AllowTable *table);
+// Appends an entry (ip, hardware address from the ARP table, allow); null when full.
+AllowedDevice *DLNA_AddDeviceToAllowedTableByHwAddress(const char *hwAddress, int32_t allow, AllowTable *table);
+// Appends an (ip, agent) entry, allowed; *count (may be null) gets the new count. Null when full.
+AllowedDevice *DLNA_AddDeviceToAllowedTableEx(const char *ip, const char *agent, AllowTable *table, int32_t *count);
+AllowedDevice *DLNA_GetAllowanceDevice(const char *ip, AllowTable *table);
+AllowedDevice *DLNA_GetAllowanceDeviceByHwAddress(const char *hwAddress, AllowTable *table);
+AllowedDevice *DLNA_GetAllowanceDeviceEx(const char *ip, const char *agent, AllowTable *table);
+// Sets allow of the hardware address's entry, adding the entry when there is none. 0, or -1
+// when it cannot be added.
+int DLNA_SetAllowanceDevice(const char *hwAddress, AllowTable *table, int32_t allow);
+// Dotted text of an IPv4 socket address into out (at least 16 bytes); out, or null.
+char *DMS_ConvertIPv4(const struct sockaddr_in *address, char *out, size_t outSize);
+// A new zeroed info.
+AllowedDeviceInfo *DLNA_FindDeviceInfo(void);

@@ -87,3 +87,42 @@ char *Util_ParseDateToStringTimeBase(const DateRecord *date)
              date->hour % 100u, date->minute % 100u, date->second % 100u);
     return out;
 }
+
+char *Util_DateGetStringFromAbsTimeTimeBase(uint32_t timeBase)
+{
+    constexpr uint32_t kFirstYear = 1970, kLastYear = 2105, kYearSeconds = 365u * 86400u;
+    DateRecord date{};
+    if (timeBase == 0)
+        return Util_ParseDateToStringTimeBase(&date);
+    for (uint32_t year = kFirstYear; year <= kLastYear; ++year) {
+        // Each year of the range covers its own 365 days of numbers (the span fits in 32 bits).
+        const uint32_t offset = timeBase - Util_DateGetAbsTimeTimeBase(year, 1, 1, 0, 0, 0);
+        if (offset >= kYearSeconds)
+            continue;
+        const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+        uint32_t dayOfYear = offset / 86400u;
+        const uint32_t seconds = offset % 86400u;
+        uint32_t month = 1;
+        uint32_t day;
+        if (leap && dayOfYear == 59) {
+            month = 2;
+            day = 29;
+        } else {
+            if (leap && dayOfYear > 59)
+                --dayOfYear;
+            while (month < 12 && kCumulativeDays[month] <= dayOfYear)
+                ++month;
+            day = dayOfYear - kCumulativeDays[month - 1] + 1;
+        }
+        date.year = static_cast<uint16_t>(year);
+        date.month = static_cast<uint8_t>(month);
+        date.day = static_cast<uint8_t>(day);
+        date.dateNumber = static_cast<int32_t>(year * 10000 + month * 100 + day);
+        date.hour = static_cast<uint8_t>(seconds / 3600u);
+        date.minute = static_cast<uint8_t>(seconds / 60u % 60u);
+        date.second = static_cast<uint8_t>(seconds % 60u);
+        date.timeBase = timeBase;
+        return Util_ParseDateToStringTimeBase(&date);
+    }
+    return nullptr;
+}
