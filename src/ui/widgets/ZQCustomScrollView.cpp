@@ -2,6 +2,7 @@
 
 #include "ui/platform/Color.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QStyleOptionSlider>
@@ -15,8 +16,20 @@ void ZQScrollViewNoWheel::wheelEvent(QWheelEvent *event)
         QScrollArea::wheelEvent(event);
         return;
     }
-    // Up to whatever encloses this view.
-    event->ignore();
+    // Up to whatever encloses this view, parent by parent until one takes it. Qt does not hand an
+    // ignored wheel event on by itself in every case, so this view does it and then keeps it.
+    QPointF position = event->position();
+    for (QWidget *w = this, *up = parentWidget(); up && !w->isWindow(); w = up, up = up->parentWidget()) {
+        position = w->mapToParent(position);
+        QWheelEvent copy(position, event->globalPosition(), event->pixelDelta(), event->angleDelta(), event->buttons(),
+                         event->modifiers(), event->phase(), event->inverted(), event->source(), event->pointingDevice());
+        copy.setTimestamp(event->timestamp());
+        copy.ignore();
+        QCoreApplication::sendEvent(up, &copy);
+        if (copy.isAccepted())
+            break;
+    }
+    event->accept();
 }
 
 ZQNotScrollingScrollView::ZQNotScrollingScrollView(QWidget *parent) : ZQScrollViewNoWheel(parent)
