@@ -15,6 +15,16 @@ function(qm_collect_sources out dir)
   set(${out} ${_srcs} PARENT_SCOPE)
 endfunction()
 
+# AUTOMOC/AUTOUIC do not rerun by themselves when a glob brings a new file into a target, so a
+# new Q_OBJECT header, .moc include or .ui form would not be processed until a clean build. A
+# list of the target's files, rewritten only when it changes, makes them rerun.
+function(qm_autogen_follows_sources target)
+  set(_list ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen_sources.txt)
+  string(JOIN "\n" _content ${ARGN})
+  file(CONFIGURE OUTPUT ${_list} CONTENT "${_content}\n" @ONLY)
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${_list})
+endfunction()
+
 # One static library per box of the design.
 #   qm_add_library(<name> DIR <folder> [QT] [LIBS ...])
 # QT precompiles the Qt Core headers; otherwise the standard library's.
@@ -31,6 +41,7 @@ function(qm_add_library name)
   qm_collect_sources(_all ${A_DIR})
   list(FILTER _all INCLUDE REGEX "\\.(h|hpp|ui)$")
   add_library(${name} STATIC ${_srcs} ${_all})
+  qm_autogen_follows_sources(${name} ${_srcs} ${_all})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   qm_warnings(${name})

@@ -1,0 +1,63 @@
+#pragma once
+// The application's modal loop: runModal(window) shows the window application-modal and spins a
+// nested event loop until stopModal(); runs nest, and stopping the inner one returns to the outer.
+// A modal session makes a window application-modal without blocking the caller.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class QEventLoop;
+
+namespace qm::ui {
+
+class ModalRunner
+{
+public:
+    // The platform's modal responses.
+    static constexpr int kResponseStop = -1000;
+    static constexpr int kResponseAbort = -1001;
+
+    static ModalRunner &instance();
+
+    // Returns the code given to stopModal(); kResponseAbort when the window is destroyed while it
+    // runs (a run for a window that is gone would never end).
+    int runModal(QWidget *window);
+    // Ends the innermost run; nothing when none runs.
+    void stopModal(int code = kResponseStop);
+
+    using Session = quint64;
+    Session beginModalSession(QWidget *window);
+    void endModalSession(Session session);
+
+    int runDepth() const { return int(m_runs.size()); }
+    // The window of the innermost run, or nullptr.
+    QWidget *modalWindow() const;
+    bool hasSession(Session session) const;
+
+private:
+    struct Run
+    {
+        QPointer<QWidget> window;
+        QEventLoop *loop = nullptr;
+        bool stopped = false;
+        int code = kResponseStop;
+    };
+    struct SessionEntry
+    {
+        Session id = 0;
+        QPointer<QWidget> window;
+        Qt::WindowModality previous = Qt::NonModal;
+    };
+
+    std::vector<Run *> m_runs;
+    std::vector<SessionEntry> m_sessions;
+    Session m_nextSession = 1;
+};
+
+// Shows `window` with the given modality, re-showing it when it is already visible (Qt reads the
+// modality only when a window is shown). Gives the previous modality.
+Qt::WindowModality showWithModality(QWidget *window, Qt::WindowModality modality);
+
+} // namespace qm::ui

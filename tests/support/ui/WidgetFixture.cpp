@@ -1,0 +1,43 @@
+#include "support/ui/WidgetFixture.h"
+
+#include "platform/Resources.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace qm::test {
+
+void installTestTranslations()
+{
+    static const bool installed = Resources::installTranslations();
+    (void)installed;
+}
+
+void WidgetTest::SetUpTestSuite()
+{
+    installTestTranslations();
+}
+
+void WidgetTest::TearDown()
+{
+    // Newest first, so that children made after their parents go before them.
+    for (auto it = m_owned.rbegin(); it != m_owned.rend(); ++it)
+        delete it->data();
+    m_owned.clear();
+    processEvents();
+}
+
+bool WidgetTest::showAndWait(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowExposed(window);
+}
+
+void WidgetTest::processEvents()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace qm::test

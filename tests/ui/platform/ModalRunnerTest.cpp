@@ -1,0 +1,75 @@
+#include "support/ui/WidgetFixture.h"
+#include "ui/platform/ModalRunner.h"
+
+#include <QTimer>
+
+using qm::ui::ModalRunner;
+
+namespace {
+
+class ModalRunnerTest : public qm::test::WidgetTest
+{
+};
+
+TEST_F(ModalRunnerTest, RunShowsWindowApplicationModalAndReturnsStopCode)
+{
+    auto *window = make<QWidget>();
+    Qt::WindowModality during = Qt::NonModal;
+    bool visible = false;
+    QTimer::singleShot(0, [&] {
+        during = window->windowModality();
+        visible = window->isVisible();
+        ModalRunner::instance().stopModal(7);
+    });
+    EXPECT_EQ(ModalRunner::instance().runModal(window), 7);
+    EXPECT_EQ(during, Qt::ApplicationModal);
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(window->windowModality(), Qt::NonModal);
+    EXPECT_EQ(ModalRunner::instance().runDepth(), 0);
+}
+
+TEST_F(ModalRunnerTest, NestedRunReturnsToTheOuterOne)
+{
+    auto *outer = make<QWidget>();
+    auto *inner = make<QWidget>();
+    std::vector<std::string> steps;
+    QTimer::singleShot(0, [&] {
+        steps.push_back("outer running, depth " + std::to_string(ModalRunner::instance().runDepth()));
+        QTimer::singleShot(0, [&] {
+            EXPECT_EQ(ModalRunner::instance().modalWindow(), inner);
+            ModalRunner::instance().stopModal();
+        });
+        const int innerCode = ModalRunner::instance().runModal(inner);
+        steps.push_back("inner returned " + std::to_string(innerCode));
+        EXPECT_EQ(ModalRunner::instance().modalWindow(), outer);
+        QTimer::singleShot(0, [] { ModalRunner::instance().stopModal(ModalRunner::kResponseStop); });
+    });
+    const int outerCode = ModalRunner::instance().runModal(outer);
+    steps.push_back("outer returned " + std::to_string(outerCode));
+    EXPECT_EQ(steps, (std::vector<std::string>{"outer running, depth 1", "inner returned -1000", "outer returned -1000"}));
+}
+
+TEST_F(ModalRunnerTest, StopWithoutRunDoesNothingAndDestroyedWindowAbortsItsRun)
+{
+    ModalRunner::instance().stopModal(); // no run: nothing to end
+    auto *window = new QWidget;
+    QTimer::singleShot(0, [window] { delete window; });
+    EXPECT_EQ(ModalRunner::instance().runModal(window), ModalRunner::kResponseAbort);
+    EXPECT_EQ(ModalRunner::instance().runDepth(), 0);
+}
+
+TEST_F(ModalRunnerTest, SessionMakesWindowModalWithoutBlocking)
+{
+    auto *window = make<QWidget>();
+    window->setWindowModality(Qt::WindowModal);
+    const ModalRunner::Session session = ModalRunner::instance().beginModalSession(window);
+    EXPECT_TRUE(ModalRunner::instance().hasSession(session));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+    ModalRunner::instance().endModalSession(session);
+    EXPECT_FALSE(ModalRunner::instance().hasSession(session));
+    EXPECT_EQ(window->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(window->isVisible());
+}
+
+} // namespace
