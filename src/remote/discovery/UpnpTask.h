@@ -30,7 +30,7 @@ struct upnp_task {
     std::atomic<int32_t> killed;  // stop flag, read without the mutex
 };
 
-// Task records are usable from program start; these keep the Part's operations.
+// Task records are usable from program start; these keep their operations.
 void ts_task_inc(int32_t id);
 void ts_task_dec(int32_t id);
 void ts_task_lock(int32_t id);
