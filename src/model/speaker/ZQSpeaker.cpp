@@ -193,7 +193,8 @@ int32_t ZQSpeaker::speakerGroupTypeFromString(const QString &text)
 
 void ZQSpeaker::setSelectedCPMSource(const std::shared_ptr<ZQCPMSource> &source)
 {
-    std::lock_guard lock(m_selectionLock);
+    // Model state of the main thread (the list handler sets it there): no lock across the posts,
+    // so observers may choose again from their callbacks.
     if (m_selectedCPMSource.get() == source)
         return;
     auto &center = qm::NotificationCenter::defaultCenter();

@@ -24,7 +24,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 namespace qm {
 class DispatchQueue;
@@ -233,7 +232,6 @@ private:
     qm::Property<std::shared_ptr<ZQRemoteDeviceInfo>> m_remoteDeviceInfo;
     qm::Property<QString> m_name;
     qm::Property<std::shared_ptr<ZQCPMSource>> m_selectedCPMSource;
-    std::mutex m_selectionLock; // serialises setSelectedCPMSource's test and store
     // Made once by initWithInfo, before the speaker is shared; fixed afterwards.
     std::unique_ptr<ZQClientSocket> m_clientSocket;
     // Sends of this speaker go out one at a time, in the order issued.

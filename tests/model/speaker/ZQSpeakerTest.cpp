@@ -9,7 +9,13 @@
 #include "model/speaker/ZQSpeakerSource.h"
 #include "model/speaker/ZQSpeakerVolume.h"
 #include "platform/Defaults.h"
+#include "model/SpeakerFixtures.h"
 #include "support/MainQueuePump.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -191,4 +197,43 @@ TEST_F(SpeakerModel, LevelRoundsHalfwayToEven)
                         {0.1, 50, 5},  {0.0, 30, 0},  {1.0, 30, 30},  {1.2, 30, 36}};
     for (const Row &row : rows)
         EXPECT_EQ(ZQSpeaker::levelForFraction(row.fraction, row.maximum), row.level) << row.fraction << " of " << row.maximum;
+}
+
+TEST_F(SpeakerModel, SelectedSpeakerIsJudgedByAddress)
+{
+    qm::test::TestDirectory directory;
+    const auto speaker = ZQSpeaker::speakerWithInfo(record(QStringLiteral("127.0.0.2"), 1));
+    EXPECT_FALSE(speaker->isSelectedSpeaker());
+    const auto sameAddress = std::make_shared<qm::test::TestSpeaker>(QStringLiteral("127.0.0.2"), QStringLiteral("Other"));
+    directory.setSelected(sameAddress);
+    EXPECT_TRUE(speaker->isSelectedSpeaker());
+    speaker->setName(QStringLiteral("Other"));
+    directory.setSelected(std::make_shared<qm::test::TestSpeaker>(QStringLiteral("127.0.0.3"), QStringLiteral("Other")));
+    EXPECT_FALSE(speaker->isSelectedSpeaker());
+}
+
+// A handler thread writes while the main thread reads: every value read is one that was written.
+TEST_F(SpeakerModel, PropertiesReadWhileAnotherThreadWritesThem)
+{
+    const auto speaker = ZQSpeaker::speakerWithInfo(record(QStringLiteral("127.0.0.2"), 1));
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            speaker->setName(QStringLiteral("Name %1").arg(i));
+            speaker->setVolume(std::make_shared<ZQSpeakerVolume>(i % 2 ? 30 : 50));
+            speaker->setAVSources({avSource(4, QStringLiteral("AA:00:00:00:00:%1").arg(i % 10, 2, 10, QLatin1Char('0')))});
+            speaker->setConnectionSource(std::make_shared<ZQSpeakerSource>());
+            speaker->setIsMute(i % 2);
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        EXPECT_TRUE(speaker->name().isEmpty() || speaker->name().startsWith(QStringLiteral("Name ")));
+        const int maximum = speaker->volume()->maxLevel();
+        EXPECT_TRUE(maximum == 30 || maximum == 50);
+        EXPECT_LE(speaker->AVSources().size(), 1);
+        (void)speaker->isTVorBDP();
+        (void)speaker->htsSpeakerWithMac(QStringLiteral("AA:00:00:00:00:03"));
+    }
+    stop = true;
+    writer.join();
 }
