@@ -44,7 +44,7 @@ struct Command
     Params params;
 };
 
-class SpeakerCommands : public ::testing::Test
+class ZQSpeakerCommands : public ::testing::Test
 {
 protected:
     void TearDown() override
@@ -105,7 +105,7 @@ Params memberParams(const char *ip, const char *mac)
 
 } // namespace
 
-TEST_F(SpeakerCommands, VolumeSendsTheScaledLevelThenUnmutesTwice)
+TEST_F(ZQSpeakerCommands, VolumeSendsTheScaledLevelThenUnmutesTwice)
 {
     struct Row
     {
@@ -131,7 +131,7 @@ TEST_F(SpeakerCommands, VolumeSendsTheScaledLevelThenUnmutesTwice)
     }
 }
 
-TEST_F(SpeakerCommands, MuteOutsideAGroupGoesTwiceToThisSpeakerOnly)
+TEST_F(ZQSpeakerCommands, MuteOutsideAGroupGoesTwiceToThisSpeakerOnly)
 {
     const auto living = speakerAt(1, QStringLiteral("Living"));
     speakerAt(2, QStringLiteral("Kitchen"));
@@ -144,7 +144,7 @@ TEST_F(SpeakerCommands, MuteOutsideAGroupGoesTwiceToThisSpeakerOnly)
     EXPECT_TRUE(fakeOf(1).requests().empty());
 }
 
-TEST_F(SpeakerCommands, MuteInASurroundGroupReachesEveryMemberAndThisSpeakerOnceMore)
+TEST_F(ZQSpeakerCommands, MuteInASurroundGroupReachesEveryMemberAndThisSpeakerOnceMore)
 {
     const auto main = speakerAt(1, QStringLiteral("Living"));
     const auto left = speakerAt(2, QStringLiteral("Left"));
@@ -163,7 +163,7 @@ TEST_F(SpeakerCommands, MuteInASurroundGroupReachesEveryMemberAndThisSpeakerOnce
     EXPECT_EQ(fakeOf(2).requests().size(), 1u);
 }
 
-TEST_F(SpeakerCommands, GroupCreationSendsTheMainSubAndSelectCommands)
+TEST_F(ZQSpeakerCommands, GroupCreationSendsTheMainSubAndSelectCommands)
 {
     qm::test::NotificationRecorder recorder({QString(kZQSpeakerGroupCreationWillBegin)});
     const auto living = speakerAt(1, QStringLiteral("Living"));
@@ -200,7 +200,7 @@ TEST_F(SpeakerCommands, GroupCreationSendsTheMainSubAndSelectCommands)
     EXPECT_EQ(subs, (ZQSpeakerList{kitchen, bath}));
 }
 
-TEST_F(SpeakerCommands, GroupCreationWithAHomeTheatreUnitCountsItAndJoinsIt)
+TEST_F(ZQSpeakerCommands, GroupCreationWithAHomeTheatreUnitCountsItAndJoinsIt)
 {
     const auto living = speakerAt(1, QStringLiteral("Living & <Co>"));
     const auto kitchen = speakerAt(2, QStringLiteral("Kitchen"));
@@ -237,7 +237,7 @@ TEST_F(SpeakerCommands, GroupCreationWithAHomeTheatreUnitCountsItAndJoinsIt)
     }
 }
 
-TEST_F(SpeakerCommands, HomeTheatreUnitSpeaksThroughItsGroupsMainSpeaker)
+TEST_F(ZQSpeakerCommands, HomeTheatreUnitSpeaksThroughItsGroupsMainSpeaker)
 {
     const auto living = speakerAt(1, QStringLiteral("Living"));
     auto info = std::make_shared<ZQRemoteDeviceInfo>();
@@ -263,7 +263,7 @@ TEST_F(SpeakerCommands, HomeTheatreUnitSpeaksThroughItsGroupsMainSpeaker)
     EXPECT_EQ(fakeOf(0).requests().size(), 3u);
 }
 
-TEST_F(SpeakerCommands, HomeTheatreUnitWithoutAMainSpeakerSendsNothingAndUngroupsAtOnce)
+TEST_F(ZQSpeakerCommands, HomeTheatreUnitWithoutAMainSpeakerSendsNothingAndUngroupsAtOnce)
 {
     qm::test::NotificationRecorder recorder({QString(kUICHtsUngroupNotification)});
     const auto living = speakerAt(1, QStringLiteral("Living"));
@@ -284,7 +284,7 @@ TEST_F(SpeakerCommands, HomeTheatreUnitWithoutAMainSpeakerSendsNothingAndUngroup
     EXPECT_EQ(recorder.records().front().object, static_cast<const void *>(hts.get()));
 }
 
-TEST_F(SpeakerCommands, AVSyncEscapesTheDeviceNameOnce)
+TEST_F(ZQSpeakerCommands, AVSyncEscapesTheDeviceNameOnce)
 {
     const auto speaker = speakerAt(1, QStringLiteral("Living"));
     auto av = std::make_shared<ZQAVSpeakerSource>();
@@ -309,7 +309,7 @@ TEST_F(SpeakerCommands, AVSyncEscapesTheDeviceNameOnce)
                                           {"devicename", ""}, {"devicetype", "none"}}));
 }
 
-TEST_F(SpeakerCommands, TimersQueriesAndUpdate)
+TEST_F(ZQSpeakerCommands, TimersQueriesAndUpdate)
 {
     const auto speaker = speakerAt(1, QStringLiteral("Living"));
     speaker->startSleepTimer(59.9);
@@ -329,7 +329,7 @@ TEST_F(SpeakerCommands, TimersQueriesAndUpdate)
     EXPECT_EQ(commands[5].name, "SetUngroup");
 }
 
-TEST_F(SpeakerCommands, MissingTemplateIsLoggedAndSendsNothing)
+TEST_F(ZQSpeakerCommands, MissingTemplateIsLoggedAndSendsNothing)
 {
     const auto speaker = speakerAt(1, QStringLiteral("Living"));
     testing::internal::CaptureStderr();

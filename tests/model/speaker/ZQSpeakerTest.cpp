@@ -44,7 +44,7 @@ std::shared_ptr<ZQAVSpeakerSource> avSource(uint64_t type, const QString &mac, c
     return source;
 }
 
-class SpeakerModel : public ::testing::Test
+class ZQSpeakerModel : public ::testing::Test
 {
 protected:
     void TearDown() override { qm::test::drainQueues(); }
@@ -53,7 +53,7 @@ protected:
 
 } // namespace
 
-TEST_F(SpeakerModel, TheRecordDecidesKindAndMaximumLevel)
+TEST_F(ZQSpeakerModel, TheRecordDecidesKindAndMaximumLevel)
 {
     struct Row
     {
@@ -91,7 +91,7 @@ TEST_F(SpeakerModel, TheRecordDecidesKindAndMaximumLevel)
     EXPECT_NE(direct->clientSocket(), nullptr);
 }
 
-TEST_F(SpeakerModel, SpeakersAreTheSameByAddressOnly)
+TEST_F(ZQSpeakerModel, SpeakersAreTheSameByAddressOnly)
 {
     const auto a = ZQSpeaker::speakerWithInfo(record(QStringLiteral("127.0.0.2"), 1, QStringLiteral("AA:00:00:00:00:01")));
     const auto b = ZQSpeaker::speakerWithInfo(record(QStringLiteral("127.0.0.2"), 2, QStringLiteral("AA:00:00:00:00:02")));
@@ -109,7 +109,7 @@ TEST_F(SpeakerModel, SpeakersAreTheSameByAddressOnly)
     EXPECT_FALSE(a->isEqualClientSocket(nullptr));
 }
 
-TEST_F(SpeakerModel, CollapsedFlagIsReadFromTheDefaultsUnderTheHardwareAddress)
+TEST_F(ZQSpeakerModel, CollapsedFlagIsReadFromTheDefaultsUnderTheHardwareAddress)
 {
     qm::Defaults::standard().setBool(QStringLiteral("isCloseSection_AA:00:00:00:00:07"), true);
     const auto closed = ZQSpeaker::speakerWithInfo(record(QStringLiteral("127.0.0.2"), 1, QStringLiteral("AA:00:00:00:00:07")));
@@ -119,7 +119,7 @@ TEST_F(SpeakerModel, CollapsedFlagIsReadFromTheDefaultsUnderTheHardwareAddress)
     EXPECT_FALSE(open->isClosedSection());
 }
 
-TEST_F(SpeakerModel, HomeTheatreUnitIsFoundByItsExactHardwareAddress)
+TEST_F(ZQSpeakerModel, HomeTheatreUnitIsFoundByItsExactHardwareAddress)
 {
     const auto main = ZQSpeaker::speakerWithInfo(record(QStringLiteral("127.0.0.2"), 1));
     main->setAVSources({avSource(1, QStringLiteral("AA:00:00:00:00:0A")), avSource(4, QStringLiteral("AA:00:00:00:00:0B")),
@@ -134,7 +134,7 @@ TEST_F(SpeakerModel, HomeTheatreUnitIsFoundByItsExactHardwareAddress)
     EXPECT_EQ(main->htsSpeakerWithMac(QStringLiteral("AA:00:00:00:00:0C")), nullptr);
 }
 
-TEST_F(SpeakerModel, CurrentInputKinds)
+TEST_F(ZQSpeakerModel, CurrentInputKinds)
 {
     struct Row
     {
@@ -156,7 +156,7 @@ TEST_F(SpeakerModel, CurrentInputKinds)
     }
 }
 
-TEST_F(SpeakerModel, GroupTypeAndSyncModeTexts)
+TEST_F(ZQSpeakerModel, GroupTypeAndSyncModeTexts)
 {
     EXPECT_EQ(ZQSpeaker::speakerGroupTypeFromString(QStringLiteral("M")), 1);
     EXPECT_EQ(ZQSpeaker::speakerGroupTypeFromString(QStringLiteral("S")), 2);
@@ -167,7 +167,7 @@ TEST_F(SpeakerModel, GroupTypeAndSyncModeTexts)
         EXPECT_EQ(ZQSpeaker::speakerAcmModeFromString(QString::fromLatin1(text)), 0) << text;
 }
 
-TEST_F(SpeakerModel, DefaultContentProvidersInTheirOrder)
+TEST_F(ZQSpeakerModel, DefaultContentProvidersInTheirOrder)
 {
     const std::pair<const char *, const char *> expected[] = {
         {"TuneIn", "TuneIn"},   {"Amazon", "Amazon"},    {"4", "8tracks"},       {"0", "Pandora"},
@@ -185,7 +185,7 @@ TEST_F(SpeakerModel, DefaultContentProvidersInTheirOrder)
     }
 }
 
-TEST_F(SpeakerModel, LevelRoundsHalfwayToEven)
+TEST_F(ZQSpeakerModel, LevelRoundsHalfwayToEven)
 {
     struct Row
     {
@@ -199,7 +199,7 @@ TEST_F(SpeakerModel, LevelRoundsHalfwayToEven)
         EXPECT_EQ(ZQSpeaker::levelForFraction(row.fraction, row.maximum), row.level) << row.fraction << " of " << row.maximum;
 }
 
-TEST_F(SpeakerModel, SelectedSpeakerIsJudgedByAddress)
+TEST_F(ZQSpeakerModel, SelectedSpeakerIsJudgedByAddress)
 {
     qm::test::TestDirectory directory;
     const auto speaker = ZQSpeaker::speakerWithInfo(record(QStringLiteral("127.0.0.2"), 1));
@@ -213,7 +213,7 @@ TEST_F(SpeakerModel, SelectedSpeakerIsJudgedByAddress)
 }
 
 // A handler thread writes while the main thread reads: every value read is one that was written.
-TEST_F(SpeakerModel, PropertiesReadWhileAnotherThreadWritesThem)
+TEST_F(ZQSpeakerModel, PropertiesReadWhileAnotherThreadWritesThem)
 {
     const auto speaker = ZQSpeaker::speakerWithInfo(record(QStringLiteral("127.0.0.2"), 1));
     std::atomic<bool> stop{false};
