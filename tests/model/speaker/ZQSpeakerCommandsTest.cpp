@@ -339,3 +339,18 @@ TEST_F(ZQSpeakerCommands, MissingTemplateIsLoggedAndSendsNothing)
     qm::test::drainQueues();
     EXPECT_TRUE(fakeOf(0).requests().empty());
 }
+
+TEST_F(ZQSpeakerCommands, VariadicRoadLogsTheCommandWithItsSecretsMasked)
+{
+    const auto speaker = speakerAt(1, QStringLiteral("Living"));
+    testing::internal::CaptureStderr();
+    speaker->performActionWithTemplateAndParams(kCPMSetSignIn, {QStringLiteral("Deezer"), QStringLiteral("me"),
+                                                                QStringLiteral("pa55word")});
+    const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(log.contains(QStringLiteral("performActionWithTemplateAndParams:\nCPM?cmd=<name>SetSignIn</name>")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("pa55word"))) << log.toStdString();
+    const auto commands = commandsOf(0, 1);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].params.back().second, "pa55word");
+}
