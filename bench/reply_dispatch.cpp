@@ -16,7 +16,7 @@ namespace {
 class BenchSpeaker : public ZQSpeakerLink
 {
 public:
-    BenchSpeaker() : m_socket(nullptr, QStringLiteral("127.0.0.1")) {}
+    BenchSpeaker() : m_socket(nullptr) {}
     QString clientSocketMobileName() const override { return QStringLiteral("bench-host"); }
     QString name() const override { return QStringLiteral("Living"); }
     QString ipAddress() const override { return QStringLiteral("127.0.0.1"); }

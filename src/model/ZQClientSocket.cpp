@@ -2,6 +2,7 @@
 
 #include "model/ZQSpeakerLink.h"
 #include "model/requests/ZQReplyDispatch.h"
+#include "model/speaker/ZQRemoteDeviceInfo.h"
 
 #include <QSysInfo>
 
@@ -21,11 +22,10 @@ void ZQSpeakerDirectory::setShared(ZQSpeakerDirectory *directory)
     g_directory.store(directory);
 }
 
-ZQClientSocket::ZQClientSocket(std::shared_ptr<ZQRemoteDeviceInfo> info, const QString &address)
+ZQClientSocket::ZQClientSocket(std::shared_ptr<ZQRemoteDeviceInfo> info)
     : m_mobileName(QSysInfo::machineHostName()),
       m_securityManager(std::make_shared<qm::remote::ZQSecurityManager>()),
       m_remoteDeviceInfo(std::move(info)),
-      m_address(address),
       m_handlers(&sharedHandlerRegistry())
 {
     // A socket that cannot be created shows as a failed connect().
@@ -34,6 +34,11 @@ ZQClientSocket::ZQClientSocket(std::shared_ptr<ZQRemoteDeviceInfo> info, const Q
 }
 
 ZQClientSocket::~ZQClientSocket() = default;
+
+QString ZQClientSocket::address() const
+{
+    return m_remoteDeviceInfo ? m_remoteDeviceInfo->ip() : QString();
+}
 
 void ZQClientSocket::setSecurityManager(std::shared_ptr<qm::remote::ZQSecurityManager> manager)
 {
@@ -50,7 +55,7 @@ bool ZQClientSocket::connect()
 {
     if (!m_clientSocket.IsClosed())
         return false;
-    return m_clientSocket.Connect(m_address.toUtf8().constData(), m_port, kConnectTimeout) == 0;
+    return m_clientSocket.Connect(address().toUtf8().constData(), m_port, kConnectTimeout) == 0;
 }
 
 void ZQClientSocket::closeSocket()

@@ -24,8 +24,8 @@ public:
     static constexpr int kPort = 55001;
     static constexpr int kConnectTimeout = 15;
 
-    // `address` is the device record's "ip", the address connected to.
-    ZQClientSocket(std::shared_ptr<ZQRemoteDeviceInfo> info, const QString &address);
+    // Connects to the device record's "ip" (read at each connect; no record: no address).
+    explicit ZQClientSocket(std::shared_ptr<ZQRemoteDeviceInfo> info);
     ~ZQClientSocket();
     ZQClientSocket(const ZQClientSocket &) = delete;
     ZQClientSocket &operator=(const ZQClientSocket &) = delete;
@@ -49,8 +49,8 @@ public:
     qm::remote::ZQSecurityManager &securityManager() { return *m_securityManager; }
     void setSecurityManager(std::shared_ptr<qm::remote::ZQSecurityManager> manager);
     std::shared_ptr<ZQRemoteDeviceInfo> remoteDeviceInfo() const { return m_remoteDeviceInfo; }
-    void setRemoteDeviceInfo(std::shared_ptr<ZQRemoteDeviceInfo> info) { m_remoteDeviceInfo = std::move(info); }
-    QString address() const { return m_address; }
+    // The record's "ip"; "" without a record.
+    QString address() const;
     QString version() const { return m_version; }
     // The speaker's command port (55001; tests point it at a fake speaker).
     int port() const { return m_port; }
@@ -72,8 +72,8 @@ private:
     qm::remote::ClientSocketHTTP m_clientSocket;
     QString m_mobileName;
     std::shared_ptr<qm::remote::ZQSecurityManager> m_securityManager;
-    std::shared_ptr<ZQRemoteDeviceInfo> m_remoteDeviceInfo;
-    QString m_address;
+    const std::shared_ptr<ZQRemoteDeviceInfo> m_remoteDeviceInfo; // fixed: other threads read it
+
     QString m_version = QStringLiteral("1.0");
     int m_port = kPort;
     const ZQHandlerRegistry *m_handlers;

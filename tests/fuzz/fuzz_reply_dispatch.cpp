@@ -15,7 +15,7 @@ namespace {
 class FuzzSpeaker : public ZQSpeakerLink
 {
 public:
-    FuzzSpeaker() : m_socket(nullptr, QStringLiteral("127.0.0.1")) {}
+    FuzzSpeaker() : m_socket(nullptr) {}
     QString clientSocketMobileName() const override { return QStringLiteral("fuzz-host"); }
     QString name() const override { return QStringLiteral("Fuzz"); }
     QString ipAddress() const override { return QStringLiteral("127.0.0.1"); }

@@ -11,8 +11,6 @@
 
 #include <QThread>
 
-#include <pugixml.hpp>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -55,18 +53,6 @@ QString stderrOf(const std::function<void()> &run)
     testing::internal::CaptureStderr();
     run();
     return QString::fromStdString(testing::internal::GetCapturedStderr());
-}
-
-// The parameters of a command text as the speaker reads them: name → value, entities decoded.
-std::vector<std::pair<std::string, std::string>> parameters(const std::string &commandText)
-{
-    const std::string xml = "<cmd>" + commandText.substr(commandText.find("?cmd=") + 5) + "</cmd>";
-    pugi::xml_document doc;
-    EXPECT_TRUE(doc.load_string(xml.c_str())) << xml;
-    std::vector<std::pair<std::string, std::string>> out;
-    for (pugi::xml_node p : doc.child("cmd").children("p"))
-        out.emplace_back(p.attribute("name").value(), p.attribute("val").value());
-    return out;
 }
 
 class CommandRoad : public ::testing::Test
@@ -159,7 +145,7 @@ TEST_F(CommandRoad, ValuesReachTheSpeakerUnchangedAndThePasswordStaysOutOfTheLog
     const auto &request = requests.back();
     EXPECT_TRUE(request.decoded);
     EXPECT_EQ(request.text.rfind("CPM?cmd=<name>SetSignIn</name>", 0), 0u) << request.text;
-    const auto params = parameters(request.text);
+    const auto params = qm::test::commandParameters(request.text);
     ASSERT_EQ(params.size(), 3u) << request.text;
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(params[i].second, values[int(i)].toStdString());
@@ -178,5 +164,5 @@ TEST_F(CommandRoad, SendingOneActionTwiceRepeatsItsIdentifier)
     const std::string id = requests[0].header("mobileUUID");
     EXPECT_EQ(requests[1].header("mobileUUID"), id);
     EXPECT_NE(id.find("\"requestName\":\"SetVolume\""), std::string::npos) << id;
-    EXPECT_EQ(parameters(requests[0].text), (std::vector<std::pair<std::string, std::string>>{{"volume", "9"}}));
+    EXPECT_EQ(qm::test::commandParameters(requests[0].text), (std::vector<std::pair<std::string, std::string>>{{"volume", "9"}}));
 }

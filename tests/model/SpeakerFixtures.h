@@ -4,21 +4,47 @@
 
 #include "model/ZQClientSocket.h"
 #include "model/ZQSpeakerLink.h"
+#include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "platform/Dispatch.h"
 
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
 #include <atomic>
+#include <string>
+#include <utility>
+#include <vector>
 #include <map>
 #include <memory>
 #include <mutex>
 
 namespace qm::test {
 
+// The parameters of a command text as the speaker reads them: name → value, entities decoded.
+inline std::vector<std::pair<std::string, std::string>> commandParameters(const std::string &commandText)
+{
+    const std::string xml = "<cmd>" + commandText.substr(commandText.find("?cmd=") + 5) + "</cmd>";
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_string(xml.c_str())) << xml;
+    std::vector<std::pair<std::string, std::string>> out;
+    for (pugi::xml_node p : doc.child("cmd").children("p"))
+        out.emplace_back(p.attribute("name").value(), p.attribute("val").value());
+    return out;
+}
+
 class TestSpeaker : public ZQSpeakerLink, public std::enable_shared_from_this<TestSpeaker>
 {
 public:
     explicit TestSpeaker(const QString &address = QStringLiteral("127.0.0.1"), const QString &name = QStringLiteral("Living"))
-        : m_name(name), m_socket(std::make_unique<ZQClientSocket>(nullptr, address))
+        : m_name(name), m_socket(std::make_unique<ZQClientSocket>(recordAt(address)))
     {
+    }
+
+    static std::shared_ptr<ZQRemoteDeviceInfo> recordAt(const QString &address)
+    {
+        auto info = std::make_shared<ZQRemoteDeviceInfo>();
+        info->setIp(address);
+        return info;
     }
 
     QString clientSocketMobileName() const override { return m_socket->mobileName(); }
