@@ -40,6 +40,10 @@ public:
     virtual void sendPlayPauseAction() {}
     // The buyer (region) code the speaker reported; empty until it has.
     virtual QString speakerBuyer() const { return {}; }
+    // The media id of the item the speaker is playing; empty when none.
+    virtual QString nowPlayingMediaId() const { return {}; }
+    // The flag the 8tracks browser reads after an error answer.
+    virtual void setCurrentRadioListStatus(bool status) {}
 };
 
 // The notification object for a speaker: the speaker object itself (its most derived type), so

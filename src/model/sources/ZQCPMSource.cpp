@@ -91,9 +91,15 @@ QString ZQCPMSource::playSelectionMarkup(const Items &items)
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
         return qm::doubleValue(a->contentId()) < qm::doubleValue(b->contentId());
     });
+    return itemsMarkup(sorted);
+}
+
+QString ZQCPMSource::itemsMarkup(const Items &items)
+{
     QString markup;
-    for (const auto &item : sorted)
-        markup += QStringLiteral("<item>") + qm::htmlEscape(item->contentId()) + QStringLiteral("</item>");
+    for (const auto &item : items)
+        if (item)
+            markup += QStringLiteral("<item>") + qm::htmlEscape(item->contentId()) + QStringLiteral("</item>");
     return markup;
 }
 

@@ -39,9 +39,9 @@ public:
     using ZQSource::ZQSource;
 
     void getCurrentRadioListFromIndex(quint64 start, quint64 count);
-    void selectRadioListWithContentId(const QString &contentId, quint64 start, quint64 count);
-    void selectUpperRadioListFromIndex(quint64 start, quint64 count);
-    void browseMainFromIndex(quint64 start, quint64 count);
+    virtual void selectRadioListWithContentId(const QString &contentId, quint64 start, quint64 count);
+    virtual void selectUpperRadioListFromIndex(quint64 start, quint64 count);
+    virtual void browseMainFromIndex(quint64 start, quint64 count);
     void searchQuery(const QString &text, quint64 start, quint64 count);
     void universalSearchQuery(const QString &request, quint64 start, quint64 count);
     void playMusicItem(const std::shared_ptr<ZQMusicItem> &item);
@@ -62,6 +62,8 @@ public:
     static QString encodedSearchText(const QString &text);
     // "<item>id</item>" per item, ordered by content id as numbers; ids are escaped.
     static QString playSelectionMarkup(const Items &items);
+    // "<item>id</item>" per item in the given order, ids escaped.
+    static QString itemsMarkup(const Items &items);
 
     bool isSignedIn() const { return m_signedIn; }
     void setSignedIn(bool signedIn) { m_signedIn = signedIn; }
