@@ -3,6 +3,7 @@
 // ZQSpeaker implements ZQSpeakerLink and ZQSpeakersManager implements ZQSpeakerDirectory; the
 // connection callbacks and the command actions reach them only through these interfaces.
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -13,6 +14,7 @@ class ClientSocketHTTP;
 }
 
 class ZQClientSocket;
+class ZQCPMSource;
 
 class ZQSpeakerLink
 {
@@ -44,6 +46,8 @@ public:
     virtual QString nowPlayingMediaId() const { return {}; }
     // The flag the 8tracks browser reads after an error answer.
     virtual void setCurrentRadioListStatus(bool status) {}
+    // The speaker's streaming-service sources (its set, in any order).
+    virtual QList<std::shared_ptr<ZQCPMSource>> cpmSourceList() const { return {}; }
 };
 
 // The notification object for a speaker: the speaker object itself (its most derived type), so
