@@ -41,6 +41,13 @@ public:
         m_log.append(SentCommand{m_address, QStringLiteral("<play-pause>"), {}});
     }
     QString speakerBuyer() const override { return m_buyer; }
+    QString nowPlayingMediaId() const override { return m_playing; }
+    void setNowPlayingMediaId(const QString &mediaId) { m_playing = mediaId; }
+    void setCurrentRadioListStatus(bool status) override
+    {
+        std::lock_guard lock(m_lock);
+        m_log.append(SentCommand{m_address, QStringLiteral("<radio-list-status>"), {status ? "1" : "0"}});
+    }
     void setSpeakerBuyer(const QString &buyer) { m_buyer = buyer; }
 
     QList<SentCommand> sent() const
@@ -95,6 +102,7 @@ private:
     QString m_address;
     QString m_name;
     QString m_buyer;
+    QString m_playing;
     mutable std::mutex m_lock; // guards m_log
     QList<SentCommand> m_log;
     quint64 m_startIndex = 0;
