@@ -163,6 +163,13 @@ std::shared_ptr<ZQCPMSource> ZQSourceFactory::generateCPMSourceForID(const QStri
     return std::make_shared<ZQCPMSource>(name, identifier);
 }
 
+std::shared_ptr<ZQDMSSource> ZQSourceFactory::generateDMSSourceForID(const QString &udn, const QString &name) const
+{
+    if (udn.isEmpty())
+        return nullptr;
+    return std::make_shared<ZQDMSSource>(name, udn);
+}
+
 QString ZQSourceFactory::playerClassNameForSource(const std::shared_ptr<ZQSource> &source)
 {
     if (!source)

@@ -3,6 +3,7 @@
 // service identifier, and which services a speaker may offer in the region it was sold for.
 
 #include "model/sources/ZQCPMSource.h"
+#include "model/sources/ZQDMSSource.h"
 
 #include <QList>
 #include <QSet>
@@ -37,6 +38,9 @@ public:
 
     // Never null: an identifier without a class of its own gives a plain ZQCPMSource (and a log line).
     std::shared_ptr<ZQCPMSource> generateCPMSourceForID(const QString &identifier, const QString &name) const;
+
+    // Null for an empty identifier.
+    std::shared_ptr<ZQDMSSource> generateDMSSourceForID(const QString &udn, const QString &name) const;
 
     // The player view class for a source, by name (the views map names to classes).
     static QString playerClassNameForSource(const std::shared_ptr<ZQSource> &source);
