@@ -3,6 +3,7 @@
 // ZQSpeaker implements ZQSpeakerLink and ZQSpeakersManager implements ZQSpeakerDirectory; the
 // connection callbacks and the command actions reach them only through these interfaces.
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -13,6 +14,7 @@ class ClientSocketHTTP;
 }
 
 class ZQClientSocket;
+class ZQCPMSource;
 
 class ZQSpeakerLink
 {
@@ -29,6 +31,23 @@ public:
     virtual ZQClientSocket *clientSocket() const = 0;
     // Sends ready command text with a request identifier from a background queue; returns at once.
     virtual void performActionWithId(const QString &identifier, const QString &text) = 0;
+
+    // Read by the content sources
+    // Sends ready command text unchanged, without a request identifier.
+    virtual void performActionWithData(const QString &text) {}
+    // The position from which a service queue answer fills the speaker's queue.
+    virtual void setQ_startindex(quint64 index) {}
+    virtual quint64 q_startindex() const { return 0; }
+    // Marks the now-playing item as just asked to play and announces it; sends nothing.
+    virtual void sendPlayPauseAction() {}
+    // The buyer (region) code the speaker reported; empty until it has.
+    virtual QString speakerBuyer() const { return {}; }
+    // The media id of the item the speaker is playing; empty when none.
+    virtual QString nowPlayingMediaId() const { return {}; }
+    // The flag the 8tracks browser reads after an error answer.
+    virtual void setCurrentRadioListStatus(bool status) {}
+    // The speaker's streaming-service sources (its set, in any order).
+    virtual QList<std::shared_ptr<ZQCPMSource>> cpmSourceList() const { return {}; }
 };
 
 // The notification object for a speaker: the speaker object itself (its most derived type), so
