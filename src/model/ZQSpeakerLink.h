@@ -36,8 +36,8 @@ public:
     // Sends ready command text unchanged, without a request identifier.
     virtual void performActionWithData(const QString &text) {}
     // The position from which a service queue answer fills the speaker's queue.
-    virtual void setQ_startindex(quint64 index) {}
-    virtual quint64 q_startindex() const { return 0; }
+    virtual void setQ_startindex(uint64_t index) {}
+    virtual uint64_t q_startindex() const { return 0; }
     // Marks the now-playing item as just asked to play and announces it; sends nothing.
     virtual void sendPlayPauseAction() {}
     // The buyer (region) code the speaker reported; empty until it has.

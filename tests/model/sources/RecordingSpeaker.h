@@ -32,8 +32,8 @@ public:
     ZQClientSocket *clientSocket() const override { return nullptr; }
     void performActionWithId(const QString &, const QString &text) override { record(text); }
     void performActionWithData(const QString &text) override { record(text); }
-    void setQ_startindex(quint64 index) override { m_startIndex = index; }
-    quint64 q_startindex() const override { return m_startIndex; }
+    void setQ_startindex(uint64_t index) override { m_startIndex = index; }
+    uint64_t q_startindex() const override { return m_startIndex; }
     void sendPlayPauseAction() override
     {
         std::lock_guard lock(m_lock);
@@ -105,7 +105,7 @@ private:
     QString m_playing;
     mutable std::mutex m_lock; // guards m_log
     QList<SentCommand> m_log;
-    quint64 m_startIndex = 0;
+    uint64_t m_startIndex = 0;
     int m_playPauseCount = 0;
 };
 
