@@ -1,5 +1,8 @@
 #include "ui/widgets/ZQDoubleClickView.h"
 
+#include "ui/platform/DragTypes.h"
+
+#include <QMimeData>
 #include <QMouseEvent>
 
 ZQDoubleClickView::ZQDoubleClickView(QWidget *parent) : QFrame(parent) {}
@@ -34,6 +37,11 @@ Qt::DropAction ZQDraggableView::draggingOperation(Qt::DropActions allowed)
     return allowed.testFlag(kDragOperationGeneric) ? kDragOperationGeneric : Qt::IgnoreAction;
 }
 
+bool ZQDraggableView::acceptsDrag(const QObject *source, const QMimeData *data)
+{
+    return qm::ui::acceptsDropFromInside(source, data, qm::ui::generalDragMimeType());
+}
+
 void ZQDraggableView::dragEnterEvent(QDragEnterEvent *event)
 {
     dragMoveEvent(event);
@@ -42,7 +50,7 @@ void ZQDraggableView::dragEnterEvent(QDragEnterEvent *event)
 void ZQDraggableView::dragMoveEvent(QDragMoveEvent *event)
 {
     const Qt::DropAction action = draggingOperation(event->possibleActions());
-    if (action == Qt::IgnoreAction) {
+    if (action == Qt::IgnoreAction || !acceptsDrag(event->source(), event->mimeData())) {
         event->ignore();
         return;
     }
@@ -51,6 +59,15 @@ void ZQDraggableView::dragMoveEvent(QDragMoveEvent *event)
 }
 
 void ZQDraggableView::dropEvent(QDropEvent *event)
+{
+    if (!acceptsDrag(event->source(), event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    deliverDrop(event);
+}
+
+void ZQDraggableView::deliverDrop(QDropEvent *event)
 {
     ZQDraggingDestination fallback;
     ZQDraggingDestination *d = m_delegate ? m_delegate : &fallback;

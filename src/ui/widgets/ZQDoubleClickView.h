@@ -47,7 +47,8 @@ public:
     virtual void concludeDragOperation(QDropEvent *event) {}
 };
 
-// Takes drags that allow the generic operation and hands the drop to its delegate.
+// Takes drags from our own views that carry the general drag type and allow the generic
+// operation, and hands the drop to its delegate; a drag from another application never reaches it.
 class ZQDraggableView : public QWidget
 {
     Q_OBJECT
@@ -58,8 +59,12 @@ public:
 
     // The operation a drag that allows `allowed` gets: generic, or none (IgnoreAction).
     static Qt::DropAction draggingOperation(Qt::DropActions allowed);
+    // Whether a drag from `source` with `data` may be dropped here at all.
+    static bool acceptsDrag(const QObject *source, const QMimeData *data);
 
 protected:
+    // The drop of an accepted drag, through the delegate.
+    void deliverDrop(QDropEvent *event);
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;

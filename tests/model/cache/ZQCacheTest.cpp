@@ -1,4 +1,5 @@
 #include "model/cache/ZQCache.h"
+#include "model/cache/ZQImagePathTransformer.h"
 
 #include "support/MainQueuePump.h"
 
@@ -253,4 +254,33 @@ TEST(ZQUrlCache, EvictsPastItsCapacities)
     EXPECT_TRUE(memoryOnly.cachedData(QUrl(QStringLiteral("http://127.0.0.1/b"))));
     memoryOnly.store(QUrl(QStringLiteral("http://127.0.0.1/big")), QByteArray(1000, 'y'));
     EXPECT_FALSE(memoryOnly.cachedData(QUrl(QStringLiteral("http://127.0.0.1/big"))));
+}
+
+TEST(ZQImagePathTransformer, GivesOnlyAPictureTheCacheAlreadyHolds)
+{
+    HttpServer server;
+    ASSERT_TRUE(server.listening());
+    ZQCache cache(1024 * 1024, 0, QString());
+    const ZQImagePathTransformer transformer(&cache);
+    EXPECT_EQ(ZQImagePathTransformer::transformedValueClass(), QMetaType::fromType<QString>());
+    EXPECT_FALSE(ZQImagePathTransformer::allowsReverseTransformation());
+
+    for (const QVariant &none : {QVariant(), QVariant(QString()), QVariant(42)})
+        EXPECT_FALSE(transformer.transformedValue(none).isValid()) << none.typeName();
+
+    // The first read starts the fetch and gives nothing; once stored, the picture comes at once.
+    const QString address = server.url("/image.png").toString();
+    EXPECT_FALSE(transformer.transformedValue(address).isValid());
+    ASSERT_TRUE(waitForFetches(cache));
+    EXPECT_EQ(server.requests, 1);
+    const QVariant picture = transformer.transformedValue(address);
+    ASSERT_EQ(picture.typeId(), QMetaType::QImage);
+    EXPECT_EQ(picture.value<QImage>().size(), QSize(4, 3));
+    EXPECT_EQ(server.requests, 1);
+
+    // A stored answer that is no picture gives nothing either.
+    const QString text = server.url("/text").toString();
+    transformer.transformedValue(text);
+    ASSERT_TRUE(waitForFetches(cache));
+    EXPECT_FALSE(transformer.transformedValue(text).isValid());
 }

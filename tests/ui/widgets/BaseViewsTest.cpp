@@ -3,6 +3,7 @@
 #include "support/ui/RenderToPng.h"
 #include "support/ui/WidgetFixture.h"
 #include "ui/platform/Color.h"
+#include "ui/platform/DragTypes.h"
 #include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQCustomScrollView.h"
 #include "ui/widgets/ZQDoubleClickView.h"
@@ -135,27 +136,68 @@ public:
     void concludeDragOperation(QDropEvent *) override { calls.push_back("conclude"); }
 };
 
+// Reaches the delivery of an accepted drop: events made here have no source in this process,
+// so the view itself refuses them.
+class InsideDraggableView : public ZQDraggableView
+{
+public:
+    using ZQDraggableView::deliverDrop;
+};
+
 TEST_F(BaseViewsTest, DraggableViewTakesOnlyGenericDragsAndHandsDropsOn)
 {
     EXPECT_EQ(ZQDraggableView::draggingOperation(Qt::CopyAction | Qt::MoveAction), Qt::IgnoreAction);
     EXPECT_EQ(ZQDraggableView::draggingOperation(Qt::CopyAction | kDragOperationGeneric), kDragOperationGeneric);
 
-    auto *view = make<ZQDraggableView>();
+    auto *view = make<InsideDraggableView>();
     view->resize(50, 50);
     RecordingDestination destination;
     view->setDelegate(&destination);
     QMimeData data;
-    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &refused);
-    EXPECT_FALSE(refused.isAccepted());
-    QDragEnterEvent taken(QPoint(5, 5), kDragOperationGeneric, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &taken);
-    EXPECT_TRUE(taken.isAccepted());
-    EXPECT_EQ(taken.dropAction(), kDragOperationGeneric);
+    data.setData(qm::ui::generalDragMimeType(), QByteArray("items"));
     QDropEvent drop(QPointF(5, 5), kDragOperationGeneric, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &drop);
+    view->deliverDrop(&drop);
     EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), kDragOperationGeneric);
     EXPECT_EQ(destination.calls, (std::vector<std::string>{"prepare", "perform", "conclude"}));
+}
+
+TEST_F(BaseViewsTest, DraggableViewTakesOnlyDragsFromInsideWithOurType)
+{
+    QWidget source;
+    QMimeData ours, foreign, none;
+    ours.setData(qm::ui::generalDragMimeType(), QByteArray("items"));
+    foreign.setData(QStringLiteral("text/uri-list"), QByteArray("file:///etc/passwd"));
+    struct Case
+    {
+        const QObject *source;
+        const QMimeData *data;
+        bool accepted;
+    };
+    for (const Case &c : {Case{&source, &ours, true}, Case{nullptr, &ours, false}, Case{&source, &foreign, false},
+                          Case{&source, &none, false}, Case{&source, nullptr, false}})
+        EXPECT_EQ(ZQDraggableView::acceptsDrag(c.source, c.data), c.accepted)
+            << (c.source ? "inside " : "outside ") << (c.data ? c.data->formats().join(',').toStdString() : "no data");
+
+    // Synthetic events have no source: they stand for a drag from another application, which the
+    // view refuses at every step, even with our type and the generic operation, without asking
+    // its delegate.
+    auto *view = make<ZQDraggableView>();
+    view->resize(50, 50);
+    RecordingDestination destination;
+    view->setDelegate(&destination);
+    for (const QMimeData *data : {&ours, &foreign}) {
+        QDragEnterEvent enter(QPoint(5, 5), kDragOperationGeneric, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &enter);
+        EXPECT_FALSE(enter.isAccepted());
+        QDragMoveEvent move(QPoint(6, 6), kDragOperationGeneric, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        EXPECT_FALSE(move.isAccepted());
+        QDropEvent drop(QPointF(5, 5), kDragOperationGeneric, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &drop);
+        EXPECT_FALSE(drop.isAccepted());
+    }
+    EXPECT_TRUE(destination.calls.empty());
 }
 
 TEST_F(BaseViewsTest, TrackingPopoverTellsItsDelegateWhenThePointerLeaves)
