@@ -1,4 +1,4 @@
-#include "RecordingSpeaker.h"
+#include "SourceRecordingSpeaker.h"
 #include "model/SpeakerFixtures.h"
 #include "model/sources/ZQCPMSource.h"
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using qm::test::RecordingSpeaker;
+using qm::test::SourceRecordingSpeaker;
 
 std::shared_ptr<ZQMusicItem> itemWithContentId(const QString &contentId)
 {
@@ -21,17 +21,17 @@ class CPMSourceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        own = std::make_shared<RecordingSpeaker>("127.0.0.2", "Own");
-        selected = std::make_shared<RecordingSpeaker>("127.0.0.3", "Selected");
+        own = std::make_shared<SourceRecordingSpeaker>("127.0.0.2", "Own");
+        selected = std::make_shared<SourceRecordingSpeaker>("127.0.0.3", "Selected");
         directory.setSelected(selected);
         source = std::make_shared<ZQCPMSource>("Deezer", "2");
         source->setSpeaker(own);
     }
 
     // Commands (not the play-pause marks) that reached a speaker.
-    static QList<qm::test::SentCommand> commands(const std::shared_ptr<RecordingSpeaker> &speaker)
+    static QList<qm::test::SourceSentCommand> commands(const std::shared_ptr<SourceRecordingSpeaker> &speaker)
     {
-        QList<qm::test::SentCommand> out;
+        QList<qm::test::SourceSentCommand> out;
         for (const auto &c : speaker->sent())
             if (c.name != "<play-pause>")
                 out << c;
@@ -39,8 +39,8 @@ protected:
     }
 
     qm::test::TestDirectory directory;
-    std::shared_ptr<RecordingSpeaker> own;
-    std::shared_ptr<RecordingSpeaker> selected;
+    std::shared_ptr<SourceRecordingSpeaker> own;
+    std::shared_ptr<SourceRecordingSpeaker> selected;
     std::shared_ptr<ZQCPMSource> source;
 };
 
@@ -151,7 +151,7 @@ TEST_F(CPMSourceTest, UnboundSourceTakesAndKeepsSelectedSpeaker)
 TEST_F(CPMSourceTest, Equality)
 {
     auto same = std::make_shared<ZQCPMSource>("Deezer", "2");
-    const auto sameAddress = std::make_shared<RecordingSpeaker>("127.0.0.2", "Other record");
+    const auto sameAddress = std::make_shared<SourceRecordingSpeaker>("127.0.0.2", "Other record");
     same->setSpeaker(sameAddress);
     auto elsewhere = std::make_shared<ZQCPMSource>("Deezer", "2");
     elsewhere->setSpeaker(selected);

@@ -1,4 +1,4 @@
-#include "RecordingSpeaker.h"
+#include "SourceRecordingSpeaker.h"
 #include "model/SpeakerFixtures.h"
 #include "model/sources/ZQDMSSource.h"
 #include "model/sources/ZQSourceFactory.h"
@@ -7,13 +7,13 @@
 
 namespace {
 
-using qm::test::RecordingSpeaker;
+using qm::test::SourceRecordingSpeaker;
 
 TEST(ZQDMSSource, CommandsGoToSelectedSpeaker)
 {
     qm::test::TestDirectory directory;
-    const auto own = std::make_shared<RecordingSpeaker>("127.0.0.2");
-    const auto selected = std::make_shared<RecordingSpeaker>("127.0.0.3");
+    const auto own = std::make_shared<SourceRecordingSpeaker>("127.0.0.2");
+    const auto selected = std::make_shared<SourceRecordingSpeaker>("127.0.0.3");
     directory.setSelected(selected);
     const auto source = ZQSourceFactory::sharedInstance().generateDMSSourceForID("U", "Server");
     ASSERT_TRUE(source);

@@ -1,4 +1,4 @@
-#include "RecordingSpeaker.h"
+#include "SourceRecordingSpeaker.h"
 #include "model/SpeakerFixtures.h"
 #include "model/sources/ZQServiceCPMSources.h"
 #include "model/sources/ZQSourceFactory.h"
@@ -7,8 +7,8 @@
 
 namespace {
 
-using qm::test::RecordingSpeaker;
-using qm::test::SentCommand;
+using qm::test::SourceRecordingSpeaker;
+using qm::test::SourceSentCommand;
 
 std::shared_ptr<ZQMusicItem> item(const QString &contentId, const QString &mediaId = {})
 {
@@ -35,10 +35,10 @@ std::shared_ptr<T> make(const QString &id)
 
 // One row: what the call sent, as "own:" or "selected:" + name + values, and the play-pause marks
 // in their place.
-QStringList transcript(const std::shared_ptr<RecordingSpeaker> &own, const std::shared_ptr<RecordingSpeaker> &selected)
+QStringList transcript(const std::shared_ptr<SourceRecordingSpeaker> &own, const std::shared_ptr<SourceRecordingSpeaker> &selected)
 {
     QStringList out;
-    auto add = [&](const char *who, const QList<SentCommand> &sent) {
+    auto add = [&](const char *who, const QList<SourceSentCommand> &sent) {
         for (const auto &c : sent)
             out << QString("%1:%2(%3)").arg(who, c.name, c.values.join(','));
     };
@@ -50,8 +50,8 @@ QStringList transcript(const std::shared_ptr<RecordingSpeaker> &own, const std::
 TEST(ZQServiceCPMSources, OperationTable)
 {
     qm::test::TestDirectory directory;
-    const auto own = std::make_shared<RecordingSpeaker>("127.0.0.2");
-    const auto selected = std::make_shared<RecordingSpeaker>("127.0.0.3");
+    const auto own = std::make_shared<SourceRecordingSpeaker>("127.0.0.2");
+    const auto selected = std::make_shared<SourceRecordingSpeaker>("127.0.0.3");
     directory.setSelected(selected);
     own->setNowPlayingMediaId("playing");
 

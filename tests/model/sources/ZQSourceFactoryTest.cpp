@@ -1,4 +1,4 @@
-#include "RecordingSpeaker.h"
+#include "SourceRecordingSpeaker.h"
 #include "model/SpeakerFixtures.h"
 #include "model/ZQRequestConstants.h"
 #include "model/sources/ZQServiceCPMSources.h"
@@ -10,12 +10,12 @@
 
 namespace {
 
-using qm::test::RecordingSpeaker;
+using qm::test::SourceRecordingSpeaker;
 
-class SpeakerWithSources : public RecordingSpeaker
+class SpeakerWithSources : public SourceRecordingSpeaker
 {
 public:
-    using RecordingSpeaker::RecordingSpeaker;
+    using SourceRecordingSpeaker::SourceRecordingSpeaker;
     QList<std::shared_ptr<ZQCPMSource>> cpmSourceList() const override { return sources; }
     QList<std::shared_ptr<ZQCPMSource>> sources;
 };

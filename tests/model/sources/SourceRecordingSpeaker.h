@@ -11,17 +11,17 @@
 
 namespace qm::test {
 
-struct SentCommand
+struct SourceSentCommand
 {
     QString speaker;
     QString name;
     QStringList values;
 };
 
-class RecordingSpeaker : public ZQSpeakerLink
+class SourceRecordingSpeaker : public ZQSpeakerLink
 {
 public:
-    explicit RecordingSpeaker(const QString &address, const QString &name = QStringLiteral("Speaker"))
+    explicit SourceRecordingSpeaker(const QString &address, const QString &name = QStringLiteral("Speaker"))
         : m_address(address), m_name(name)
     {
     }
@@ -38,7 +38,7 @@ public:
     {
         std::lock_guard lock(m_lock);
         ++m_playPauseCount;
-        m_log.append(SentCommand{m_address, QStringLiteral("<play-pause>"), {}});
+        m_log.append(SourceSentCommand{m_address, QStringLiteral("<play-pause>"), {}});
     }
     QString speakerBuyer() const override { return m_buyer; }
     QString nowPlayingMediaId() const override { return m_playing; }
@@ -46,11 +46,11 @@ public:
     void setCurrentRadioListStatus(bool status) override
     {
         std::lock_guard lock(m_lock);
-        m_log.append(SentCommand{m_address, QStringLiteral("<radio-list-status>"), {status ? "1" : "0"}});
+        m_log.append(SourceSentCommand{m_address, QStringLiteral("<radio-list-status>"), {status ? "1" : "0"}});
     }
     void setSpeakerBuyer(const QString &buyer) { m_buyer = buyer; }
 
-    QList<SentCommand> sent() const
+    QList<SourceSentCommand> sent() const
     {
         std::lock_guard lock(m_lock);
         return m_log;
@@ -64,9 +64,9 @@ public:
     int playPauseCount() const { return m_playPauseCount; }
 
     // Command name and unescaped parameter values of a command text ("CPM?cmd=<name>X</name>...").
-    static SentCommand decode(const QString &text)
+    static SourceSentCommand decode(const QString &text)
     {
-        SentCommand command;
+        SourceSentCommand command;
         static const QRegularExpression nameExpression(QStringLiteral("<name>([^<]*)</name>"));
         static const QRegularExpression valueExpression(QStringLiteral("val=\"([^\"]*)\"|<p type=\"xml\"[^>]*>(.*?)</p>"));
         command.name = nameExpression.match(text).captured(1);
@@ -91,7 +91,7 @@ public:
 private:
     void record(const QString &text)
     {
-        SentCommand command = decode(text);
+        SourceSentCommand command = decode(text);
         command.speaker = m_address;
         if (command.name.isEmpty())
             command.name = text;
@@ -104,7 +104,7 @@ private:
     QString m_buyer;
     QString m_playing;
     mutable std::mutex m_lock; // guards m_log
-    QList<SentCommand> m_log;
+    QList<SourceSentCommand> m_log;
     uint64_t m_startIndex = 0;
     int m_playPauseCount = 0;
 };
