@@ -32,7 +32,8 @@ public:
     // Sends ready command text with a request identifier from a background queue; returns at once.
     virtual void performActionWithId(const QString &identifier, const QString &text) = 0;
 
-    // Read by the content sources
+    // Read by the content sources. ZQSpeaker overrides each; the defaults stay for the test,
+    // bench and fuzz speakers that need only some of them.
     // Sends ready command text unchanged, without a request identifier.
     virtual void performActionWithData(const QString &text) {}
     // The position from which a service queue answer fills the speaker's queue.

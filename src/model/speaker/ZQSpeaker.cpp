@@ -9,6 +9,7 @@
 #include "model/speaker/ZQSpeakerGroupLink.h"
 #include "model/speaker/ZQSpeakerSource.h"
 #include "model/speaker/ZQSpeakerVolume.h"
+#include "model/sources/ZQSourceFactory.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -26,6 +27,8 @@ QString latin(const char *text) { return QString::fromLatin1(text); }
 const QString kOn = QStringLiteral("on");
 const QString kOff = QStringLiteral("off");
 constexpr double kUpdateSleepSeconds = 2400;
+// The now-playing item's status while a play or pause request is on its way.
+constexpr int32_t kPlaybackStatusPlaySent = 5;
 
 // The command text, and in `logged` the same with secret values masked.
 QString commandText(const QString &templateName, const TemplateValues &values, QString *logged)
@@ -81,9 +84,13 @@ void ZQSpeaker::initWithInfo(const std::shared_ptr<ZQRemoteDeviceInfo> &info)
     setVolume(std::make_shared<ZQSpeakerVolume>(info ? ZQSpeakerVolume::maximumLevelForDevice(*info)
                                                      : kZQSpeakerMaximumVolume));
     setIsMute(false);
-    // Now-playing state and play queue are the content model's: it makes them for the speaker.
+    setMixedMusicItem(std::make_shared<ZQMixedMusicItem>());
     setEqualizer(std::make_shared<ZQEqualizer>());
     setConnectionSource(std::make_shared<ZQSpeakerSource>());
+    m_queuelist.set(std::make_shared<ZQQueuelist>(std::weak_ptr<ZQSpeakerLink>(weak_from_this())));
+    // Readers on other threads see empty sets, not none, until the main queue fills them.
+    setDmsSources(ZQSourceSet::sourceSet());
+    setCpmSources(ZQSourceSet::sourceSet());
     setIsClosedSection(qm::Defaults::standard().boolValue(closeSectionKey()));
     setAlarms({});
     fillSources();
@@ -116,11 +123,77 @@ void ZQSpeaker::fillSources()
     });
 }
 
+std::shared_ptr<ZQCPMSource> ZQSpeaker::makeBoundSource(const QString &identifier, const QString &name)
+{
+    auto source = ZQSourceFactory::sharedInstance().generateCPMSourceForID(identifier, name);
+    // Bound here, so the source never falls back to whichever speaker happens to be selected.
+    source->setSpeaker(shared_from_this());
+    return source;
+}
+
 void ZQSpeaker::fillSourceSets()
 {
-    // Filled by the content model: new empty ZQSourceSet objects for dmsSources and cpmSources,
-    // then for each row of defaultCPMSources() the source factory's generateCPMSourceForID,
-    // bound to this speaker, inserted into cpmSources.
+    // Each set is filled before it is published, so a reader never sees half of one.
+    setDmsSources(ZQSourceSet::sourceSet());
+    const auto cpm = ZQSourceSet::sourceSet();
+    for (const ZQDefaultSourceRow &row : defaultCPMSources())
+        cpm->insertSource(makeBoundSource(row.identifier, row.name));
+    setCpmSources(cpm);
+}
+
+void ZQSpeaker::updateSources(const QList<std::shared_ptr<ZQCPMSource>> &sources)
+{
+    const auto cpm = ZQSourceSet::sourceSet();
+    for (const auto &listed : sources) {
+        if (!listed)
+            continue;
+        const auto source = makeBoundSource(listed->identifier(), listed->name());
+        source->setSignedIn(listed->isSignedIn());
+        source->setUsername(listed->username());
+        cpm->insertSource(source);
+    }
+    // Always offered. Bound to this speaker, an added one equals a listed one with the same
+    // identifier, so the listed one (with its sign-in data) stays the only member.
+    for (const ZQDefaultSourceRow &row : defaultCPMSources().mid(0, 2))
+        cpm->insertSource(makeBoundSource(row.identifier, row.name));
+    setCpmSources(cpm);
+}
+
+QList<std::shared_ptr<ZQCPMSource>> ZQSpeaker::cpmSourceList() const
+{
+    QList<std::shared_ptr<ZQCPMSource>> out;
+    const auto set = cpmSources();
+    if (!set)
+        return out;
+    for (const auto &source : set->allSources())
+        if (auto cpm = std::dynamic_pointer_cast<ZQCPMSource>(source))
+            out.append(std::move(cpm));
+    return out;
+}
+
+std::shared_ptr<ZQMusicItem> ZQSpeaker::musicItem() const
+{
+    const auto mixed = mixedMusicItem();
+    return mixed ? mixed->musicItem() : nullptr;
+}
+
+QString ZQSpeaker::nowPlayingMediaId() const
+{
+    const auto item = musicItem();
+    return item ? item->mediaId() : QString();
+}
+
+void ZQSpeaker::sendPlayPauseAction()
+{
+    if (const auto mixed = mixedMusicItem()) {
+        auto item = mixed->musicItem();
+        if (!item) {
+            item = std::make_shared<ZQMusicItem>();
+            mixed->setMusicItem(item);
+        }
+        item->setPlaybackStatus(kPlaybackStatusPlaySent);
+    }
+    qm::NotificationCenter::defaultCenter().post(kZQPlayActionDidSend, speakerObject(shared_from_this()));
 }
 
 std::shared_ptr<ZQSpeaker> ZQSpeaker::htsSpeakerWithMac(const QString &mac) const

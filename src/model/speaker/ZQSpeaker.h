@@ -14,6 +14,10 @@
 
 #include "model/ZQSpeakerLink.h"
 #include "model/ZQTemplateManager.h"
+#include "model/content/ZQMixedMusicItem.h"
+#include "model/content/ZQQueuelist.h"
+#include "model/sources/ZQCPMSource.h"
+#include "model/sources/ZQSourceSet.h"
 #include "model/util/Property.h"
 
 #include <QImage>
@@ -39,11 +43,6 @@ class ZQSpeakerGroupLink;
 class ZQSpeakerSource;
 class ZQSpeakerVolume;
 class ZQSurroundInfo;
-// The content model's types: the speaker only holds them.
-class ZQCPMSource;
-class ZQMixedMusicItem;
-class ZQQueuelist;
-class ZQSourceSet;
 
 // User-info key of kZQSpeakerGroupCreationWillBegin: the sub speakers, a ZQSpeakerList.
 inline constexpr QLatin1String kZQSpeakerGroupSubSpeakersKey{"ZQSpeakerGroupSubSpeakersKey"};
@@ -102,10 +101,15 @@ public:
 
     // Queues the filling of the content-source sets on the main queue.
     void fillSources();
+    // Replaces the content-provider sources with new ones for the speaker's provider list (sign-in
+    // data copied), then TuneIn and Amazon; all bound to this speaker.
+    void updateSources(const QList<std::shared_ptr<ZQCPMSource>> &sources);
     // No-op when `source` is the one already selected; else posts will-change, stores, posts
     // did-change, on the calling thread.
     void setSelectedCPMSource(const std::shared_ptr<ZQCPMSource> &source);
     std::shared_ptr<ZQCPMSource> selectedCPMSource() const { return m_selectedCPMSource.get(); }
+    // The now-playing item; null when there is none.
+    std::shared_ptr<ZQMusicItem> musicItem() const;
 
     void printSpeakerDetails() const;
 
@@ -117,14 +121,25 @@ public:
     QString realMacAddress() const;
     ZQClientSocket *clientSocket() const override { return m_clientSocket.get(); }
     void performActionWithId(const QString &identifier, const QString &text) override;
+    // Queues ready text for the connection, with the client name as its identifier.
+    void performActionWithData(const QString &text) override;
+    void setQ_startindex(uint64_t index) override { m_q_startindex.set(index); }
+    uint64_t q_startindex() const override { return m_q_startindex.get(); }
+    // Gives the now-playing state an empty item when it has none, marks the item as just asked to
+    // play (status 5) and posts kZQPlayActionDidSend; sends nothing.
+    void sendPlayPauseAction() override;
+    QString speakerBuyer() const override { return m_speakerBuyer.get(); }
+    void setSpeakerBuyer(const QString &value) { m_speakerBuyer.set(value); }
+    QString nowPlayingMediaId() const override;
+    void setCurrentRadioListStatus(bool status) override { m_currentRadioListStatus.set(status); }
+    bool currentRadioListStatus() const { return m_currentRadioListStatus.get(); }
+    QList<std::shared_ptr<ZQCPMSource>> cpmSourceList() const override;
 
     // ---- commands
     // Format style: the template is the format, the values fill its placeholders in order. A
     // missing template is logged and nothing is sent.
     void performActionWithTemplateAndParams(const QString &templateName, const TemplateValues &values = {});
     void performActionWithId(const QString &identifier, const QString &templateName, const TemplateValues &values);
-    // Queues ready text for the connection, with the client name as its identifier.
-    void performActionWithData(const QString &text);
 
     void selectTuneIn();
     // The station data of the item with this content identifier.
@@ -162,16 +177,15 @@ public:
     QM_SPEAKER_PROPERTY(bool, isMute, setIsMute)
     QM_SPEAKER_PROPERTY(int64_t, channelVolume, setChannelVolume)
     QM_SPEAKER_PROPERTY(std::shared_ptr<ZQEqualizer>, equalizer, setEqualizer)
-    // Now-playing state and play queue: the content model's; null until it makes them.
+    // Now-playing state; made with the speaker (a home-theatre unit has none).
     QM_SPEAKER_PROPERTY(std::shared_ptr<ZQMixedMusicItem>, mixedMusicItem, setMixedMusicItem)
-    QM_SPEAKER_PROPERTY(uint64_t, q_startindex, setQ_startindex)
 
     QM_SPEAKER_PROPERTY(std::shared_ptr<ZQSpeakerSource>, connectionSource, setConnectionSource)
     QM_SPEAKER_PROPERTY(QList<std::shared_ptr<ZQAVSpeakerSource>>, AVSources, setAVSources)
-    // The content-provider and media-server sources; null until the main queue ran fillSources.
+    // The content-provider and media-server sources: empty sets until the main queue ran
+    // fillSources (null on a home-theatre unit). Replaced whole, never changed in place.
     QM_SPEAKER_PROPERTY(std::shared_ptr<ZQSourceSet>, cpmSources, setCpmSources)
     QM_SPEAKER_PROPERTY(std::shared_ptr<ZQSourceSet>, dmsSources, setDmsSources)
-    QM_SPEAKER_PROPERTY(bool, currentRadioListStatus, setCurrentRadioListStatus)
     QM_SPEAKER_PROPERTY(bool, isOtherSourceScreenDisplayed, setIsOtherSourceScreenDisplayed)
 
     // The group holds its speakers; a speaker only refers to its group.
@@ -188,7 +202,6 @@ public:
     QM_SPEAKER_PROPERTY(bool, isSpeakerVolumeLinkedToGroupVolume, setIsSpeakerVolumeLinkedToGroupVolume)
 
     QM_SPEAKER_PROPERTY(QString, wifiRegion, setWifiRegion)
-    QM_SPEAKER_PROPERTY(QString, speakerBuyer, setSpeakerBuyer)
     QM_SPEAKER_PROPERTY(bool, frontLed, setFrontLed)
     QM_SPEAKER_PROPERTY(bool, soundFeedback, setSoundFeedback)
     QM_SPEAKER_PROPERTY(bool, autoUpdate, setAutoUpdate)
@@ -218,11 +231,14 @@ public:
     QM_SPEAKER_PROPERTY(bool, isClosedSection, setIsClosedSection)
 
 public:
+    // Made with the speaker, referring back to it weakly (a home-theatre unit has none).
     std::shared_ptr<ZQQueuelist> queuelist() const { return m_queuelist.get(); }
 
 protected:
     // The content-source sets, run on the main queue.
     void fillSourceSets();
+    // A new source from the factory, bound to this speaker.
+    std::shared_ptr<ZQCPMSource> makeBoundSource(const QString &identifier, const QString &name);
     // Sends "UICSetMute" with "on"/"off" the way setMuteStatus does.
     void sendMute(const QString &value);
 
@@ -232,6 +248,9 @@ private:
     qm::Property<std::shared_ptr<ZQRemoteDeviceInfo>> m_remoteDeviceInfo;
     qm::Property<QString> m_name;
     qm::Property<std::shared_ptr<ZQCPMSource>> m_selectedCPMSource;
+    qm::Property<uint64_t> m_q_startindex;
+    qm::Property<QString> m_speakerBuyer;
+    qm::Property<bool> m_currentRadioListStatus;
     // Made once by initWithInfo, before the speaker is shared; fixed afterwards.
     std::unique_ptr<ZQClientSocket> m_clientSocket;
     // Sends of this speaker go out one at a time, in the order issued.
