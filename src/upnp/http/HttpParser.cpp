@@ -272,8 +272,8 @@ parse_status_t match_number(scanner_t *scanner, int base, void *out, bool sizeVa
     return PARSE_OK;
 }
 
-// Tokens up to white space or a line end (%S).
-parse_status_t match_non_ws(scanner_t *scanner, memptr *out)
+// Tokens up to a line end, or also up to white space; the stop token is left unread.
+parse_status_t match_until(scanner_t *scanner, memptr *out, bool stopAtWhiteSpace)
 {
     const size_t start = scanner->cursor;
     for (;;) {
@@ -285,39 +285,30 @@ parse_status_t match_non_ws(scanner_t *scanner, memptr *out)
             scanner->cursor = start;
             return rc;
         }
-        if (type == TT_WHITESPACE || type == TT_CRLF) {
+        if (type == TT_CRLF || (stopAtWhiteSpace && type == TT_WHITESPACE)) {
             scanner->cursor = save;
             break;
         }
     }
-    if (scanner->cursor == start)
-        return PARSE_NO_MATCH;
     out->buf = scanner->msg->buf + start;
     out->length = scanner->cursor - start;
     return PARSE_OK;
 }
 
+// Tokens up to white space or a line end (%S).
+parse_status_t match_non_ws(scanner_t *scanner, memptr *out)
+{
+    const size_t start = scanner->cursor;
+    const parse_status_t rc = match_until(scanner, out, true);
+    if (rc == PARSE_OK && scanner->cursor == start)
+        return PARSE_NO_MATCH;
+    return rc;
+}
+
 // The rest of the line, not its line end (%L).
 parse_status_t match_line(scanner_t *scanner, memptr *out)
 {
-    const size_t start = scanner->cursor;
-    for (;;) {
-        const size_t save = scanner->cursor;
-        memptr tok;
-        token_type_t type;
-        const parse_status_t rc = scanner_get_token(scanner, &tok, &type);
-        if (rc != PARSE_OK) {
-            scanner->cursor = start;
-            return rc;
-        }
-        if (type == TT_CRLF) {
-            scanner->cursor = save;
-            break;
-        }
-    }
-    out->buf = scanner->msg->buf + start;
-    out->length = scanner->cursor - start;
-    return PARSE_OK;
+    return match_until(scanner, out, false);
 }
 
 // A header value with its continuation lines, trailing white space removed (%R).
