@@ -1,0 +1,101 @@
+#pragma once
+// The one registry of the speakers the application knows: every speaker object, the ordered
+// entries of the speaker bar, the selected entry and speaker.
+//
+// Threads: changes of the entry list run as jobs on the manager's own serial queue, one at a time
+// and in the order queued, off the main thread; what the views must see is posted on the main
+// queue. The recursive lock m_lock guards the speaker list, the entry list and the selection; the
+// look-ups take a copy under it and search the copy.
+
+#include "model/ZQSpeakerLink.h"
+#include "platform/Dispatch.h"
+
+#include <QLatin1String>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class ZQMixedSpeakerListItem;
+class ZQRemoteDeviceInfo;
+class ZQSpeaker;
+class ZQSpeakerGroup;
+
+// User-info key of kZQSpeakerListDidUpdate after one entry was appended: a QList<int> holding
+// the new entry's index.
+inline constexpr QLatin1String kZQAddedSpeakerListItemsIndexes{"ZQAddedSpeakerListItemsIndexes"};
+
+using ZQSpeakerItemList = QList<std::shared_ptr<ZQMixedSpeakerListItem>>;
+
+class ZQSpeakersManager : public ZQSpeakerDirectory
+{
+public:
+    // The registry of the process, made and installed as the speaker directory on first use.
+    static ZQSpeakersManager &sharedInstance();
+
+    // A separate registry (tests); installs itself as the directory while it lives when `install`.
+    explicit ZQSpeakersManager(bool install = false);
+    ~ZQSpeakersManager() override;
+    ZQSpeakersManager(const ZQSpeakersManager &) = delete;
+    ZQSpeakersManager &operator=(const ZQSpeakersManager &) = delete;
+
+    // ---- look-ups (any thread)
+    QList<std::shared_ptr<ZQSpeaker>> speakersList() const;
+    // Empty optional while the entry list has never been used.
+    std::optional<ZQSpeakerItemList> speakerItemsList() const;
+    std::shared_ptr<ZQSpeaker> speakerWithDeviceInfo(const ZQRemoteDeviceInfo &info) const;
+    std::shared_ptr<ZQSpeaker> speakerWithClientSocket(const ZQClientSocket *socket) const;
+    // `mac` compared ignoring case against realMacAddress; a null `mac`: the address decides.
+    std::shared_ptr<ZQSpeaker> speakerWithIp(const QString &ip, const QString &mac) const;
+    // The same against upnpFakeMacAddress.
+    std::shared_ptr<ZQSpeaker> speakerWithIpAndMAC(const QString &ip, const QString &fakeMac) const;
+    bool checkIfSpeakerAlreadyAdded(const ZQSpeaker &speaker) const;
+    QList<std::shared_ptr<ZQSpeaker>> getLinkedSpeakerVolmeArray() const;
+    // The Wi-Fi network the computer is on; "" when none.
+    static QString currentWifiSSID();
+    void printAllSpeakersList() const;
+
+    // ---- speaker list (under the lock; arrival and loss build on these)
+    void appendSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    void removeSpeaker(const ZQSpeaker &speaker);
+
+    // ---- selection
+    void setSelectedSpeakerListItem(const std::shared_ptr<ZQMixedSpeakerListItem> &item);
+    void setSelectedSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    void selectDefaultSpeaker();
+    std::shared_ptr<ZQMixedSpeakerListItem> currentSelectedSpeaker() const { return selectedSpeakerListItem(); }
+    std::shared_ptr<ZQMixedSpeakerListItem> selectedSpeakerListItem() const;
+    std::shared_ptr<ZQSpeaker> selectedZQSpeaker() const;
+
+    // ---- speaker-bar entries: each queues one job and returns at once
+    void addItemWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    void addItemWithGroup(const std::shared_ptr<ZQSpeakerGroup> &group);
+    void removeItemWithGroup(const std::shared_ptr<ZQSpeakerGroup> &group);
+    void speakerDidAddToGroup(const std::shared_ptr<ZQSpeaker> &speaker, const std::shared_ptr<ZQSpeakerGroup> &group);
+    void speakerDidRemoveFromGroup(const std::shared_ptr<ZQSpeaker> &speaker, const std::shared_ptr<ZQSpeakerGroup> &group);
+    void moveItemFromIndex(int from, int to);
+    void dispatchSerial(qm::Block job);
+    // Blocks until every job queued before the call has run (never call from a job).
+    void waitForJobs();
+
+    // ---- ZQSpeakerDirectory
+    std::shared_ptr<ZQSpeakerLink> speakerWithSocket(const qm::remote::ClientSocketHTTP *channel) const override;
+    std::shared_ptr<ZQSpeakerLink> selectedSpeaker() const override;
+    std::recursive_mutex &lock() const override { return m_lock; }
+
+private:
+    ZQSpeakerItemList &items(); // makes the entry list on first use; call under the lock
+    void postListDidUpdate();
+
+    mutable std::recursive_mutex m_lock;
+    QList<std::shared_ptr<ZQSpeaker>> m_speakers;
+    std::optional<ZQSpeakerItemList> m_items;
+    std::shared_ptr<ZQMixedSpeakerListItem> m_selectedItem;
+    std::shared_ptr<ZQSpeaker> m_selectedSpeaker;
+
+    std::shared_ptr<qm::DispatchQueue> m_jobQueue;
+    qm::DispatchGroup m_workerDispatchGroup;
+    bool m_installed = false;
+};
