@@ -28,15 +28,17 @@ void ZQMixedSpeakerListItem::fillGroupMainSpeaker()
 std::shared_ptr<ZQSpeakerVolume> ZQMixedSpeakerListItem::volume() const
 {
     if (m_group)
-        return nullptr;
+        return m_group->volume();
     const auto speaker = this->speaker();
     return speaker ? speaker->volume() : nullptr;
 }
 
 void ZQMixedSpeakerListItem::setVolume(const ZQSpeakerVolume &volume)
 {
-    if (m_group)
+    if (m_group) {
+        m_group->setVolume(volume);
         return;
+    }
     const auto speaker = this->speaker();
     if (!speaker || volume.maxLevel() == 0)
         return;

@@ -31,10 +31,10 @@ public:
     // A group entry takes the group's present main speaker; a single entry is left alone.
     void fillGroupMainSpeaker();
 
-    // The speaker's own volume for a single entry; null for a group entry (the group's volume is
-    // the group's to give) or without a speaker.
+    // The group's volume for a group entry, else the speaker's own (null without a speaker).
     std::shared_ptr<ZQSpeakerVolume> volume() const;
-    // A single entry sends its speaker the fraction current / maximum of `volume`.
+    // A group entry sets the group's volume; a single entry sends its speaker the fraction
+    // current / maximum of `volume` (nothing for a maximum of 0).
     void setVolume(const ZQSpeakerVolume &volume);
 
     // Never null: the speaker's name, a surround group's "name(NCh)", or the group's name.

@@ -35,10 +35,9 @@ TEST_F(SpeakerListItem, Names)
     auto group = std::make_shared<ZQSpeakerGroup>();
     group->setMainSpeaker(main);
     group->setSubSpeakers({speakerNamed("127.0.0.3", "L"), speakerNamed("127.0.0.4", "R"), speakerNamed("127.0.0.5", "C")});
-    group->setGroupName("Evening");
 
     EXPECT_EQ(ZQMixedSpeakerListItem::initWithSpeaker(main)->itemName(), "Den");
-    EXPECT_EQ(ZQMixedSpeakerListItem::initWithGroup(group)->itemName(), "Evening");
+    EXPECT_EQ(ZQMixedSpeakerListItem::initWithGroup(group)->itemName(), "Den + L + R + C");
     main->setGroupMode(2);
     EXPECT_EQ(ZQMixedSpeakerListItem::initWithGroup(group)->itemName(), "Den(4Ch)");
 

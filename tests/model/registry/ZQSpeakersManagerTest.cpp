@@ -31,14 +31,10 @@ std::shared_ptr<ZQSpeaker> speakerAt(const QString &ip, const QString &name = {}
     return speaker;
 }
 
-std::shared_ptr<ZQSpeakerGroup> groupOf(const std::shared_ptr<ZQSpeaker> &main, const QList<std::shared_ptr<ZQSpeaker>> &subs,
-                                        const QString &name = QStringLiteral("Group"))
+std::shared_ptr<ZQSpeakerGroup> groupOf(const std::shared_ptr<ZQSpeaker> &main, const QList<std::shared_ptr<ZQSpeaker>> &subs)
 {
-    auto group = std::make_shared<ZQSpeakerGroup>();
-    group->setMainSpeaker(main);
+    auto group = ZQSpeakerGroup::initWithMainSpeaker(main, uint32_t(subs.size() + 1));
     group->setSubSpeakers(subs);
-    group->setGroupName(name);
-    group->setJoinedSpeakersCount(int32_t(subs.size() + 1));
     return group;
 }
 
@@ -137,7 +133,8 @@ TEST_F(SpeakersManager, MembersJoinAndLeaveAKnownGroup)
     EXPECT_EQ(bar(), (QStringList{"G:127.0.0.2", "127.0.0.4"}));
 
     // The last one out takes the group entry with it.
-    group->setJoinedSpeakersCount(0);
+    group->setMainSpeaker(nullptr);
+    group->setSubSpeakers({});
     manager.speakerDidRemoveFromGroup(b, group);
     EXPECT_EQ(bar(), (QStringList{"127.0.0.3", "127.0.0.4"}));
 }
