@@ -3,6 +3,7 @@
 #include "model/ZQAppDelegate.h"
 #include "model/ZQClientSocket.h"
 #include "model/ZQRequestConstants.h"
+#include "model/ZQSpeakerAction.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/speaker/ZQSpeaker.h"
@@ -178,6 +179,67 @@ void ZQSpeakersManager::removeSpeaker(const ZQSpeaker &speaker)
 {
     std::lock_guard guard(m_lock);
     m_speakers.removeIf([&](const std::shared_ptr<ZQSpeaker> &listed) { return *listed == speaker; });
+}
+
+// ---- arrival
+
+void ZQSpeakersManager::speakerDiscovered(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    dispatchSerial([this, speaker] {
+        const auto info = speaker->remoteDeviceInfo();
+        if (info && info->speakerType().value_or(0) == 4) {
+            // Hubs are kept in the hub list, which is not built yet.
+            qInfo().noquote() << "Hub found, not listed:" << info->ip();
+            return;
+        }
+        {
+            std::lock_guard guard(m_lock);
+            if (checkIfSpeakerAlreadyAdded(*speaker))
+                return;
+            m_speakers.append(speaker);
+        }
+        // The connect blocks for up to its wait: never on the job queue.
+        qm::globalQueue().async([this, speaker] {
+            if (speaker->connect()) {
+                qm::NotificationCenter::defaultCenter().postOnMainQueue(kZQSpeakerDidConnect, objectOf(speaker));
+                performInitialActionsWithSpeaker(speaker);
+            } else {
+                dispatchSerial([this, speaker] { removeSpeaker(*speaker); });
+            }
+        });
+    });
+}
+
+void ZQSpeakersManager::performInitialActionsWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    const auto action = [&](const QString &name, const TemplateValues &values = {}) {
+        ZQSpeakerAction::startActionWithTemplate(name, values, speaker);
+    };
+    const auto formatted = [&](const QString &name, const TemplateValues &values = {}) {
+        speaker->performActionWithTemplateAndParams(name, values);
+    };
+    // What the groups manager's requestGroupInformationForSpeaker sends: its answer decides the
+    // speaker's bar entry.
+    action(kUICGetMainInfo);
+    action(kUICGetSpkName);
+    action(kUICGetSpeakerBuyer);
+    action(kUICGetVolume);
+    action(kUICGetMute);
+    action(kUICGetSpeakerWifiRegion);
+    formatted(kCPMGetCpList, {5});
+    formatted(kCPMGetCpInfo, {QString(ZQSourceNameTuneIn)});
+    formatted(kCPMGetCurrentRadioList, {QStringLiteral("0"), QStringLiteral("40")});
+    speaker->sendMusicInfoRequest();
+    formatted(kUICGetAvSourceAll);
+    formatted(kUICGetFunc);
+    formatted(kUICGetEQMode);
+    formatted(kUICGetCurrentEQMode);
+    formatted(kUICGet7BandEQList);
+    action(kCPMGetCpInfo, {QStringLiteral("")}); // the current source
+    action(kUICGetMute);
+    action(kUICGetSoftwareVersion);
+    action(kUICGetChVolMultich);
+    speaker->getDMSList();
 }
 
 // ---- selection

@@ -61,6 +61,13 @@ public:
     void appendSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
     void removeSpeaker(const ZQSpeaker &speaker);
 
+    // ---- arrival
+    // Queues the arrival job: a new address is listed, connected on a global queue and, once
+    // connected, sent the initial burst; a failed connect unlists it again, silently.
+    void speakerDiscovered(const std::shared_ptr<ZQSpeaker> &speaker);
+    // The fixed burst of initial queries, in table order, to a connected speaker.
+    void performInitialActionsWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+
     // ---- selection
     void setSelectedSpeakerListItem(const std::shared_ptr<ZQMixedSpeakerListItem> &item);
     void setSelectedSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
