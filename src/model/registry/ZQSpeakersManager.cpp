@@ -242,6 +242,90 @@ void ZQSpeakersManager::performInitialActionsWithSpeaker(const std::shared_ptr<Z
     speaker->getDMSList();
 }
 
+// ---- loss
+
+void ZQSpeakersManager::removeItemWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    dispatchSerial([this, speaker] {
+        {
+            std::lock_guard guard(m_lock);
+            auto &list = items();
+            const ZQSpeakerItemList copy = list;
+            for (const auto &item : copy) {
+                if (const auto group = item->group()) {
+                    std::lock_guard groupGuard(group->lock());
+                    if (sameSpeaker(group->mainSpeaker(), speaker)) {
+                        group->setMainSpeaker(nullptr);
+                        group->setMainMacAddress(ZQConvertIp2MacWithSeparator(speaker->ipAddress(), QStringLiteral(":")));
+                        group->setStatus(ZQSpeakerGroup::WithoutMain);
+                    } else {
+                        group->removeSubSpeaker(*speaker);
+                    }
+                    if (group->joinedSpeakersCount() == 0)
+                        list.removeOne(item);
+                } else if (sameSpeaker(item->speaker(), speaker)) {
+                    list.removeOne(item);
+                }
+            }
+        }
+        qm::mainQueue().async([this, speaker] { startAliveCheck(speaker); });
+    });
+}
+
+void ZQSpeakersManager::startAliveCheck(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    const QString ip = speaker->ipAddress();
+    const auto found = m_aliveChecks.find(ip);
+    if (found != m_aliveChecks.end()) {
+        found->second.pending = true;
+        return;
+    }
+    if (m_aliveChecks.empty())
+        m_aliveObserver = qm::NotificationCenter::defaultCenter().addObserver(
+            kUICsoftwareVersionNotification, nullptr, &qm::mainQueue(), [this](const qm::Notification &) { speakerAlive(); });
+    m_aliveChecks.emplace(ip, AliveCheck{speaker, true});
+    std::weak_ptr<char> life = m_life;
+    qm::mainQueue().after(m_aliveCheckWait, [this, life, ip] {
+        if (life.lock())
+            searchIfSpeakerAlive(ip);
+    });
+}
+
+void ZQSpeakersManager::speakerAlive()
+{
+    for (auto &[ip, check] : m_aliveChecks)
+        check.pending = false;
+}
+
+void ZQSpeakersManager::searchIfSpeakerAlive(const QString &ip)
+{
+    const auto found = m_aliveChecks.find(ip);
+    if (found == m_aliveChecks.end())
+        return;
+    const AliveCheck check = found->second;
+    m_aliveChecks.erase(found);
+    if (m_aliveChecks.empty())
+        m_aliveObserver.reset();
+    if (!check.pending)
+        return;
+    const auto speaker = check.speaker;
+    if (selectedZQSpeaker() == speaker) {
+        std::shared_ptr<ZQMixedSpeakerListItem> first;
+        {
+            std::lock_guard guard(m_lock);
+            if (m_items && !m_items->isEmpty())
+                first = m_items->first();
+        }
+        setSelectedSpeakerListItem(first);
+    }
+    speaker->closeSocket();
+    qm::mainQueue().async([this, speaker] {
+        qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidDisconnect, objectOf(speaker));
+        removeSpeaker(*speaker);
+        qm::NotificationCenter::defaultCenter().post(kZQSpeakerListDidUpdate);
+    });
+}
+
 // ---- selection
 
 std::shared_ptr<ZQMixedSpeakerListItem> ZQSpeakersManager::selectedSpeakerListItem() const

@@ -9,11 +9,14 @@
 
 #include "model/ZQSpeakerLink.h"
 #include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
 
 #include <QLatin1String>
 #include <QList>
 #include <QString>
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,6 +71,15 @@ public:
     // The fixed burst of initial queries, in table order, to a connected speaker.
     void performInitialActionsWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
 
+    // ---- loss
+    // Queues the loss job: the speaker leaves the bar and its group at once and is dropped after
+    // the alive wait unless some speaker answers its software version meanwhile.
+    void removeItemWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    // Keeps every speaker whose alive check is pending.
+    void speakerAlive();
+    // The wait of an alive check (10 s).
+    void setAliveCheckWait(std::chrono::milliseconds wait) { m_aliveCheckWait = wait; }
+
     // ---- selection
     void setSelectedSpeakerListItem(const std::shared_ptr<ZQMixedSpeakerListItem> &item);
     void setSelectedSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
@@ -101,6 +113,21 @@ private:
     std::optional<ZQSpeakerItemList> m_items;
     std::shared_ptr<ZQMixedSpeakerListItem> m_selectedItem;
     std::shared_ptr<ZQSpeaker> m_selectedSpeaker;
+
+    // Main thread only: the pending alive checks by speaker address, and the observer that lives
+    // while any is pending.
+    struct AliveCheck
+    {
+        std::shared_ptr<ZQSpeaker> speaker;
+        bool pending = true;
+    };
+    void startAliveCheck(const std::shared_ptr<ZQSpeaker> &speaker);
+    void searchIfSpeakerAlive(const QString &ip);
+    std::map<QString, AliveCheck> m_aliveChecks;
+    qm::ObserverToken m_aliveObserver;
+    std::chrono::milliseconds m_aliveCheckWait{10000};
+    // Delayed blocks hold it weakly: a check that ends after the manager went does nothing.
+    std::shared_ptr<char> m_life = std::make_shared<char>();
 
     std::shared_ptr<qm::DispatchQueue> m_jobQueue;
     qm::DispatchGroup m_workerDispatchGroup;
