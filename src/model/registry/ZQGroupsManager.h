@@ -1,0 +1,61 @@
+#pragma once
+// The list of speaker groups, kept from what the speakers report about grouping: their main
+// information and their group start, join and ungroup events, observed as notifications. An
+// ungrouped speaker is handed to the speakers manager as a single bar entry; a grouped one goes
+// into its group, whose entry is made or updated.
+//
+// The handlers run on the posting thread (the main thread, or a speaker's receive thread for the
+// group events). m_lock, recursive, guards the group list; a group's own lock guards its members.
+
+#include "platform/NotificationCenter.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class ZQSpeaker;
+class ZQSpeakerGroup;
+class ZQSpeakersManager;
+
+// User-info key of kUICGroupNameNotification: the reported group name.
+inline constexpr QLatin1String kZQResponseGroupNameKey{"ZQResponseGroupNameKey"};
+
+class ZQGroupsManager
+{
+public:
+    // The manager of the process, over the shared speakers manager.
+    static ZQGroupsManager &sharedInstance();
+
+    // Observes the grouping notifications until it goes; `speakers` must outlive it.
+    explicit ZQGroupsManager(ZQSpeakersManager &speakers);
+    ~ZQGroupsManager();
+    ZQGroupsManager(const ZQGroupsManager &) = delete;
+    ZQGroupsManager &operator=(const ZQGroupsManager &) = delete;
+
+    QList<std::shared_ptr<ZQSpeakerGroup>> groupsList() const;
+    void clearGroupsList();
+    std::shared_ptr<ZQSpeakerGroup> groupForSpeaker(const std::shared_ptr<ZQSpeaker> &speaker) const;
+    void requestGroupInformationForSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    std::shared_ptr<ZQSpeakerGroup> addSpeaker(const std::shared_ptr<ZQSpeaker> &speaker, const QString &mainIp,
+                                               const QString &mainMac, uint32_t speakersCount);
+
+    // The handlers, public for the reply handlers' tests.
+    void speakerMainInfo(const std::shared_ptr<ZQSpeaker> &speaker, const QVariantMap &userInfo);
+    void speakerDidJoinGroup(const std::shared_ptr<ZQSpeaker> &speaker, const QVariantMap &userInfo);
+    void speakerGroupDidStart(const std::shared_ptr<ZQSpeaker> &speaker, const QVariantMap &userInfo);
+    void speakerDidUnroup(const std::shared_ptr<ZQSpeaker> &speaker);
+    void speakerGroupName(const std::shared_ptr<ZQSpeaker> &speaker, const QVariantMap &userInfo);
+
+private:
+    // The listed speaker that is the notification's object; null for anything else.
+    std::shared_ptr<ZQSpeaker> speakerOf(const qm::Notification &notification) const;
+
+    ZQSpeakersManager &m_speakers;
+    mutable std::recursive_mutex m_lock;
+    QList<std::shared_ptr<ZQSpeakerGroup>> m_groups;
+    std::vector<qm::ObserverToken> m_tokens; // last: removed first
+};

@@ -1,0 +1,595 @@
+#include "model/registry/ZQSpeakersManager.h"
+
+#include "model/ZQAppDelegate.h"
+#include "model/ZQClientSocket.h"
+#include "model/ZQRequestConstants.h"
+#include "model/ZQSpeakerAction.h"
+#include "model/registry/ZQMixedSpeakerListItem.h"
+#include "model/speaker/ZQRemoteDeviceInfo.h"
+#include "model/speaker/ZQSpeaker.h"
+#include "model/speaker/ZQSpeakerGroup.h"
+#include "model/util/ZQUtils.h"
+#include "platform/Defaults.h"
+#include "platform/NotificationCenter.h"
+#include "platform/WifiInterface.h"
+
+#include <QDebug>
+
+namespace {
+
+const QString kLastUsedSpeakerMacKey = QStringLiteral("lastUsedSpeakermacAddr");
+const QString kLastUsedWifiSsidKey = QStringLiteral("lastUsedwifiSSID");
+
+std::shared_ptr<void> objectOf(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    return std::dynamic_pointer_cast<void>(speaker);
+}
+
+bool sameSpeaker(const std::shared_ptr<ZQSpeaker> &a, const std::shared_ptr<ZQSpeaker> &b)
+{
+    return a && b && *a == *b;
+}
+
+bool speakerIsHts(const ZQSpeaker &speaker)
+{
+    const auto info = speaker.remoteDeviceInfo();
+    return info && info->speakerType().value_or(0) == 5;
+}
+
+} // namespace
+
+ZQSpeakersManager &ZQSpeakersManager::sharedInstance()
+{
+    static ZQSpeakersManager *instance = new ZQSpeakersManager(true); // lives as long as the process
+    return *instance;
+}
+
+ZQSpeakersManager::ZQSpeakersManager(bool install)
+    : m_jobQueue(qm::makeSerialQueue(QStringLiteral("speakers-manager"))), m_installed(install)
+{
+    if (install)
+        ZQSpeakerDirectory::setShared(this);
+}
+
+ZQSpeakersManager::~ZQSpeakersManager()
+{
+    waitForJobs();
+    if (m_installed && ZQSpeakerDirectory::shared() == this)
+        ZQSpeakerDirectory::setShared(nullptr);
+}
+
+// ---- look-ups
+
+QList<std::shared_ptr<ZQSpeaker>> ZQSpeakersManager::speakersList() const
+{
+    std::lock_guard guard(m_lock);
+    return m_speakers;
+}
+
+std::optional<ZQSpeakerItemList> ZQSpeakersManager::speakerItemsList() const
+{
+    std::lock_guard guard(m_lock);
+    return m_items;
+}
+
+std::shared_ptr<ZQSpeaker> ZQSpeakersManager::speakerWithDeviceInfo(const ZQRemoteDeviceInfo &info) const
+{
+    for (const auto &speaker : speakersList()) {
+        const auto record = speaker->remoteDeviceInfo();
+        if (record && record->isEqualTo(info))
+            return speaker;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ZQSpeaker> ZQSpeakersManager::speakerWithClientSocket(const ZQClientSocket *socket) const
+{
+    for (const auto &speaker : speakersList())
+        if (speaker->isEqualClientSocket(socket))
+            return speaker;
+    return nullptr;
+}
+
+std::shared_ptr<ZQSpeakerLink> ZQSpeakersManager::speakerWithSocket(const qm::remote::ClientSocketHTTP *channel) const
+{
+    for (const auto &speaker : speakersList()) {
+        const ZQClientSocket *socket = speaker->clientSocket();
+        if (socket && &socket->clientSocket() == channel)
+            return speaker;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ZQSpeaker> ZQSpeakersManager::speakerWithIp(const QString &ip, const QString &mac) const
+{
+    for (const auto &speaker : speakersList()) {
+        const auto record = speaker->remoteDeviceInfo();
+        if (!record || record->ip() != ip)
+            continue;
+        if (mac.isNull() || record->realMacAddress().compare(mac, Qt::CaseInsensitive) == 0)
+            return speaker;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ZQSpeaker> ZQSpeakersManager::speakerWithIpAndMAC(const QString &ip, const QString &fakeMac) const
+{
+    for (const auto &speaker : speakersList()) {
+        const auto record = speaker->remoteDeviceInfo();
+        if (!record || record->ip() != ip)
+            continue;
+        if (fakeMac.isNull() || record->upnpFakeMacAddress().compare(fakeMac, Qt::CaseInsensitive) == 0)
+            return speaker;
+    }
+    return nullptr;
+}
+
+bool ZQSpeakersManager::checkIfSpeakerAlreadyAdded(const ZQSpeaker &speaker) const
+{
+    for (const auto &listed : speakersList())
+        if (*listed == speaker)
+            return true;
+    return false;
+}
+
+QList<std::shared_ptr<ZQSpeaker>> ZQSpeakersManager::getLinkedSpeakerVolmeArray() const
+{
+    QList<std::shared_ptr<ZQSpeaker>> linked;
+    for (const auto &speaker : speakersList())
+        if (speaker->isSpeakerVolumeLinkedToGroupVolume())
+            linked.append(speaker);
+    return linked;
+}
+
+QString ZQSpeakersManager::currentWifiSSID()
+{
+    // The first Wi-Fi interface stands in for "en0", then "en1".
+    const auto wifi = qm::WifiInterface::current();
+    if (!wifi)
+        return QStringLiteral("");
+    const auto name = wifi->currentNetworkName(QString());
+    return name && !name->isNull() ? *name : QStringLiteral("");
+}
+
+void ZQSpeakersManager::printAllSpeakersList() const
+{
+    const auto list = speakersList();
+    if (list.isEmpty())
+        return;
+    qInfo().noquote() << "=========================================Currently in List:";
+    for (const auto &speaker : list) {
+        const auto record = speaker->remoteDeviceInfo();
+        qInfo().noquote() << QStringLiteral("===Spk Name=%1, ModelName=%2, IP=%3, MAC=%4")
+                                 .arg(record ? record->name() : QString(), record ? record->modelName() : QString(),
+                                      record ? record->ip() : QString(),
+                                      record ? record->upnpFakeMacAddress() : QString());
+    }
+    qInfo().noquote() << "=========================================List Ended";
+}
+
+// ---- speaker list
+
+void ZQSpeakersManager::appendSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    std::lock_guard guard(m_lock);
+    m_speakers.append(speaker);
+}
+
+void ZQSpeakersManager::removeSpeaker(const ZQSpeaker &speaker)
+{
+    std::lock_guard guard(m_lock);
+    m_speakers.removeIf([&](const std::shared_ptr<ZQSpeaker> &listed) { return *listed == speaker; });
+}
+
+// ---- arrival
+
+void ZQSpeakersManager::speakerDiscovered(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    dispatchSerial([this, speaker] {
+        const auto info = speaker->remoteDeviceInfo();
+        if (info && info->speakerType().value_or(0) == 4) {
+            // Hubs are kept in the hub list, which is not built yet.
+            qInfo().noquote() << "Hub found, not listed:" << info->ip();
+            return;
+        }
+        {
+            std::lock_guard guard(m_lock);
+            if (checkIfSpeakerAlreadyAdded(*speaker))
+                return;
+            m_speakers.append(speaker);
+        }
+        // The connect blocks for up to its wait: never on the job queue.
+        qm::globalQueue().async([this, speaker] {
+            if (speaker->connect()) {
+                qm::NotificationCenter::defaultCenter().postOnMainQueue(kZQSpeakerDidConnect, objectOf(speaker));
+                performInitialActionsWithSpeaker(speaker);
+            } else {
+                dispatchSerial([this, speaker] { removeSpeaker(*speaker); });
+            }
+        });
+    });
+}
+
+void ZQSpeakersManager::performInitialActionsWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    const auto action = [&](const QString &name, const TemplateValues &values = {}) {
+        ZQSpeakerAction::startActionWithTemplate(name, values, speaker);
+    };
+    const auto formatted = [&](const QString &name, const TemplateValues &values = {}) {
+        speaker->performActionWithTemplateAndParams(name, values);
+    };
+    // What the groups manager's requestGroupInformationForSpeaker sends: its answer decides the
+    // speaker's bar entry.
+    action(kUICGetMainInfo);
+    action(kUICGetSpkName);
+    action(kUICGetSpeakerBuyer);
+    action(kUICGetVolume);
+    action(kUICGetMute);
+    action(kUICGetSpeakerWifiRegion);
+    formatted(kCPMGetCpList, {5});
+    formatted(kCPMGetCpInfo, {QString(ZQSourceNameTuneIn)});
+    formatted(kCPMGetCurrentRadioList, {QStringLiteral("0"), QStringLiteral("40")});
+    speaker->sendMusicInfoRequest();
+    formatted(kUICGetAvSourceAll);
+    formatted(kUICGetFunc);
+    formatted(kUICGetEQMode);
+    formatted(kUICGetCurrentEQMode);
+    formatted(kUICGet7BandEQList);
+    action(kCPMGetCpInfo, {QStringLiteral("")}); // the current source
+    action(kUICGetMute);
+    action(kUICGetSoftwareVersion);
+    action(kUICGetChVolMultich);
+    speaker->getDMSList();
+}
+
+// ---- loss
+
+void ZQSpeakersManager::removeItemWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    dispatchSerial([this, speaker] {
+        {
+            std::lock_guard guard(m_lock);
+            auto &list = items();
+            const ZQSpeakerItemList copy = list;
+            for (const auto &item : copy) {
+                if (const auto group = item->group()) {
+                    std::lock_guard groupGuard(group->lock());
+                    if (sameSpeaker(group->mainSpeaker(), speaker)) {
+                        group->setMainSpeaker(nullptr);
+                        group->setMainMacAddress(ZQConvertIp2MacWithSeparator(speaker->ipAddress(), QStringLiteral(":")));
+                        group->setStatus(ZQSpeakerGroup::WithoutMain);
+                    } else {
+                        group->removeSubSpeaker(*speaker);
+                    }
+                    if (group->joinedSpeakersCount() == 0)
+                        list.removeOne(item);
+                } else if (sameSpeaker(item->speaker(), speaker)) {
+                    list.removeOne(item);
+                }
+            }
+        }
+        qm::mainQueue().async([this, speaker] { startAliveCheck(speaker); });
+    });
+}
+
+void ZQSpeakersManager::startAliveCheck(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    const QString ip = speaker->ipAddress();
+    const auto found = m_aliveChecks.find(ip);
+    if (found != m_aliveChecks.end()) {
+        found->second.pending = true;
+        return;
+    }
+    if (m_aliveChecks.empty())
+        m_aliveObserver = qm::NotificationCenter::defaultCenter().addObserver(
+            kUICsoftwareVersionNotification, nullptr, &qm::mainQueue(), [this](const qm::Notification &) { speakerAlive(); });
+    m_aliveChecks.emplace(ip, AliveCheck{speaker, true});
+    std::weak_ptr<char> life = m_life;
+    qm::mainQueue().after(m_aliveCheckWait, [this, life, ip] {
+        if (life.lock())
+            searchIfSpeakerAlive(ip);
+    });
+}
+
+void ZQSpeakersManager::speakerAlive()
+{
+    for (auto &[ip, check] : m_aliveChecks)
+        check.pending = false;
+}
+
+void ZQSpeakersManager::searchIfSpeakerAlive(const QString &ip)
+{
+    const auto found = m_aliveChecks.find(ip);
+    if (found == m_aliveChecks.end())
+        return;
+    const AliveCheck check = found->second;
+    m_aliveChecks.erase(found);
+    if (m_aliveChecks.empty())
+        m_aliveObserver.reset();
+    if (!check.pending)
+        return;
+    const auto speaker = check.speaker;
+    if (selectedZQSpeaker() == speaker) {
+        std::shared_ptr<ZQMixedSpeakerListItem> first;
+        {
+            std::lock_guard guard(m_lock);
+            if (m_items && !m_items->isEmpty())
+                first = m_items->first();
+        }
+        setSelectedSpeakerListItem(first);
+    }
+    speaker->closeSocket();
+    qm::mainQueue().async([this, speaker] {
+        qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidDisconnect, objectOf(speaker));
+        removeSpeaker(*speaker);
+        qm::NotificationCenter::defaultCenter().post(kZQSpeakerListDidUpdate);
+    });
+}
+
+// ---- selection
+
+std::shared_ptr<ZQMixedSpeakerListItem> ZQSpeakersManager::selectedSpeakerListItem() const
+{
+    std::lock_guard guard(m_lock);
+    return m_selectedItem;
+}
+
+std::shared_ptr<ZQSpeaker> ZQSpeakersManager::selectedZQSpeaker() const
+{
+    std::lock_guard guard(m_lock);
+    return m_selectedSpeaker;
+}
+
+std::shared_ptr<ZQSpeakerLink> ZQSpeakersManager::selectedSpeaker() const
+{
+    return selectedZQSpeaker();
+}
+
+void ZQSpeakersManager::setSelectedSpeakerListItem(const std::shared_ptr<ZQMixedSpeakerListItem> &item)
+{
+    {
+        std::lock_guard guard(m_lock);
+        // Nothing selected counts as different, also when null is given.
+        if (m_selectedItem && m_selectedItem == item)
+            return;
+        m_selectedItem = item;
+    }
+    setSelectedSpeaker(item ? item->speaker() : nullptr);
+}
+
+void ZQSpeakersManager::setSelectedSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    if (speaker)
+        speaker->performActionWithTemplateAndParams(kCPMGetCpList, {1});
+    {
+        std::lock_guard guard(m_lock);
+        if (m_selectedSpeaker && sameSpeaker(m_selectedSpeaker, speaker))
+            return;
+    }
+    qm::mainQueue().async([this, speaker] {
+        if (ZQAppDelegate *delegate = ZQAppDelegate::shared())
+            if (ZQMainWindowLink *window = delegate->currentMainWindow())
+                window->makeFirstResponderNil();
+        auto &center = qm::NotificationCenter::defaultCenter();
+        center.post(kZQSelectedSpeakerWillChange, objectOf(speaker));
+        std::shared_ptr<ZQSpeaker> previous;
+        {
+            std::lock_guard guard(m_lock);
+            previous = std::exchange(m_selectedSpeaker, speaker);
+        }
+        center.post(kZQSelectedSpeakerDidChange, objectOf(previous));
+        auto &defaults = qm::Defaults::standard();
+        const QString mac = speaker ? speaker->realMacAddress() : QString();
+        if (mac.isEmpty())
+            defaults.remove(kLastUsedSpeakerMacKey);
+        else
+            defaults.setText(kLastUsedSpeakerMacKey, mac);
+        defaults.setText(kLastUsedWifiSsidKey, currentWifiSSID());
+        defaults.sync();
+    });
+}
+
+void ZQSpeakersManager::selectDefaultSpeaker()
+{
+    std::shared_ptr<ZQMixedSpeakerListItem> item;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_selectedItem || m_speakers.isEmpty())
+            return;
+        item = ZQMixedSpeakerListItem::initWithSpeaker(m_speakers.first());
+    }
+    setSelectedSpeakerListItem(item);
+}
+
+// ---- speaker-bar entries
+
+ZQSpeakerItemList &ZQSpeakersManager::items()
+{
+    if (!m_items)
+        m_items.emplace();
+    return *m_items;
+}
+
+void ZQSpeakersManager::postListDidUpdate()
+{
+    qm::NotificationCenter::defaultCenter().postOnMainQueue(kZQSpeakerListDidUpdate);
+}
+
+void ZQSpeakersManager::dispatchSerial(qm::Block job)
+{
+    m_workerDispatchGroup.async(*m_jobQueue, std::move(job));
+}
+
+void ZQSpeakersManager::waitForJobs()
+{
+    // A job queued now runs after every earlier one on the serial queue.
+    m_jobQueue->sync([] {});
+}
+
+void ZQSpeakersManager::addItemWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    dispatchSerial([this, speaker] {
+        int index = 0;
+        {
+            std::lock_guard guard(m_lock);
+            auto &list = items();
+            for (const auto &item : list)
+                if (sameSpeaker(item->speaker(), speaker))
+                    return;
+            index = int(list.size());
+            list.append(ZQMixedSpeakerListItem::initWithSpeaker(speaker));
+        }
+        qm::NotificationCenter::defaultCenter().postOnMainQueue(
+            kZQSpeakerListDidUpdate, objectOf(speaker),
+            {{kZQAddedSpeakerListItemsIndexes, QVariant::fromValue(QList<int>{index})}});
+    });
+}
+
+void ZQSpeakersManager::addItemWithGroup(const std::shared_ptr<ZQSpeakerGroup> &group)
+{
+    dispatchSerial([this, group] {
+        {
+            std::lock_guard guard(m_lock);
+            auto &list = items();
+            const auto entry = ZQMixedSpeakerListItem::initWithGroup(group);
+            const auto subs = group->subSpeakers();
+            list.removeIf([&](const std::shared_ptr<ZQMixedSpeakerListItem> &item) {
+                for (const auto &sub : subs)
+                    if (sameSpeaker(item->speaker(), sub))
+                        return true;
+                return false;
+            });
+            const auto main = group->mainSpeaker();
+            bool replaced = false;
+            for (auto &item : list) {
+                if (!item->group() && sameSpeaker(item->speaker(), main)) {
+                    item = entry;
+                    replaced = true;
+                    break;
+                }
+            }
+            if (!replaced)
+                list.append(entry);
+        }
+        postListDidUpdate();
+    });
+}
+
+void ZQSpeakersManager::removeItemWithGroup(const std::shared_ptr<ZQSpeakerGroup> &group)
+{
+    dispatchSerial([this, group] {
+        std::shared_ptr<ZQMixedSpeakerListItem> toSelect;
+        {
+            std::lock_guard guard(m_lock);
+            auto &list = items();
+            qsizetype i = 0;
+            for (; i < list.size(); ++i)
+                if (list[i]->group() == group)
+                    break;
+            if (i == list.size())
+                return;
+            const auto replacedEntry = list[i];
+            const auto single = ZQMixedSpeakerListItem::initWithSpeaker(group->mainSpeaker());
+            list[i] = single;
+            if (m_selectedItem == replacedEntry)
+                toSelect = single;
+            qsizetype at = i + 1;
+            for (const auto &sub : group->subSpeakers()) {
+                if (!sub || speakerIsHts(*sub))
+                    continue;
+                bool listed = false;
+                for (const auto &item : list)
+                    listed = listed || sameSpeaker(item->speaker(), sub);
+                if (!listed)
+                    list.insert(at++, ZQMixedSpeakerListItem::initWithSpeaker(sub));
+            }
+        }
+        if (toSelect)
+            setSelectedSpeakerListItem(toSelect);
+        postListDidUpdate();
+    });
+}
+
+void ZQSpeakersManager::speakerDidAddToGroup(const std::shared_ptr<ZQSpeaker> &speaker,
+                                             const std::shared_ptr<ZQSpeakerGroup> &group)
+{
+    dispatchSerial([this, speaker, group] {
+        std::shared_ptr<ZQMixedSpeakerListItem> toSelect;
+        {
+            std::lock_guard guard(m_lock);
+            auto &list = items();
+            const ZQSpeakerItemList copy = list;
+            for (const auto &item : copy) {
+                if (!item->group() && sameSpeaker(item->speaker(), speaker)) {
+                    list.removeOne(item);
+                    break;
+                }
+            }
+            bool foundGroupEntry = false;
+            for (const auto &item : copy) {
+                if (item->group() != group)
+                    continue;
+                foundGroupEntry = true;
+                const QString mac = ZQConvertIp2MacWithSeparator(speaker->ipAddress(), QStringLiteral(":"));
+                if (!mac.isEmpty() && group->mainMacAddress().compare(mac, Qt::CaseInsensitive) == 0)
+                    item->fillGroupMainSpeaker();
+                if (m_selectedSpeaker && m_selectedSpeaker == speaker)
+                    toSelect = item;
+                break;
+            }
+            if (!foundGroupEntry) {
+                const auto main = group->mainSpeaker();
+                for (auto &item : list) {
+                    const auto itemSpeaker = item->speaker();
+                    if (sameSpeaker(itemSpeaker, main)
+                        || (itemSpeaker && itemSpeaker->realMacAddress() == group->mainMacAddress())) {
+                        item = ZQMixedSpeakerListItem::initWithGroup(group);
+                        break;
+                    }
+                }
+            }
+        }
+        if (toSelect)
+            setSelectedSpeakerListItem(toSelect);
+        postListDidUpdate();
+    });
+}
+
+void ZQSpeakersManager::speakerDidRemoveFromGroup(const std::shared_ptr<ZQSpeaker> &speaker,
+                                                  const std::shared_ptr<ZQSpeakerGroup> &group)
+{
+    dispatchSerial([this, speaker, group] {
+        {
+            std::lock_guard guard(m_lock);
+            auto &list = items();
+            qsizetype i = 0;
+            for (; i < list.size(); ++i)
+                if (list[i]->group() == group)
+                    break;
+            if (i == list.size())
+                return;
+            if (!speakerIsHts(*speaker))
+                list.insert(i + 1, ZQMixedSpeakerListItem::initWithSpeaker(speaker));
+            if (group->joinedSpeakersCount() == 0)
+                list.removeAt(i);
+        }
+        postListDidUpdate();
+    });
+}
+
+void ZQSpeakersManager::moveItemFromIndex(int from, int to)
+{
+    dispatchSerial([this, from, to] {
+        {
+            std::lock_guard guard(m_lock);
+            auto &list = items();
+            if (from < 0 || from >= list.size())
+                return;
+            const auto item = list.takeAt(from);
+            // The destination counts the entry that was taken out; clamp a caller's overshoot.
+            const qsizetype at = std::clamp<qsizetype>(from < to ? to - 1 : to, 0, list.size());
+            list.insert(at, item);
+        }
+        postListDidUpdate();
+    });
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The one registry of the speakers the application knows: every speaker object, the ordered
+// entries of the speaker bar, the selected entry and speaker.
+//
+// Threads: changes of the entry list run as jobs on the manager's own serial queue, one at a time
+// and in the order queued, off the main thread; what the views must see is posted on the main
+// queue. The recursive lock m_lock guards the speaker list, the entry list and the selection; the
+// look-ups take a copy under it and search the copy.
+
+#include "model/ZQSpeakerLink.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+
+#include <QLatin1String>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class ZQMixedSpeakerListItem;
+class ZQRemoteDeviceInfo;
+class ZQSpeaker;
+class ZQSpeakerGroup;
+
+// User-info key of kZQSpeakerListDidUpdate after one entry was appended: a QList<int> holding
+// the new entry's index.
+inline constexpr QLatin1String kZQAddedSpeakerListItemsIndexes{"ZQAddedSpeakerListItemsIndexes"};
+
+using ZQSpeakerItemList = QList<std::shared_ptr<ZQMixedSpeakerListItem>>;
+
+class ZQSpeakersManager : public ZQSpeakerDirectory
+{
+public:
+    // The registry of the process, made and installed as the speaker directory on first use.
+    static ZQSpeakersManager &sharedInstance();
+
+    // A separate registry (tests); installs itself as the directory while it lives when `install`.
+    explicit ZQSpeakersManager(bool install = false);
+    ~ZQSpeakersManager() override;
+    ZQSpeakersManager(const ZQSpeakersManager &) = delete;
+    ZQSpeakersManager &operator=(const ZQSpeakersManager &) = delete;
+
+    // ---- look-ups (any thread)
+    QList<std::shared_ptr<ZQSpeaker>> speakersList() const;
+    // Empty optional while the entry list has never been used.
+    std::optional<ZQSpeakerItemList> speakerItemsList() const;
+    std::shared_ptr<ZQSpeaker> speakerWithDeviceInfo(const ZQRemoteDeviceInfo &info) const;
+    std::shared_ptr<ZQSpeaker> speakerWithClientSocket(const ZQClientSocket *socket) const;
+    // `mac` compared ignoring case against realMacAddress; a null `mac`: the address decides.
+    std::shared_ptr<ZQSpeaker> speakerWithIp(const QString &ip, const QString &mac) const;
+    // The same against upnpFakeMacAddress.
+    std::shared_ptr<ZQSpeaker> speakerWithIpAndMAC(const QString &ip, const QString &fakeMac) const;
+    bool checkIfSpeakerAlreadyAdded(const ZQSpeaker &speaker) const;
+    QList<std::shared_ptr<ZQSpeaker>> getLinkedSpeakerVolmeArray() const;
+    // The Wi-Fi network the computer is on; "" when none.
+    static QString currentWifiSSID();
+    void printAllSpeakersList() const;
+
+    // ---- speaker list (under the lock; arrival and loss build on these)
+    void appendSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    void removeSpeaker(const ZQSpeaker &speaker);
+
+    // ---- arrival
+    // Queues the arrival job: a new address is listed, connected on a global queue and, once
+    // connected, sent the initial burst; a failed connect unlists it again, silently.
+    void speakerDiscovered(const std::shared_ptr<ZQSpeaker> &speaker);
+    // The fixed burst of initial queries, in table order, to a connected speaker.
+    void performInitialActionsWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+
+    // ---- loss
+    // Queues the loss job: the speaker leaves the bar and its group at once and is dropped after
+    // the alive wait unless some speaker answers its software version meanwhile.
+    void removeItemWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    // Keeps every speaker whose alive check is pending.
+    void speakerAlive();
+    // The wait of an alive check (10 s).
+    void setAliveCheckWait(std::chrono::milliseconds wait) { m_aliveCheckWait = wait; }
+
+    // ---- selection
+    void setSelectedSpeakerListItem(const std::shared_ptr<ZQMixedSpeakerListItem> &item);
+    void setSelectedSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    void selectDefaultSpeaker();
+    std::shared_ptr<ZQMixedSpeakerListItem> currentSelectedSpeaker() const { return selectedSpeakerListItem(); }
+    std::shared_ptr<ZQMixedSpeakerListItem> selectedSpeakerListItem() const;
+    std::shared_ptr<ZQSpeaker> selectedZQSpeaker() const;
+
+    // ---- speaker-bar entries: each queues one job and returns at once
+    void addItemWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    void addItemWithGroup(const std::shared_ptr<ZQSpeakerGroup> &group);
+    void removeItemWithGroup(const std::shared_ptr<ZQSpeakerGroup> &group);
+    void speakerDidAddToGroup(const std::shared_ptr<ZQSpeaker> &speaker, const std::shared_ptr<ZQSpeakerGroup> &group);
+    void speakerDidRemoveFromGroup(const std::shared_ptr<ZQSpeaker> &speaker, const std::shared_ptr<ZQSpeakerGroup> &group);
+    void moveItemFromIndex(int from, int to);
+    void dispatchSerial(qm::Block job);
+    // Blocks until every job queued before the call has run (never call from a job).
+    void waitForJobs();
+
+    // ---- ZQSpeakerDirectory
+    std::shared_ptr<ZQSpeakerLink> speakerWithSocket(const qm::remote::ClientSocketHTTP *channel) const override;
+    std::shared_ptr<ZQSpeakerLink> selectedSpeaker() const override;
+    std::recursive_mutex &lock() const override { return m_lock; }
+
+private:
+    ZQSpeakerItemList &items(); // makes the entry list on first use; call under the lock
+    void postListDidUpdate();
+
+    mutable std::recursive_mutex m_lock;
+    QList<std::shared_ptr<ZQSpeaker>> m_speakers;
+    std::optional<ZQSpeakerItemList> m_items;
+    std::shared_ptr<ZQMixedSpeakerListItem> m_selectedItem;
+    std::shared_ptr<ZQSpeaker> m_selectedSpeaker;
+
+    // Main thread only: the pending alive checks by speaker address, and the observer that lives
+    // while any is pending.
+    struct AliveCheck
+    {
+        std::shared_ptr<ZQSpeaker> speaker;
+        bool pending = true;
+    };
+    void startAliveCheck(const std::shared_ptr<ZQSpeaker> &speaker);
+    void searchIfSpeakerAlive(const QString &ip);
+    std::map<QString, AliveCheck> m_aliveChecks;
+    qm::ObserverToken m_aliveObserver;
+    std::chrono::milliseconds m_aliveCheckWait{10000};
+    // Delayed blocks hold it weakly: a check that ends after the manager went does nothing.
+    std::shared_ptr<char> m_life = std::make_shared<char>();
+
+    std::shared_ptr<qm::DispatchQueue> m_jobQueue;
+    qm::DispatchGroup m_workerDispatchGroup;
+    bool m_installed = false;
+};

@@ -1,0 +1,95 @@
+// A lost speaker: out of the bar at once, out of the list after the alive wait unless some
+// speaker answered meanwhile; a lost main speaker leaves its group waiting for a main.
+
+#include "model/ZQRequestConstants.h"
+#include "model/registry/ZQMixedSpeakerListItem.h"
+#include "model/registry/ZQSpeakersManager.h"
+#include "model/speaker/ZQRemoteDeviceInfo.h"
+#include "model/speaker/ZQSpeaker.h"
+#include "model/speaker/ZQSpeakerGroup.h"
+#include "platform/Defaults.h"
+#include "support/MainQueuePump.h"
+#include "support/NotificationRecorder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<ZQSpeaker> speakerAt(const QString &ip)
+{
+    auto info = std::make_shared<ZQRemoteDeviceInfo>();
+    info->setIp(ip);
+    return ZQSpeaker::speakerWithInfo(info);
+}
+
+class SpeakerLoss : public ::testing::Test
+{
+protected:
+    SpeakerLoss()
+    {
+        manager.setAliveCheckWait(std::chrono::milliseconds(30));
+        for (const auto &s : {a, b, c}) {
+            manager.appendSpeaker(s);
+            manager.addItemWithSpeaker(s);
+        }
+        manager.waitForJobs();
+        qm::test::pumpMainQueue();
+    }
+    void TearDown() override { qm::test::drainQueues(); }
+    int entries()
+    {
+        manager.waitForJobs();
+        return int(manager.speakerItemsList().value_or(ZQSpeakerItemList{}).size());
+    }
+
+    qm::Defaults::TestScope defaults;
+    ZQSpeakersManager manager;
+    std::shared_ptr<ZQSpeaker> a = speakerAt("127.0.0.2"), b = speakerAt("127.0.0.3"), c = speakerAt("127.0.0.4");
+};
+
+} // namespace
+
+TEST_F(SpeakerLoss, ASilentSpeakerLeavesAfterTheWait)
+{
+    manager.setSelectedSpeakerListItem(manager.speakerItemsList()->at(1));
+    qm::test::pumpMainQueue();
+    qm::test::NotificationRecorder recorder({kZQSpeakerDidDisconnect, kZQSpeakerListDidUpdate});
+    manager.removeItemWithSpeaker(b);
+    EXPECT_EQ(entries(), 2);
+    EXPECT_EQ(recorder.count(), 0);
+    ASSERT_TRUE(recorder.waitForCount(2));
+    const auto records = recorder.records();
+    EXPECT_EQ(records[0].name, QString(kZQSpeakerDidDisconnect));
+    EXPECT_EQ(records[0].object, b.get());
+    EXPECT_EQ(records[1].name, QString(kZQSpeakerListDidUpdate));
+    EXPECT_EQ(manager.speakersList(), (QList<std::shared_ptr<ZQSpeaker>>{a, c}));
+    qm::test::pumpMainQueue();
+    EXPECT_EQ(manager.selectedZQSpeaker(), a); // the first entry of the bar
+}
+
+TEST_F(SpeakerLoss, AnyAliveAnswerKeepsEveryWaitingSpeaker)
+{
+    qm::test::NotificationRecorder recorder({kZQSpeakerDidDisconnect, kZQSpeakerListDidUpdate});
+    manager.removeItemWithSpeaker(a);
+    manager.removeItemWithSpeaker(b);
+    EXPECT_EQ(entries(), 1);
+    qm::test::pumpMainQueue();
+    qm::NotificationCenter::defaultCenter().post(kUICsoftwareVersionNotification, std::dynamic_pointer_cast<void>(c));
+    qm::test::pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(recorder.count(), 0);
+    EXPECT_EQ(manager.speakersList().size(), 3);
+}
+
+TEST_F(SpeakerLoss, ALostMainLeavesItsGroupWithoutMain)
+{
+    auto group = ZQSpeakerGroup::initWithMainSpeaker(a, 2);
+    group->addSubSpeaker(b);
+    manager.addItemWithGroup(group);
+    EXPECT_EQ(entries(), 2);
+    manager.removeItemWithSpeaker(a);
+    EXPECT_EQ(entries(), 2); // the group entry stays with its sub speaker
+    EXPECT_EQ(group->mainSpeaker(), nullptr);
+    EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::WithoutMain));
+    manager.removeItemWithSpeaker(b);
+    EXPECT_EQ(entries(), 1); // an empty group leaves the bar
+}

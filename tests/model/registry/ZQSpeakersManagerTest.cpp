@@ -1,0 +1,264 @@
+// The speakers registry: the bar entries its jobs keep in order, its look-ups and the selection
+// with its notifications and remembered speaker.
+
+#include "model/ZQRequestConstants.h"
+#include "model/registry/ZQMixedSpeakerListItem.h"
+#include "model/registry/ZQSpeakersManager.h"
+#include "model/speaker/ZQRemoteDeviceInfo.h"
+#include "model/speaker/ZQSpeaker.h"
+#include "model/speaker/ZQSpeakerGroup.h"
+#include "model/speaker/ZQSpeakerVolume.h"
+#include "platform/Defaults.h"
+#include "support/MainQueuePump.h"
+#include "support/NotificationRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+std::shared_ptr<ZQSpeaker> speakerAt(const QString &ip, const QString &name = {}, std::optional<int> type = std::nullopt,
+                                     const QString &mac = {})
+{
+    auto info = std::make_shared<ZQRemoteDeviceInfo>();
+    info->setIp(ip);
+    info->setUpnpFakeMacAddress(QStringLiteral("uuid-") + ip);
+    info->setRealMacAddress(mac);
+    info->setSpeakerType(type);
+    auto speaker = ZQSpeaker::speakerWithInfo(info);
+    speaker->setName(name.isNull() ? QStringLiteral("Speaker ") + ip : name);
+    return speaker;
+}
+
+std::shared_ptr<ZQSpeakerGroup> groupOf(const std::shared_ptr<ZQSpeaker> &main, const QList<std::shared_ptr<ZQSpeaker>> &subs)
+{
+    auto group = ZQSpeakerGroup::initWithMainSpeaker(main, uint32_t(subs.size() + 1));
+    group->setSubSpeakers(subs);
+    return group;
+}
+
+class SpeakersManager : public ::testing::Test
+{
+protected:
+    void TearDown() override { qm::test::drainQueues(); }
+
+    // The entry speakers' addresses in bar order, "G:" before a group entry's main speaker.
+    QStringList bar()
+    {
+        manager.waitForJobs();
+        QStringList out;
+        const ZQSpeakerItemList items = manager.speakerItemsList().value_or(ZQSpeakerItemList{});
+        for (const auto &item : items)
+            out << (item->group() ? QStringLiteral("G:") : QString()) + (item->speaker() ? item->speaker()->ipAddress() : QString());
+        return out;
+    }
+    void settle()
+    {
+        manager.waitForJobs();
+        qm::test::pumpMainQueue();
+    }
+
+    qm::Defaults::TestScope defaults;
+    ZQSpeakersManager manager;
+    std::shared_ptr<ZQSpeaker> a = speakerAt("127.0.0.2"), b = speakerAt("127.0.0.3"), c = speakerAt("127.0.0.4"),
+                               d = speakerAt("127.0.0.5");
+};
+
+} // namespace
+
+TEST_F(SpeakersManager, AddingASpeakerAppendsOneEntryAndNamesItsIndex)
+{
+    qm::test::NotificationRecorder recorder({kZQSpeakerListDidUpdate});
+    EXPECT_FALSE(manager.speakerItemsList().has_value());
+    manager.addItemWithSpeaker(a);
+    manager.addItemWithSpeaker(b);
+    manager.addItemWithSpeaker(speakerAt("127.0.0.2", "Same address, other name"));
+    settle();
+    EXPECT_EQ(bar(), (QStringList{"127.0.0.2", "127.0.0.3"}));
+    const auto records = recorder.records(kZQSpeakerListDidUpdate);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].object, a.get());
+    EXPECT_EQ(records[1].object, b.get());
+    EXPECT_EQ(records[1].userInfo.value(kZQAddedSpeakerListItemsIndexes).value<QList<int>>(), QList<int>{1});
+}
+
+TEST_F(SpeakersManager, GroupEntriesReplaceTheMainAndTakeTheSubs)
+{
+    for (const auto &s : {a, b, c, d})
+        manager.addItemWithSpeaker(s);
+    const auto group = groupOf(b, {c, a});
+    manager.addItemWithGroup(group);
+    EXPECT_EQ(bar(), (QStringList{"G:127.0.0.3", "127.0.0.5"}));
+
+    // The main speaker of a listed group gets no entry of its own.
+    manager.addItemWithSpeaker(b);
+    EXPECT_EQ(bar(), (QStringList{"G:127.0.0.3", "127.0.0.5"}));
+
+    // Dissolving puts main and subs back where the group was, skipping subs already listed.
+    manager.addItemWithSpeaker(a);
+    manager.removeItemWithGroup(group);
+    EXPECT_EQ(bar(), (QStringList{"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.2"}));
+
+    // A group no entry has changes nothing and posts nothing.
+    settle();
+    qm::test::NotificationRecorder recorder({kZQSpeakerListDidUpdate});
+    manager.removeItemWithGroup(group);
+    settle();
+    EXPECT_EQ(recorder.count(), 0);
+}
+
+TEST_F(SpeakersManager, AGroupWithoutAMainEntryIsAppended)
+{
+    manager.addItemWithSpeaker(a);
+    manager.addItemWithGroup(groupOf(b, {c}));
+    EXPECT_EQ(bar(), (QStringList{"127.0.0.2", "G:127.0.0.3"}));
+}
+
+TEST_F(SpeakersManager, MembersJoinAndLeaveAKnownGroup)
+{
+    const auto hts = speakerAt("127.0.0.9", "Theatre", 5);
+    for (const auto &s : {a, b, c})
+        manager.addItemWithSpeaker(s);
+    const auto group = groupOf(a, {b});
+    manager.addItemWithGroup(group);
+    EXPECT_EQ(bar(), (QStringList{"G:127.0.0.2", "127.0.0.4"}));
+
+    manager.speakerDidAddToGroup(c, group);
+    EXPECT_EQ(bar(), (QStringList{"G:127.0.0.2"}));
+
+    // A home-theatre unit leaving gets no entry; a speaker does, right after the group.
+    manager.speakerDidRemoveFromGroup(hts, group);
+    manager.speakerDidRemoveFromGroup(c, group);
+    EXPECT_EQ(bar(), (QStringList{"G:127.0.0.2", "127.0.0.4"}));
+
+    // The last one out takes the group entry with it.
+    group->setMainSpeaker(nullptr);
+    group->setSubSpeakers({});
+    manager.speakerDidRemoveFromGroup(b, group);
+    EXPECT_EQ(bar(), (QStringList{"127.0.0.3", "127.0.0.4"}));
+}
+
+TEST_F(SpeakersManager, MovingEntries)
+{
+    struct Row
+    {
+        int from, to;
+        QStringList expected;
+    } rows[] = {
+        {0, 4, {"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.2"}},
+        {3, 1, {"127.0.0.2", "127.0.0.5", "127.0.0.3", "127.0.0.4"}},
+        {4, 0, {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}}, // source beyond the end
+        {0, 9, {"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.2"}}, // destination beyond the end
+    };
+    for (const auto &row : rows) {
+        ZQSpeakersManager fresh;
+        for (const auto &s : {a, b, c, d})
+            fresh.addItemWithSpeaker(s);
+        fresh.moveItemFromIndex(row.from, row.to);
+        fresh.waitForJobs();
+        QStringList out;
+        const ZQSpeakerItemList items = fresh.speakerItemsList().value();
+        for (const auto &item : items)
+            out << item->speaker()->ipAddress();
+        EXPECT_EQ(out, row.expected) << row.from << " -> " << row.to;
+    }
+}
+
+TEST_F(SpeakersManager, LookUpsCompareAddressesNeverNames)
+{
+    const auto withMac = speakerAt("127.0.0.6", "Kitchen", std::nullopt, "AA:BB:CC:DD:EE:0F");
+    for (const auto &s : {a, b, withMac})
+        manager.appendSpeaker(s);
+    EXPECT_EQ(manager.speakerWithIp("127.0.0.6", "aa:bb:cc:dd:ee:0f"), withMac);
+    EXPECT_EQ(manager.speakerWithIp("127.0.0.6", QString()), withMac);
+    EXPECT_EQ(manager.speakerWithIp("127.0.0.6", "AA:BB:CC:DD:EE:00"), nullptr);
+    EXPECT_EQ(manager.speakerWithIpAndMAC("127.0.0.3", "uuid-127.0.0.3"), b);
+    EXPECT_EQ(manager.speakerWithIpAndMAC("127.0.0.3", "uuid-127.0.0.2"), nullptr);
+    EXPECT_TRUE(manager.checkIfSpeakerAlreadyAdded(*speakerAt("127.0.0.2", "Other name")));
+    EXPECT_FALSE(manager.checkIfSpeakerAlreadyAdded(*speakerAt("127.0.0.7", "Speaker 127.0.0.2")));
+    EXPECT_EQ(manager.speakerWithDeviceInfo(*b->remoteDeviceInfo()), b);
+
+    b->setIsSpeakerVolumeLinkedToGroupVolume(true);
+    EXPECT_EQ(manager.getLinkedSpeakerVolmeArray(), (QList<std::shared_ptr<ZQSpeaker>>{b}));
+    manager.removeSpeaker(*speakerAt("127.0.0.3"));
+    EXPECT_EQ(manager.speakersList().size(), 2);
+}
+
+TEST_F(SpeakersManager, SelectionPostsWillThenDidAndRemembersTheSpeaker)
+{
+    const auto withMac = speakerAt("127.0.0.6", "Kitchen", std::nullopt, "AA:BB:CC:DD:EE:0F");
+    qm::test::NotificationRecorder recorder({kZQSelectedSpeakerWillChange, kZQSelectedSpeakerDidChange});
+    const auto item = ZQMixedSpeakerListItem::initWithSpeaker(withMac);
+    manager.setSelectedSpeakerListItem(item);
+    settle();
+    auto records = recorder.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].name, QString(kZQSelectedSpeakerWillChange));
+    EXPECT_EQ(records[0].object, withMac.get());
+    EXPECT_EQ(records[1].name, QString(kZQSelectedSpeakerDidChange));
+    EXPECT_EQ(records[1].object, nullptr);
+    EXPECT_EQ(manager.selectedZQSpeaker(), withMac);
+    EXPECT_EQ(manager.selectedSpeaker(), withMac);
+    EXPECT_EQ(qm::Defaults::standard().textValue("lastUsedSpeakermacAddr"), "AA:BB:CC:DD:EE:0F");
+    EXPECT_TRUE(qm::Defaults::standard().contains("lastUsedwifiSSID"));
+
+    // The same entry again, or another entry for the same address: nothing posted.
+    recorder.clear();
+    manager.setSelectedSpeakerListItem(item);
+    manager.setSelectedSpeakerListItem(ZQMixedSpeakerListItem::initWithSpeaker(speakerAt("127.0.0.6")));
+    settle();
+    EXPECT_EQ(recorder.count(), 0);
+
+    // A speaker without a hardware address removes the remembered one; did-change names the old.
+    manager.setSelectedSpeaker(a);
+    settle();
+    records = recorder.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].object, a.get());
+    EXPECT_EQ(records[1].object, withMac.get());
+    EXPECT_FALSE(qm::Defaults::standard().contains("lastUsedSpeakermacAddr"));
+}
+
+TEST_F(SpeakersManager, SelectingNothingWhileNothingIsSelectedStillPostsBoth)
+{
+    qm::test::NotificationRecorder recorder({kZQSelectedSpeakerWillChange, kZQSelectedSpeakerDidChange});
+    manager.setSelectedSpeakerListItem(nullptr);
+    settle();
+    const auto records = recorder.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].object, nullptr);
+    EXPECT_EQ(records[1].object, nullptr);
+}
+
+TEST_F(SpeakersManager, DefaultSelectionTakesTheFirstSpeakerOnce)
+{
+    manager.selectDefaultSpeaker();
+    EXPECT_EQ(manager.selectedSpeakerListItem(), nullptr);
+    manager.appendSpeaker(b);
+    manager.appendSpeaker(a);
+    manager.selectDefaultSpeaker();
+    const auto first = manager.selectedSpeakerListItem();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->speaker(), b);
+    manager.selectDefaultSpeaker();
+    EXPECT_EQ(manager.currentSelectedSpeaker(), first);
+}
+
+TEST_F(SpeakersManager, DissolvingTheSelectedGroupSelectsItsMain)
+{
+    manager.addItemWithSpeaker(a);
+    manager.addItemWithSpeaker(b);
+    const auto group = groupOf(a, {b});
+    manager.addItemWithGroup(group);
+    manager.waitForJobs();
+    const auto groupEntry = manager.speakerItemsList()->first();
+    manager.setSelectedSpeakerListItem(groupEntry);
+    manager.removeItemWithGroup(group);
+    settle();
+    const auto selected = manager.selectedSpeakerListItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_NE(selected, groupEntry);
+    EXPECT_EQ(selected, manager.speakerItemsList()->first());
+    EXPECT_EQ(selected->speaker(), a);
+}

@@ -1,0 +1,147 @@
+// The speaker group: its derived names and counts, the status check, and the group volume that
+// averages its members and spreads a new level over them.
+
+#include "model/ZQRequestConstants.h"
+#include "model/speaker/ZQRemoteDeviceInfo.h"
+#include "model/speaker/ZQSpeaker.h"
+#include "model/speaker/ZQSpeakerGroup.h"
+#include "model/speaker/ZQSpeakerVolume.h"
+#include "platform/Defaults.h"
+#include "support/MainQueuePump.h"
+#include "support/NotificationRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Records the fractions it is sent in place of sending them.
+class VolumeRecordingSpeaker : public ZQSpeaker
+{
+public:
+    void setVolumeLevel(double fraction) override { sent.push_back(fraction); }
+    std::vector<double> sent;
+};
+
+std::shared_ptr<VolumeRecordingSpeaker> member(const QString &ip, int32_t level, bool follows = true, int32_t max = 30,
+                                               const QString &name = QStringLiteral("M"))
+{
+    auto info = std::make_shared<ZQRemoteDeviceInfo>();
+    info->setIp(ip);
+    auto speaker = std::make_shared<VolumeRecordingSpeaker>();
+    speaker->initWithInfo(info);
+    speaker->setName(name);
+    auto volume = std::make_shared<ZQSpeakerVolume>(max);
+    volume->setCurrentLevel(level);
+    speaker->setVolume(volume);
+    speaker->setIsSpeakerVolumeLinkedToGroupVolume(follows);
+    return speaker;
+}
+
+class SpeakerGroup : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        ZQSpeakerGroup::setMainLostWait(std::chrono::seconds(60));
+        qm::test::drainQueues();
+    }
+    qm::Defaults::TestScope defaults;
+};
+
+} // namespace
+
+TEST_F(SpeakerGroup, GroupVolumeAveragesOverEverySubSpeaker)
+{
+    struct Row
+    {
+        int32_t main;
+        std::vector<std::pair<int32_t, bool>> subs; // level, follows
+        int32_t current, max;
+    } rows[] = {
+        {10, {{20, true}, {0, true}}, 10, 30},
+        {10, {{20, true}, {5, false}}, 10, 20}, // sums 30 and 60, each divided by 3
+        {30, {}, 30, 30},                       // a group of one, at maximum
+    };
+    for (const auto &row : rows) {
+        auto group = ZQSpeakerGroup::initWithMainSpeaker(member("127.0.0.2", row.main), 0);
+        int n = 3;
+        for (const auto &[level, follows] : row.subs)
+            group->addSubSpeaker(member(QStringLiteral("127.0.0.%1").arg(n++), level, follows));
+        const auto volume = group->volume();
+        ASSERT_NE(volume, nullptr);
+        EXPECT_EQ(volume->currentLevel(), row.current);
+        EXPECT_EQ(volume->maxLevel(), row.max);
+    }
+    // Not complete: the main speaker's own volume; no main: none.
+    const auto main = member("127.0.0.2", 7);
+    auto group = ZQSpeakerGroup::initWithMainSpeaker(main, 2);
+    group->setStatus(ZQSpeakerGroup::BeingCreated);
+    EXPECT_EQ(group->volume(), main->volume());
+    EXPECT_EQ(ZQSpeakerGroup::initWithMainSpeakerMAC("AA:BB:CC:DD:EE:FF", 2)->volume(), nullptr);
+}
+
+TEST_F(SpeakerGroup, SettingTheGroupVolumeMovesFollowingMembersByTheirShare)
+{
+    struct Row
+    {
+        int32_t mainLevel, subLevel, target;
+        double expectedSub;
+    } rows[] = {
+        {0, 20, 20, 25.0 / 30},  // group 10 of 30 raised to 20: R = 0.5
+        {24, 16, 10, 8.0 / 30},  // group 20 of 30 lowered to 10: scaled by 1/2
+        {0, 20, 10, 20.0 / 30},  // unchanged: every member gets its own level
+        {30, 30, 40, 1.0},       // a group at its maximum stays there, no division by zero
+        {0, 0, 0, 0.0},          // a silent group stays silent
+    };
+    for (const auto &row : rows) {
+        const auto main = member("127.0.0.2", row.mainLevel);
+        const auto sub = member("127.0.0.3", row.subLevel);
+        const auto bystander = member("127.0.0.4", 9, false);
+        auto group = ZQSpeakerGroup::initWithMainSpeaker(main, 3);
+        group->setSubSpeakers({sub});
+        ZQSpeakerVolume target(30);
+        target.setCurrentLevel(row.target);
+        group->setVolume(target);
+        ASSERT_EQ(sub->sent.size(), 1u);
+        EXPECT_FLOAT_EQ(sub->sent[0], row.expectedSub) << row.mainLevel << "/" << row.subLevel << " -> " << row.target;
+        EXPECT_EQ(main->sent.size(), 1u);
+        EXPECT_TRUE(bystander->sent.empty());
+    }
+}
+
+TEST_F(SpeakerGroup, NamesAndCounts)
+{
+    const auto main = member("127.0.0.2", 0, true, 30, "Den");
+    auto group = ZQSpeakerGroup::initWithMainSpeaker(main, 2);
+    group->addSubSpeaker(member("127.0.0.3", 0, true, 30, ""));
+    EXPECT_EQ(group->groupName(), "Den + ");
+    EXPECT_EQ(group->joinedSpeakersCount(), 2);
+    group->setMainSpeaker(nullptr);
+    group->addSubSpeaker(member("127.0.0.4", 0, true, 30, "Hall"));
+    EXPECT_EQ(group->joinedSpeakersCount(), 2);
+    EXPECT_EQ(group->groupName(), "Hall");
+    EXPECT_TRUE(group->containsSpeaker(member("127.0.0.4", 0, true, 30, "Other")));
+    EXPECT_FALSE(group->containsSpeaker(member("127.0.0.9", 0, true, 30, "Hall")));
+    EXPECT_TRUE(ZQSpeakerGroup::initWithMainSpeakerMAC(QString(), 1)->groupName().isNull());
+}
+
+TEST_F(SpeakerGroup, WithoutMainForTooLongPostsTheChange)
+{
+    ZQSpeakerGroup::setMainLostWait(std::chrono::milliseconds(20));
+    qm::test::NotificationRecorder recorder({kZQSpeakerGroupStateDidChange});
+    auto group = ZQSpeakerGroup::initWithMainSpeakerMAC("AA:BB:CC:DD:EE:FF", 2);
+    group->setStatus(ZQSpeakerGroup::WithoutMain);
+    ASSERT_TRUE(recorder.waitForCount(1));
+    EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::StillWithoutMain));
+
+    // A main found in time cancels the move.
+    auto found = ZQSpeakerGroup::initWithMainSpeakerMAC("AA:BB:CC:DD:EE:FE", 2);
+    ZQSpeakerGroup::setMainLostWait(std::chrono::milliseconds(50));
+    found->setStatus(ZQSpeakerGroup::WithoutMain);
+    found->setStatus(ZQSpeakerGroup::Complete);
+    qm::test::pumpUntil([] { return false; }, std::chrono::milliseconds(120));
+    EXPECT_EQ(found->status(), uint32_t(ZQSpeakerGroup::Complete));
+    EXPECT_EQ(recorder.count(), 1);
+}
