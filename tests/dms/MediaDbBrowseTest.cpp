@@ -1,6 +1,7 @@
 #include "MediaDbFixture.h"
 
 #include "dms/db/ZLT_DBBrowse.h"
+#include "dms/db/ZLT_DBLocalBrowse.h"
 
 #include <cstdio>
 
@@ -138,6 +139,122 @@ TEST_F(MediaDbBrowse, HostileCriteriaFindNothingAndHarmNothing)
     EXPECT_EQ(ZLT_hasID("audio_tb", "M3' or '1'='1"), -1);
     EXPECT_EQ(ZLT_hasID("container_tb", "0"), 0);
     EXPECT_EQ(ZLT_hasID("audio_tb; drop table x", "M3"), -1);
+}
+
+struct LocalList {
+    ZLT_LMC_Object **list;
+    int size;
+    ~LocalList() { ZLT_freeLMCObjectList(list, size); }
+    int rows() const
+    {
+        int n = 0;
+        while (list && n < size && list[n])
+            ++n;
+        return n;
+    }
+    bool nullTail() const
+    {
+        for (int i = rows(); list && i < size; ++i)
+            if (list[i])
+                return false;
+        return true;
+    }
+    const ZLT_LMC_ItemInfo &song(int i) const { return *static_cast<ZLT_LMC_ItemInfo *>(list[i]->info); }
+    const ZLT_LMC_ContainerInfo &container(int i) const
+    {
+        return *static_cast<ZLT_LMC_ContainerInfo *>(list[i]->info);
+    }
+};
+
+TEST_F(MediaDbBrowse, LocalSongPages)
+{
+    const std::string abba = one("select browseID from artist_tb where title = 'Abba'");
+    const std::string pop = one("select browseID from genre_tb where title = 'Pop'");
+    {
+        LocalList l{ZLT_getLMCFileList("songs", "", 0, 10, ""), 10};
+        ASSERT_EQ(l.rows(), 10);
+        EXPECT_STREQ(l.song(0).objectId, "songs:M9");
+        EXPECT_STREQ(l.song(0).parentId, "songs");
+        EXPECT_STREQ(l.song(0).title, "Love 0");
+        EXPECT_STREQ(l.song(0).date, "<unknown>");
+        EXPECT_EQ(l.song(0).duration, 1000);
+    }
+    {
+        LocalList l{ZLT_getLMCFileList("songs", "+upnp:artist", 0, 10, ""), 10};
+        ASSERT_EQ(l.rows(), 10);
+        EXPECT_STREQ(l.song(0).artist, "Abba");
+        EXPECT_STREQ(l.song(0).title, "Love 6");
+        EXPECT_STREQ(l.song(4).artist, "Queen");
+    }
+    {
+        LocalList l{ZLT_getLMCFileList("songs", "", 7, 10, ""), 10};
+        EXPECT_EQ(l.rows(), 3);
+        EXPECT_TRUE(l.nullTail());
+    }
+    {
+        // artist containers order by album, then title, whatever the key
+        LocalList l{ZLT_getLMCFileList(abba.c_str(), "-dc:title", 0, 10, ""), 10};
+        ASSERT_EQ(l.rows(), 4);
+        EXPECT_EQ(std::string(l.song(0).objectId), abba + ":M3");
+        EXPECT_STREQ(l.song(0).title, "Love 6");
+        EXPECT_STREQ(l.song(3).title, "song 9");
+    }
+    {
+        LocalList l{ZLT_getObjectList_Extend(abba.c_str(), pop.c_str(), 0, 10, "", ""), 10};
+        ASSERT_EQ(l.rows(), 4);
+        EXPECT_EQ(std::string(l.song(0).objectId), abba + "+" + pop + ":M3");
+        EXPECT_EQ(std::string(l.song(0).parentId), abba + "+" + pop);
+    }
+    {
+        const std::string queen = one("select browseID from artist_tb where title = 'Queen'");
+        LocalList l{ZLT_getObjectList_Extend(queen.c_str(), pop.c_str(), 0, 10, "", ""), 10};
+        EXPECT_EQ(l.rows(), 1);
+        LocalList all{ZLT_getObjectList_Extend(queen.c_str(), "genre", 0, 10, "", ""), 10};
+        EXPECT_EQ(all.rows(), 6);
+    }
+    EXPECT_EQ(ZLT_getLMCFileList("songs", "", 0, 0, ""), nullptr);
+    EXPECT_EQ(ZLT_getLMCFileList("songs", "", 0, 10, "dc:title = \"'; drop table audio_tb; --\""), nullptr);
+    EXPECT_EQ(ZLT_getObjectList_Extend("artist", "genre", 0, 10, "", ""), nullptr);
+    {
+        LocalList l{ZLT_getLMCFileList("anything+x", "", 0, 10, "dc:title contains \"love\""), 10};
+        ASSERT_EQ(l.rows(), 5);
+        EXPECT_STREQ(l.song(0).objectId, "anything+x:M9");
+    }
+}
+
+TEST_F(MediaDbBrowse, LocalObjectsAndContainers)
+{
+    std::unique_ptr<ZLT_LMC_ItemInfo, decltype(&free)> song(ZLT_getObject("songs:M3"), &free);
+    ASSERT_NE(song, nullptr);
+    EXPECT_STREQ(song->objectId, "songs:M3");
+    EXPECT_STREQ(song->parentId, "songs");
+    std::unique_ptr<ZLT_LMC_ItemInfo, decltype(&free)> bare(ZLT_getObject("M3"), &free);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_STREQ(bare->parentId, "F");
+    EXPECT_EQ(ZLT_getObject("songs:nope"), nullptr);
+    EXPECT_EQ(ZLT_getObject("songs:M3' or '1'='1"), nullptr);
+
+    {
+        LocalList l{ZLT_getLMCContainerList("F", "", 38, 5, ""), 5};
+        ASSERT_EQ(l.rows(), 2);
+        EXPECT_STREQ(l.container(0).objectId, "S38");
+        EXPECT_STREQ(l.container(0).parentId, "F");
+    }
+    {
+        LocalList l{ZLT_getLMCContainerList("album", "", 0, 5, ""), 5};
+        ASSERT_EQ(l.rows(), 2);
+        EXPECT_STREQ(l.container(0).title, "Blue");
+        EXPECT_STREQ(l.container(0).parentId, "album");
+        EXPECT_STREQ(l.container(0).artist, "Queen");
+    }
+    {
+        LocalList l{ZLT_getLMCContainerList("artist", "", 0, 5, "searchartist contains \"ue\""), 5};
+        ASSERT_EQ(l.rows(), 1);
+        EXPECT_STREQ(l.container(0).title, "Queen");
+        EXPECT_STREQ(l.container(0).parentId, "artist");
+    }
+    EXPECT_EQ(ZLT_getLMCContainerList("artist", "", 0, 5, "dc:title contains \"ue\""), nullptr);
+    EXPECT_EQ(one("select count(*) from audio_tb"), "10");
 }
 
 } // namespace
