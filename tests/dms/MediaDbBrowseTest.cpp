@@ -124,6 +124,27 @@ TEST_F(MediaDbBrowse, ItemPages)
     EXPECT_STREQ(page[0].objectId, "M9");
 }
 
+TEST_F(MediaDbBrowse, MixedCategoryPages)
+{
+    const std::string queen = one("select browseID from artist_tb where title = 'Queen'");
+    const std::string rock = one("select browseID from genre_tb where title = 'Rock'");
+    EXPECT_EQ(ZLT_getMaxChildCount_Extend(queen.c_str(), rock.c_str(), ""), 5u);
+    EXPECT_EQ(ZLT_getMaxChildCount_Extend(queen.c_str(), "genre", ""), 6u);
+    EXPECT_EQ(ZLT_getMaxChildCount_Extend(queen.c_str(), rock.c_str(), "dc:title contains \"Love\""), 3u);
+    EXPECT_EQ(ZLT_getMaxChildCount_Extend("artist", "genre", ""), 0u);
+    EXPECT_EQ(ZLT_getChildItemCount_Extend(queen.c_str(), rock.c_str(), "", 3, 10, ""), ZLT_packChildCount(0, 2));
+
+    std::vector<ZLT_ItemInfo> rows(10);
+    std::vector<ZLT_ItemInfo *> ptrs;
+    for (auto &r : rows)
+        ptrs.push_back(&r);
+    EXPECT_EQ(ZLT_getChildFileList_Extend(queen.c_str(), rock.c_str(), "", 0, 10, "", ptrs.data()), SQLITE_DONE);
+    EXPECT_STREQ(rows[0].title, "Love 0");
+    EXPECT_EQ(std::string(rows[0].objectId), queen + "+" + rock + ":M9");
+    EXPECT_EQ(std::string(rows[0].parentID), queen + "+" + rock);
+    EXPECT_EQ(rows[5].objectId[0], '\0');
+}
+
 TEST_F(MediaDbBrowse, HostileCriteriaFindNothingAndHarmNothing)
 {
     for (const char *criteria : {"dc:title = \"'; drop table audio_tb; --\"", "dc:title contains \"'\"",

@@ -370,6 +370,134 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
     return rc;
 }
 
+namespace {
+
+// Both ids' restrictions joined by AND; empty when neither restricts.
+std::string mixedRestriction(const char *firstId, const char *secondId)
+{
+    std::string out;
+    const std::pair<const char *, const char *> ids[] = {{firstId, ":first"}, {secondId, ":second"}};
+    for (const auto &[id, parameter] : ids) {
+        const int category = ZLT_getKXDependTableIndexBySubContainer(id);
+        if (!category)
+            continue;
+        if (!out.empty())
+            out += " AND ";
+        out += std::string("[") + ZLT_getKXDependFieldName(category) + "] = (SELECT [title] FROM [" +
+               ZLT_getKXDependTableName(category) + "] WHERE [browseID] = " + parameter + ")";
+    }
+    return out;
+}
+
+// The mixed page statement; empty when it can match nothing.
+std::string mixedPage(const char *firstId, const char *secondId, const char *criteria, const char *columns,
+                      Condition &c)
+{
+    if (!validId(firstId) || !validId(secondId) || !zelta_db)
+        return {};
+    if (hasText(criteria)) {
+        c = searchCondition(criteria, false, nullptr);
+        if (c.matchesNothing || c.pseudoColumn)
+            return {};
+        return std::string("SELECT ") + columns + " FROM " + kSongView + conditionClause(c, false);
+    }
+    const std::string where = mixedRestriction(firstId, secondId);
+    if (where.empty())
+        return {};
+    return std::string("SELECT ") + columns + " FROM " + kSongView + " WHERE " + where;
+}
+
+void bindMixed(Statement &st, const char *firstId, const char *secondId, const Condition &c)
+{
+    st.text(":first", firstId);
+    st.text(":second", secondId);
+    bindCondition(st, c);
+}
+
+} // namespace
+
+uint32_t ZLT_getMaxChildCount_Extend(const char *firstId, const char *secondId, const char *criteria)
+{
+    if (!validId(firstId) || !validId(secondId) || !zelta_db)
+        return 0;
+    const std::string where = mixedRestriction(firstId, secondId);
+    if (where.empty())
+        return 0;
+    Condition c;
+    if (hasText(criteria)) {
+        c = appendedCondition(criteria, nullptr);
+        if (c.matchesNothing || c.pseudoColumn)
+            return 0;
+    }
+    Statement st(zelta_db,
+                 (std::string("SELECT COUNT(*) FROM ") + kSongView + " WHERE " + where + conditionClause(c, true))
+                     .c_str());
+    bindMixed(st, firstId, secondId, c);
+    return static_cast<uint32_t>(countOne(st));
+}
+
+uint64_t ZLT_getChildItemCount_Extend(const char *firstId, const char *secondId, const char *sortKey, int offset,
+                                      int pageSize, const char *criteria)
+{
+    Condition c;
+    const std::string sql = mixedPage(firstId, secondId, criteria, kSongCountColumns, c);
+    if (sql.empty())
+        return 0;
+    Statement st(zelta_db, paged(sql + " " + orderByClause(sortKey)).c_str());
+    if (!st.ok())
+        return 0;
+    bindMixed(st, firstId, secondId, c);
+    bindPage(st, offset, pageSize);
+    uint32_t items = 0;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW)
+        ++items;
+    if (rc != SQLITE_DONE)
+        logError(zelta_db, "SQL sqlite3_step(stmt) error: %s\n");
+    return ZLT_packChildCount(0, items);
+}
+
+int ZLT_getChildFileList_Extend(const char *firstId, const char *secondId, const char *sortKey, int offset,
+                                int pageSize, const char *criteria, ZLT_ItemInfo **records)
+{
+    Condition c;
+    const std::string sql = mixedPage(firstId, secondId, criteria, kItemColumns, c);
+    if (sql.empty() || !records)
+        return SQLITE_DONE;
+    const std::string parent = std::string(firstId) + "+" + secondId;
+    if (parent.size() > 64)
+        return SQLITE_DONE;
+    Statement st(zelta_db, paged(sql + " " + orderByOr(sortKey, kDefaultOrder)).c_str());
+    if (!st.ok())
+        return st.prepareResult();
+    bindMixed(st, firstId, secondId, c);
+    bindPage(st, offset, pageSize);
+    int rc = SQLITE_DONE;
+    int n = 0;
+    while (n < pageSize && (rc = st.step()) == SQLITE_ROW) {
+        ZLT_ItemInfo *r = records[n++];
+        if (!r)
+            continue;
+        const char *browseId = st.columnText(0);
+        copyField(r->objectId, sizeof r->objectId, (parent + ":" + (browseId ? browseId : "")).c_str());
+        copyField(r->parentID, sizeof r->parentID, parent.c_str());
+        r->classType = static_cast<uint8_t>(st.columnInt(2));
+        fillText(r->fullPath, sizeof r->fullPath, st.columnText(3));
+        fillText(r->title, sizeof r->title, st.columnText(4));
+        fillText(r->mimeType, sizeof r->mimeType, st.columnText(5));
+        r->mediaType = static_cast<int32_t>(st.columnInt(6));
+        r->size = st.columnInt(7);
+        r->ageLimit = static_cast<uint8_t>(st.columnInt(13));
+        r->hit = static_cast<uint8_t>(st.columnInt(14));
+        r->rating = static_cast<uint8_t>(st.columnInt(15));
+    }
+    if (n == pageSize)
+        rc = SQLITE_DONE;
+    if (rc != SQLITE_DONE)
+        logError(zelta_db, "SQL error:%s\n");
+    return rc;
+}
+
 int ZLT_hasID(const char *tableName, const char *id)
 {
     if (!tableName || !id)

@@ -24,6 +24,12 @@ int ZLT_getChildContainerList(const char *id, const char *sortKey, int offset, i
                               const SearchCaps *caps, ZLT_ContainerInfo **records);
 int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pageSize, const char *criteria,
                          const SearchCaps *caps, ZLT_ItemInfo **records);
+// Songs of two categories at once (each a sub-container id or a bare category name).
+uint32_t ZLT_getMaxChildCount_Extend(const char *firstId, const char *secondId, const char *criteria);
+uint64_t ZLT_getChildItemCount_Extend(const char *firstId, const char *secondId, const char *sortKey, int offset,
+                                      int pageSize, const char *criteria);
+int ZLT_getChildFileList_Extend(const char *firstId, const char *secondId, const char *sortKey, int offset,
+                                int pageSize, const char *criteria, ZLT_ItemInfo **records);
 // 0 when the table (one of the schema's names) has a row with the id's browseID, else -1.
 int ZLT_hasID(const char *tableName, const char *id);
 int ZLT_freeContainerInfos(int count, ZLT_ContainerInfo **records);
