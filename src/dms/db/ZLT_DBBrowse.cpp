@@ -13,10 +13,7 @@ namespace {
 
 constexpr size_t kMaxId = 255;
 
-constexpr const char kSongView[] =
-    "(SELECT * FROM (SELECT * FROM [audio_tb] UNION ALL SELECT * FROM [itunes_tb]) GROUP BY [browseID])";
 constexpr const char kSongsUngrouped[] = "(SELECT * FROM [audio_tb] UNION ALL SELECT * FROM [itunes_tb])";
-constexpr const char kFavouritesView[] = "(SELECT * FROM [favourites_tb] GROUP BY [browseID])";
 
 // The columns every item list reads, in record order.
 constexpr const char kItemColumns[] = "[browseID], [parentID], [classType], [fullPath], [title], [mimeType], "
@@ -194,20 +191,7 @@ Condition appendedCondition(const char *criteria, const SearchCaps *caps)
     if (!hasText(criteria) || strstr(criteria, " and ") || !strstr(criteria, " or "))
         return searchCondition(criteria, true, caps);
     // " or " reduces as one criterion here
-    Condition c;
-    ZLT_SearchParam p{};
-    ZLT_getSearchParamSearchCapable(criteria, &p, caps);
-    static const char *const usable[] = {"=", "!=", ">=", "<=", ">", "<", "LIKE"};
-    bool ok = false;
-    for (const char *u : usable)
-        ok = ok || strcmp(u, p.op) == 0;
-    if (!p.column[0] || !ok || !strcmp(p.column, "searchalbum") || !strcmp(p.column, "searchartist")) {
-        c.matchesNothing = true;
-        return c;
-    }
-    c.sql = std::string(p.column) + " " + p.op + " :q0";
-    c.values.push_back(p.value);
-    return c;
+    return singleCondition(criteria, nullptr);
 }
 
 } // namespace

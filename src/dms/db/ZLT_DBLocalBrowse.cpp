@@ -19,9 +19,6 @@ constexpr size_t kMaxMixedId = 64;
 // browseID, parentID, title, fullPath, genre, album, artist, year, mood, size, albumArt, albumPath, duration
 constexpr const char kSongColumns[] = "[browseID], [parentID], [title], [fullPath], [genre], [album], [artist], "
                                       "[year], [mood], [size], [albumArt], [albumpath], [duration]";
-constexpr const char kSongView[] =
-    "(SELECT * FROM (SELECT * FROM [audio_tb] UNION ALL SELECT * FROM [itunes_tb]) GROUP BY [browseID])";
-constexpr const char kFavouritesView[] = "(SELECT * FROM [favourites_tb] GROUP BY [browseID])";
 
 bool validId(const char *id) { return id && strlen(id) <= kMaxId; }
 bool hasText(const char *t) { return t && *t; }

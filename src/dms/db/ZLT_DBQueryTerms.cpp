@@ -118,6 +118,26 @@ bool isPseudo(const char *column) { return !strcmp(column, "searchalbum") || !st
 
 } // namespace
 
+Condition singleCondition(const char *criterion, const SearchCaps *caps)
+{
+    Condition c;
+    ZLT_SearchParam p{};
+    ZLT_getSearchParamSearchCapable(criterion, &p, caps);
+    if (!usable(p)) {
+        c.matchesNothing = true;
+        return c;
+    }
+    if (isPseudo(p.column)) {
+        c.pseudoColumn = true;
+        c.pseudoName = p.column;
+        c.sql = std::string("title ") + p.op + " :q0";
+    } else {
+        c.sql = std::string(p.column) + " " + p.op + " :q0";
+    }
+    c.values.push_back(p.value);
+    return c;
+}
+
 Condition searchCondition(const char *criteria, bool splitByCapabilities, const SearchCaps *caps)
 {
     Condition c;
@@ -132,23 +152,8 @@ Condition searchCondition(const char *criteria, bool splitByCapabilities, const 
     else if ((at = text.find(" or ")) != std::string::npos)
         joiner = " OR ";
 
-    if (!joiner) {
-        ZLT_SearchParam p{};
-        ZLT_getSearchParam(criteria, &p);
-        if (!usable(p)) {
-            c.matchesNothing = true;
-            return c;
-        }
-        if (isPseudo(p.column)) {
-            c.pseudoColumn = true;
-            c.pseudoName = p.column;
-            c.sql = std::string("title ") + p.op + " :q0";
-        } else {
-            c.sql = std::string(p.column) + " " + p.op + " :q0";
-        }
-        c.values.push_back(p.value);
-        return c;
-    }
+    if (!joiner)
+        return singleCondition(criteria, nullptr);
 
     const size_t skip = strcmp(joiner, " AND ") == 0 ? 5 : 4;
     const std::string left = text.substr(0, at);

@@ -38,6 +38,14 @@ struct Condition {
 // criterion reduce under the server's search capabilities.
 Condition searchCondition(const char *criteria, bool splitByCapabilities, const SearchCaps *caps);
 
+// One criterion as a condition, never split (a pseudo-column tests title).
+Condition singleCondition(const char *criterion, const SearchCaps *caps);
+
+// Songs of audio_tb and itunes_tb, one row per browseID; favourites likewise.
+inline constexpr const char kSongView[] =
+    "(SELECT * FROM (SELECT * FROM [audio_tb] UNION ALL SELECT * FROM [itunes_tb]) GROUP BY [browseID])";
+inline constexpr const char kFavouritesView[] = "(SELECT * FROM [favourites_tb] GROUP BY [browseID])";
+
 // The condition, prefixed by " WHERE " or " AND " when there is one.
 std::string conditionClause(const Condition &condition, bool afterOwnCondition);
 
