@@ -116,6 +116,9 @@ std::string servedUrl(const char *path, const char *fallbackExtension);
 std::string extensionOf(const char *path, const char *fallback);
 std::string md5Text(const char *text);
 
+// True for the schema's own table names, the only ones placed into statement text.
+bool isSchemaTableName(const char *name);
+
 // The six top containers (kept when present).
 void addTopContainers(int dbId);
 

@@ -443,3 +443,5 @@ int ZLT_sortByDateOrderAsc(int tableNumber)
     }
     return rc;
 }
+
+bool zltdb::isSchemaTableName(const char *name) { return isSchemaTable(name); }

@@ -1,0 +1,509 @@
+#include "dms/db/ZLT_DBBrowse.h"
+
+#include "dms/db/ZLT_DBInternal.h"
+#include "dms/debug/ZLT_Debug.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace zltdb;
+
+namespace {
+
+constexpr size_t kMaxId = 255;
+
+constexpr const char kSongsUngrouped[] = "(SELECT * FROM [audio_tb] UNION ALL SELECT * FROM [itunes_tb])";
+
+// The columns every item list reads, in record order.
+constexpr const char kItemColumns[] = "[browseID], [parentID], [classType], [fullPath], [title], [mimeType], "
+                                      "[mediaType], [size], [playedDate], [regDate], [creDate], [modDate], "
+                                      "[details], [ageLimit], [hit], [rating]";
+
+// Id, parent, class and every column a sort key may name.
+constexpr const char kSongCountColumns[] =
+    "[browseID], [parentID], [classType], [title], [creDate], [size], [artist], [genre], [album], [year]";
+constexpr const char kPlainCountColumns[] = "[browseID], [parentID], [classType], [title], [creDate], [size], "
+                                            "NULL AS [artist], NULL AS [genre], NULL AS [album], NULL AS [year]";
+constexpr const char kContainerCountColumns[] =
+    "[browseID], [parentID], [classType], [title], [creDate], NULL AS [size], "
+    "NULL AS [artist], NULL AS [genre], NULL AS [album], NULL AS [year]";
+constexpr const char kCategoryCountColumns[] =
+    "[browseID], NULL AS [parentID], 19 AS [classType], [title], NULL AS [creDate], NULL AS [size], "
+    "NULL AS [artist], NULL AS [genre], NULL AS [album], NULL AS [year]";
+
+struct MediaTable {
+    const char *name;
+    bool songColumns;
+};
+const MediaTable kMediaTables[] = {
+    {"audio_tb", true},   {"itunes_tb", true}, {"video_tb", false},
+    {"image_tb", false},  {"file_tb", false},  {"container_tb", false},
+};
+
+const MediaTable *mediaTable(const char *id)
+{
+    for (const MediaTable &t : kMediaTables)
+        if (strcmp(t.name, id) == 0)
+            return &t;
+    return nullptr;
+}
+
+bool isItemTable(const char *id) { return mediaTable(id) && strcmp(id, "container_tb") != 0; }
+
+bool validId(const char *id) { return id && strlen(id) <= kMaxId; }
+bool hasText(const char *t) { return t && *t; }
+
+int64_t countOne(Statement &st)
+{
+    if (!st.ok())
+        return 0;
+    const int rc = st.step();
+    if (rc == SQLITE_ROW)
+        return st.columnInt(0);
+    if (rc != SQLITE_DONE)
+        logError(zelta_db, "SQL sqlite3_step(stmt) error: %s\n");
+    return 0;
+}
+
+std::string paged(const std::string &sql) { return sql + " LIMIT :count OFFSET :offset"; }
+
+void bindPage(Statement &st, int offset, int pageSize)
+{
+    st.integer(":count", pageSize);
+    st.integer(":offset", offset);
+}
+
+const char *pseudoTable(const Condition &c)
+{
+    if (!c.pseudoColumn)
+        return nullptr;
+    return c.pseudoName == "searchalbum" ? "album_tb" : "artist_tb";
+}
+
+void fillText(char *field, size_t width, const char *text) { copyField(field, width, text ? text : ""); }
+
+} // namespace
+
+uint32_t ZLT_getMaxChildCount(const char *id, const char *criteria, const SearchCaps *caps)
+{
+    if (!validId(id) || !zelta_db)
+        return 0;
+    if (const int category = ZLT_getKXDependTableIndex(id))
+        return static_cast<uint32_t>(ZLT_getKXDependItemCountInContainer(category, -1, 0));
+    if (const int category = ZLT_getKXDependTableIndexBySubContainer(id))
+        return static_cast<uint32_t>(ZLT_getKXDependItemCountInSubContainer(category, -1, 0, id));
+    if (const MediaTable *t = mediaTable(id); t && strcmp(id, "itunes_tb") != 0) {
+        Statement st(zelta_db, (std::string("SELECT COUNT(*) FROM [") + t->name + "]").c_str());
+        return static_cast<uint32_t>(countOne(st));
+    }
+    if (hasText(criteria)) {
+        const Condition c = searchCondition(criteria, true, caps);
+        if (c.matchesNothing)
+            return 0;
+        const char *table = pseudoTable(c);
+        const std::string from = table ? std::string("[") + table + "]" : std::string(kSongView);
+        Statement st(zelta_db, ("SELECT COUNT(*) FROM " + from + conditionClause(c, false)).c_str());
+        bindCondition(st, c);
+        return static_cast<uint32_t>(countOne(st));
+    }
+    if (strcmp(id, "songs") == 0) {
+        Statement st(zelta_db, (std::string("SELECT COUNT(*) FROM ") + kSongView).c_str());
+        return static_cast<uint32_t>(countOne(st));
+    }
+    Statement st(zelta_db, "SELECT COUNT(*) FROM (SELECT [browseID] FROM [container_tb] WHERE [parentID] = :id "
+                           "UNION ALL SELECT [browseID] FROM [video_tb] WHERE [parentID] = :id "
+                           "UNION ALL SELECT [browseID] FROM [audio_tb] WHERE [parentID] = :id "
+                           "UNION ALL SELECT [browseID] FROM [itunes_tb] WHERE [parentID] = :id "
+                           "UNION ALL SELECT [browseID] FROM [image_tb] WHERE [parentID] = :id)");
+    st.text(":id", id);
+    return static_cast<uint32_t>(countOne(st));
+}
+
+uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, int pageSize, const char *criteria,
+                               const SearchCaps *caps)
+{
+    if (!validId(id) || !zelta_db)
+        return 0;
+    if (!hasText(criteria)) {
+        if (const int category = ZLT_getKXDependTableIndex(id))
+            return ZLT_packChildCount(
+                static_cast<uint32_t>(ZLT_getKXDependItemCountInContainer(category, pageSize, offset)), 0);
+        if (const int category = ZLT_getKXDependTableIndexBySubContainer(id))
+            return ZLT_packChildCount(
+                0, static_cast<uint32_t>(ZLT_getKXDependItemCountInSubContainer(category, pageSize, offset, id)));
+    }
+    const std::string order = orderByClause(sortKey);
+    Condition c;
+    std::string sql;
+    bool bindId = false;
+    if (const MediaTable *t = mediaTable(id)) {
+        const char *cols = t->songColumns ? kSongCountColumns
+                           : strcmp(t->name, "container_tb") == 0 ? kContainerCountColumns
+                                                                  : kPlainCountColumns;
+        sql = std::string("SELECT ") + cols + " FROM [" + t->name + "]";
+    } else if (hasText(criteria)) {
+        c = searchCondition(criteria, true, caps);
+        if (c.matchesNothing)
+            return 0;
+        if (const char *table = pseudoTable(c))
+            sql = std::string("SELECT ") + kCategoryCountColumns + " FROM [" + table + "]";
+        else
+            sql = std::string("SELECT ") + kSongCountColumns + " FROM " + kSongView;
+        sql += conditionClause(c, false);
+    } else if (strcmp(id, "songs") == 0) {
+        sql = std::string("SELECT ") + kSongCountColumns + " FROM " + kSongView;
+    } else if (strcmp(id, "favourites") == 0) {
+        sql = std::string("SELECT ") + kSongCountColumns + " FROM " + kFavouritesView;
+    } else {
+        sql = std::string("SELECT ") + kContainerCountColumns + " FROM [container_tb] WHERE [parentID] = :id " +
+              "UNION ALL SELECT " + kSongCountColumns + " FROM " + (order.empty() ? kSongsUngrouped : kSongView) +
+              " WHERE [parentID] = :id";
+        bindId = true;
+    }
+    if (!order.empty())
+        sql += " " + order;
+    Statement st(zelta_db, paged(sql).c_str());
+    if (!st.ok())
+        return 0;
+    if (bindId)
+        st.text(":id", id);
+    bindCondition(st, c);
+    bindPage(st, offset, pageSize);
+    uint32_t containers = 0, items = 0;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        if (c.pseudoColumn || st.columnInt(2) == ZLT_CLASS_CONTAINER)
+            ++containers;
+        else
+            ++items;
+    }
+    if (rc != SQLITE_DONE)
+        logError(zelta_db, "SQL sqlite3_step(stmt) error: %s\n");
+    return ZLT_packChildCount(containers, items);
+}
+
+namespace {
+
+// The appended condition of the container queries: only the " and " form splits.
+Condition appendedCondition(const char *criteria, const SearchCaps *caps)
+{
+    if (!hasText(criteria) || strstr(criteria, " and ") || !strstr(criteria, " or "))
+        return searchCondition(criteria, true, caps);
+    // " or " reduces as one criterion here
+    return singleCondition(criteria, nullptr);
+}
+
+} // namespace
+
+uint32_t ZLT_getChildContainerCount(const char *id, int offset, int pageSize, const char *criteria,
+                                    const SearchCaps *caps)
+{
+    if (!validId(id) || !zelta_db || isItemTable(id))
+        return 0;
+    const Condition c = appendedCondition(criteria, caps);
+    if (c.matchesNothing || c.pseudoColumn)
+        return 0;
+    Statement st(zelta_db, paged("SELECT COUNT(*) FROM [container_tb] WHERE [parentID] = :id" +
+                                 conditionClause(c, true))
+                               .c_str());
+    if (!st.ok())
+        return 0;
+    st.text(":id", id);
+    bindCondition(st, c);
+    bindPage(st, offset, pageSize);
+    return static_cast<uint32_t>(countOne(st));
+}
+
+int ZLT_getChildContainerList(const char *id, const char *sortKey, int offset, int pageSize, const char *criteria,
+                              const SearchCaps *caps, ZLT_ContainerInfo **records)
+{
+    if (!id || isItemTable(id))
+        return -1;
+    if (!validId(id) || !records || !zelta_db)
+        return SQLITE_DONE;
+    std::string order = orderByClause(sortKey);
+    if (sortKey && (!strcmp(sortKey, "+res@size") || !strcmp(sortKey, "-res@size")))
+        order.clear();
+    const int category = ZLT_getKXDependTableIndex(id);
+    Condition c;
+    std::string sql;
+    if (category) {
+        const bool album = category == ZLT_TB_ALBUM;
+        sql = std::string("SELECT [browseID], [title], ") + (album ? "[albumArt]" : "NULL") + " FROM [" +
+              ZLT_getKXDependTableName(category) + "]";
+    } else {
+        c = appendedCondition(criteria, caps);
+        if (c.matchesNothing || c.pseudoColumn)
+            return SQLITE_DONE;
+        sql = "SELECT [browseID], [parentID], [classType], [title], [restricted], [searchable] FROM [container_tb] "
+              "WHERE [parentID] = :id" +
+              conditionClause(c, true);
+    }
+    if (!order.empty())
+        sql += " " + order;
+    Statement st(zelta_db, paged(sql).c_str());
+    if (!st.ok())
+        return st.prepareResult();
+    st.text(":id", id);
+    bindCondition(st, c);
+    bindPage(st, offset, pageSize);
+    int rc = SQLITE_DONE;
+    int n = 0;
+    while (n < pageSize && (rc = st.step()) == SQLITE_ROW) {
+        ZLT_ContainerInfo *r = records[n++];
+        if (!r)
+            continue;
+        if (category) {
+            fillText(r->browseID, sizeof r->browseID, st.columnText(0));
+            copyField(r->title, 256, textOrUnknown(st.columnText(1)));
+            r->classType = ZLT_CLASS_CONTAINER;
+            fillText(r->parentID, sizeof r->parentID, id);
+            r->restricted = 1;
+            r->searchable = 1;
+            const char *art = st.columnText(2);
+            if (hasText(art) && strlen(art) <= kMaxId)
+                copyField(r->albumArt, sizeof r->albumArt, (std::string(ZLT_getBaseURL()) + art).c_str());
+        } else {
+            fillText(r->browseID, sizeof r->browseID, st.columnText(0));
+            fillText(r->parentID, sizeof r->parentID, st.columnText(1));
+            r->classType = static_cast<uint8_t>(st.columnInt(2));
+            fillText(r->title, sizeof r->title, st.columnText(3));
+            r->restricted = static_cast<uint8_t>(st.columnInt(4));
+            r->searchable = static_cast<uint8_t>(st.columnInt(5));
+        }
+    }
+    if (n == pageSize)
+        rc = SQLITE_DONE;
+    if (rc != SQLITE_DONE)
+        logError(zelta_db, "SQL error:%s\n");
+    return rc;
+}
+
+int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pageSize, const char *criteria,
+                         const SearchCaps *caps, ZLT_ItemInfo **records)
+{
+    if (!validId(id) || !records || !zelta_db)
+        return SQLITE_DONE;
+    const char *source = strchr(id, '+') ? "songs" : id;
+    std::string order = orderByOr(sortKey, kDefaultOrder);
+    Condition c;
+    std::string sql;
+    bool bindId = false;
+    if (const MediaTable *t = mediaTable(source); t && strcmp(source, "container_tb") != 0) {
+        sql = std::string("SELECT ") + kItemColumns + " FROM [" + t->name + "]";
+    } else if (hasText(criteria)) {
+        c = searchCondition(criteria, true, caps);
+        if (c.matchesNothing || c.pseudoColumn)
+            return SQLITE_DONE;
+        sql = std::string("SELECT ") + kItemColumns + " FROM " + kSongView + conditionClause(c, false);
+    } else if (strcmp(source, "songs") == 0) {
+        sql = std::string("SELECT ") + kItemColumns + " FROM " + kSongView;
+        if (sortKey && strcmp(sortKey, "+upnp:artist") == 0)
+            order = "ORDER BY artist ASC, title ASC";
+    } else if (const int category = ZLT_getKXDependTableIndexBySubContainer(source)) {
+        sql = std::string("SELECT ") + kItemColumns + " FROM " + kSongView + " WHERE [" +
+              ZLT_getKXDependFieldName(category) + "] = (SELECT [title] FROM [" + ZLT_getKXDependTableName(category) +
+              "] WHERE [browseID] = :id)";
+        bindId = true;
+        if (category == ZLT_TB_ARTIST)
+            order = "ORDER BY album, title";
+        else if (category == ZLT_TB_ALBUM)
+            order = "ORDER BY title ASC";
+    } else {
+        sql = std::string("SELECT ") + kItemColumns + " FROM " + kSongsUngrouped + " WHERE [parentID] = :id";
+        bindId = true;
+    }
+    Statement st(zelta_db, paged(sql + " " + order).c_str());
+    if (!st.ok())
+        return st.prepareResult();
+    if (bindId)
+        st.text(":id", source);
+    bindCondition(st, c);
+    bindPage(st, offset, pageSize);
+    const bool prefixed = *id && strcmp(id, "0") != 0;
+    int rc = SQLITE_DONE;
+    int n = 0;
+    while (n < pageSize && (rc = st.step()) == SQLITE_ROW) {
+        ZLT_ItemInfo *r = records[n++];
+        if (!r)
+            continue;
+        const char *browseId = st.columnText(0);
+        if (prefixed) {
+            copyField(r->objectId, sizeof r->objectId, (std::string(id) + ":" + (browseId ? browseId : "")).c_str());
+            fillText(r->parentID, sizeof r->parentID, id);
+        } else {
+            fillText(r->objectId, sizeof r->objectId, browseId);
+            fillText(r->parentID, sizeof r->parentID, st.columnText(1));
+        }
+        r->classType = static_cast<uint8_t>(st.columnInt(2));
+        fillText(r->fullPath, sizeof r->fullPath, st.columnText(3));
+        fillText(r->title, sizeof r->title, st.columnText(4));
+        fillText(r->mimeType, sizeof r->mimeType, st.columnText(5));
+        r->mediaType = static_cast<int32_t>(st.columnInt(6));
+        r->size = st.columnInt(7);
+        fillText(r->creDate, sizeof r->creDate, st.columnText(10));
+        r->ageLimit = static_cast<uint8_t>(st.columnInt(13));
+        r->hit = static_cast<uint8_t>(st.columnInt(14));
+        r->rating = static_cast<uint8_t>(st.columnInt(15));
+    }
+    if (n == pageSize)
+        rc = SQLITE_DONE;
+    if (rc != SQLITE_DONE)
+        logError(zelta_db, "SQL error:%s\n");
+    return rc;
+}
+
+namespace {
+
+// Both ids' restrictions joined by AND; empty when neither restricts.
+std::string mixedRestriction(const char *firstId, const char *secondId)
+{
+    std::string out;
+    const std::pair<const char *, const char *> ids[] = {{firstId, ":first"}, {secondId, ":second"}};
+    for (const auto &[id, parameter] : ids) {
+        const int category = ZLT_getKXDependTableIndexBySubContainer(id);
+        if (!category)
+            continue;
+        if (!out.empty())
+            out += " AND ";
+        out += std::string("[") + ZLT_getKXDependFieldName(category) + "] = (SELECT [title] FROM [" +
+               ZLT_getKXDependTableName(category) + "] WHERE [browseID] = " + parameter + ")";
+    }
+    return out;
+}
+
+// The mixed page statement; empty when it can match nothing.
+std::string mixedPage(const char *firstId, const char *secondId, const char *criteria, const char *columns,
+                      Condition &c)
+{
+    if (!validId(firstId) || !validId(secondId) || !zelta_db)
+        return {};
+    if (hasText(criteria)) {
+        c = searchCondition(criteria, false, nullptr);
+        if (c.matchesNothing || c.pseudoColumn)
+            return {};
+        return std::string("SELECT ") + columns + " FROM " + kSongView + conditionClause(c, false);
+    }
+    const std::string where = mixedRestriction(firstId, secondId);
+    if (where.empty())
+        return {};
+    return std::string("SELECT ") + columns + " FROM " + kSongView + " WHERE " + where;
+}
+
+void bindMixed(Statement &st, const char *firstId, const char *secondId, const Condition &c)
+{
+    st.text(":first", firstId);
+    st.text(":second", secondId);
+    bindCondition(st, c);
+}
+
+} // namespace
+
+uint32_t ZLT_getMaxChildCount_Extend(const char *firstId, const char *secondId, const char *criteria)
+{
+    if (!validId(firstId) || !validId(secondId) || !zelta_db)
+        return 0;
+    const std::string where = mixedRestriction(firstId, secondId);
+    if (where.empty())
+        return 0;
+    Condition c;
+    if (hasText(criteria)) {
+        c = appendedCondition(criteria, nullptr);
+        if (c.matchesNothing || c.pseudoColumn)
+            return 0;
+    }
+    Statement st(zelta_db,
+                 (std::string("SELECT COUNT(*) FROM ") + kSongView + " WHERE " + where + conditionClause(c, true))
+                     .c_str());
+    bindMixed(st, firstId, secondId, c);
+    return static_cast<uint32_t>(countOne(st));
+}
+
+uint64_t ZLT_getChildItemCount_Extend(const char *firstId, const char *secondId, const char *sortKey, int offset,
+                                      int pageSize, const char *criteria)
+{
+    Condition c;
+    const std::string sql = mixedPage(firstId, secondId, criteria, kSongCountColumns, c);
+    if (sql.empty())
+        return 0;
+    Statement st(zelta_db, paged(sql + " " + orderByClause(sortKey)).c_str());
+    if (!st.ok())
+        return 0;
+    bindMixed(st, firstId, secondId, c);
+    bindPage(st, offset, pageSize);
+    uint32_t items = 0;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW)
+        ++items;
+    if (rc != SQLITE_DONE)
+        logError(zelta_db, "SQL sqlite3_step(stmt) error: %s\n");
+    return ZLT_packChildCount(0, items);
+}
+
+int ZLT_getChildFileList_Extend(const char *firstId, const char *secondId, const char *sortKey, int offset,
+                                int pageSize, const char *criteria, ZLT_ItemInfo **records)
+{
+    Condition c;
+    const std::string sql = mixedPage(firstId, secondId, criteria, kItemColumns, c);
+    if (sql.empty() || !records)
+        return SQLITE_DONE;
+    const std::string parent = std::string(firstId) + "+" + secondId;
+    if (parent.size() > 64)
+        return SQLITE_DONE;
+    Statement st(zelta_db, paged(sql + " " + orderByOr(sortKey, kDefaultOrder)).c_str());
+    if (!st.ok())
+        return st.prepareResult();
+    bindMixed(st, firstId, secondId, c);
+    bindPage(st, offset, pageSize);
+    int rc = SQLITE_DONE;
+    int n = 0;
+    while (n < pageSize && (rc = st.step()) == SQLITE_ROW) {
+        ZLT_ItemInfo *r = records[n++];
+        if (!r)
+            continue;
+        const char *browseId = st.columnText(0);
+        copyField(r->objectId, sizeof r->objectId, (parent + ":" + (browseId ? browseId : "")).c_str());
+        copyField(r->parentID, sizeof r->parentID, parent.c_str());
+        r->classType = static_cast<uint8_t>(st.columnInt(2));
+        fillText(r->fullPath, sizeof r->fullPath, st.columnText(3));
+        fillText(r->title, sizeof r->title, st.columnText(4));
+        fillText(r->mimeType, sizeof r->mimeType, st.columnText(5));
+        r->mediaType = static_cast<int32_t>(st.columnInt(6));
+        r->size = st.columnInt(7);
+        r->ageLimit = static_cast<uint8_t>(st.columnInt(13));
+        r->hit = static_cast<uint8_t>(st.columnInt(14));
+        r->rating = static_cast<uint8_t>(st.columnInt(15));
+    }
+    if (n == pageSize)
+        rc = SQLITE_DONE;
+    if (rc != SQLITE_DONE)
+        logError(zelta_db, "SQL error:%s\n");
+    return rc;
+}
+
+int ZLT_hasID(const char *tableName, const char *id)
+{
+    if (!tableName || !id)
+        return -1;
+    if (strcmp(id, "0") == 0)
+        return strcmp(tableName, "container_tb") == 0 ? 0 : -1;
+    if (!isSchemaTableName(tableName) || !zelta_db)
+        return -1;
+    const char *browseId = browseIdOf(id);
+    if (strlen(browseId) > kMaxId)
+        return -1;
+    Statement st(zelta_db, (std::string("SELECT COUNT(*) FROM [") + tableName + "] WHERE [browseID] = :id").c_str());
+    st.text(":id", browseId);
+    return countOne(st) > 0 ? 0 : -1;
+}
+
+int ZLT_freeContainerInfos(int count, ZLT_ContainerInfo **records)
+{
+    if (!records)
+        return -1;
+    for (int i = 0; i < count; ++i)
+        free(records[i]);
+    free(records);
+    return 0;
+}

@@ -1,0 +1,112 @@
+#include "dms/db/ZLT_DBQueryTerms.h"
+#include "dms/db/ZLT_SQLite3.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct Reduced {
+    std::string column, op, value;
+};
+
+Reduced reduce(const std::string &criterion, const SearchCaps *caps = nullptr)
+{
+    ZLT_SearchParam p{};
+    EXPECT_EQ(ZLT_getSearchParamSearchCapable(criterion.c_str(), &p, caps), 0);
+    return {p.column, p.op, p.value};
+}
+
+TEST(MediaDbQueryTerms, ReducesOneCriterion)
+{
+    struct Case {
+        const char *criterion;
+        Reduced want;
+    } cases[] = {
+        {"dc:title contains \"love\"", {"title", "LIKE", "%%love%%"}},
+        {"upnp:class derivedfrom \"object.item.audioItem\"", {"classType", "=", "3"}},
+        {"upnp:class derivedfrom \"object.item.videoItem\"", {"classType", "=", "8"}},
+        {"upnp:class derivedfrom \"object.container\"", {"classType", "=", "object.container"}},
+        {"upnp:class = \"object.item.audioItem\"", {"classType", "=", "object.item.audioItem"}},
+        {"upnp:artist != \"Abba\"", {"artist", "!=", "Abba"}},
+        {"res@size >= \"1000\"", {"size", ">=", "1000"}},
+        {"dc:date < \"2012\"", {"creDate", "<", "2012"}},
+        // the scan covers the quoted value: its property name decides
+        {"dc:title = \"mood\"", {"mood", "=", "mood"}},
+        {"upnp:artist@role = \"Composer\"", {"", "", ""}},
+        {"upnp:genre exists true", {"genre", "exists", ""}},
+        {"dc:title", {"title", "", ""}},
+        {"nothing = \"x\"", {"", "", ""}},
+        {"", {"", "", ""}},
+    };
+    for (const Case &c : cases) {
+        const Reduced r = reduce(c.criterion);
+        EXPECT_EQ(r.column, c.want.column) << c.criterion;
+        EXPECT_EQ(r.op, c.want.op) << c.criterion;
+        EXPECT_EQ(r.value, c.want.value) << c.criterion;
+    }
+}
+
+TEST(MediaDbQueryTerms, LongInputAndCapabilities)
+{
+    EXPECT_EQ(reduce("dc:title = \"" + std::string(300, 'a') + "\"").column, "");
+    // 255 characters fit, with the pattern's four percent signs
+    const std::string v = reduce("dc:title contains \"" + std::string(235, 'a') + "\"").value;
+    EXPECT_EQ(v, "%%" + std::string(235, 'a') + "%%");
+
+    SearchCaps *caps = Server_CreateSearchCapabilitiesList();
+    ASSERT_NE(caps, nullptr);
+    EXPECT_EQ(reduce("upnp:album = \"A\"", caps).column, "album");
+    EXPECT_EQ(reduce("res@size > \"1\"", caps).column, "");
+    EXPECT_EQ(reduce("res@size > \"1\"").column, "size");
+    free(caps);
+}
+
+TEST(MediaDbQueryTerms, BuildsConditions)
+{
+    struct Case {
+        const char *criteria;
+        const char *sql;
+        std::vector<std::string> values;
+        bool nothing;
+    } cases[] = {
+        {"", "", {}, false},
+        {"dc:title contains \"love\"", "title LIKE :q0", {"%%love%%"}, false},
+        {"upnp:genre contains \"Rock\" and upnp:artist contains \"Ab\"",
+         "(genre LIKE :q0 AND artist LIKE :q1)",
+         {"%%Rock%%", "%%Ab%%"},
+         false},
+        {"upnp:genre = \"Rock\" or upnp:genre = \"Pop\"", "(genre = :q0 OR genre = :q1)", {"Rock", "Pop"}, false},
+        {"upnp:artist@role = \"x\" and upnp:genre = \"Pop\"", "genre = :q0", {"Pop"}, false},
+        {"upnp:artist@role = \"x\"", "", {}, true},
+        {"upnp:genre exists true", "", {}, true},
+        {"dc:title = \"'; drop table audio_tb; --\"", "title = :q0", {"'; drop table audio_tb; --"}, false},
+    };
+    for (const Case &c : cases) {
+        const zltdb::Condition got = zltdb::searchCondition(c.criteria, false, nullptr);
+        EXPECT_EQ(got.sql, c.sql) << c.criteria;
+        EXPECT_EQ(got.values, c.values) << c.criteria;
+        EXPECT_EQ(got.matchesNothing, c.nothing) << c.criteria;
+    }
+    const zltdb::Condition pseudo = zltdb::searchCondition("searchartist contains \"Ab\"", false, nullptr);
+    EXPECT_TRUE(pseudo.pseudoColumn);
+    EXPECT_EQ(pseudo.pseudoName, "searchartist");
+    EXPECT_EQ(pseudo.sql, "title LIKE :q0");
+}
+
+TEST(MediaDbQueryTerms, SortKeysAndCategoryNames)
+{
+    EXPECT_STREQ(zltdb::orderByClause("+vlm:year"), "ORDER BY year ASC");
+    EXPECT_STREQ(zltdb::orderByClause("-res@size"), "ORDER BY size DESC");
+    EXPECT_STREQ(zltdb::orderByClause("+dc:title,-dc:date"), "");
+    EXPECT_STREQ(zltdb::orderByClause("+DC:TITLE"), "");
+    EXPECT_STREQ(zltdb::orderByClause(""), "");
+    EXPECT_STREQ(zltdb::orderByOr("bogus", zltdb::kDefaultOrder), "ORDER BY LOWER(title) ASC");
+    EXPECT_EQ(ZLT_getKXDependTableIndexBySubContainer("ar_3"), ZLT_TB_ARTIST);
+    EXPECT_EQ(ZLT_getKXDependTableIndexBySubContainer("artist"), 0);
+    EXPECT_EQ(ZLT_getKXDependTableIndex("artist"), ZLT_TB_ARTIST);
+}
+
+} // namespace
