@@ -47,6 +47,8 @@ public:
     // The window the pop-up dims; the active window when none was set.
     static void setApplicationMainWindow(QWidget *window);
     static QWidget *applicationMainWindow();
+    // The main window's content view (the window itself when it has none).
+    static QWidget *mainContentView();
 
     void windowDidLoad();
     void setTitle(const QString &title);
@@ -68,8 +70,6 @@ public:
     QPushButton *closeButton() const { return m_closeButton; }
 
 private:
-    static QWidget *mainContentView();
-
     QString m_contentText;
     QString m_firstButtonText;
     QString m_secondButtonText;
