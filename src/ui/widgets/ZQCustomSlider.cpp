@@ -1,0 +1,294 @@
+#include "ui/widgets/ZQCustomSlider.h"
+
+#include "ui/platform/Color.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+// ---- geometry
+
+double ZQCustomSliderCell::knobX(double value, double minimum, double maximum, double boundsWidth, double knobWidth)
+{
+    const double span = maximum - minimum;
+    const double fraction = span > 0 ? (value - minimum) / span : 0;
+    return fraction * (boundsWidth - knobWidth);
+}
+
+ZQCustomSliderCell::Bar ZQCustomSliderCell::horizontalBar(QSizeF bounds, QSizeF leftCap, QSizeF rightCap, QRectF knob,
+                                                          bool volume)
+{
+    const double t = volume ? 3 : 2;
+    const double y0 = (bounds.height() - leftCap.height()) * 0.5;
+    double l;
+    double f;
+    if (knob.width() > 0) {
+        l = leftCap.width();
+        f = std::max(knob.x() - l, 0.0);
+    } else {
+        // No knob image: the cap is no wider than the knob's position.
+        l = knob.x() > 0 ? leftCap.width() : 0;
+        if (knob.x() < l)
+            l = knob.x();
+        f = std::max(knob.x() - l - 6, 0.0);
+    }
+    Bar bar;
+    bar.leftCap = QRectF(2, y0, l, t);
+    bar.filled = QRectF(2 + l, y0, f, t);
+    bar.unfilled = QRectF(2 + l + f, y0, bounds.width() - leftCap.width() - f - rightCap.width() - 6, t);
+    bar.rightCap = QRectF(bar.unfilled.right(), y0, rightCap.width(), t);
+    return bar;
+}
+
+ZQCustomSliderCell::Bar ZQCustomSliderCell::verticalBar(QSizeF bounds, QSizeF topCap, QSizeF bottomCap, QRectF knob,
+                                                        bool volume)
+{
+    const double x0 = (bounds.width() - topCap.width()) * 0.5 + 0.5;
+    const double m = std::max(knob.y() + topCap.height() - 2, 0.0);
+    Bar bar;
+    bar.leftCap = QRectF(x0, 2, topCap.width(), topCap.height());
+    bar.unfilled = QRectF(x0, 2 + topCap.height(), topCap.width(), m);
+    bar.filled = QRectF(x0, 2 + topCap.height() + m, topCap.width(),
+                        bounds.height() - m - bottomCap.height() - topCap.height() - 6);
+    bar.rightCap = QRectF(x0, bar.filled.bottom(), topCap.width(), bottomCap.height());
+    return bar;
+}
+
+// ---- control
+
+ZQCustomSlider::ZQCustomSlider(QWidget *parent) : QAbstractSlider(parent)
+{
+    setTracking(false); // not continuous: one action per release
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+ZQCustomSlider *ZQCustomSlider::initWithOrientation(bool vertical, QWidget *parent)
+{
+    auto *slider = new ZQCustomSlider(parent);
+    slider->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
+    slider->setGeometry(vertical ? QRect(0, 0, 21, 100) : QRect(0, 0, 100, 21));
+    return slider;
+}
+
+ZQCustomSlider::~ZQCustomSlider()
+{
+    removeKeyMonitor();
+}
+
+void ZQCustomSlider::setRange(double minimum, double maximum)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+    update();
+}
+
+void ZQCustomSlider::setFloatValue(float value)
+{
+    m_value = std::clamp<float>(value, m_minimum, m_maximum);
+    update();
+    if (!m_isInDrag && m_delegate)
+        m_delegate->moveSliderPopUp();
+}
+
+void ZQCustomSlider::sizeToFit(int tickMarks)
+{
+    const int length = std::max(5 * tickMarks, 100);
+    const int thickness = tickMarks > 0 ? 26 : 21;
+    if (height() > width())
+        resize(thickness, length);
+    else
+        resize(length, thickness);
+}
+
+QRectF ZQCustomSlider::knobRect() const
+{
+    const QSizeF knob = m_knobImage.size();
+    const double x = ZQCustomSliderCell::knobX(m_value, m_minimum, m_maximum, width(), knob.width());
+    double y = 0;
+    if (orientation() == Qt::Vertical) {
+        const double span = m_maximum - m_minimum;
+        const double fraction = span > 0 ? (m_value - m_minimum) / span : 0;
+        y = (1 - fraction) * (height() - knob.height());
+    }
+    return QRectF(QPointF(x, y), knob);
+}
+
+ZQCustomSliderCell::Bar ZQCustomSlider::bar() const
+{
+    QRectF knob = knobRect();
+    if (orientation() == Qt::Vertical) {
+        knob.moveLeft((width() - knob.width()) * 0.5);
+        return ZQCustomSliderCell::verticalBar(size(), m_top.size(), m_bottom.size(), knob, m_volume);
+    }
+    knob.moveTop((height() - knob.height()) * 0.5);
+    return ZQCustomSliderCell::horizontalBar(size(), m_left.size(), m_right.size(), knob, m_volume);
+}
+
+void ZQCustomSlider::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QRectF knob = knobRect();
+    const bool vertical = orientation() == Qt::Vertical;
+    if (vertical)
+        knob.moveLeft((width() - knob.width()) * 0.5);
+    else
+        knob.moveTop((height() - knob.height()) * 0.5);
+    m_knobFrame = knob;
+    ZQCustomSliderCell::Bar parts = bar();
+    if (vertical) {
+        painter.drawImage(parts.rightCap, m_bottom);
+        painter.drawImage(parts.leftCap, m_top);
+    } else {
+        if (m_volume)
+            parts.filled.translate(0, 1);
+        painter.fillRect(parts.filled, m_linked ? qm::ui::accentBlueColor() : QColor(Qt::white));
+        if (m_equalizer) {
+            painter.drawImage(parts.leftCap, m_left, QRectF(0, 0, parts.leftCap.width(), parts.leftCap.height()));
+            painter.drawImage(parts.rightCap, m_right);
+        }
+    }
+    if (m_volume)
+        parts.unfilled.translate(0, 1);
+    painter.fillRect(parts.unfilled, QColor(Qt::gray));
+    if (m_equalizer) {
+        painter.drawImage(parts.filled, m_sliderImageSelected);
+        painter.drawImage(parts.unfilled, m_sliderImage);
+    }
+    painter.drawImage(knob, m_knobImage);
+    m_isInDrag = false;
+}
+
+bool ZQCustomSlider::sendAction()
+{
+    return sendAction(ActionEvent::Other);
+}
+
+bool ZQCustomSlider::sendAction(ActionEvent event)
+{
+    if (m_tipEnabled && m_delegate)
+        m_delegate->displaySliderPopUp();
+    if (m_delegate) {
+        if (event == ActionEvent::LeftUp) {
+            m_isInDrag = false;
+            m_delegate->valueDidSelectInSlider(this);
+        } else if (event == ActionEvent::LeftDrag) {
+            m_isInDrag = true;
+            m_delegate->closeSliderPopUp();
+        }
+    }
+    emit action();
+    return true;
+}
+
+void ZQCustomSlider::trackTo(const QPointF &position)
+{
+    const QSizeF knob = m_knobImage.size();
+    double fraction;
+    if (orientation() == Qt::Vertical) {
+        const double travel = std::max(1.0, height() - knob.height());
+        fraction = 1 - (position.y() - knob.height() / 2) / travel;
+    } else {
+        const double travel = std::max(1.0, width() - knob.width());
+        fraction = (position.x() - knob.width() / 2) / travel;
+    }
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    m_value = float(m_minimum + fraction * (m_maximum - m_minimum));
+    update();
+}
+
+void ZQCustomSlider::mousePressEvent(QMouseEvent *event)
+{
+    if (!isEnabled() || event->button() != Qt::LeftButton)
+        return;
+    m_sliding = true;
+    trackTo(event->position());
+}
+
+void ZQCustomSlider::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_sliding)
+        return;
+    trackTo(event->position());
+    sendAction(ActionEvent::LeftDrag);
+}
+
+void ZQCustomSlider::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_sliding || event->button() != Qt::LeftButton)
+        return;
+    trackTo(event->position());
+    m_sliding = false;
+    if (m_cellDelegate)
+        m_cellDelegate->sliderDidStopTracking();
+    sendAction(ActionEvent::LeftUp);
+}
+
+void ZQCustomSlider::wheelEvent(QWheelEvent *event)
+{
+    if (!m_volume) {
+        event->ignore();
+        return;
+    }
+    // One notch is one step, like the platform's line delta.
+    const double delta = event->angleDelta().y() / 120.0;
+    m_value = float(double(m_value) + delta);
+    update();
+    sendAction(ActionEvent::Other);
+}
+
+void ZQCustomSlider::enterEvent(QEnterEvent *)
+{
+    if (!m_tipEnabled)
+        return;
+    if (m_delegate)
+        m_delegate->displaySliderPopUp();
+    if (m_volume)
+        installKeyMonitor();
+}
+
+void ZQCustomSlider::leaveEvent(QEvent *)
+{
+    if (m_delegate)
+        m_delegate->closeSliderPopUp();
+    if (m_volume)
+        removeKeyMonitor();
+}
+
+void ZQCustomSlider::installKeyMonitor()
+{
+    if (m_keyMonitor)
+        return;
+    qApp->installEventFilter(this);
+    m_keyMonitor = true;
+}
+
+void ZQCustomSlider::removeKeyMonitor()
+{
+    if (!m_keyMonitor)
+        return;
+    qApp->removeEventFilter(this);
+    m_keyMonitor = false;
+}
+
+bool ZQCustomSlider::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->isAutoRepeat())
+        return false;
+    if (key->key() == Qt::Key_Up)
+        m_value += 0.5f;
+    else if (key->key() == Qt::Key_Down)
+        m_value -= 1.0f;
+    else
+        return false;
+    update();
+    sendAction(ActionEvent::Other);
+    return true;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The one slider of the application (time bar, volume, equaliser bands): a track and a knob drawn
+// from the owner's images in plain, volume and equaliser styles, a value tip owned by the
+// delegate, and arrow-key and wheel stepping for volume sliders. Main thread only.
+
+#include <QAbstractSlider>
+#include <QImage>
+#include <QPointer>
+#include <QRectF>
+
+class ZQCustomSlider;
+
+class ZQCustomSliderDelegate
+{
+public:
+    virtual ~ZQCustomSliderDelegate() = default;
+    virtual void displaySliderPopUp() {}
+    virtual void moveSliderPopUp() {}
+    virtual void closeSliderPopUp() {}
+    virtual void valueDidSelectInSlider(ZQCustomSlider *slider) {}
+    virtual QString slider(ZQCustomSlider *slider, double value) { return {}; }
+};
+
+class ZQCustomSliderCellDelegate
+{
+public:
+    virtual ~ZQCustomSliderCellDelegate() = default;
+    virtual void sliderDidStopTracking() {}
+};
+
+// The drawing rules of the track, kept apart from painting so that their geometry can be checked.
+struct ZQCustomSliderCell
+{
+    struct Bar
+    {
+        QRectF leftCap; // top cap when vertical
+        QRectF filled;
+        QRectF unfilled;
+        QRectF rightCap; // bottom cap when vertical
+    };
+    // The knob's x for the value (both orientations); size is the knob image's.
+    static double knobX(double value, double minimum, double maximum, double boundsWidth, double knobWidth);
+    static Bar horizontalBar(QSizeF bounds, QSizeF leftCap, QSizeF rightCap, QRectF knob, bool volume);
+    static Bar verticalBar(QSizeF bounds, QSizeF topCap, QSizeF bottomCap, QRectF knob, bool volume);
+};
+
+class ZQCustomSlider : public QAbstractSlider
+{
+    Q_OBJECT
+public:
+    explicit ZQCustomSlider(QWidget *parent = nullptr);
+    // Frame {0, 0, 21, 100} vertical, {0, 0, 100, 21} otherwise.
+    static ZQCustomSlider *initWithOrientation(bool vertical, QWidget *parent = nullptr);
+    ~ZQCustomSlider() override;
+
+    double minValue() const { return m_minimum; }
+    double maxValue() const { return m_maximum; }
+    void setRange(double minimum, double maximum);
+    float floatValue() const { return m_value; }
+    double doubleValue() const { return m_value; }
+    // A value set by code; moves the tip unless the user drags.
+    void setFloatValue(float value);
+    // The action the owner receives (once per release, and per wheel or arrow step).
+    bool sendAction();
+
+    void sizeToFit(int tickMarks = 0);
+    QRectF knobFrame() const { return m_knobFrame; }
+    QRectF knobRect() const;
+    ZQCustomSliderCell::Bar bar() const;
+
+    bool tipEnabled() const { return m_tipEnabled; }
+    void setTipEnabled(bool enabled) { m_tipEnabled = enabled; }
+    bool isInDrag() const { return m_isInDrag; }
+    bool isSliding() const { return m_sliding; }
+    bool isvolumeslider() const { return m_volume; }
+    void setIsvolumeslider(bool volume) { m_volume = volume; }
+    bool isEqualizerSlider() const { return m_equalizer; }
+    void setIsEqualizerSlider(bool equalizer) { m_equalizer = equalizer; }
+    bool islinked() const { return m_linked; }
+    void setIslinked(bool linked) { m_linked = linked; }
+    bool hasKeyMonitor() const { return m_keyMonitor; }
+
+    void setDelegate(ZQCustomSliderDelegate *delegate) { m_delegate = delegate; }
+    void setSliderDelegate(ZQCustomSliderCellDelegate *delegate) { m_cellDelegate = delegate; }
+
+    void setKnobImage(const QImage &image) { m_knobImage = image; }
+    void setSliderImage(const QImage &image) { m_sliderImage = image; }
+    void setSliderImageSelected(const QImage &image) { m_sliderImageSelected = image; }
+    void setSliderImageLeft(const QImage &image) { m_left = image; }
+    void setSliderImageRight(const QImage &image) { m_right = image; }
+    void setSliderImageTop(const QImage &image) { m_top = image; }
+    void setSliderImageBottom(const QImage &image) { m_bottom = image; }
+
+signals:
+    void action();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class ActionEvent { Other, LeftUp, LeftDrag };
+    bool sendAction(ActionEvent event);
+    void trackTo(const QPointF &position);
+    void installKeyMonitor();
+    void removeKeyMonitor();
+
+    double m_minimum = 0;
+    double m_maximum = 100;
+    float m_value = 0;
+    bool m_tipEnabled = true;
+    bool m_isInDrag = false;
+    bool m_sliding = false;
+    bool m_volume = false;
+    bool m_equalizer = false;
+    bool m_linked = false;
+    bool m_keyMonitor = false;
+    QRectF m_knobFrame;
+    ZQCustomSliderDelegate *m_delegate = nullptr;
+    ZQCustomSliderCellDelegate *m_cellDelegate = nullptr;
+    QImage m_knobImage, m_sliderImage, m_sliderImageSelected, m_left, m_right, m_top, m_bottom;
+};

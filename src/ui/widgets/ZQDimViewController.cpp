@@ -1,0 +1,215 @@
+#include "ui/widgets/ZQDimViewController.h"
+
+#include "platform/Dispatch.h"
+#include "ui/platform/Anchors.h"
+#include "ui/platform/ModalRunner.h"
+#include "ui/widgets/ZQLoaderView.h"
+#include "ui/widgets/ZQWindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+// ---- dimming
+
+ZQDimView *ZQDimViewController::presentLoaderOnView(QWidget *view)
+{
+    if (!view)
+        return nullptr;
+    removeLoaderFromView(view);
+    auto *dim = new ZQDimView;
+    dim->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.7));
+    qm::ui::fill(view, dim);
+    dim->raise();
+    return dim;
+}
+
+ZQDimView *ZQDimViewController::presentLoaderOnViewWithLoadingImage(QWidget *view)
+{
+    ZQDimView *dim = presentLoaderOnView(view);
+    if (dim)
+        qm::ui::centre(dim, loadingImageViewWithSize(ZQLoaderView::naturalImageSize()));
+    return dim;
+}
+
+void ZQDimViewController::removeLoaderFromView(QWidget *view)
+{
+    if (!view)
+        return;
+    for (QObject *child : view->children())
+        if (auto *dim = qobject_cast<ZQDimView *>(child))
+            removelayer(dim);
+}
+
+void ZQDimViewController::removelayer(QWidget *view)
+{
+    if (!view)
+        return;
+    QPointer<QWidget> guarded(view);
+    qm::mainQueue().async([guarded] {
+        if (!guarded)
+            return;
+        guarded->hide();
+        guarded->setParent(nullptr);
+        guarded->deleteLater();
+    });
+}
+
+QWidget *ZQDimViewController::loadingImageViewWithSize(QSize size)
+{
+    return ZQLoaderView::loadingImageViewWithSize(size);
+}
+
+// ---- mini pop-up
+
+namespace {
+QPointer<QWidget> &mainWindowSlot()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+} // namespace
+
+void ZQMiniPopupController::setApplicationMainWindow(QWidget *window)
+{
+    mainWindowSlot() = window;
+}
+
+QWidget *ZQMiniPopupController::applicationMainWindow()
+{
+    return mainWindowSlot() ? mainWindowSlot().data() : QApplication::activeWindow();
+}
+
+QWidget *ZQMiniPopupController::mainContentView()
+{
+    QWidget *window = applicationMainWindow();
+    if (auto *zq = qobject_cast<ZQWindow *>(window))
+        return zq->contentView();
+    return window;
+}
+
+ZQMiniPopupController::ZQMiniPopupController(QObject *parent) : QObject(parent)
+{
+    m_mainWindow = new ZQWindowWithoutTitleBar;
+    m_mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_mainView = new QWidget;
+    m_mainView->setObjectName("mainView");
+    qm::ui::fill(m_mainWindow, m_mainView);
+    auto *column = new QVBoxLayout(m_mainView);
+    m_closeButton = new QPushButton(QStringLiteral("\u00d7"));
+    m_closeButton->setObjectName("closeButton");
+    m_closeButton->setFlat(true);
+    m_miniPopupTitle = new QLabel;
+    m_miniPopupTitle->setObjectName("miniPopupTitle");
+    m_miniPopupSubTitle = new QLabel;
+    m_miniPopupSubTitle->setObjectName("miniPopupSubTitle");
+    m_miniUpperView = new QWidget;
+    m_miniUpperView->setObjectName("miniUpperView");
+    m_miniDownView = new QWidget;
+    m_miniDownView->setObjectName("miniDownView");
+    column->addWidget(m_closeButton, 0, Qt::AlignRight);
+    column->addWidget(m_miniPopupTitle, 0, Qt::AlignHCenter);
+    column->addWidget(m_miniPopupSubTitle, 0, Qt::AlignHCenter);
+    column->addWidget(m_miniUpperView, 1);
+    column->addWidget(m_miniDownView);
+    connect(m_closeButton, &QPushButton::clicked, this, &ZQMiniPopupController::closeWindow);
+    windowDidLoad();
+}
+
+ZQMiniPopupController::~ZQMiniPopupController()
+{
+    ZQDimViewController::removeLoaderFromView(mainContentView());
+    delete m_mainWindow.data();
+}
+
+void ZQMiniPopupController::windowDidLoad()
+{
+    QPalette palette = m_mainWindow->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    m_mainWindow->setPalette(palette);
+    m_mainWindow->setAutoFillBackground(true);
+    m_mainWindow->setWindowTitle(QStringLiteral("miniPopup"));
+    ZQDimViewController::presentLoaderOnView(mainContentView());
+}
+
+void ZQMiniPopupController::setTitle(const QString &title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSize(16);
+    m_miniPopupTitle->setFont(font);
+    m_miniPopupTitle->setText(title);
+    m_miniPopupSubTitle->setHidden(true);
+}
+
+void ZQMiniPopupController::setSubTitle(const QString &subTitle)
+{
+    QFont font = QApplication::font();
+    font.setPointSize(10);
+    m_miniPopupSubTitle->setFont(font);
+    m_miniPopupSubTitle->setText(subTitle);
+    m_miniPopupSubTitle->setHidden(false);
+}
+
+void ZQMiniPopupController::closeWindow()
+{
+    qm::ui::ModalRunner::instance().stopModal();
+    if (m_mainWindow)
+        m_mainWindow->close();
+}
+
+// ---- modal panel content
+
+ZQBaseModelPopupViewController::ZQBaseModelPopupViewController(QObject *parent) : QObject(parent)
+{
+    m_view = new QWidget;
+    auto *column = new QVBoxLayout(m_view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_titleView = new ZQCustomColorView;
+    m_titleView->setObjectName("titleView");
+    m_contentView = new ZQCustomColorView;
+    m_contentView->setObjectName("contentView");
+    column->addWidget(m_titleView);
+    column->addWidget(m_contentView, 1);
+}
+
+ZQBaseModelPopupViewController::~ZQBaseModelPopupViewController()
+{
+    delete m_view.data();
+}
+
+void ZQBaseModelPopupViewController::viewDidLoad()
+{
+    m_contentView->setBackgroundColor(QApplication::palette().color(QPalette::Window));
+    m_titleView->setBackgroundColor(QColor::fromRgbF(0.8667, 0.8667, 0.8667));
+}
+
+void ZQBaseModelPopupViewController::okeyButton()
+{
+    if (m_completion)
+        m_completion(true);
+}
+
+void ZQBaseModelPopupViewController::cancelButton()
+{
+    if (m_completion)
+        m_completion(false);
+}
+
+void ZQPopupTextInfoViewController::viewDidLoad()
+{
+    ZQBaseModelPopupViewController::viewDidLoad();
+    if (!m_titleTextField) {
+        m_titleTextField = new QLabel(m_titleView);
+        m_titleTextField->setObjectName("titleTextField");
+        qm::ui::centre(m_titleView, m_titleTextField);
+        m_descTextField = new QLabel(m_contentView);
+        m_descTextField->setObjectName("descTextField");
+        m_descTextField->setWordWrap(true);
+        qm::ui::fill(m_contentView, m_descTextField);
+    }
+    m_titleTextField->setText(m_titleText);
+    m_descTextField->setText(m_infoText);
+}

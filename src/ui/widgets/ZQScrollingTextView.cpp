@@ -1,0 +1,254 @@
+#include "ui/widgets/ZQScrollingTextView.h"
+
+#include "ui/platform/Color.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <algorithm>
+
+std::vector<ZQScrollingTextView *> &ZQScrollingTextView::list()
+{
+    static std::vector<ZQScrollingTextView *> views;
+    static QTimer *timer = [] {
+        auto *t = new QTimer(qApp);
+        t->setInterval(kTickMs);
+        QObject::connect(t, &QTimer::timeout, [] { sendTimerNotifications(); });
+        t->start();
+        return t;
+    }();
+    Q_UNUSED(timer);
+    return views;
+}
+
+const std::vector<ZQScrollingTextView *> &ZQScrollingTextView::animatingTextViews()
+{
+    return list();
+}
+
+bool ZQScrollingTextView::animateTextView(ZQScrollingTextView *view)
+{
+    auto &views = list();
+    if (std::find(views.begin(), views.end(), view) != views.end())
+        return false;
+    views.push_back(view);
+    return true;
+}
+
+void ZQScrollingTextView::stopAnimationForTextView(ZQScrollingTextView *view)
+{
+    auto &views = list();
+    views.erase(std::remove(views.begin(), views.end(), view), views.end());
+}
+
+void ZQScrollingTextView::sendTimerNotifications()
+{
+    // A copy: a view may leave the list while it moves.
+    const std::vector<ZQScrollingTextView *> views = list();
+    for (ZQScrollingTextView *view : views)
+        view->moveText();
+}
+
+ZQScrollingTextView::ZQScrollingTextView(QWidget *parent)
+    : QWidget(parent), m_textColor(QColor::fromRgbF(1, 1, 1, 0.6)), m_subStringColor(qm::ui::accentBlueColor())
+{
+    m_font = QApplication::font();
+    m_font.setPointSize(12);
+}
+
+ZQScrollingTextView::~ZQScrollingTextView()
+{
+    stopAnimationForTextView(this);
+}
+
+void ZQScrollingTextView::setText(const QString &text)
+{
+    if (m_hasText && text == m_text && m_subString.isEmpty())
+        return;
+    m_text = text;
+    m_hasText = true;
+    rebuild();
+}
+
+void ZQScrollingTextView::setText(const QString &text, const QString &subString)
+{
+    m_subString = subString;
+    setText(text);
+}
+
+void ZQScrollingTextView::setTextColor(const QColor &color)
+{
+    if (color == m_textColor)
+        return;
+    m_textColor = color;
+    if (m_hasText)
+        rebuild();
+}
+
+void ZQScrollingTextView::setTextFont(const QFont &font)
+{
+    if (font == m_font)
+        return;
+    m_font = font;
+    if (m_hasText)
+        rebuild();
+}
+
+void ZQScrollingTextView::setSubStringTextColor(const QColor &color)
+{
+    if (color == m_subStringColor)
+        return;
+    m_subStringColor = color;
+    if (m_hasText)
+        rebuild();
+}
+
+void ZQScrollingTextView::rebuild()
+{
+    // The search term is matched literally and case-insensitively: it is user text, never a pattern.
+    m_highlights.clear();
+    if (!m_subString.isEmpty()) {
+        int from = 0;
+        while ((from = m_text.indexOf(m_subString, from, Qt::CaseInsensitive)) >= 0) {
+            m_highlights.emplace_back(from, int(m_subString.size()));
+            from += int(m_subString.size());
+        }
+    }
+    const QFontMetricsF metrics(m_font);
+    m_stringWidth = metrics.horizontalAdvance(m_text);
+    m_stringHeight = metrics.height();
+    stopAnimation();
+    if (m_animationRequired)
+        startAnimation();
+}
+
+void ZQScrollingTextView::setAnimationRequired(bool required)
+{
+    if (required == m_animationRequired)
+        return;
+    m_animationRequired = required;
+    if (required)
+        startAnimation();
+    else
+        stopAnimation();
+}
+
+void ZQScrollingTextView::setContentHorizontalAlignment(int alignment)
+{
+    if (alignment == m_horizontalAlignment)
+        return;
+    m_horizontalAlignment = alignment;
+    configurePoint();
+    update();
+}
+
+void ZQScrollingTextView::setContentVerticalAlignment(int alignment)
+{
+    if (alignment == m_verticalAlignment)
+        return;
+    m_verticalAlignment = alignment;
+    configurePoint();
+    update();
+}
+
+void ZQScrollingTextView::configurePoint()
+{
+    const double w = width();
+    const double h = height();
+    double x = 0;
+    if (m_horizontalAlignment == 1)
+        x = m_stringWidth > w ? 0 : (w - m_stringWidth) * 0.5;
+    else if (m_horizontalAlignment == 2)
+        x = w - m_stringWidth;
+    // The y runs up from the bottom edge, as the alignments are given.
+    double y = 0;
+    if (m_verticalAlignment == 1)
+        y = h - m_stringHeight;
+    else if (m_verticalAlignment == 0)
+        y = (h - m_stringHeight) * 0.5;
+    m_point = QPointF(x, y);
+}
+
+void ZQScrollingTextView::startAnimation()
+{
+    if (!m_hasText || !(m_stringWidth > width()) || !isVisible())
+        return;
+    if (animateTextView(this))
+        configurePoint();
+}
+
+void ZQScrollingTextView::stopAnimation()
+{
+    stopAnimationForTextView(this);
+    configurePoint();
+    update();
+}
+
+void ZQScrollingTextView::moveText()
+{
+    m_point.rx() -= 1;
+    update();
+}
+
+void ZQScrollingTextView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    stopAnimation();
+    if (m_animationRequired)
+        startAnimation();
+}
+
+void ZQScrollingTextView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    stopAnimation();
+}
+
+void ZQScrollingTextView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_animationRequired)
+        startAnimation();
+}
+
+void ZQScrollingTextView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_drawnCopies.clear();
+    QTextLayout layout(m_text, m_font);
+    QList<QTextLayout::FormatRange> formats;
+    for (const auto &[start, length] : m_highlights) {
+        QTextLayout::FormatRange range;
+        range.start = start;
+        range.length = length;
+        range.format.setForeground(m_subStringColor);
+        range.format.setFontUnderline(true);
+        formats.append(range);
+    }
+    layout.setFormats(formats);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    painter.setPen(m_textColor);
+    // Our point counts up from the bottom edge; Qt's y runs down.
+    const double top = height() - m_point.y() - m_stringHeight;
+    if (m_animationRequired) {
+        if (m_point.x() + m_stringWidth < 0)
+            m_point.rx() += m_stringWidth + kGap;
+        layout.draw(&painter, QPointF(m_point.x(), top));
+        m_drawnCopies.push_back(m_point.x());
+        if (m_point.x() < 0) {
+            const double second = m_point.x() + m_stringWidth + kGap;
+            layout.draw(&painter, QPointF(second, top));
+            m_drawnCopies.push_back(second);
+        }
+    } else {
+        const QString elided = QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, width());
+        painter.setFont(m_font);
+        painter.drawText(QRectF(m_point.x(), top, width(), m_stringHeight), Qt::AlignLeft, elided);
+        m_drawnCopies.push_back(m_point.x());
+    }
+}

@@ -1,0 +1,103 @@
+#include "support/MainQueuePump.h"
+#include "support/ui/RenderToPng.h"
+#include "support/ui/WidgetFixture.h"
+#include "ui/widgets/ZQDimViewController.h"
+#include "ui/widgets/ZQLoaderView.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace {
+
+class ClickCounter : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int clicks = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++clicks; }
+};
+
+class DimViewTest : public qm::test::WidgetTest
+{
+protected:
+    int dims(QWidget *view) { return view->findChildren<ZQDimView *>(Qt::FindDirectChildrenOnly).size(); }
+    void settle()
+    {
+        qm::test::pumpMainQueue();
+        processEvents();
+    }
+};
+
+TEST_F(DimViewTest, DimmingTwiceLeavesOneAndUndimmingTakesEvery)
+{
+    auto *view = make<QWidget>();
+    view->resize(200, 100);
+    ZQDimViewController::presentLoaderOnView(view);
+    ZQDimView *second = ZQDimViewController::presentLoaderOnViewWithLoadingImage(view);
+    EXPECT_EQ(dims(view), 2);
+    settle();
+    ASSERT_EQ(dims(view), 1);
+    EXPECT_EQ(view->findChild<ZQDimView *>(), second);
+    EXPECT_EQ(second->findChildren<ZQLoadingImageView *>().size(), 1);
+    qm::test::renderToPng(view, "dim");
+
+    auto *other = new ZQDimView(view); // added by someone else
+    Q_UNUSED(other);
+    ZQDimViewController::removeLoaderFromView(view);
+    EXPECT_EQ(dims(view), 2);
+    settle();
+    EXPECT_EQ(dims(view), 0);
+}
+
+TEST_F(DimViewTest, MiniPopupSwallowsClicksOnTheMainWindowWhileAlive)
+{
+    auto *mainWindow = make<QWidget>();
+    mainWindow->resize(300, 200);
+    auto *content = new ClickCounter(mainWindow);
+    content->setGeometry(mainWindow->rect());
+    ASSERT_TRUE(showAndWait(mainWindow));
+    ZQMiniPopupController::setApplicationMainWindow(content);
+
+    auto *popup = new ZQMiniPopupController;
+    EXPECT_EQ(popup->mainWindow()->windowTitle(), "miniPopup");
+    ASSERT_EQ(dims(content), 1);
+    QTest::mouseClick(content->findChild<ZQDimView *>(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(content->clicks, 0);
+
+    popup->setSubTitle("sub");
+    popup->setTitle("Title");
+    EXPECT_TRUE(popup->miniPopupSubTitle()->isHidden());
+    EXPECT_TRUE(popup->miniPopupTitle()->font().bold());
+    popup->setSubTitle("sub");
+    EXPECT_FALSE(popup->miniPopupSubTitle()->isHidden());
+    qm::test::renderToPng(popup->mainWindow(), "mini-popup");
+
+    delete popup;
+    settle();
+    EXPECT_EQ(dims(content), 0);
+    QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(content->clicks, 1);
+    ZQMiniPopupController::setApplicationMainWindow(nullptr);
+}
+
+TEST_F(DimViewTest, PanelReportsThroughItsCompletionAndShowsTextsSetBefore)
+{
+    ZQPopupTextInfoViewController panel;
+    panel.okeyButton(); // no completion: nothing
+    std::vector<bool> answers;
+    panel.setCompletion([&](bool confirmed) { answers.push_back(confirmed); });
+    panel.setTitleText("Title");
+    panel.setInfoText("Body");
+    panel.viewDidLoad();
+    EXPECT_EQ(panel.titleTextField()->text(), "Title");
+    EXPECT_EQ(panel.descTextField()->text(), "Body");
+    EXPECT_EQ(panel.titleView()->backgroundColor().red(), 221);
+    panel.okeyButton();
+    panel.cancelButton();
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+}
+
+} // namespace

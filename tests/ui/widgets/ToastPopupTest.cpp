@@ -1,0 +1,116 @@
+#include "support/FakeClock.h"
+#include "support/MainQueuePump.h"
+#include "support/ui/RenderToPng.h"
+#include "support/ui/WidgetFixture.h"
+#include "ui/platform/Tag.h"
+#include "ui/widgets/ZQToastPopup.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class ToastPopupTest : public qm::test::WidgetTest
+{
+protected:
+    QWidget *host()
+    {
+        auto *window = make<QWidget>();
+        window->resize(400, 300);
+        inner = new QWidget(window);
+        inner->setGeometry(20, 20, 300, 200);
+        return window;
+    }
+    QList<ZQToastPopup *> toasts(QWidget *root) { return root->findChildren<ZQToastPopup *>(); }
+
+    qm::test::FakeClock clock;
+    QWidget *inner = nullptr;
+};
+
+TEST_F(ToastPopupTest, FoundOnANestedViewAndClosesAfterFourSeconds)
+{
+    QWidget *window = host();
+    ZQToastPopup::showToastPopupWithMessage("Done", inner);
+    ASSERT_EQ(toasts(inner).size(), 1);
+    ZQToastPopup *toast = toasts(inner).first();
+    EXPECT_EQ(qm::ui::tag(toast), 100500);
+    EXPECT_EQ(toast->tag(), 100500);
+    EXPECT_EQ(toast->geometry(), inner->rect());
+    EXPECT_TRUE(ZQToastPopup::isToastPresentedOnView(window));
+    EXPECT_DOUBLE_EQ(toast->plateOpacity(), 0);
+    EXPECT_EQ(toast->label()->text(), "Done");
+
+    clock.advance(3999ms);
+    qm::test::pumpMainQueue();
+    EXPECT_TRUE(ZQToastPopup::isToastPresentedOnView(window));
+    clock.advance(1ms);
+    qm::test::pumpMainQueue();
+    // Fading out; removed when the fade is over.
+    EXPECT_TRUE(ZQToastPopup::isToastPresentedOnView(window));
+    clock.advance(500ms);
+    qm::test::pumpMainQueue();
+    processEvents();
+    EXPECT_FALSE(ZQToastPopup::isToastPresentedOnView(window));
+}
+
+TEST_F(ToastPopupTest, FromModelFormLivesThreeSecondsAndClosesAtOnceByItsButton)
+{
+    QWidget *window = host();
+    ZQToastPopup::showToastPopupWithMessage("Error", inner, true);
+    clock.advance(3000ms);
+    qm::test::pumpMainQueue();
+    clock.advance(500ms);
+    qm::test::pumpMainQueue();
+    EXPECT_FALSE(ZQToastPopup::isToastPresentedOnView(window));
+
+    ZQToastPopup::showToastPopupWithMessage("Error", inner, true);
+    ZQToastPopup *toast = toasts(inner).first();
+    EXPECT_TRUE(toast->isFromModel());
+    toast->closeButton()->click();
+    EXPECT_FALSE(ZQToastPopup::isToastPresentedOnView(window));
+    // The pending auto-close finds nothing and raises nothing.
+    clock.advance(4000ms);
+    qm::test::pumpMainQueue();
+    processEvents();
+    EXPECT_TRUE(toasts(window).isEmpty());
+}
+
+TEST_F(ToastPopupTest, PlainCloseButtonWaitsForTheNextQueueTurn)
+{
+    QWidget *window = host();
+    ZQToastPopup::showToastPopupWithMessage("One", inner);
+    ZQToastPopup::showToastPopupWithMessage("Two", inner);
+    ASSERT_EQ(toasts(inner).size(), 2);
+    ZQToastPopup *first = toasts(inner).first();
+    first->closeButton()->click();
+    EXPECT_EQ(toasts(inner).size(), 2);
+    qm::test::pumpMainQueue();
+    processEvents();
+    EXPECT_EQ(toasts(inner).size(), 1);
+    EXPECT_TRUE(ZQToastPopup::isToastPresentedOnView(window));
+    clock.advance(4500ms);
+    qm::test::pumpMainQueue();
+    clock.advance(500ms);
+    qm::test::pumpMainQueue();
+    processEvents();
+    EXPECT_FALSE(ZQToastPopup::isToastPresentedOnView(window));
+}
+
+TEST_F(ToastPopupTest, LongMessageWrapsAtToastWidthLessFifty)
+{
+    QWidget *window = host();
+    ZQToastPopup::showToastPopupWithMessage("Short", inner);
+    EXPECT_EQ(toasts(inner).first()->label()->maximumWidth(), QWIDGETSIZE_MAX);
+    const QString longText = QString("A message much too long for one line of the toast. ").repeated(4);
+    ZQToastPopup::showToastPopupWithMessage(longText, inner);
+    ZQToastPopup *toast = toasts(inner).last();
+    EXPECT_EQ(toast->label()->maximumWidth(), inner->width() - 50);
+    qm::test::renderToPng(window, "toast");
+    clock.advance(5000ms);
+    qm::test::pumpMainQueue();
+}
+
+} // namespace
