@@ -559,7 +559,10 @@ int ZLT_getContainerRealPath(const char *containerId, char *out, size_t outSize)
     return 0;
 }
 
-int ZLT_freeLMC_ItemInfos(int n, ZLT_LMC_ItemInfo **array)
+namespace {
+
+// Frees `n` malloc'ed records and the array holding them.
+template <class Record> int freeRecordArray(int n, Record **array)
 {
     if (!array)
         return -1;
@@ -569,12 +572,14 @@ int ZLT_freeLMC_ItemInfos(int n, ZLT_LMC_ItemInfo **array)
     return 0;
 }
 
+} // namespace
+
+int ZLT_freeLMC_ItemInfos(int n, ZLT_LMC_ItemInfo **array)
+{
+    return freeRecordArray(n, array);
+}
+
 int ZLT_freeFileInfos(int n, ZLT_ItemInfo **array)
 {
-    if (!array)
-        return -1;
-    for (int i = 0; i < n; ++i)
-        free(array[i]);
-    free(array);
-    return 0;
+    return freeRecordArray(n, array);
 }

@@ -100,28 +100,32 @@ std::shared_ptr<ZQSpeakerLink> ZQSpeakersManager::speakerWithSocket(const qm::re
     return nullptr;
 }
 
-std::shared_ptr<ZQSpeaker> ZQSpeakersManager::speakerWithIp(const QString &ip, const QString &mac) const
+namespace {
+
+// The listed speaker at `ip` whose address read by `macOf` equals `mac` (any, when `mac` is null).
+std::shared_ptr<ZQSpeaker> speakerAt(const QList<std::shared_ptr<ZQSpeaker>> &speakers, const QString &ip,
+                                     const QString &mac, QString (ZQRemoteDeviceInfo::*macOf)() const)
 {
-    for (const auto &speaker : speakersList()) {
+    for (const auto &speaker : speakers) {
         const auto record = speaker->remoteDeviceInfo();
         if (!record || record->ip() != ip)
             continue;
-        if (mac.isNull() || record->realMacAddress().compare(mac, Qt::CaseInsensitive) == 0)
+        if (mac.isNull() || ((*record).*macOf)().compare(mac, Qt::CaseInsensitive) == 0)
             return speaker;
     }
     return nullptr;
 }
 
+} // namespace
+
+std::shared_ptr<ZQSpeaker> ZQSpeakersManager::speakerWithIp(const QString &ip, const QString &mac) const
+{
+    return speakerAt(speakersList(), ip, mac, &ZQRemoteDeviceInfo::realMacAddress);
+}
+
 std::shared_ptr<ZQSpeaker> ZQSpeakersManager::speakerWithIpAndMAC(const QString &ip, const QString &fakeMac) const
 {
-    for (const auto &speaker : speakersList()) {
-        const auto record = speaker->remoteDeviceInfo();
-        if (!record || record->ip() != ip)
-            continue;
-        if (fakeMac.isNull() || record->upnpFakeMacAddress().compare(fakeMac, Qt::CaseInsensitive) == 0)
-            return speaker;
-    }
-    return nullptr;
+    return speakerAt(speakersList(), ip, fakeMac, &ZQRemoteDeviceInfo::upnpFakeMacAddress);
 }
 
 bool ZQSpeakersManager::checkIfSpeakerAlreadyAdded(const ZQSpeaker &speaker) const
