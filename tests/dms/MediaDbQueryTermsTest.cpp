@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -73,16 +74,19 @@ TEST(MediaDbQueryTerms, BuildsConditions)
         bool nothing;
     } cases[] = {
         {"", "", {}, false},
-        {"dc:title contains \"love\"", "title LIKE :q0", {"%%love%%"}, false},
+        {"dc:title contains \"love\"", "[title] LIKE :q0 ESCAPE '\\'", {"%love%"}, false},
+        // a search text matches literally: LIKE wildcards and the escape character are escaped
+        {"dc:title contains \"50%_a\\b\"", "[title] LIKE :q0 ESCAPE '\\'", {"%50\\%\\_a\\\\b%"}, false},
+        {"upnp:album contains \"\"", "[album] LIKE :q0 ESCAPE '\\'", {"%%"}, false},
         {"upnp:genre contains \"Rock\" and upnp:artist contains \"Ab\"",
-         "(genre LIKE :q0 AND artist LIKE :q1)",
-         {"%%Rock%%", "%%Ab%%"},
+         "([genre] LIKE :q0 ESCAPE '\\' AND [artist] LIKE :q1 ESCAPE '\\')",
+         {"%Rock%", "%Ab%"},
          false},
-        {"upnp:genre = \"Rock\" or upnp:genre = \"Pop\"", "(genre = :q0 OR genre = :q1)", {"Rock", "Pop"}, false},
-        {"upnp:artist@role = \"x\" and upnp:genre = \"Pop\"", "genre = :q0", {"Pop"}, false},
+        {"upnp:genre = \"Rock\" or upnp:genre = \"Pop\"", "([genre] = :q0 OR [genre] = :q1)", {"Rock", "Pop"}, false},
+        {"upnp:artist@role = \"x\" and upnp:genre = \"Pop\"", "[genre] = :q0", {"Pop"}, false},
         {"upnp:artist@role = \"x\"", "", {}, true},
         {"upnp:genre exists true", "", {}, true},
-        {"dc:title = \"'; drop table audio_tb; --\"", "title = :q0", {"'; drop table audio_tb; --"}, false},
+        {"dc:title = \"'; drop table audio_tb; --\"", "[title] = :q0", {"'; drop table audio_tb; --"}, false},
     };
     for (const Case &c : cases) {
         const zltdb::Condition got = zltdb::searchCondition(c.criteria, false, nullptr);
@@ -93,13 +97,25 @@ TEST(MediaDbQueryTerms, BuildsConditions)
     const zltdb::Condition pseudo = zltdb::searchCondition("searchartist contains \"Ab\"", false, nullptr);
     EXPECT_TRUE(pseudo.pseudoColumn);
     EXPECT_EQ(pseudo.pseudoName, "searchartist");
-    EXPECT_EQ(pseudo.sql, "title LIKE :q0");
+    EXPECT_EQ(pseudo.sql, "[title] LIKE :q0 ESCAPE '\\'");
 }
 
 TEST(MediaDbQueryTerms, SortKeysAndCategoryNames)
 {
-    EXPECT_STREQ(zltdb::orderByClause("+vlm:year"), "ORDER BY year ASC");
-    EXPECT_STREQ(zltdb::orderByClause("-res@size"), "ORDER BY size DESC");
+    const std::pair<const char *, const char *> keys[] = {
+        {"+dc:title", "ORDER BY title ASC"},     {"-dc:title", "ORDER BY title DESC"},
+        {"+dc:date", "ORDER BY creDate ASC"},    {"-dc:date", "ORDER BY creDate DESC"},
+        {"+res@size", "ORDER BY size ASC"},      {"-res@size", "ORDER BY size DESC"},
+        {"+upnp:artist", "ORDER BY artist ASC"}, {"-upnp:artist", "ORDER BY artist DESC"},
+        {"+upnp:genre", "ORDER BY genre ASC"},   {"-upnp:genre", "ORDER BY genre DESC"},
+        {"+upnp:album", "ORDER BY album ASC"},   {"-upnp:album", "ORDER BY album DESC"},
+        {"+vlm:year", "ORDER BY year ASC"},      {"-vlm:year", "ORDER BY year DESC"},
+    };
+    for (const auto &[key, clause] : keys) {
+        EXPECT_STREQ(zltdb::orderByClause(key), clause) << key;
+        EXPECT_STREQ(zltdb::orderByOr(key, zltdb::kDefaultOrder), clause) << key;
+    }
+    EXPECT_STREQ(zltdb::orderByClause(" +dc:title"), "");
     EXPECT_STREQ(zltdb::orderByClause("+dc:title,-dc:date"), "");
     EXPECT_STREQ(zltdb::orderByClause("+DC:TITLE"), "");
     EXPECT_STREQ(zltdb::orderByClause(""), "");

@@ -20,6 +20,9 @@ constexpr const char kItemColumns[] = "[browseID], [parentID], [classType], [ful
                                       "[mediaType], [size], [playedDate], [regDate], [creDate], [modDate], "
                                       "[details], [ageLimit], [hit], [rating]";
 
+// The item columns of a song-view list, with what its ORDER BY needs to stay index-driven.
+const std::string kSongItemColumns = std::string(kItemColumns) + ", " + kSongOrderColumns;
+
 // Id, parent, class and every column a sort key may name.
 constexpr const char kSongCountColumns[] =
     "[browseID], [parentID], [classType], [title], [creDate], [size], [artist], [genre], [album], [year]";
@@ -296,13 +299,13 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
         c = searchCondition(criteria, true, caps);
         if (c.matchesNothing || c.pseudoColumn)
             return SQLITE_DONE;
-        sql = std::string("SELECT ") + kItemColumns + " FROM " + kSongView + conditionClause(c, false);
+        sql = "SELECT " + kSongItemColumns + " FROM " + kSongView + conditionClause(c, false);
     } else if (strcmp(source, "songs") == 0) {
-        sql = std::string("SELECT ") + kItemColumns + " FROM " + kSongView;
+        sql = "SELECT " + kSongItemColumns + " FROM " + kSongView;
         if (sortKey && strcmp(sortKey, "+upnp:artist") == 0)
             order = "ORDER BY artist ASC, title ASC";
     } else if (const int category = ZLT_getKXDependTableIndexBySubContainer(source)) {
-        sql = std::string("SELECT ") + kItemColumns + " FROM " + kSongView + " WHERE [" +
+        sql = "SELECT " + kSongItemColumns + " FROM " + kSongView + " WHERE [" +
               ZLT_getKXDependFieldName(category) + "] = (SELECT [title] FROM [" + ZLT_getKXDependTableName(category) +
               "] WHERE [browseID] = :id)";
         bindId = true;
@@ -311,7 +314,7 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
         else if (category == ZLT_TB_ALBUM)
             order = "ORDER BY title ASC";
     } else {
-        sql = std::string("SELECT ") + kItemColumns + " FROM " + kSongsUngrouped + " WHERE [parentID] = :id";
+        sql = "SELECT " + kSongItemColumns + " FROM " + kSongsUngrouped + " WHERE [parentID] = :id";
         bindId = true;
     }
     Statement st(zelta_db, paged(sql + " " + order).c_str());
@@ -405,7 +408,7 @@ uint32_t ZLT_getMaxChildCount_Extend(const char *firstId, const char *secondId, 
     if (!validId(firstId) || !validId(secondId) || !zelta_db)
         return 0;
     const std::string where = mixedRestriction(firstId, secondId);
-    if (where.empty())
+    if (where.empty() && !hasText(criteria))
         return 0;
     Condition c;
     if (hasText(criteria)) {
@@ -413,9 +416,9 @@ uint32_t ZLT_getMaxChildCount_Extend(const char *firstId, const char *secondId, 
         if (c.matchesNothing || c.pseudoColumn)
             return 0;
     }
-    Statement st(zelta_db,
-                 (std::string("SELECT COUNT(*) FROM ") + kSongView + " WHERE " + where + conditionClause(c, true))
-                     .c_str());
+    const std::string sql = std::string("SELECT COUNT(*) FROM ") + kSongView +
+                            (where.empty() ? conditionClause(c, false) : " WHERE " + where + conditionClause(c, true));
+    Statement st(zelta_db, sql.c_str());
     bindMixed(st, firstId, secondId, c);
     return static_cast<uint32_t>(countOne(st));
 }
@@ -445,7 +448,7 @@ int ZLT_getChildFileList_Extend(const char *firstId, const char *secondId, const
                                 int pageSize, const char *criteria, ZLT_ItemInfo **records)
 {
     Condition c;
-    const std::string sql = mixedPage(firstId, secondId, criteria, kItemColumns, c);
+    const std::string sql = mixedPage(firstId, secondId, criteria, kSongItemColumns.c_str(), c);
     if (sql.empty() || !records)
         return SQLITE_DONE;
     const std::string parent = std::string(firstId) + "+" + secondId;

@@ -1,5 +1,6 @@
 #include "dms/db/ZLT_DBLocalBrowse.h"
 
+#include "dms/db/ZLT_DBBrowse.h"
 #include "dms/db/ZLT_DBInternal.h"
 #include "dms/db/ZLT_DBQueryTerms.h"
 #include "dms/debug/ZLT_Debug.h"
@@ -15,10 +16,26 @@ namespace {
 
 constexpr size_t kMaxId = 255;
 constexpr size_t kMaxMixedId = 64;
+// browseIDs are 32-digit MD5 texts; a song id is "<container id>:<browseID>".
+constexpr size_t kMaxSongIdContainer = kMaxId - 1 - 32;
 
-// browseID, parentID, title, fullPath, genre, album, artist, year, mood, size, albumArt, albumPath, duration
-constexpr const char kSongColumns[] = "[browseID], [parentID], [title], [fullPath], [genre], [album], [artist], "
-                                      "[year], [mood], [size], [albumArt], [albumpath], [duration]";
+// browseID, parentID, title, fullPath, genre, album, artist, year, mood, size, albumArt, albumPath, duration,
+// then the columns the ORDER BY needs
+const std::string kSongColumns = std::string("[browseID], [parentID], [title], [fullPath], [genre], [album], "
+                                             "[artist], [year], [mood], [size], [albumArt], [albumpath], "
+                                             "[duration], ") +
+                                 kSongOrderColumns;
+
+// How a list query reports a failed statement.
+using ErrorLog = void (*)(int rc);
+void logSongListError(int rc)
+{
+    Debug_PrintError(ZLT_MODULE_DB, "SQL error:[%d]%s\n", rc, sqlite3_errmsg(zelta_db));
+}
+void logListError(int)
+{
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "SQL error:%s\n", sqlite3_errmsg(zelta_db));
+}
 
 bool validId(const char *id) { return id && strlen(id) <= kMaxId; }
 bool hasText(const char *t) { return t && *t; }
@@ -53,18 +70,14 @@ ZLT_LMC_Object *newEntry(int kind)
     return entry;
 }
 
-// Steps the prepared statement into a list of page-size entries, null when no row comes.
+// Steps the statement into a list of page-size entries: null when the rows end at once, every
+// entry null when the statement fails before its first row.
 template <typename Fill>
-ZLT_LMC_Object **runList(Statement &st, int pageSize, int kind, const char *errorLine, Fill fill)
+ZLT_LMC_Object **runList(Statement &st, int pageSize, int kind, ErrorLog log, Fill fill)
 {
-    if (!st.ok())
+    int rc = st.ok() ? st.step() : st.prepareResult();
+    if (rc == SQLITE_DONE)
         return nullptr;
-    int rc = st.step();
-    if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE)
-            logError(zelta_db, errorLine);
-        return nullptr;
-    }
     ZLT_LMC_Object **list = newList(pageSize);
     if (!list)
         return nullptr;
@@ -78,7 +91,7 @@ ZLT_LMC_Object **runList(Statement &st, int pageSize, int kind, const char *erro
         rc = st.step();
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        logError(zelta_db, errorLine);
+        log(rc);
     return list;
 }
 
@@ -143,13 +156,13 @@ std::string subContainerRestriction(const char *id, const char *parameter)
 ZLT_LMC_Object **ZLT_getLMCFileList(const char *containerId, const char *sortKey, int offset, int pageSize,
                                     const char *criteria)
 {
-    if (pageSize <= 0 || !validId(containerId) || !zelta_db)
+    if (pageSize <= 0 || !validId(containerId) || strlen(containerId) > kMaxSongIdContainer || !zelta_db)
         return nullptr;
     const char *source = strchr(containerId, '+') ? "songs" : containerId;
     std::string order = orderByOr(sortKey, kDefaultOrder);
     const bool byArtist = sortKey && strcmp(sortKey, "+upnp:artist") == 0;
     Condition c;
-    std::string sql = std::string("SELECT ") + kSongColumns + " FROM ";
+    std::string sql = "SELECT " + kSongColumns + " FROM ";
     bool bindId = false;
     if (hasText(criteria)) {
         c = searchCondition(criteria, false, nullptr);
@@ -180,7 +193,7 @@ ZLT_LMC_Object **ZLT_getLMCFileList(const char *containerId, const char *sortKey
     st.integer(":count", pageSize);
     st.integer(":offset", offset);
     const std::string id = containerId;
-    return runList(st, pageSize, ZLT_LMC_SONG, "SQL error:%s\n", [&id](Statement &s, void *info) {
+    return runList(st, pageSize, ZLT_LMC_SONG, logSongListError, [&id](Statement &s, void *info) {
         fillListSong(s, static_cast<ZLT_LMC_ItemInfo *>(info), id.c_str());
     });
 }
@@ -221,7 +234,7 @@ ZLT_LMC_Object **ZLT_getLMCContainerList(const char *containerId, const char *so
     st.integer(":count", pageSize);
     st.integer(":offset", offset);
     const std::string id = containerId;
-    return runList(st, pageSize, ZLT_LMC_CONTAINER, "SQL error:%s\n", [&](Statement &s, void *info) {
+    return runList(st, pageSize, ZLT_LMC_CONTAINER, logListError, [&](Statement &s, void *info) {
         auto *r = static_cast<ZLT_LMC_ContainerInfo *>(info);
         put(r->objectId, sizeof r->objectId, s.columnText(0), kMaxId);
         if (folder) {
@@ -245,8 +258,7 @@ ZLT_LMC_ItemInfo *ZLT_getObject(const char *songId)
         return nullptr;
     const char *colon = strchr(songId, ':');
     const char *browseId = colon ? colon + 1 : songId;
-    Statement st(zelta_db,
-                 (std::string("SELECT ") + kSongColumns + " FROM " + kSongView + " WHERE [browseID] = :id").c_str());
+    Statement st(zelta_db, ("SELECT " + kSongColumns + " FROM " + kSongView + " WHERE [browseID] = :id").c_str());
     st.text(":id", browseId);
     if (!st.ok() || st.step() != SQLITE_ROW)
         return nullptr;
@@ -263,7 +275,7 @@ ZLT_LMC_ItemInfo *ZLT_getObject(const char *songId)
     fillPlainSong(st, r);
     const int rc = st.step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        logError(zelta_db, "SQL error:%s\n");
+        logListError(rc);
     return r;
 }
 
@@ -289,7 +301,7 @@ ZLT_LMC_Object **ZLT_getObjectList_Extend(const char *firstId, const char *secon
             return nullptr;
         where = " WHERE " + (a.empty() ? b : b.empty() ? a : a + " AND " + b);
     }
-    Statement st(zelta_db, (std::string("SELECT ") + kSongColumns + " FROM " + kSongView + where + " " +
+    Statement st(zelta_db, ("SELECT " + kSongColumns + " FROM " + kSongView + where + " " +
                             orderByOr(sortKey, kDefaultOrder) + " LIMIT :count OFFSET :offset")
                                .c_str());
     st.text(":first", firstId);
@@ -297,13 +309,24 @@ ZLT_LMC_Object **ZLT_getObjectList_Extend(const char *firstId, const char *secon
     bindCondition(st, c);
     st.integer(":count", pageSize);
     st.integer(":offset", offset);
-    return runList(st, pageSize, ZLT_LMC_SONG, "SQL error:%s\n", [&parent](Statement &s, void *info) {
+    return runList(st, pageSize, ZLT_LMC_SONG, logListError, [&parent](Statement &s, void *info) {
         auto *r = static_cast<ZLT_LMC_ItemInfo *>(info);
         const char *browseId = s.columnText(0);
         copyField(r->objectId, sizeof r->objectId, (parent + ":" + (browseId ? browseId : "")).c_str());
         copyField(r->parentId, sizeof r->parentId, parent.c_str());
         fillPlainSong(s, r);
     });
+}
+
+uint64_t ZLT_getLMCChildItemCount(const char *firstId, const char *secondId, const char *sortKey, int offset,
+                                  int pageSize, const char *criteria)
+{
+    return ZLT_getChildItemCount_Extend(firstId, secondId, sortKey, offset, pageSize, criteria);
+}
+
+uint32_t ZLT_getLMCMaxChildCount(const char *firstId, const char *secondId, const char *criteria)
+{
+    return ZLT_getMaxChildCount_Extend(firstId, secondId, criteria);
 }
 
 void ZLT_freeLMCObjectList(ZLT_LMC_Object **list, int count)

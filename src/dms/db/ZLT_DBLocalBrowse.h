@@ -2,7 +2,8 @@
 // The host's local-browse queries: pages of songs and of containers, one song by id, and
 // songs of two categories at once. Lists hold exactly page-size entries, null after the
 // last row; the caller frees records, entries and array. Ids longer than 255 characters (a
-// mixed parent id longer than 64) give an empty result.
+// mixed parent id longer than 64, a container id too long to prefix a song id) give an empty
+// result.
 
 #include "dms/db/ZLT_SQLite3.h"
 
@@ -33,5 +34,10 @@ ZLT_LMC_Object **ZLT_getLMCContainerList(const char *containerId, const char *so
 ZLT_LMC_ItemInfo *ZLT_getObject(const char *songId);
 ZLT_LMC_Object **ZLT_getObjectList_Extend(const char *firstId, const char *secondId, int offset, int pageSize,
                                           const char *criteria, const char *sortKey);
+// The mixed-category counts under their local-browse names: the songs of one page (low half)
+// and all songs of the two categories.
+uint64_t ZLT_getLMCChildItemCount(const char *firstId, const char *secondId, const char *sortKey, int offset,
+                                  int pageSize, const char *criteria);
+uint32_t ZLT_getLMCMaxChildCount(const char *firstId, const char *secondId, const char *criteria);
 // Frees a list of count entries with their records.
 void ZLT_freeLMCObjectList(ZLT_LMC_Object **list, int count);

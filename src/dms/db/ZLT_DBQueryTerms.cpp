@@ -116,6 +116,29 @@ bool usable(const ZLT_SearchParam &p) { return p.column[0] && usableOperator(p.o
 
 bool isPseudo(const char *column) { return !strcmp(column, "searchalbum") || !strcmp(column, "searchartist"); }
 
+// A contains value is a search text: its own '%', '_' and '\\' match literally.
+std::string literalPattern(const std::string &pattern)
+{
+    // the reduction wraps the text in "%%" on each side
+    const std::string text = pattern.size() >= 4 ? pattern.substr(2, pattern.size() - 4) : std::string();
+    std::string out = "%";
+    for (char ch : text) {
+        if (ch == '%' || ch == '_' || ch == '\\')
+            out += '\\';
+        out += ch;
+    }
+    return out + "%";
+}
+
+// One relation over a fixed column (bracketed: "like" is a keyword) and a named parameter.
+std::string relation(const char *column, const ZLT_SearchParam &p, Condition &c)
+{
+    const bool like = strcmp(p.op, "LIKE") == 0;
+    const std::string name = ":q" + std::to_string(c.values.size());
+    c.values.push_back(like ? literalPattern(p.value) : std::string(p.value));
+    return std::string("[") + column + "] " + p.op + " " + name + (like ? " ESCAPE '\\'" : "");
+}
+
 } // namespace
 
 Condition singleCondition(const char *criterion, const SearchCaps *caps)
@@ -130,11 +153,8 @@ Condition singleCondition(const char *criterion, const SearchCaps *caps)
     if (isPseudo(p.column)) {
         c.pseudoColumn = true;
         c.pseudoName = p.column;
-        c.sql = std::string("title ") + p.op + " :q0";
-    } else {
-        c.sql = std::string(p.column) + " " + p.op + " :q0";
     }
-    c.values.push_back(p.value);
+    c.sql = relation(c.pseudoColumn ? "title" : p.column, p, c);
     return c;
 }
 
@@ -173,16 +193,12 @@ Condition searchCondition(const char *criteria, bool splitByCapabilities, const 
         c.matchesNothing = true;
         return c;
     }
-    auto relation = [&c](const ZLT_SearchParam &p) {
-        const std::string name = ":q" + std::to_string(c.values.size());
-        c.values.push_back(p.value);
-        return std::string(p.column) + " " + p.op + " " + name;
-    };
     if (useA && useB) {
-        const std::string ra = relation(a);
-        c.sql = "(" + ra + joiner + relation(b) + ")";
+        const std::string ra = relation(a.column, a, c);
+        c.sql = "(" + ra + joiner + relation(b.column, b, c) + ")";
     } else {
-        c.sql = relation(useA ? a : b);
+        const ZLT_SearchParam &p = useA ? a : b;
+        c.sql = relation(p.column, p, c);
     }
     return c;
 }

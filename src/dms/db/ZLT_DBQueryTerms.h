@@ -41,10 +41,19 @@ Condition searchCondition(const char *criteria, bool splitByCapabilities, const 
 // One criterion as a condition, never split (a pseudo-column tests title).
 Condition singleCondition(const char *criterion, const SearchCaps *caps);
 
-// Songs of audio_tb and itunes_tb, one row per browseID; favourites likewise.
+// Songs of audio_tb and itunes_tb, one row per browseID (browseID is each table's key, so
+// only a song in both tables needs dropping: its itunes_tb row goes). Written without GROUP BY
+// so SQLite flattens it into the statement: conditions and ORDER BY then reach each table and
+// its indexes instead of a sorted copy of the whole library.
 inline constexpr const char kSongView[] =
-    "(SELECT * FROM (SELECT * FROM [audio_tb] UNION ALL SELECT * FROM [itunes_tb]) GROUP BY [browseID])";
-inline constexpr const char kFavouritesView[] = "(SELECT * FROM [favourites_tb] GROUP BY [browseID])";
+    "(SELECT * FROM [audio_tb] UNION ALL SELECT * FROM [itunes_tb] WHERE NOT EXISTS "
+    "(SELECT 1 FROM [audio_tb] AS [a] WHERE [a].[browseID] = [itunes_tb].[browseID]))";
+// favourites_tb is keyed by browseID: already one row per song.
+inline constexpr const char kFavouritesView[] = "(SELECT * FROM [favourites_tb])";
+// Appended to a projection of the song view: SQLite flattens the view only when every ORDER BY
+// term of the sort table is one of the statement's own result columns.
+inline constexpr const char kSongOrderColumns[] =
+    "LOWER([title]), [title], [creDate], [size], [artist], [genre], [album], [year]";
 
 // The condition, prefixed by " WHERE " or " AND " when there is one.
 std::string conditionClause(const Condition &condition, bool afterOwnCondition);
