@@ -4,6 +4,8 @@
 #include "dms/db/ZLT_DBLocalBrowse.h"
 
 #include <cstdio>
+#include <cstring>
+#include <set>
 
 namespace qm::test {
 namespace {
@@ -32,6 +34,14 @@ protected:
         }
         for (int category : {ZLT_TB_ALBUM, ZLT_TB_ARTIST, ZLT_TB_GENRE, ZLT_TB_YEAR, ZLT_TB_MOOD})
             ZLT_appendKXDependItemsOnlyiOS(ZLT_DB_MAIN, category);
+    }
+
+    void sql(const std::string &statement)
+    {
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(ZLT_GetCurDB(ZLT_DB_MAIN), statement.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "") << statement;
+        sqlite3_free(error);
     }
 
     std::vector<ZLT_ItemInfo> items(const char *id, const char *sort, int offset, int page,
@@ -276,6 +286,308 @@ TEST_F(MediaDbBrowse, LocalObjectsAndContainers)
     }
     EXPECT_EQ(ZLT_getLMCContainerList("artist", "", 0, 5, "dc:title contains \"ue\""), nullptr);
     EXPECT_EQ(one("select count(*) from audio_tb"), "10");
+}
+
+const char *testBaseUrl() { return "http://127.0.0.1:49200"; }
+
+TEST_F(MediaDbBrowse, MaxChildCountsById)
+{
+    const std::string gold = one("select browseID from album_tb where title = 'Gold'");
+    struct Case {
+        std::string id, criteria;
+        uint32_t count;
+    } cases[] = {
+        {"album", "", 2},
+        {"artist", "", 2},
+        {gold, "", 6},
+        {"audio_tb", "", 10},
+        {"container_tb", "", 41},
+        {"songs", "", 10},
+        {"F", "", 50},
+        {"nowhere", "", 0},
+        // criteria: the id plays no part
+        {"nowhere", "dc:title contains \"love\"", 5},
+        {"F", "searchalbum contains \"o\"", 1},
+        {"F", "searchartist contains \"a\"", 1},
+        {"F", "upnp:genre = \"Pop\" or upnp:genre = \"Rock\"", 10},
+        {"F", "upnp:genre = \"Pop\" and upnp:artist = \"Queen\"", 1},
+        {"F", "dc:title contains \"" + std::string(300, 'x') + "\"", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ZLT_getMaxChildCount(c.id.c_str(), c.criteria.c_str(), nullptr), c.count) << c.id << " " << c.criteria;
+    std::vector<ZLT_ContainerInfo> rows(30);
+    std::vector<ZLT_ContainerInfo *> ptrs;
+    for (auto &r : rows)
+        ptrs.push_back(&r);
+    EXPECT_EQ(ZLT_getChildContainerList("F", "", 0, 30, "dc:title >= \"sub 10\" and dc:title < \"sub 13\"", nullptr,
+                                        ptrs.data()),
+              SQLITE_DONE);
+    EXPECT_STREQ(rows[0].browseID, "S10");
+    EXPECT_STREQ(rows[2].browseID, "S12");
+    EXPECT_EQ(rows[3].browseID[0], '\0');
+}
+
+TEST_F(MediaDbBrowse, SongInBothTablesListedOnce)
+{
+    sql("INSERT INTO itunes_tb SELECT * FROM audio_tb WHERE browseID = 'M3'");
+    ZLT_insertiTunesRow(ZLT_DB_MAIN, "T1", "iTunes", ZLT_CLASS_AUDIO, "/it/t1.mp3", "Zed", "audio/mpeg", 1, 5, "", "",
+                        "", "", "", 0, 0, 0, "Abba", "Pop", "Gold", 0, 0, 0, "2001", "", 0, 0, 700);
+    EXPECT_EQ(ZLT_getMaxChildCount("songs", "", nullptr), 11u);
+    EXPECT_EQ(ZLT_getChildItemCount("songs", "", 0, 30, "", nullptr), ZLT_packChildCount(0, 11));
+    LocalList l{ZLT_getLMCFileList("songs", "", 0, 30, ""), 30};
+    ASSERT_EQ(l.rows(), 11);
+    std::set<std::string> ids;
+    for (int i = 0; i < l.rows(); ++i)
+        ids.insert(l.song(i).objectId);
+    EXPECT_EQ(ids.size(), 11u);
+    EXPECT_STREQ(l.song(10).objectId, "songs:T1"); // "zed" sorts last
+    EXPECT_EQ(titles(items("songs", "", 0, 30)).back(), "Zed");
+    std::unique_ptr<ZLT_LMC_ItemInfo, decltype(&free)> t1(ZLT_getObject("T1"), &free);
+    ASSERT_NE(t1, nullptr);
+    EXPECT_STREQ(t1->parentId, "iTunes");
+    EXPECT_EQ(t1->duration, 700);
+}
+
+TEST_F(MediaDbBrowse, SearchTextMatchesLiterally)
+{
+    sql("UPDATE audio_tb SET title = '100% Pure_x' WHERE browseID = 'M0'");
+    struct Case {
+        const char *criteria;
+        uint32_t count;
+    } cases[] = {
+        {"dc:title contains \"%\"", 1},       {"dc:title contains \"_\"", 1},
+        {"dc:title contains \"0% P\"", 1},    {"dc:title contains \"100_\"", 0},
+        {"dc:title contains \"L%e\"", 0},     {"dc:title contains \"\\\"", 0},
+        {"dc:title contains \"LOVE\"", 5},    {"dc:title = \"%\"", 0},
+        {"dc:title = \"100% Pure_x\"", 1},   {"dc:title contains \"'\"", 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ZLT_getMaxChildCount("0", c.criteria, nullptr), c.count) << c.criteria;
+        LocalList l{ZLT_getLMCFileList("songs", "", 0, 20, c.criteria), 20};
+        EXPECT_EQ(l.rows(), static_cast<int>(c.count)) << c.criteria;
+    }
+}
+
+TEST_F(MediaDbBrowse, HostileInputLeavesTheFileIntact)
+{
+    const std::string longText(300, 'x');
+    const std::string hostile[] = {
+        "dc:title = \"'; drop table audio_tb; --\"",
+        "dc:title contains \"'; drop table audio_tb; --\"",
+        "dc:title = \"\\\" or 1=1 --\"",
+        "upnp:artist = \"x' or '1'='1\" or dc:title contains \"'); delete from container_tb; --\"",
+        "searchartist contains \"'; drop table artist_tb; --\"",
+        "dc:title contains \"" + longText + "\"",
+        "upnp:genre = \"Pop\" and dc:title contains \"" + longText + "\"",
+    };
+    const std::string queen = one("select browseID from artist_tb where title = 'Queen'");
+    for (const std::string &h : hostile) {
+        const char *c = h.c_str();
+        EXPECT_EQ(ZLT_getMaxChildCount("0", c, nullptr), 0u) << h;
+        EXPECT_EQ(ZLT_getChildItemCount("F", "", 0, 10, c, nullptr), 0u) << h;
+        EXPECT_TRUE(items("F", "", 0, 10, c).empty()) << h;
+        EXPECT_EQ(ZLT_getChildContainerCount("F", 0, 10, c, nullptr), 0u) << h;
+        EXPECT_EQ(ZLT_getMaxChildCount_Extend(queen.c_str(), "genre", c), 0u) << h;
+        EXPECT_EQ(ZLT_getLMCChildItemCount(queen.c_str(), "genre", "", 0, 10, c), 0u) << h;
+        LocalList files{ZLT_getLMCFileList("songs", "", 0, 10, c), 10};
+        EXPECT_EQ(files.rows(), 0) << h;
+        LocalList containers{ZLT_getLMCContainerList("artist", "", 0, 10, c), 10};
+        EXPECT_EQ(containers.rows(), 0) << h;
+        LocalList mixed{ZLT_getObjectList_Extend(queen.c_str(), "genre", 0, 10, c, ""), 10};
+        EXPECT_EQ(mixed.rows(), 0) << h;
+    }
+    // ids are values too; over-long ones give nothing
+    for (const std::string &id : {std::string("songs:M3' or '1'='1"), std::string("x'; drop table audio_tb; --"),
+                                  std::string(300, 'F'), "songs:" + longText}) {
+        EXPECT_EQ(ZLT_getObject(id.c_str()), nullptr) << id;
+        LocalList l{ZLT_getLMCFileList(id.c_str(), "", 0, 10, ""), 10};
+        EXPECT_EQ(l.rows(), 0) << id;
+        EXPECT_EQ(ZLT_getMaxChildCount(id.c_str(), "", nullptr), 0u) << id;
+    }
+    EXPECT_EQ(ZLT_getLMCMaxChildCount(std::string(300, 'F').c_str(), queen.c_str(), ""), 0u);
+    ZLT_destoryDB(); // let the shell read the closed file
+    EXPECT_EQ(runCommand("sqlite3 '" + dbPath() + "' 'select count(*) from audio_tb; select count(*) from "
+                                                  "container_tb; select count(*) from artist_tb'"),
+              "10\n41\n2\n");
+    EXPECT_EQ(runCommand("sqlite3 '" + dbPath() + "' \"select count(*) from sqlite_master where type = 'table'\""),
+              "16\n");
+}
+
+TEST_F(MediaDbBrowse, LocalMixedCounts)
+{
+    const std::string queen = one("select browseID from artist_tb where title = 'Queen'");
+    const std::string abba = one("select browseID from artist_tb where title = 'Abba'");
+    const std::string rock = one("select browseID from genre_tb where title = 'Rock'");
+    const char *love = "dc:title contains \"Love\"";
+    struct Case {
+        std::string first, second;
+        const char *criteria;
+        int offset, page;
+        uint32_t pageItems, all;
+    } cases[] = {
+        {queen, rock, "", 0, 10, 5, 5},
+        {queen, rock, "", 3, 10, 2, 5},
+        {queen, rock, "", 0, 2, 2, 5},
+        {queen, "genre", "", 0, 10, 6, 6},
+        {abba, rock, "", 0, 10, 0, 0},
+        // the page count reads the criteria alone, the total both restrictions too
+        {queen, rock, love, 0, 10, 5, 3},
+        {"artist", "genre", "", 0, 10, 0, 0},
+        {"artist", "genre", love, 0, 10, 5, 5},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ZLT_getLMCChildItemCount(c.first.c_str(), c.second.c_str(), "", c.offset, c.page, c.criteria),
+                  ZLT_packChildCount(0, c.pageItems))
+            << c.first << "+" << c.second << " " << c.criteria;
+        EXPECT_EQ(ZLT_getLMCMaxChildCount(c.first.c_str(), c.second.c_str(), c.criteria), c.all)
+            << c.first << "+" << c.second << " " << c.criteria;
+    }
+    // a mixed parent id over 64 characters gives nothing
+    const std::string longFirst = "ar_" + std::string(70, '1');
+    LocalList l{ZLT_getObjectList_Extend(longFirst.c_str(), rock.c_str(), 0, 10, love, ""), 10};
+    EXPECT_EQ(l.list, nullptr);
+}
+
+TEST_F(MediaDbBrowse, LocalSongFields)
+{
+    ZLT_setBaseURLProvider(testBaseUrl);
+    sql("UPDATE audio_tb SET title = ' ', albumArt = NULL WHERE browseID = 'M0'");
+    sql("UPDATE audio_tb SET title = '" + std::string(300, 't') + "', year = '1234567890', albumArt = '', "
+        "albumpath = '/art/1.jpg' WHERE browseID = 'M1'");
+    sql("UPDATE audio_tb SET albumArt = '/DLNA/a.jpg', genre = NULL WHERE browseID = 'M2'");
+    const auto find = [](const LocalList &l, const char *id) -> const ZLT_LMC_ItemInfo * {
+        for (int i = 0; i < l.rows(); ++i)
+            if (std::string(l.song(i).objectId) == id)
+                return &l.song(i);
+        return nullptr;
+    };
+    LocalList l{ZLT_getLMCFileList("songs", "", 0, 10, ""), 10};
+    const ZLT_LMC_ItemInfo *m0 = find(l, "songs:M0"), *m1 = find(l, "songs:M1"), *m2 = find(l, "songs:M2");
+    ASSERT_TRUE(m0 && m1 && m2);
+    EXPECT_STREQ(m0->title, "<unknown>");
+    EXPECT_STREQ(m0->albumArtUri, "");
+    EXPECT_EQ(strlen(m1->title), 254u);
+    EXPECT_STREQ(m1->year, "12345678");
+    EXPECT_STREQ(m1->albumArtUri, "http://127.0.0.1:49200");
+    EXPECT_STREQ(m1->albumArtLocalPath, "/art/1.jpg");
+    EXPECT_STREQ(m2->albumArtUri, "http://127.0.0.1:49200/DLNA/a.jpg");
+    EXPECT_STREQ(m2->genre, "<unknown>");
+    EXPECT_STREQ(m2->mood, "");
+    EXPECT_EQ(m2->fileSize, 200);
+
+    struct Object {
+        const char *id;
+        const char *title;
+        size_t titleLength;
+        const char *year;
+        const char *genre;
+    } objects[] = {
+        {"songs:M0", " ", 1, "1999", "Pop"},
+        {"M1", nullptr, 255, "123456789", "Pop"},
+        {"F:M2", "song 7", 6, "1999", ""},
+    };
+    for (const Object &o : objects) {
+        std::unique_ptr<ZLT_LMC_ItemInfo, decltype(&free)> song(ZLT_getObject(o.id), &free);
+        ASSERT_NE(song, nullptr) << o.id;
+        if (o.title) {
+            EXPECT_STREQ(song->title, o.title) << o.id;
+        }
+        EXPECT_EQ(strlen(song->title), o.titleLength) << o.id;
+        EXPECT_STREQ(song->year, o.year) << o.id;
+        EXPECT_STREQ(song->genre, o.genre) << o.id;
+        EXPECT_STREQ(song->date, "") << o.id;
+    }
+    ZLT_setBaseURLProvider(nullptr);
+}
+
+TEST_F(MediaDbBrowse, LocalSongsByContainer)
+{
+    const std::string gold = one("select browseID from album_tb where title = 'Gold'");
+    const std::string rock = one("select browseID from genre_tb where title = 'Rock'");
+    ASSERT_EQ(ZLT_addItemToFavouritesTB("songs:M4"), 1);
+    ASSERT_EQ(ZLT_addItemToFavouritesTB("songs:M1"), 1);
+    struct Case {
+        std::string id;
+        const char *sort;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"F", "-dc:title", {"song 9", "song 7", "song 5", "song 3", "song 1", "Love 8", "Love 6", "Love 4"}},
+        {"F", "+res@size", {"song 9", "Love 8", "song 7", "Love 6", "song 5", "Love 4", "song 3", "Love 2"}},
+        // album containers by title whatever the key
+        {gold, "-dc:title", {"Love 4", "Love 6", "Love 8", "song 5", "song 7", "song 9"}},
+        // genre containers follow the key
+        {rock, "-dc:title", {"song 3", "song 1", "Love 4", "Love 2", "Love 0"}},
+        {rock, "", {"Love 0", "Love 2", "Love 4", "song 1", "song 3"}},
+        {"favourites", "", {"Love 8", "song 5"}},
+        {"S01", "", {}},
+        {"album", "", {}},
+    };
+    for (const Case &c : cases) {
+        LocalList l{ZLT_getLMCFileList(c.id.c_str(), c.sort, 0, 8, ""), 8};
+        std::vector<std::string> got;
+        for (int i = 0; i < l.rows(); ++i) {
+            got.push_back(l.song(i).title);
+            EXPECT_EQ(std::string(l.song(i).parentId), c.id);
+        }
+        EXPECT_EQ(got, c.titles) << c.id << " " << c.sort;
+        EXPECT_TRUE(l.nullTail());
+        if (c.titles.empty()) {
+            EXPECT_EQ(l.list, nullptr) << c.id;
+        }
+    }
+    // a container id too long to prefix a song id gives nothing
+    const std::string longFolder(230, 'L');
+    ZLT_insertAudioRow(ZLT_DB_MAIN, "X1", longFolder.c_str(), "/x/1.mp3", "x", "audio/mpeg", ZLT_CLASS_AUDIO, 1, 1, "",
+                       "", "", "", "", 0, 0, 0, "a", "g", "b", 0, 0, 0, "1999", 0, 0, "", 1, 0);
+    EXPECT_EQ(ZLT_getLMCFileList(longFolder.c_str(), "", 0, 8, ""), nullptr);
+    LocalList bare{ZLT_getLMCFileList("", "", 0, 20, "dc:title = \"x\""), 20};
+    ASSERT_EQ(bare.rows(), 1);
+    EXPECT_STREQ(bare.song(0).objectId, "X1");
+    EXPECT_EQ(std::string(bare.song(0).parentId), longFolder);
+}
+
+TEST_F(MediaDbBrowse, LocalContainerLists)
+{
+    ZLT_setBaseURLProvider(testBaseUrl);
+    sql("UPDATE album_tb SET albumArt = '/DLNA/g.jpg', albumLocalPath = '/art/g.jpg' WHERE title = 'Gold'");
+    sql("UPDATE artist_tb SET title = '' WHERE title = 'Abba'");
+    struct Case {
+        const char *id, *sort, *criteria;
+        std::vector<std::string> titles;
+        const char *parent;
+    } cases[] = {
+        {"album", "-dc:title", "", {"Gold", "Blue"}, "album"},
+        {"artist", "", "", {"<unknown>", "Queen"}, "artist"},
+        {"genre", "", "", {"Pop", "Rock"}, "genre"},
+        {"year", "", "", {"1999"}, "year"},
+        {"0", "", "", {"Folder"}, "0"},
+        {"F", "-dc:title", "", {"sub 39", "sub 38", "sub 37"}, "F"},
+        {"genre", "", "searchalbum contains \"ol\"", {"Gold"}, "genre"},
+        {"album", "", "dc:title contains \"ol\"", {}, ""},
+        {"album", "", "searchalbum contains \"ol\" and searchartist contains \"ue\"", {}, ""},
+    };
+    for (const Case &c : cases) {
+        LocalList l{ZLT_getLMCContainerList(c.id, c.sort, 0, 3, c.criteria), 3};
+        std::vector<std::string> got;
+        for (int i = 0; i < l.rows(); ++i) {
+            EXPECT_EQ(l.list[i]->kind, ZLT_LMC_CONTAINER);
+            got.push_back(l.container(i).title);
+            EXPECT_STREQ(l.container(i).parentId, c.parent) << c.id;
+        }
+        EXPECT_EQ(got, c.titles) << c.id << " " << c.sort << " " << c.criteria;
+    }
+    LocalList albums{ZLT_getLMCContainerList("album", "", 0, 3, ""), 3};
+    ASSERT_EQ(albums.rows(), 2);
+    EXPECT_STREQ(albums.container(1).title, "Gold");
+    EXPECT_STREQ(albums.container(1).albumArtUri, "http://127.0.0.1:49200/DLNA/g.jpg");
+    EXPECT_STREQ(albums.container(1).albumArtLocalPath, "/art/g.jpg");
+    EXPECT_STREQ(albums.container(1).artist, "Abba");
+    EXPECT_STREQ(albums.container(0).albumArtUri, "");
+    // a key naming a column the category table lacks fails: a page of nulls
+    LocalList failed{ZLT_getLMCContainerList("genre", "+upnp:artist", 0, 3, ""), 3};
+    ASSERT_NE(failed.list, nullptr);
+    EXPECT_EQ(failed.rows(), 0);
+    ZLT_setBaseURLProvider(nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,8 @@ protected:
         dir = pattern;
         ZLT_settingDBCreationPath(dir.c_str());
         ASSERT_EQ(ZLT_readyToUseDB(ZLT_DB_MAIN), 0);
+        // scratch files need no disk syncs: each one costs tens of milliseconds on a busy disk
+        sqlite3_exec(ZLT_GetCurDB(ZLT_DB_MAIN), "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
         ZLT_createTables(ZLT_DB_MAIN);
     }
     void TearDown() override
@@ -93,6 +96,21 @@ protected:
 
     std::string dir;
 };
+
+// Standard output of a shell command (the sqlite3 shell reading a database file).
+inline std::string runCommand(const std::string &command)
+{
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
 
 inline std::string md5Of(const std::string &text)
 {
