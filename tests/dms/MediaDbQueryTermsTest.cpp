@@ -85,6 +85,10 @@ TEST(MediaDbQueryTerms, BuildsConditions)
         {"upnp:genre = \"Rock\" or upnp:genre = \"Pop\"", "([genre] = :q0 OR [genre] = :q1)", {"Rock", "Pop"}, false},
         {"upnp:artist@role = \"x\" and upnp:genre = \"Pop\"", "[genre] = :q0", {"Pop"}, false},
         {"upnp:artist@role = \"x\"", "", {}, true},
+        // a part with a column but no usable relation spoils both
+        {"upnp:genre exists true and upnp:artist = \"Abba\"", "", {}, true},
+        {"searchalbum contains \"G\" or upnp:artist = \"Abba\"", "", {}, true},
+        {"nothing = \"x\" or upnp:artist = \"Abba\"", "[artist] = :q0", {"Abba"}, false},
         {"upnp:genre exists true", "", {}, true},
         {"dc:title = \"'; drop table audio_tb; --\"", "[title] = :q0", {"'; drop table audio_tb; --"}, false},
     };
@@ -123,6 +127,36 @@ TEST(MediaDbQueryTerms, SortKeysAndCategoryNames)
     EXPECT_EQ(ZLT_getKXDependTableIndexBySubContainer("ar_3"), ZLT_TB_ARTIST);
     EXPECT_EQ(ZLT_getKXDependTableIndexBySubContainer("artist"), 0);
     EXPECT_EQ(ZLT_getKXDependTableIndex("artist"), ZLT_TB_ARTIST);
+}
+
+TEST(MediaDbQueryTerms, CategoryFamily)
+{
+    struct Case {
+        int number;
+        const char *name, *table, *subId;
+    } cases[] = {
+        {ZLT_TB_ALBUM, "album", "album_tb", "al_12"}, {ZLT_TB_ARTIST, "artist", "artist_tb", "ar_3"},
+        {ZLT_TB_GENRE, "genre", "genre_tb", "ge_0"},  {ZLT_TB_YEAR, "year", "year_tb", "ye_7"},
+        {ZLT_TB_MOOD, "mood", "mood_tb", "mo_1"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ZLT_getKXDependTableIndex(c.name), c.number);
+        EXPECT_EQ(ZLT_getKXDependTableIndexBySubContainer(c.subId), c.number);
+        EXPECT_STREQ(ZLT_getKXDependTableName(c.number), c.table);
+        EXPECT_STREQ(ZLT_getKXDependContainerName(c.number), c.name);
+        EXPECT_STREQ(ZLT_getKXDependFieldName(c.number), c.name);
+        EXPECT_STREQ(ZLT_getKXDependParentNameSubContainer(c.subId), c.name);
+    }
+    for (const char *other : {"", "songs", "Album", "albums", "al", "xx_1", "AL_1"}) {
+        EXPECT_EQ(ZLT_getKXDependTableIndex(other), 0) << other;
+        EXPECT_EQ(ZLT_getKXDependTableIndexBySubContainer(other), 0) << other;
+        EXPECT_EQ(ZLT_getKXDependParentNameSubContainer(other), nullptr) << other;
+    }
+    for (int number : {0, 8, 14, 18}) {
+        EXPECT_EQ(ZLT_getKXDependTableName(number), nullptr) << number;
+        EXPECT_EQ(ZLT_getKXDependContainerName(number), nullptr) << number;
+        EXPECT_EQ(ZLT_getKXDependFieldName(number), nullptr) << number;
+    }
 }
 
 } // namespace

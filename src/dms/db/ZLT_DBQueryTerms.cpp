@@ -186,10 +186,12 @@ Condition searchCondition(const char *criteria, bool splitByCapabilities, const 
     const SearchCaps *partCaps = splitByCapabilities ? caps : nullptr;
     ZLT_getSearchParamSearchCapable(left.c_str(), &a, partCaps);
     ZLT_getSearchParamSearchCapable(right.c_str(), &b, partCaps);
-    // A pseudo-column names no column of the queried tables.
-    const bool useA = usable(a) && !isPseudo(a.column);
-    const bool useB = usable(b) && !isPseudo(b.column);
-    if (!useA && !useB) {
+    // A part that names a column takes part; one whose operator the database cannot take, or
+    // that names a pseudo-column (no column of the queried tables), spoils the whole criteria.
+    const bool useA = a.column[0] != '\0';
+    const bool useB = b.column[0] != '\0';
+    const auto spoiled = [](const ZLT_SearchParam &p) { return p.column[0] && (!usable(p) || isPseudo(p.column)); };
+    if ((!useA && !useB) || spoiled(a) || spoiled(b)) {
         c.matchesNothing = true;
         return c;
     }
