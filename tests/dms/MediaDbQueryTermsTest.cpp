@@ -85,6 +85,7 @@ TEST(MediaDbQueryTerms, BuildsConditions)
         {"upnp:genre = \"Rock\" or upnp:genre = \"Pop\"", "([genre] = :q0 OR [genre] = :q1)", {"Rock", "Pop"}, false},
         {"upnp:artist@role = \"x\" and upnp:genre = \"Pop\"", "[genre] = :q0", {"Pop"}, false},
         {"upnp:artist@role = \"x\"", "", {}, true},
+        {"like = \"1\"", "[like] = :q0", {"1"}, false}, // a keyword as a column
         // a part with a column but no usable relation spoils both
         {"upnp:genre exists true and upnp:artist = \"Abba\"", "", {}, true},
         {"searchalbum contains \"G\" or upnp:artist = \"Abba\"", "", {}, true},
