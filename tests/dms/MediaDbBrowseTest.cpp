@@ -36,6 +36,12 @@ protected:
             ZLT_appendKXDependItemsOnlyiOS(ZLT_DB_MAIN, category);
     }
 
+    void TearDown() override
+    {
+        ZLT_setBaseURLProvider(nullptr);
+        MediaDbTest::TearDown();
+    }
+
     void sql(const std::string &statement)
     {
         char *error = nullptr;
@@ -497,7 +503,6 @@ TEST_F(MediaDbBrowse, LocalSongFields)
         EXPECT_STREQ(song->genre, o.genre) << o.id;
         EXPECT_STREQ(song->date, "") << o.id;
     }
-    ZLT_setBaseURLProvider(nullptr);
 }
 
 TEST_F(MediaDbBrowse, LocalSongsByContainer)
@@ -587,7 +592,6 @@ TEST_F(MediaDbBrowse, LocalContainerLists)
     LocalList failed{ZLT_getLMCContainerList("genre", "+upnp:artist", 0, 3, ""), 3};
     ASSERT_NE(failed.list, nullptr);
     EXPECT_EQ(failed.rows(), 0);
-    ZLT_setBaseURLProvider(nullptr);
 }
 
 } // namespace
