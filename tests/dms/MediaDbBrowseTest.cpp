@@ -461,6 +461,8 @@ TEST_F(MediaDbBrowse, LocalSongFields)
     sql("UPDATE audio_tb SET title = '" + std::string(300, 't') + "', year = '1234567890', albumArt = '', "
         "albumpath = '/art/1.jpg' WHERE browseID = 'M1'");
     sql("UPDATE audio_tb SET albumArt = '/DLNA/a.jpg', genre = NULL WHERE browseID = 'M2'");
+    // texts that fit their fields stay whole
+    sql("UPDATE audio_tb SET title = '" + std::string(255, 'u') + "', year = '123456789' WHERE browseID = 'M3'");
     const auto find = [](const LocalList &l, const char *id) -> const ZLT_LMC_ItemInfo * {
         for (int i = 0; i < l.rows(); ++i)
             if (std::string(l.song(i).objectId) == id)
@@ -468,8 +470,11 @@ TEST_F(MediaDbBrowse, LocalSongFields)
         return nullptr;
     };
     LocalList l{ZLT_getLMCFileList("songs", "", 0, 10, ""), 10};
-    const ZLT_LMC_ItemInfo *m0 = find(l, "songs:M0"), *m1 = find(l, "songs:M1"), *m2 = find(l, "songs:M2");
-    ASSERT_TRUE(m0 && m1 && m2);
+    const ZLT_LMC_ItemInfo *m0 = find(l, "songs:M0"), *m1 = find(l, "songs:M1"), *m2 = find(l, "songs:M2"),
+                           *m3 = find(l, "songs:M3");
+    ASSERT_TRUE(m0 && m1 && m2 && m3);
+    EXPECT_EQ(strlen(m3->title), 255u);
+    EXPECT_STREQ(m3->year, "123456789");
     EXPECT_STREQ(m0->title, "<unknown>");
     EXPECT_STREQ(m0->albumArtUri, "");
     EXPECT_EQ(strlen(m1->title), 254u);

@@ -95,10 +95,12 @@ ZLT_LMC_Object **runList(Statement &st, int pageSize, int kind, ErrorLog log, Fi
     return list;
 }
 
-// The list form of a text: "<unknown>" for null, empty or a single blank, cut to limit.
-void listText(char *field, size_t width, const char *text, size_t limit)
+// The list form of a text: "<unknown>" for null, empty or a single blank; a text that does
+// not fit the field is cut to cutTo characters.
+void listText(char *field, size_t width, const char *text, size_t cutTo)
 {
-    put(field, width, textOrUnknown(text), limit);
+    const char *shown = textOrUnknown(text);
+    put(field, width, shown, strlen(shown) >= width ? cutTo : width - 1);
 }
 
 void fillListSong(Statement &st, ZLT_LMC_ItemInfo *r, const char *containerId)
