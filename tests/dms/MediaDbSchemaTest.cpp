@@ -53,24 +53,7 @@ TEST_F(MediaDbTest, SchemaAsTheSqliteShellShowsIt)
     std::string all;
     for (const std::string &line : expected)
         all += line + "\n";
-    // the tables exactly; the browse indexes beside them, each named after its table
-    std::string tables, indexes;
-    size_t at = 0;
-    for (size_t end; (end = schema.find('\n', at)) != std::string::npos; at = end + 1) {
-        const std::string line = schema.substr(at, end + 1 - at);
-        (line.rfind("CREATE INDEX ", 0) == 0 ? indexes : tables) += line;
-    }
-    EXPECT_EQ(tables, all);
-    std::string wantIndexes;
-    for (const char *t : {"audio_tb", "itunes_tb"})
-        wantIndexes += "CREATE INDEX [" + std::string(t) + "_lower_title] ON [" + t + "] (LOWER([title]));\n" +
-                       "CREATE INDEX [" + t + "_parent] ON [" + t + "] ([parentID], LOWER([title]));\n" +
-                       "CREATE INDEX [" + t + "_artist] ON [" + t + "] ([artist], [album], [title]);\n" +
-                       "CREATE INDEX [" + t + "_album] ON [" + t + "] ([album], [title]);\n";
-    wantIndexes += "CREATE INDEX [container_tb_parent] ON [container_tb] ([parentID], LOWER([title]));\n";
-    for (const char *t : {"album_tb", "artist_tb", "genre_tb", "mood_tb", "year_tb"})
-        wantIndexes += "CREATE INDEX [" + std::string(t) + "_lower_title] ON [" + t + "] (LOWER([title]));\n";
-    EXPECT_EQ(indexes, wantIndexes);
+    EXPECT_EQ(schema, all);
     EXPECT_EQ(run("sqlite3 '" + dbPath() + "' 'select * from version_tb'"), "4\n");
 }
 

@@ -84,41 +84,6 @@ const char *const kCreateTable[19] = {
     "CREATE TABLE [favourites_tb] (" ZLT_COMMON_ITEM_COLUMNS ZLT_SONG_COLUMNS ")",
 };
 
-// Indexes for the browse queries' conditions and orderings (one list per table number; the
-// tables themselves stay as above, and an index goes with its table when that is dropped).
-// Without them every page of songs reads and sorts the whole library. Genre and year pages
-// (a few hundred songs each) go without: each index costs every registration.
-#define ZLT_SONG_INDEXES(t)                                                                                  \
-    "CREATE INDEX IF NOT EXISTS [" t "_lower_title] ON [" t "] (LOWER([title]))",                           \
-        "CREATE INDEX IF NOT EXISTS [" t "_parent] ON [" t "] ([parentID], LOWER([title]))",                \
-        "CREATE INDEX IF NOT EXISTS [" t "_artist] ON [" t "] ([artist], [album], [title])",                \
-        "CREATE INDEX IF NOT EXISTS [" t "_album] ON [" t "] ([album], [title])"
-#define ZLT_CATEGORY_INDEX(t) "CREATE INDEX IF NOT EXISTS [" t "_lower_title] ON [" t "] (LOWER([title]))"
-
-struct TableIndexes {
-    int table;
-    const char *statements[4];
-};
-const TableIndexes kTableIndexes[] = {
-    {ZLT_TB_AUDIO, {ZLT_SONG_INDEXES("audio_tb")}},
-    {ZLT_TB_ITUNES, {ZLT_SONG_INDEXES("itunes_tb")}},
-    {ZLT_TB_CONTAINER, {"CREATE INDEX IF NOT EXISTS [container_tb_parent] ON [container_tb] ([parentID], LOWER([title]))"}},
-    {ZLT_TB_ALBUM, {ZLT_CATEGORY_INDEX("album_tb")}},
-    {ZLT_TB_ARTIST, {ZLT_CATEGORY_INDEX("artist_tb")}},
-    {ZLT_TB_GENRE, {ZLT_CATEGORY_INDEX("genre_tb")}},
-    {ZLT_TB_YEAR, {ZLT_CATEGORY_INDEX("year_tb")}},
-    {ZLT_TB_MOOD, {ZLT_CATEGORY_INDEX("mood_tb")}},
-};
-
-void createIndexes(sqlite3 *db, int tableNumber)
-{
-    for (const TableIndexes &t : kTableIndexes)
-        if (t.table == tableNumber)
-            for (const char *sql : t.statements)
-                if (sql)
-                    exec(db, sql);
-}
-
 const char *const kSchemaTables[] = {"video_tb",  "audio_tb",     "itunes_tb",      "image_tb",    "file_tb",
                                      "res_tb",    "container_tb", "all_contents_tb", "album_tb",   "artist_tb",
                                      "genre_tb",  "year_tb",      "mood_tb",        "validity_tb", "version_tb",
@@ -326,8 +291,6 @@ int ZLT_createTable(int dbId, int tableNumber)
     if (tableNumber < 1 || tableNumber > 18 || !kCreateTable[tableNumber])
         return 0;
     const int rc = exec(db, kCreateTable[tableNumber]);
-    // also over an existing table, so a kept database gains them
-    createIndexes(db, tableNumber);
     if (tableNumber == ZLT_TB_ALL_CONTENTS)
         Debug_PrintTraceLow(ZLT_MODULE_DB, "=====ZLT_QUERY_CREATE_ALL_CONTENT====rc %d====================\n\n", rc);
     return rc;
