@@ -2,6 +2,7 @@
 #include "support/ui/WidgetFixture.h"
 #include "ui/platform/Color.h"
 #include "ui/widgets/ZQCommonTextField.h"
+#include "ui/widgets/ZQInputLimits.h"
 #include "ui/widgets/ZQSearchField.h"
 
 #include <QAction>
@@ -194,7 +195,7 @@ TEST_F(InputFieldsTest, EscapeGoesToTheCancellableFieldsTarget)
 TEST_F(InputFieldsTest, FieldsRenderToPng)
 {
     auto *panel = make<QWidget>();
-    panel->resize(260, 130);
+    panel->resize(260, 250);
     QPalette p = panel->palette();
     p.setColor(QPalette::Window, qm::ui::darkListColor());
     panel->setPalette(p);
@@ -208,6 +209,25 @@ TEST_F(InputFieldsTest, FieldsRenderToPng)
     auto *search = new ZQSearchField(panel);
     search->setGeometry(10, 90, 240, 26);
     search->setPlaceholder(QStringLiteral("Search"));
+    auto *label = new ZQCustomTextFieldCell(panel);
+    label->setGeometry(10, 126, 115, 30);
+    label->setText(QStringLiteral("Centred"));
+    auto *lowered = new ZQVerticallyCenteredTextFieldCell(panel);
+    lowered->setGeometry(135, 126, 115, 30);
+    lowered->setText(QStringLiteral("Lowered"));
+    auto *font = new ZQFontTextField(panel);
+    font->setGeometry(10, 166, 115, 26);
+    font->setText(QStringLiteral("GUI font"));
+    auto *rename = new ZQCancellableTextField(panel);
+    rename->setGeometry(135, 166, 115, 26);
+    rename->setText(QStringLiteral("Living room"));
+    auto *minutes = new ZQTextFieldForwardEvent(panel);
+    minutes->setGeometry(10, 202, 40, 26);
+    minutes->setText(OnlyIntegerValueFormatter::format(5));
+    auto *limited = new ZQCommonTextFieldCell(panel);
+    limited->setValidator(new ZQLengthRestrictedTextFieldCell(limited));
+    limited->setGeometry(60, 202, 190, 30);
+    limited->setText(QStringLiteral("Kitchen"));
     ASSERT_TRUE(showAndWait(panel));
     const QImage image = qm::test::renderImage(panel);
     EXPECT_FALSE(qm::test::renderToPng(panel, QStringLiteral("text_fields")).isEmpty());
