@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPixmap>
 
 ZQSearchFieldCell::ZQSearchFieldCell(ZQSearchField *field) : m_field(field) {}
@@ -193,4 +194,27 @@ bool ZQSearchField::event(QEvent *event)
         }
     }
     return QLineEdit::event(event);
+}
+
+QColor ZQSearchField::insertionPointColor() const
+{
+    return m_whiteInsertionPoint ? QColor(Qt::white) : palette().color(QPalette::Text);
+}
+
+void ZQSearchField::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (hasFocus())
+        m_whiteInsertionPoint = true;
+}
+
+void ZQSearchField::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    // Qt draws its caret in the (dim) text colour; the insertion point goes over it in white.
+    if (!m_whiteInsertionPoint || !hasFocus() || hasSelectedText() || isReadOnly())
+        return;
+    QPainter painter(this);
+    const QRect caret = cursorRect();
+    painter.fillRect(QRect(caret.center().x(), caret.top(), 1, caret.height()), Qt::white);
 }

@@ -73,11 +73,17 @@ public:
     // all, done by the field; true when it handled the key.
     bool performKeyEquivalent(QKeyEvent *event);
 
+    // White once the field has taken the focus; until then the text colour's (Qt's caret).
+    QColor insertionPointColor() const;
+
 protected:
     bool event(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void updateCancelIcon();
+    bool m_whiteInsertionPoint = false;
 
     ZQSearchFieldCell m_cell;
     QString m_placeholder;

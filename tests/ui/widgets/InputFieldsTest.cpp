@@ -113,8 +113,10 @@ TEST_F(InputFieldsTest, SearchFieldHandlesExactlyTheFourEditingShortcuts)
     auto *field = make<ZQSearchField>();
     field->resize(220, 26);
     ASSERT_TRUE(showAndWait(field));
+    EXPECT_NE(make<ZQSearchField>()->insertionPointColor(), QColor(Qt::white)); // never focused
     field->setFocus();
     ASSERT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->insertionPointColor(), QColor(Qt::white));
     field->setText(QStringLiteral("abc"));
 
     auto key = [&](int k, Qt::KeyboardModifiers modifiers) {
