@@ -116,6 +116,14 @@ QRectF InputBoxField::editorRectForBounds(const QRectF &bounds) const
     return m_secure ? titleRectForBounds(bounds) : drawingRectForBounds(bounds);
 }
 
+bool InputBoxField::event(QEvent *event)
+{
+    // A form sets its texts after creation: they are styled once it is loaded.
+    if (event->type() == QEvent::Polish)
+        setTextAttributes();
+    return CenteredLineEdit::event(event);
+}
+
 void InputBoxField::paintEvent(QPaintEvent *event)
 {
     {

@@ -52,6 +52,7 @@ public:
 
 protected:
     InputBoxField(bool secure, QWidget *parent);
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 

@@ -35,6 +35,10 @@ TEST_F(InputFieldsTest, PlaceholdersOfTheInputBoxes)
     plain->setPlaceholderString(QStringLiteral("Name <1>"));
     EXPECT_EQ(plainOf(plain->placeholderTitle()), QStringLiteral("Name <1>"));
     EXPECT_EQ(plain->palette().color(QPalette::PlaceholderText), QColor(Qt::gray));
+    auto *fromForm = make<ZQCommonTextFieldCell>();
+    fromForm->QLineEdit::setPlaceholderText(QStringLiteral("Account")); // as a form sets it
+    fromForm->ensurePolished();
+    EXPECT_EQ(plainOf(fromForm->placeholderTitle()), QStringLiteral("Account"));
 
     auto *secure = make<ZQCommonSecureTextFieldCell>();
     EXPECT_EQ(secure->echoMode(), QLineEdit::Password);
