@@ -55,9 +55,8 @@ ZQSpinnerPickerController::ZQSpinnerPickerController(QObject *parent)
 
 ZQSpinnerPickerController::~ZQSpinnerPickerController()
 {
-    // A picker placed in a window belongs to the window; one never placed goes with its controller.
-    if (m_view && !m_view->parentWidget())
-        delete m_view.data();
+    // The controller owns its view, as every view controller does; the view leaves its window then.
+    delete m_view.data();
 }
 
 ZQSpinnerPicker *ZQSpinnerPickerController::view()

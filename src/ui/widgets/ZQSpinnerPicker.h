@@ -61,7 +61,7 @@ public:
     explicit ZQSpinnerPickerController(QObject *parent = nullptr);
     ~ZQSpinnerPickerController() override;
 
-    // The picker, made on first use (the controller's view); owned by its parent or the caller.
+    // The picker, made on first use; the controller owns it (placing it in a window is the owner's).
     ZQSpinnerPicker *view();
     int spinnerType() const { return m_spinnerType; }
     void setSpinnerType(int type);
