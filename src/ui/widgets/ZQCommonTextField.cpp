@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace qm::ui {
 
 CenteredLineEdit::CenteredLineEdit(QWidget *parent) : QLineEdit(parent)

@@ -12,19 +12,24 @@ ZQHoverButtonOpacity::ZQHoverButtonOpacity(QWidget *parent) : QPushButton(parent
     setNormal();
 }
 
+void ZQHoverButtonOpacity::makeLayerBacked()
+{
+    if (m_opacity)
+        return;
+    m_opacity = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(m_opacity);
+}
+
 void ZQHoverButtonOpacity::setNormal()
 {
-    if (!m_opacity) {
-        m_opacity = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(m_opacity);
-    }
+    makeLayerBacked();
     m_shadowColor = Qt::black;
     m_opacity->setOpacity(0.7);
 }
 
 void ZQHoverButtonOpacity::setSelectedButton()
 {
-    setNormal();
+    makeLayerBacked();
     // The blue component is 257/255, above 1.0, as the look has always had it.
     m_shadowColor = QColor::fromRgbF(40 / 255.0f, 157 / 255.0f, 257 / 255.0f);
     m_opacity->setOpacity(1.0);

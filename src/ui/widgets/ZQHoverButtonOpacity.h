@@ -38,6 +38,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The opacity effect stands in for the layer whose opacity changes.
+    void makeLayerBacked();
+
     QGraphicsOpacityEffect *m_opacity = nullptr;
     QColor m_shadowColor;
     QRect m_trackingArea;

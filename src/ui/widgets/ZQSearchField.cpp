@@ -179,6 +179,9 @@ bool ZQSearchField::performKeyEquivalent(QKeyEvent *event)
 
 bool ZQSearchField::event(QEvent *event)
 {
+    // A form sets its placeholder after creation: it is styled once the field is loaded.
+    if (event->type() == QEvent::Polish)
+        m_cell.setPlaceholderDefaultAttributedString(placeholderText());
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (event->type() == QEvent::ShortcutOverride) {

@@ -165,6 +165,11 @@ TEST_F(InputFieldsTest, SearchFieldLookAndPlaceholder)
     field->setPlaceholder(QStringLiteral("Search")); // the same again: nothing changes
     EXPECT_EQ(field->placeholderText(), QStringLiteral("other"));
 
+    auto *fromForm = make<ZQSearchField>();
+    fromForm->QLineEdit::setPlaceholderText(QStringLiteral("Find music")); // as a form sets it
+    fromForm->ensurePolished();
+    EXPECT_EQ(plainOf(fromForm->cell()->placeholderAttributedString()), QStringLiteral("Find music"));
+
     QImage own(8, 8, QImage::Format_ARGB32);
     own.fill(Qt::red);
     field->setSearchButtonImage(own);
