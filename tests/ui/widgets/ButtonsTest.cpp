@@ -273,6 +273,20 @@ TEST_F(ButtonsTest, StylingObjectAndCentredTitleAndDayChain)
     auto *label = new ZQDayAlarmLabel(parent);
     label->setNextLabel(days[0]);
     EXPECT_EQ(label->nextLabel(), days[0]);
+
+    // Links by name, as an interface file gives them, resolved in the window when polished.
+    auto *form = make<QWidget>();
+    auto *inner = new QWidget(form);
+    auto *saturday = new ZQDayAlarmLabel(inner);
+    auto *sunday = new ZQDayAlarmLabel(form);
+    sunday->setObjectName(QStringLiteral("sunday"));
+    saturday->setProperty("nextLabelName", QStringLiteral("sunday"));
+    sunday->setProperty("nextLabelName", QStringLiteral("nowhere"));
+    form->ensurePolished();
+    saturday->ensurePolished();
+    sunday->ensurePolished();
+    EXPECT_EQ(saturday->nextLabel(), sunday);
+    EXPECT_EQ(sunday->nextLabel(), nullptr);
 }
 
 TEST_F(ButtonsTest, ButtonsRenderToPng)
