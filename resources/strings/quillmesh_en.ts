@@ -11,5 +11,13 @@
         <source>Show password</source>
         <translation>Show password</translation>
     </message>
+    <message id="COM_TV_SID_INPUT_PASSWORD">
+        <source>Enter password</source>
+        <translation>Enter password</translation>
+    </message>
+    <message id="All">
+        <source>All</source>
+        <translation>All</translation>
+    </message>
 </context>
 </TS>

@@ -62,9 +62,20 @@ ZQCustomSliderCell::Bar ZQCustomSliderCell::verticalBar(QSizeF bounds, QSizeF to
 
 ZQCustomSlider::ZQCustomSlider(QWidget *parent) : QAbstractSlider(parent)
 {
+    initView();
+}
+
+void ZQCustomSlider::initView()
+{
     setTracking(false); // not continuous: one action per release
-    setMouseTracking(true);
+    m_tipEnabled = true;
+    setMouseTracking(true); // the pointer is followed over the visible part
     setFocusPolicy(Qt::NoFocus);
+}
+
+void ZQCustomSlider::setNeedsDisplayInRect(const QRectF &)
+{
+    update(); // always the whole bounds
 }
 
 ZQCustomSlider *ZQCustomSlider::initWithOrientation(bool vertical, QWidget *parent)
@@ -129,24 +140,33 @@ ZQCustomSliderCell::Bar ZQCustomSlider::bar() const
     return ZQCustomSliderCell::horizontalBar(size(), m_left.size(), m_right.size(), knob, m_volume);
 }
 
-void ZQCustomSlider::paintEvent(QPaintEvent *)
+QRectF ZQCustomSlider::drawKnob(QPainter &painter, const QRectF &knobRect)
 {
-    QPainter painter(this);
-    QRectF knob = knobRect();
-    const bool vertical = orientation() == Qt::Vertical;
-    if (vertical)
+    QRectF knob = knobRect;
+    if (orientation() == Qt::Vertical)
         knob.moveLeft((width() - knob.width()) * 0.5);
     else
         knob.moveTop((height() - knob.height()) * 0.5);
     m_knobFrame = knob;
+    painter.drawImage(knob, m_knobImage);
+    return knob;
+}
+
+void ZQCustomSlider::drawBarInside(QPainter &painter, const QRectF &, bool flipped)
+{
+    // The knob first, so that knobFrame is current; it is drawn again over the track below.
+    drawKnob(painter, knobRectFlipped());
+    const bool vertical = orientation() == Qt::Vertical;
     ZQCustomSliderCell::Bar parts = bar();
     if (vertical) {
         painter.drawImage(parts.rightCap, m_bottom);
         painter.drawImage(parts.leftCap, m_top);
     } else {
-        if (m_volume)
-            parts.filled.translate(0, 1);
-        painter.fillRect(parts.filled, m_linked ? qm::ui::accentBlueColor() : QColor(Qt::white));
+        if (flipped) {
+            if (m_volume)
+                parts.filled.translate(0, 1);
+            painter.fillRect(parts.filled, m_linked ? qm::ui::accentBlueColor() : QColor(Qt::white));
+        }
         if (m_equalizer) {
             painter.drawImage(parts.leftCap, m_left, QRectF(0, 0, parts.leftCap.width(), parts.leftCap.height()));
             painter.drawImage(parts.rightCap, m_right);
@@ -159,8 +179,20 @@ void ZQCustomSlider::paintEvent(QPaintEvent *)
         painter.drawImage(parts.filled, m_sliderImageSelected);
         painter.drawImage(parts.unfilled, m_sliderImage);
     }
-    painter.drawImage(knob, m_knobImage);
+}
+
+void ZQCustomSlider::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    drawBarInside(painter, rect(), true); // Qt's views are flipped
+    drawKnob(painter, knobRectFlipped());
     m_isInDrag = false;
+}
+
+void ZQCustomSlider::stepValue(double delta)
+{
+    // Added in double precision, stored as float, and kept within the range as a set value is.
+    m_value = float(std::clamp(double(m_value) + delta, m_minimum, m_maximum));
 }
 
 bool ZQCustomSlider::sendAction()
@@ -201,12 +233,25 @@ void ZQCustomSlider::trackTo(const QPointF &position)
     update();
 }
 
+bool ZQCustomSlider::startTrackingAt(const QPointF &position)
+{
+    m_sliding = true;
+    trackTo(position);
+    return true;
+}
+
+void ZQCustomSlider::stopTracking()
+{
+    m_sliding = false;
+    if (m_cellDelegate)
+        m_cellDelegate->sliderDidStopTracking();
+}
+
 void ZQCustomSlider::mousePressEvent(QMouseEvent *event)
 {
     if (!isEnabled() || event->button() != Qt::LeftButton)
         return;
-    m_sliding = true;
-    trackTo(event->position());
+    startTrackingAt(event->position());
 }
 
 void ZQCustomSlider::mouseMoveEvent(QMouseEvent *event)
@@ -222,9 +267,7 @@ void ZQCustomSlider::mouseReleaseEvent(QMouseEvent *event)
     if (!m_sliding || event->button() != Qt::LeftButton)
         return;
     trackTo(event->position());
-    m_sliding = false;
-    if (m_cellDelegate)
-        m_cellDelegate->sliderDidStopTracking();
+    stopTracking();
     sendAction(ActionEvent::LeftUp);
 }
 
@@ -236,7 +279,7 @@ void ZQCustomSlider::wheelEvent(QWheelEvent *event)
     }
     // One notch is one step, like the platform's line delta.
     const double delta = event->angleDelta().y() / 120.0;
-    m_value = float(double(m_value) + delta);
+    stepValue(delta);
     update();
     sendAction(ActionEvent::Other);
 }
@@ -283,9 +326,9 @@ bool ZQCustomSlider::eventFilter(QObject *watched, QEvent *event)
     if (key->isAutoRepeat())
         return false;
     if (key->key() == Qt::Key_Up)
-        m_value += 0.5f;
+        stepValue(0.5);
     else if (key->key() == Qt::Key_Down)
-        m_value -= 1.0f;
+        stepValue(-1.0);
     else
         return false;
     update();

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QRectF>
 
+class QPainter;
+
 class ZQCustomSlider;
 
 class ZQCustomSliderDelegate
@@ -52,6 +54,9 @@ public:
     // Frame {0, 0, 21, 100} vertical, {0, 0, 100, 21} otherwise.
     static ZQCustomSlider *initWithOrientation(bool vertical, QWidget *parent = nullptr);
     ~ZQCustomSlider() override;
+    // Not continuous, the tip enabled, the pointer followed.
+    void initView();
+    void setNeedsDisplayInRect(const QRectF &rect);
 
     double minValue() const { return m_minimum; }
     double maxValue() const { return m_maximum; }
@@ -66,6 +71,16 @@ public:
     void sizeToFit(int tickMarks = 0);
     QRectF knobFrame() const { return m_knobFrame; }
     QRectF knobRect() const;
+    QRectF knobRectFlipped() const { return knobRect(); }
+    // Draws the knob image centred across the track; the result is the new knobFrame.
+    QRectF drawKnob(QPainter &painter, const QRectF &knobRect);
+    // The caps, the filled and the unfilled part of the track (the knob first, for knobFrame).
+    void drawBarInside(QPainter &painter, const QRectF &rect, bool flipped);
+    // Tick marks are never drawn.
+    static QRectF rectOfTickMarkAtIndex(int) { return {}; }
+    // The press starts the tracking (sliding), the release ends it and tells the cell's delegate.
+    bool startTrackingAt(const QPointF &position);
+    void stopTracking();
     ZQCustomSliderCell::Bar bar() const;
 
     bool tipEnabled() const { return m_tipEnabled; }
@@ -108,6 +123,7 @@ private:
     enum class ActionEvent { Other, LeftUp, LeftDrag };
     bool sendAction(ActionEvent event);
     void trackTo(const QPointF &position);
+    void stepValue(double delta);
     void installKeyMonitor();
     void removeKeyMonitor();
 

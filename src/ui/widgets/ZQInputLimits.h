@@ -24,6 +24,8 @@ public:
             *object = string;
         return true;
     }
+    // Plain strings are used: no attributed form.
+    static QString attributedStringForObjectValue(const QString &) { return QString(); }
     bool isPartialStringValid(const QString &proposed) const;
     bool popup() const { return *m_popup; }
 

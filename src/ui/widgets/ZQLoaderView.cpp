@@ -74,16 +74,23 @@ void ZQLoaderViewController::stopListeningNetwork()
     m_timerArmed = false;
 }
 
-void ZQLoaderViewController::subscribeNotifications()
+void ZQLoaderViewController::startListeningNetwork()
 {
-    auto &center = qm::NotificationCenter::defaultCenter();
     std::weak_ptr<ZQLoaderViewController> weak = weak_from_this();
     // Posts may come from any thread; the overlay is touched only from the main queue.
-    m_networkObserver = center.addObserver(QString::fromLatin1(kQMNetworkReachabilityChangedNotification), nullptr,
-                                           &qm::mainQueue(), [weak](const qm::Notification &) {
-                                               if (auto self = weak.lock())
-                                                   self->didChangeNetworkState();
-                                           });
+    m_networkObserver = qm::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(kQMNetworkReachabilityChangedNotification), nullptr, &qm::mainQueue(),
+        [weak](const qm::Notification &) {
+            if (auto self = weak.lock())
+                self->didChangeNetworkState();
+        });
+}
+
+void ZQLoaderViewController::subscribeNotifications()
+{
+    startListeningNetwork();
+    auto &center = qm::NotificationCenter::defaultCenter();
+    std::weak_ptr<ZQLoaderViewController> weak = weak_from_this();
     m_noSpeakersObserver = center.addObserver(kZQNoSpeakersFound, nullptr, &qm::mainQueue(),
                                               [weak](const qm::Notification &) {
                                                   if (auto self = weak.lock())

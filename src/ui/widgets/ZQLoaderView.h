@@ -40,6 +40,8 @@ public:
     static void setReachabilityCheck(std::function<bool()> check);
 
 private:
+    // Network reachability, then the no-speakers notification too.
+    void startListeningNetwork();
     void subscribeNotifications();
     void unsubscribeNotifications();
 

@@ -66,9 +66,16 @@ ZQScrollingTextView::~ZQScrollingTextView()
 
 void ZQScrollingTextView::setText(const QString &text)
 {
-    if (m_hasText && text == m_text && m_subString.isEmpty())
+    if (text.isNull() || (m_hasText && text == m_text && m_subString.isEmpty()))
         return;
-    m_text = text;
+    setAttributedString(text);
+}
+
+void ZQScrollingTextView::setAttributedString(const QString &string)
+{
+    if (string.isNull())
+        return;
+    m_text = string;
     m_hasText = true;
     rebuild();
 }

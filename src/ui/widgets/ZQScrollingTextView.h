@@ -26,6 +26,8 @@ public:
 
     void setText(const QString &text);
     void setText(const QString &text, const QString &subString);
+    // Styles the text (colour, font, the highlighted search term) and measures it; a null text is ignored.
+    void setAttributedString(const QString &string);
     QString text() const { return m_text; }
     QString subString() const { return m_subString; }
     void setTextColor(const QColor &color);

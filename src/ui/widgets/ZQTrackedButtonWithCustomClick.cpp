@@ -7,10 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 
-ZQTrackedButtonWithCustomClick::ZQTrackedButtonWithCustomClick(QWidget *parent) : QAbstractButton(parent)
-{
-    setMouseTracking(true);
-}
+ZQTrackedButtonWithCustomClick::ZQTrackedButtonWithCustomClick(QWidget *parent) : ZQTrackedButton(parent) {}
 
 ZQTrackedButtonWithCustomClick::~ZQTrackedButtonWithCustomClick() = default;
 
@@ -27,8 +24,9 @@ void ZQTrackedButtonWithCustomClick::terminateDraggedTimer()
 
 void ZQTrackedButtonWithCustomClick::showImage(const char *key)
 {
-    const auto found = m_additionalProperties.constFind(QLatin1String(key));
-    if (found == m_additionalProperties.constEnd())
+    const QVariantMap &properties = additionalProperties();
+    const auto found = properties.constFind(QLatin1String(key));
+    if (found == properties.constEnd())
         return;
     m_shownImage = found->value<QImage>();
     update();
@@ -62,16 +60,16 @@ void ZQTrackedButtonWithCustomClick::mouseReleaseEvent(QMouseEvent *)
     showImage("norImage");
 }
 
-void ZQTrackedButtonWithCustomClick::enterEvent(QEnterEvent *)
+void ZQTrackedButtonWithCustomClick::mouseEntered()
 {
-    m_mouseOver = true;
+    setMouseOver(true);
     if (m_delegate)
         m_delegate->trackedButtonMouseEntered(this);
 }
 
-void ZQTrackedButtonWithCustomClick::leaveEvent(QEvent *)
+void ZQTrackedButtonWithCustomClick::mouseExited()
 {
-    m_mouseOver = false;
+    setMouseOver(false);
     if (m_delegate)
         m_delegate->trackedButtonMouseExited(this);
 }

@@ -2,8 +2,7 @@
 // A press-and-hold button: one call to its delegate at the press and one more every 0.1 s until
 // release; the delegate's dragged call is the click. Hover is reported too. Main thread only.
 
-#include <QAbstractButton>
-#include <QVariantMap>
+#include "ui/widgets/ZQTrackedButton.h"
 
 #include <memory>
 
@@ -22,7 +21,7 @@ public:
     virtual void trackedButtonMouseDragged(ZQTrackedButtonWithCustomClick *button) {}
 };
 
-class ZQTrackedButtonWithCustomClick : public QAbstractButton
+class ZQTrackedButtonWithCustomClick : public ZQTrackedButton
 {
     Q_OBJECT
 public:
@@ -31,13 +30,13 @@ public:
     explicit ZQTrackedButtonWithCustomClick(QWidget *parent = nullptr);
     ~ZQTrackedButtonWithCustomClick() override;
 
+    ZQTrackedButtonWithCustomClickDelegate *customClickDelegate() const { return m_delegate; }
     void setDelegate(ZQTrackedButtonWithCustomClickDelegate *delegate) { m_delegate = delegate; }
-    bool isMouseOver() const { return m_mouseOver; }
-    QString spkIP() const { return m_spkIP; }
-    void setSpkIP(const QString &address) { m_spkIP = address; }
-    // "norImage" and "highlightImage" (QImage) are read by the button itself.
-    QVariantMap &additionalProperties() { return m_additionalProperties; }
+    // "norImage" and "highlightImage" of additionalProperties (QImage) are read by the button itself.
     bool isRepeating() const { return m_timer != nullptr; }
+
+    void mouseEntered() override;
+    void mouseExited() override;
 
     void timerMethod();
     void terminateDraggedTimer();
@@ -47,16 +46,11 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     void showImage(const char *key);
 
     std::unique_ptr<qm::DispatchTimer> m_timer;
-    bool m_mouseOver = false;
     ZQTrackedButtonWithCustomClickDelegate *m_delegate = nullptr;
-    QString m_spkIP;
-    QVariantMap m_additionalProperties;
     QImage m_shownImage;
 };

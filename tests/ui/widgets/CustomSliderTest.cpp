@@ -84,6 +84,14 @@ TEST_F(CustomSliderTest, ArrowKeysStepAVolumeSliderWhileThePointerIsOver)
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(window, &repeat);
     EXPECT_FLOAT_EQ(slider->floatValue(), 9.5f);
+    // Steps stay within the range, as a value set by code does.
+    slider->setFloatValue(100);
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_FLOAT_EQ(slider->floatValue(), 100.0f);
+    slider->setFloatValue(0.5f);
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_FLOAT_EQ(slider->floatValue(), 0.0f);
+    slider->setFloatValue(9.5f);
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(slider, &leave);
