@@ -29,6 +29,8 @@ public:
     QString text() const { return m_text; }
     QString subString() const { return m_subString; }
     void setTextColor(const QColor &color);
+    QColor textColor() const { return m_textColor; }
+    QColor subStringTextColor() const { return m_subStringColor; }
     void setTextFont(const QFont &font);
     void setSubStringTextColor(const QColor &color);
     void setAnimationRequired(bool required);

@@ -1,0 +1,315 @@
+#include "ui/widgets/ZQCustomImageTextCellView.h"
+
+#include "ui/platform/Color.h"
+#include "ui/widgets/ZQScrollingTextView.h"
+#include "ui/widgets/ZQSongsTableRowView.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+using qm::ui::rgb255;
+
+namespace {
+
+QColor listBlue(qreal alpha)
+{
+    return rgb255(40, 157, 253, alpha);
+}
+
+void setLabelColor(QLabel *label, const QColor &color)
+{
+    if (!label)
+        return;
+    QPalette palette = label->palette();
+    if (palette.color(QPalette::WindowText) == color)
+        return;
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+QLabel *imageLabel(QWidget *parent, int side)
+{
+    auto *label = new QLabel(parent);
+    label->setFixedSize(side, side);
+    label->setScaledContents(true);
+    return label;
+}
+
+// The cell views hand pointer tracking to the row they are shown in.
+void trackInRow(const std::shared_ptr<qm::ui::TableRowView> &rowView)
+{
+    if (rowView)
+        rowView->updateTrackingAreas();
+}
+
+} // namespace
+
+QFont zqRegularGuiFont(qreal points)
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(points);
+    return font;
+}
+
+// ---- ZQCustomImageTextCellView ----
+
+QColor ZQCustomImageTextCellView::defaultNormalTextColor() { return rgb255(255, 255, 255, 0.6); }
+QColor ZQCustomImageTextCellView::defaultSelectedTextColor() { return listBlue(1.0); }
+QColor ZQCustomImageTextCellView::defaultHoverTextColor() { return listBlue(0.6); }
+QColor ZQCustomImageTextCellView::defaultAttributedSearchTextColor() { return listBlue(1.0); }
+
+ZQCustomImageTextCellView::ZQCustomImageTextCellView(QWidget *parent) : TableCellView(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(5, 0, 5, 0);
+    layout->setSpacing(6);
+    auto *image = imageLabel(this, 24);
+    setImageView(image);
+    layout->addWidget(image);
+    m_textView = new ZQScrollingTextView(this);
+    m_textView->setTextFont(zqRegularGuiFont(13));
+    m_textView->setAnimationRequired(false);
+    layout->addWidget(m_textView, 1);
+    m_attributedImageView = imageLabel(this, 16);
+    m_attributedImageView->hide();
+    layout->addWidget(m_attributedImageView);
+    changeTextColor();
+}
+
+ZQCustomImageTextCellView::~ZQCustomImageTextCellView() = default;
+
+void ZQCustomImageTextCellView::setPlaying(bool playing)
+{
+    if (m_playing == playing)
+        return;
+    m_playing = playing;
+    changeTextColor();
+}
+
+bool ZQCustomImageTextCellView::isSelected() const
+{
+    auto row = std::dynamic_pointer_cast<ZQSongsTableRowView>(rowView());
+    return row && row->isSelected();
+}
+
+void ZQCustomImageTextCellView::setBackgroundStyle(BackgroundStyle style)
+{
+    TableCellView::setBackgroundStyle(style);
+    changeTextColor();
+}
+
+void ZQCustomImageTextCellView::changeTextColor()
+{
+    if (!m_textView)
+        return;
+    if (isSelected()) {
+        m_textView->setTextColor(m_hoverTextColor);
+        m_textView->setSubStringTextColor(m_normalTextColor);
+    } else if (m_playing) {
+        m_textView->setTextColor(m_selectedTextColor);
+        m_textView->setSubStringTextColor(m_normalTextColor);
+    } else {
+        m_textView->setTextColor(m_normalTextColor);
+        m_textView->setSubStringTextColor(m_attributedSearchTextColor);
+    }
+}
+
+void ZQCustomImageTextCellView::setTextAnimation(bool animate)
+{
+    if (m_textView)
+        m_textView->setAnimationRequired(animate);
+}
+
+void ZQCustomImageTextCellView::createTrackingArea()
+{
+    trackInRow(rowView());
+}
+
+void ZQCustomImageTextCellView::updateTrackingAreas()
+{
+    createTrackingArea();
+}
+
+// Recoloured before the children draw, so that a redraw always shows the current state.
+void ZQCustomImageTextCellView::paintEvent(QPaintEvent *event)
+{
+    changeTextColor();
+    TableCellView::paintEvent(event);
+}
+
+// ---- ZQCustomImageWithDescriptionsTextCellView ----
+
+ZQCustomImageWithDescriptionsTextCellView::ZQCustomImageWithDescriptionsTextCellView(QWidget *parent)
+    : ZQCustomImageTextCellView(parent)
+{
+    auto *layout = static_cast<QHBoxLayout *>(this->layout());
+    m_centerTextView = new ZQScrollingTextView(this);
+    m_rightTextView = new ZQScrollingTextView(this);
+    for (ZQScrollingTextView *view : {m_centerTextView.data(), m_rightTextView.data()}) {
+        view->setTextFont(zqRegularGuiFont(13));
+        view->setAnimationRequired(false);
+        layout->addWidget(view, 1);
+    }
+    auto *options = new QToolButton(this);
+    options->setAutoRaise(true);
+    options->hide();
+    m_optionsButton = options;
+    layout->addWidget(options);
+    auto *action = new QToolButton(this);
+    action->setAutoRaise(true);
+    action->hide();
+    m_actionButton = action;
+    layout->addWidget(action);
+    changeTextColor();
+}
+
+void ZQCustomImageWithDescriptionsTextCellView::changeTextColor()
+{
+    ZQCustomImageTextCellView::changeTextColor();
+    const QColor color = isSelected() ? listBlue(0.6) : isPlaying() ? listBlue(1.0) : normalTextColor();
+    for (ZQScrollingTextView *view : {m_rightTextView.data(), m_centerTextView.data()})
+        if (view)
+            view->setTextColor(color);
+}
+
+void ZQCustomImageWithDescriptionsTextCellView::setTextAnimation(bool animate)
+{
+    ZQCustomImageTextCellView::setTextAnimation(animate);
+    for (ZQScrollingTextView *view : {m_rightTextView.data(), m_centerTextView.data()})
+        if (view)
+            view->setAnimationRequired(animate);
+}
+
+// ---- ZQUniversalSearchCellView ----
+
+ZQUniversalSearchCellView::ZQUniversalSearchCellView(QWidget *parent) : TableCellView(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(5, 0, 5, 0);
+    layout->setSpacing(6);
+    m_sourceImageView = imageLabel(this, 24);
+    layout->addWidget(m_sourceImageView);
+    m_songTitle = new QLabel(this);
+    m_songArtist = new QLabel(this);
+    for (QLabel *label : {m_songTitle.data(), m_songArtist.data()}) {
+        label->setFont(zqRegularGuiFont(12));
+        label->setTextFormat(Qt::PlainText);
+        label->setMinimumWidth(0);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        layout->addWidget(label, 1);
+    }
+    auto *back = new QToolButton(this);
+    back->setAutoRaise(true);
+    connect(back, &QToolButton::clicked, this, &ZQUniversalSearchCellView::backButtonClicked);
+    m_backButton = back;
+    layout->addWidget(back);
+    changeTextColor();
+}
+
+void ZQUniversalSearchCellView::setPlaying(bool playing)
+{
+    if (m_playing == playing)
+        return;
+    m_playing = playing;
+    changeTextColor();
+}
+
+bool ZQUniversalSearchCellView::isSelected() const
+{
+    if (m_sectionHeaderCell)
+        return false;
+    auto row = std::dynamic_pointer_cast<ZQRegularTableRowView>(rowView());
+    return row && row->isSelected();
+}
+
+void ZQUniversalSearchCellView::setBackgroundStyle(BackgroundStyle style)
+{
+    TableCellView::setBackgroundStyle(style);
+    changeTextColor();
+}
+
+void ZQUniversalSearchCellView::changeTextColor()
+{
+    QColor color = m_normalTextColor;
+    if (!m_sectionHeaderCell) {
+        if (isSelected())
+            color = m_hoverTextColor;
+        else if (m_playing)
+            color = m_selectedTextColor;
+    }
+    setLabelColor(m_songTitle, color);
+    setLabelColor(m_songArtist, color);
+}
+
+void ZQUniversalSearchCellView::createTrackingArea()
+{
+    trackInRow(rowView());
+}
+
+void ZQUniversalSearchCellView::updateTrackingAreas()
+{
+    createTrackingArea();
+}
+
+void ZQUniversalSearchCellView::backButtonClicked()
+{
+    if (m_delegate)
+        m_delegate->backActionClicked();
+}
+
+void ZQUniversalSearchCellView::paintEvent(QPaintEvent *event)
+{
+    changeTextColor();
+    TableCellView::paintEvent(event);
+}
+
+// ---- ZQMusicItemTextCell ----
+
+ZQMusicItemTextCell::ZQMusicItemTextCell(const QString &title)
+    : m_title(title), m_font(zqRegularGuiFont(13)), m_textColor(rgb255(41, 41, 41))
+{
+}
+
+bool ZQMusicItemTextCell::isSelected() const
+{
+    auto row = m_rowView.lock();
+    return row && row->isSelected();
+}
+
+QColor ZQMusicItemTextCell::highlightColorWithFrame(const QRectF &) const
+{
+    return QColor();
+}
+
+QRectF ZQMusicItemTextCell::drawingRectForBounds(const QRectF &bounds) const
+{
+    QRectF r = bounds;
+    const float needed = float(QFontMetricsF(m_font).height());
+    const float d = float(r.height()) - needed;
+    if (d > 0) {
+        r.setHeight(r.height() - d);
+        r.moveTop(r.y() + d * 0.5);
+    }
+    r.setX(r.x() + 5);
+    return r;
+}
+
+void ZQMusicItemTextCell::drawWithFrame(QPainter &painter, const QRectF &frame)
+{
+    m_textColor = isSelected() ? QColor(Qt::white) : m_playing ? rgb255(50, 123, 232) : rgb255(41, 41, 41);
+    painter.save();
+    painter.setFont(m_font);
+    painter.setPen(m_textColor);
+    const QRectF r = drawingRectForBounds(frame);
+    painter.drawText(r, int(Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine),
+                     QFontMetricsF(m_font).elidedText(m_title, Qt::ElideRight, r.width()));
+    painter.restore();
+}
+
+// ---- ZQAlarmCellView ----
+
+ZQAlarmCellView::ZQAlarmCellView(QWidget *parent) : TableCellView(parent) {}
