@@ -5,6 +5,7 @@
 // playing, or neither. A cell reads as selected only inside a selected row view of its list class.
 
 #include "ui/platform/TableRowView.h"
+#include "ui/widgets/ZQScrollingTextView.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -16,7 +17,6 @@
 
 #include <memory>
 
-class ZQScrollingTextView;
 
 class ZQCustomImageTextCellView : public qm::ui::TableCellView
 {
