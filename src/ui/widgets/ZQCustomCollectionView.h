@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QImage>
 #include <QListView>
+#include <QMenu>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -19,7 +20,6 @@
 #include <set>
 #include <vector>
 
-class QMenu;
 class ZQCustomCollectionItem;
 class ZQCustomCollectionView;
 class ZQMusicItem;
