@@ -32,11 +32,7 @@ void ZQAlbumCollectionItem::setInnerViewBackground(const QColor &color)
 
 void ZQAlbumCollectionItem::setTextColors(const QColor &text, const QColor &highlight)
 {
-    for (ZQTileText *t : {&m_album, &m_artist}) {
-        t->textColor = text;
-        t->highlightColor = highlight;
-    }
-    setNeedsDisplay();
+    ZQCustomCollectionItem::setTextColors({&m_album, &m_artist}, text, highlight);
 }
 
 void ZQAlbumCollectionItem::mouseEntered()

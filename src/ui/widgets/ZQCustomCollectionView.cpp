@@ -87,6 +87,16 @@ void ZQCustomCollectionItem::paint(QPainter &painter, const QRect &frame)
         painter.drawImage(frame, picture);
 }
 
+void ZQCustomCollectionItem::setTextColors(std::initializer_list<ZQTileText *> texts, const QColor &text,
+                                           const QColor &highlight)
+{
+    for (ZQTileText *t : texts) {
+        t->textColor = text;
+        t->highlightColor = highlight;
+    }
+    setNeedsDisplay();
+}
+
 void ZQCustomCollectionItem::setNeedsDisplay() const
 {
     if (!m_collectionView)

@@ -112,6 +112,10 @@ public:
     // Asks the grid to redraw the tile.
     void setNeedsDisplay() const;
 
+protected:
+    // Gives the texts one text and highlight colour and redraws the tile.
+    void setTextColors(std::initializer_list<ZQTileText *> texts, const QColor &text, const QColor &highlight);
+
 private:
     friend class ZQCustomCollectionView;
     std::shared_ptr<ZQMusicItem> m_representedObject;

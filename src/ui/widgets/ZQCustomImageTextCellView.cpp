@@ -39,13 +39,6 @@ QLabel *imageLabel(QWidget *parent, int side)
     return label;
 }
 
-// The cell views hand pointer tracking to the row they are shown in.
-void trackInRow(const std::shared_ptr<qm::ui::TableRowView> &rowView)
-{
-    if (rowView)
-        rowView->updateTrackingAreas();
-}
-
 } // namespace
 
 QFont zqRegularGuiFont(qreal points)
@@ -55,14 +48,50 @@ QFont zqRegularGuiFont(qreal points)
     return font;
 }
 
+// ---- ZQColorStateCellView ----
+
+QColor ZQColorStateCellView::defaultNormalTextColor() { return rgb255(255, 255, 255, 0.6); }
+QColor ZQColorStateCellView::defaultSelectedTextColor() { return listBlue(1.0); }
+QColor ZQColorStateCellView::defaultHoverTextColor() { return listBlue(0.6); }
+QColor ZQColorStateCellView::defaultAttributedSearchTextColor() { return listBlue(1.0); }
+
+ZQColorStateCellView::ZQColorStateCellView(QWidget *parent) : TableCellView(parent) {}
+
+void ZQColorStateCellView::setPlaying(bool playing)
+{
+    if (m_playing == playing)
+        return;
+    m_playing = playing;
+    changeTextColor();
+}
+
+void ZQColorStateCellView::setBackgroundStyle(BackgroundStyle style)
+{
+    TableCellView::setBackgroundStyle(style);
+    changeTextColor();
+}
+
+// The cells do not handle entering and leaving themselves: their row view does.
+void ZQColorStateCellView::createTrackingArea()
+{
+    if (auto row = rowView())
+        row->updateTrackingAreas();
+}
+
+void ZQColorStateCellView::updateTrackingAreas()
+{
+    createTrackingArea();
+}
+
+void ZQColorStateCellView::paintEvent(QPaintEvent *event)
+{
+    changeTextColor();
+    TableCellView::paintEvent(event);
+}
+
 // ---- ZQCustomImageTextCellView ----
 
-QColor ZQCustomImageTextCellView::defaultNormalTextColor() { return rgb255(255, 255, 255, 0.6); }
-QColor ZQCustomImageTextCellView::defaultSelectedTextColor() { return listBlue(1.0); }
-QColor ZQCustomImageTextCellView::defaultHoverTextColor() { return listBlue(0.6); }
-QColor ZQCustomImageTextCellView::defaultAttributedSearchTextColor() { return listBlue(1.0); }
-
-ZQCustomImageTextCellView::ZQCustomImageTextCellView(QWidget *parent) : TableCellView(parent)
+ZQCustomImageTextCellView::ZQCustomImageTextCellView(QWidget *parent) : ZQColorStateCellView(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(5, 0, 5, 0);
@@ -82,24 +111,10 @@ ZQCustomImageTextCellView::ZQCustomImageTextCellView(QWidget *parent) : TableCel
 
 ZQCustomImageTextCellView::~ZQCustomImageTextCellView() = default;
 
-void ZQCustomImageTextCellView::setPlaying(bool playing)
-{
-    if (m_playing == playing)
-        return;
-    m_playing = playing;
-    changeTextColor();
-}
-
 bool ZQCustomImageTextCellView::isSelected() const
 {
     auto row = std::dynamic_pointer_cast<ZQSongsTableRowView>(rowView());
     return row && row->isSelected();
-}
-
-void ZQCustomImageTextCellView::setBackgroundStyle(BackgroundStyle style)
-{
-    TableCellView::setBackgroundStyle(style);
-    changeTextColor();
 }
 
 void ZQCustomImageTextCellView::changeTextColor()
@@ -107,14 +122,14 @@ void ZQCustomImageTextCellView::changeTextColor()
     if (!m_textView)
         return;
     if (isSelected()) {
-        m_textView->setTextColor(m_hoverTextColor);
-        m_textView->setSubStringTextColor(m_normalTextColor);
-    } else if (m_playing) {
-        m_textView->setTextColor(m_selectedTextColor);
-        m_textView->setSubStringTextColor(m_normalTextColor);
+        m_textView->setTextColor(hoverTextColor());
+        m_textView->setSubStringTextColor(normalTextColor());
+    } else if (isPlaying()) {
+        m_textView->setTextColor(selectedTextColor());
+        m_textView->setSubStringTextColor(normalTextColor());
     } else {
-        m_textView->setTextColor(m_normalTextColor);
-        m_textView->setSubStringTextColor(m_attributedSearchTextColor);
+        m_textView->setTextColor(normalTextColor());
+        m_textView->setSubStringTextColor(attributedSearchTextColor());
     }
 }
 
@@ -122,23 +137,6 @@ void ZQCustomImageTextCellView::setTextAnimation(bool animate)
 {
     if (m_textView)
         m_textView->setAnimationRequired(animate);
-}
-
-void ZQCustomImageTextCellView::createTrackingArea()
-{
-    trackInRow(rowView());
-}
-
-void ZQCustomImageTextCellView::updateTrackingAreas()
-{
-    createTrackingArea();
-}
-
-// Recoloured before the children draw, so that a redraw always shows the current state.
-void ZQCustomImageTextCellView::paintEvent(QPaintEvent *event)
-{
-    changeTextColor();
-    TableCellView::paintEvent(event);
 }
 
 // ---- ZQCustomImageWithDescriptionsTextCellView ----
@@ -186,7 +184,7 @@ void ZQCustomImageWithDescriptionsTextCellView::setTextAnimation(bool animate)
 
 // ---- ZQUniversalSearchCellView ----
 
-ZQUniversalSearchCellView::ZQUniversalSearchCellView(QWidget *parent) : TableCellView(parent)
+ZQUniversalSearchCellView::ZQUniversalSearchCellView(QWidget *parent) : ZQColorStateCellView(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(5, 0, 5, 0);
@@ -210,14 +208,6 @@ ZQUniversalSearchCellView::ZQUniversalSearchCellView(QWidget *parent) : TableCel
     changeTextColor();
 }
 
-void ZQUniversalSearchCellView::setPlaying(bool playing)
-{
-    if (m_playing == playing)
-        return;
-    m_playing = playing;
-    changeTextColor();
-}
-
 bool ZQUniversalSearchCellView::isSelected() const
 {
     if (m_sectionHeaderCell)
@@ -226,45 +216,23 @@ bool ZQUniversalSearchCellView::isSelected() const
     return row && row->isSelected();
 }
 
-void ZQUniversalSearchCellView::setBackgroundStyle(BackgroundStyle style)
-{
-    TableCellView::setBackgroundStyle(style);
-    changeTextColor();
-}
-
 void ZQUniversalSearchCellView::changeTextColor()
 {
-    QColor color = m_normalTextColor;
+    QColor color = normalTextColor();
     if (!m_sectionHeaderCell) {
         if (isSelected())
-            color = m_hoverTextColor;
-        else if (m_playing)
-            color = m_selectedTextColor;
+            color = hoverTextColor();
+        else if (isPlaying())
+            color = selectedTextColor();
     }
     setLabelColor(m_songTitle, color);
     setLabelColor(m_songArtist, color);
-}
-
-void ZQUniversalSearchCellView::createTrackingArea()
-{
-    trackInRow(rowView());
-}
-
-void ZQUniversalSearchCellView::updateTrackingAreas()
-{
-    createTrackingArea();
 }
 
 void ZQUniversalSearchCellView::backButtonClicked()
 {
     if (m_delegate)
         m_delegate->backActionClicked();
-}
-
-void ZQUniversalSearchCellView::paintEvent(QPaintEvent *event)
-{
-    changeTextColor();
-    TableCellView::paintEvent(event);
 }
 
 // ---- ZQMusicItemTextCell ----

@@ -18,35 +18,29 @@
 #include <memory>
 
 
-class ZQCustomImageTextCellView : public qm::ui::TableCellView
+// What the list cells share: the four text colours (each with its default until the owner
+// replaces it), `playing`, and recolouring on every redraw, background-style change and change of
+// `playing`. Pointer tracking is handed to the row view the cell is shown in.
+class ZQColorStateCellView : public qm::ui::TableCellView
 {
     Q_OBJECT
 public:
-    // Defaults of the four colours. The names do not match their uses: hoverTextColor colours the
-    // selected row, selectedTextColor the playing one.
+    // The names do not match their uses: hoverTextColor colours the selected row,
+    // selectedTextColor the playing one.
     static QColor defaultNormalTextColor();            // white, 0.6
     static QColor defaultSelectedTextColor();          // list blue, 1
     static QColor defaultHoverTextColor();             // list blue, 0.6
     static QColor defaultAttributedSearchTextColor();  // list blue, 1
 
-    explicit ZQCustomImageTextCellView(QWidget *parent = nullptr);
-    ~ZQCustomImageTextCellView() override;
+    explicit ZQColorStateCellView(QWidget *parent = nullptr);
 
     bool isPlaying() const { return m_playing; }
     void setPlaying(bool playing);
-    virtual bool isSelected() const;
+    virtual bool isSelected() const = 0;
     void setBackgroundStyle(BackgroundStyle style) override;
-    virtual void changeTextColor();
-    virtual void setTextAnimation(bool animate);
-
-    // The cell passes pointer tracking on to its row view.
+    virtual void changeTextColor() = 0;
     void createTrackingArea();
     void updateTrackingAreas();
-
-    ZQScrollingTextView *textView() const { return m_textView; }
-    void setTextView(ZQScrollingTextView *view) { m_textView = view; }
-    QLabel *attributedImageView() const { return m_attributedImageView; }
-    void setAttributedImageView(QLabel *view) { m_attributedImageView = view; }
 
     QColor normalTextColor() const { return m_normalTextColor; }
     void setNormalTextColor(const QColor &color) { m_normalTextColor = color; }
@@ -58,16 +52,36 @@ public:
     void setAttributedSearchTextColor(const QColor &color) { m_attributedSearchTextColor = color; }
 
 protected:
+    // Recoloured before the children draw, so that a redraw always shows the current state.
     void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_playing = false;
-    QPointer<ZQScrollingTextView> m_textView;
-    QPointer<QLabel> m_attributedImageView;
     QColor m_normalTextColor = defaultNormalTextColor();
     QColor m_selectedTextColor = defaultSelectedTextColor();
     QColor m_hoverTextColor = defaultHoverTextColor();
     QColor m_attributedSearchTextColor = defaultAttributedSearchTextColor();
+};
+
+class ZQCustomImageTextCellView : public ZQColorStateCellView
+{
+    Q_OBJECT
+public:
+    explicit ZQCustomImageTextCellView(QWidget *parent = nullptr);
+    ~ZQCustomImageTextCellView() override;
+
+    bool isSelected() const override;
+    void changeTextColor() override;
+    virtual void setTextAnimation(bool animate);
+
+    ZQScrollingTextView *textView() const { return m_textView; }
+    void setTextView(ZQScrollingTextView *view) { m_textView = view; }
+    QLabel *attributedImageView() const { return m_attributedImageView; }
+    void setAttributedImageView(QLabel *view) { m_attributedImageView = view; }
+
+private:
+    QPointer<ZQScrollingTextView> m_textView;
+    QPointer<QLabel> m_attributedImageView;
 };
 
 // Adds a centre and a right text (artist, album or a description) and two buttons for the owner.
@@ -101,8 +115,9 @@ public:
 };
 
 // A result of the global search: title, artist, the source's picture and a back button; section
-// header rows keep the normal colour. Reads as selected only inside a selected regular row.
-class ZQUniversalSearchCellView : public qm::ui::TableCellView
+// header rows keep the normal colour. Reads as selected only inside a selected regular row. It
+// stores a search-term colour but does not use it.
+class ZQUniversalSearchCellView : public ZQColorStateCellView
 {
     Q_OBJECT
 public:
@@ -110,13 +125,8 @@ public:
 
     bool isSectionHeaderCell() const { return m_sectionHeaderCell; }
     void setSectionHeaderCell(bool header) { m_sectionHeaderCell = header; }
-    bool isPlaying() const { return m_playing; }
-    void setPlaying(bool playing);
-    bool isSelected() const;
-    void setBackgroundStyle(BackgroundStyle style) override;
-    void changeTextColor();
-    void createTrackingArea();
-    void updateTrackingAreas();
+    bool isSelected() const override;
+    void changeTextColor() override;
     void backButtonClicked();
 
     QLabel *songTitle() const { return m_songTitle; }
@@ -126,31 +136,13 @@ public:
     ZQUniversalSearchCellViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(ZQUniversalSearchCellViewDelegate *delegate) { m_delegate = delegate; }
 
-    QColor normalTextColor() const { return m_normalTextColor; }
-    void setNormalTextColor(const QColor &color) { m_normalTextColor = color; }
-    QColor selectedTextColor() const { return m_selectedTextColor; }
-    void setSelectedTextColor(const QColor &color) { m_selectedTextColor = color; }
-    QColor hoverTextColor() const { return m_hoverTextColor; }
-    void setHoverTextColor(const QColor &color) { m_hoverTextColor = color; }
-    // Stored; the search cell does not use it.
-    QColor attributedSearchTextColor() const { return m_attributedSearchTextColor; }
-    void setAttributedSearchTextColor(const QColor &color) { m_attributedSearchTextColor = color; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     bool m_sectionHeaderCell = false;
-    bool m_playing = false;
     QPointer<QLabel> m_songTitle;
     QPointer<QLabel> m_songArtist;
     QPointer<QLabel> m_sourceImageView;
     QPointer<QAbstractButton> m_backButton;
     ZQUniversalSearchCellViewDelegate *m_delegate = nullptr;
-    QColor m_normalTextColor = ZQCustomImageTextCellView::defaultNormalTextColor();
-    QColor m_selectedTextColor = ZQCustomImageTextCellView::defaultSelectedTextColor();
-    QColor m_hoverTextColor = ZQCustomImageTextCellView::defaultHoverTextColor();
-    QColor m_attributedSearchTextColor = ZQCustomImageTextCellView::defaultAttributedSearchTextColor();
 };
 
 // A text cell of the light lists, drawn by its row: 13-point text, centred vertically and inset

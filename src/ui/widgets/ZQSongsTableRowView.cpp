@@ -103,29 +103,6 @@ QMap<QString, ZQCellViewFactory> &cellViewNibs()
     return nibs;
 }
 
-// The first cell view of the standard list class the file makes; anything else it made goes.
-std::unique_ptr<ZQCustomImageTextCellView> loadCell(const QString &name, const QRect &bounds)
-{
-    QWidget *made = instantiateCellViewNib(name);
-    auto *cell = qobject_cast<ZQCustomImageTextCellView *>(made);
-    if (!cell) {
-        delete made;
-        return nullptr;
-    }
-    cell->setGeometry(bounds);
-    return std::unique_ptr<ZQCustomImageTextCellView>(cell);
-}
-
-void drawCell(ZQCustomImageTextCellView *cell, qm::ui::TableRowView &row, QPainter &painter)
-{
-    if (!cell || row.bounds().isEmpty())
-        return;
-    cell->setRowView(row.weak_from_this().lock());
-    if (cell->size() != row.bounds().size())
-        cell->resize(row.bounds().size());
-    cell->changeTextColor();
-    cell->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-}
 } // namespace
 
 void registerCellViewNib(const QString &name, ZQCellViewFactory factory)
@@ -139,6 +116,48 @@ QWidget *instantiateCellViewNib(const QString &name)
     return it != cellViewNibs().constEnd() && *it ? (*it)() : nullptr;
 }
 
+// ---- ZQNibRowContent ----
+
+ZQNibRowContent::ZQNibRowContent() = default;
+
+ZQNibRowContent::~ZQNibRowContent() = default;
+
+void ZQNibRowContent::setCell(std::unique_ptr<ZQCustomImageTextCellView> cell)
+{
+    m_cell = std::move(cell);
+}
+
+// The first cell view of the standard list class the file makes; anything else it made goes.
+void ZQNibRowContent::loadCell(const QString &name, const QRect &bounds)
+{
+    QWidget *made = instantiateCellViewNib(name);
+    auto *cell = qobject_cast<ZQCustomImageTextCellView *>(made);
+    m_cell.reset(cell);
+    if (!cell) {
+        delete made;
+        return;
+    }
+    cell->setGeometry(bounds);
+}
+
+void ZQNibRowContent::storeTitle(const QString &title)
+{
+    m_title = title;
+    if (m_cell && m_cell->textView())
+        m_cell->textView()->setText(title);
+}
+
+void ZQNibRowContent::drawCell(qm::ui::TableRowView &row, QPainter &painter)
+{
+    if (!m_cell || row.bounds().isEmpty())
+        return;
+    m_cell->setRowView(row.weak_from_this().lock());
+    if (m_cell->size() != row.bounds().size())
+        m_cell->resize(row.bounds().size());
+    m_cell->changeTextColor();
+    m_cell->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
 // ---- ZQTextTableRowView ----
 
 ZQTextTableRowView::ZQTextTableRowView(const QString &nibName)
@@ -146,30 +165,21 @@ ZQTextTableRowView::ZQTextTableRowView(const QString &nibName)
     loadFromNibNamed(nibName);
 }
 
-ZQTextTableRowView::~ZQTextTableRowView() = default;
-
 void ZQTextTableRowView::loadFromNibNamed(const QString &name)
 {
-    m_cell = loadCell(name, bounds());
+    loadCell(name, bounds());
 }
 
 void ZQTextTableRowView::setTitle(const QString &title)
 {
-    m_title = title;
-    if (m_cell && m_cell->textView())
-        m_cell->textView()->setText(title);
+    storeTitle(title);
     setNeedsDisplay();
-}
-
-void ZQTextTableRowView::setCell(std::unique_ptr<ZQCustomImageTextCellView> cell)
-{
-    m_cell = std::move(cell);
 }
 
 void ZQTextTableRowView::drawRect(QPainter &painter, const QRect &dirtyRect)
 {
     TableRowView::drawRect(painter, dirtyRect);
-    drawCell(m_cell.get(), *this, painter);
+    drawCell(*this, painter);
 }
 
 // ---- ZQCustomTableRowView ----
@@ -179,26 +189,22 @@ ZQCustomTableRowView::ZQCustomTableRowView(const QString &nibName)
     loadFromNibNamed(nibName);
 }
 
-ZQCustomTableRowView::~ZQCustomTableRowView() = default;
-
 void ZQCustomTableRowView::loadFromNibNamed(const QString &name)
 {
-    m_cell = loadCell(name, bounds());
+    loadCell(name, bounds());
 }
 
 void ZQCustomTableRowView::setTitle(const QString &title)
 {
-    m_title = title;
-    if (m_cell && m_cell->textView())
-        m_cell->textView()->setText(title);
+    storeTitle(title);
     setNeedsDisplay();
 }
 
 void ZQCustomTableRowView::setImage(const QImage &image)
 {
     m_image = image;
-    if (m_cell && m_cell->imageView())
-        m_cell->imageView()->setPixmap(QPixmap::fromImage(image));
+    if (cell() && cell()->imageView())
+        cell()->imageView()->setPixmap(QPixmap::fromImage(image));
     setNeedsDisplay();
 }
 
@@ -208,13 +214,8 @@ void ZQCustomTableRowView::setTitle(const QString &title, const QImage &image)
     setImage(image);
 }
 
-void ZQCustomTableRowView::setCell(std::unique_ptr<ZQCustomImageTextCellView> cell)
-{
-    m_cell = std::move(cell);
-}
-
 void ZQCustomTableRowView::drawRect(QPainter &painter, const QRect &dirtyRect)
 {
     ZQSongsTableRowView::drawRect(painter, dirtyRect);
-    drawCell(m_cell.get(), *this, painter);
+    drawCell(*this, painter);
 }

@@ -58,37 +58,50 @@ using ZQCellViewFactory = std::function<QWidget *()>;
 void registerCellViewNib(const QString &name, ZQCellViewFactory factory);
 QWidget *instantiateCellViewNib(const QString &name);
 
-// A row that shows one cell view from an interface file with a title; no hover, plain selection.
-class ZQTextTableRowView : public qm::ui::TableRowView
+// What the rows made from an interface file share: the file's cell view, sized to the row, with
+// the row's title in its text view.
+class ZQNibRowContent
 {
 public:
-    ZQTextTableRowView() = default;
-    ZQTextTableRowView(const QString &nibName);
-    ~ZQTextTableRowView() override;
+    ZQNibRowContent();
+    ~ZQNibRowContent();
 
-    void loadFromNibNamed(const QString &name);
     QString title() const { return m_title; }
-    void setTitle(const QString &title);
     ZQCustomImageTextCellView *cell() const { return m_cell.get(); }
     void setCell(std::unique_ptr<ZQCustomImageTextCellView> cell);
-    void drawRect(QPainter &painter, const QRect &dirtyRect) override;
+
+protected:
+    void loadCell(const QString &name, const QRect &bounds);
+    void storeTitle(const QString &title);
+    // Draws the cell over the row, in the row's own coordinates.
+    void drawCell(qm::ui::TableRowView &row, QPainter &painter);
 
 private:
     QString m_title;
     std::unique_ptr<ZQCustomImageTextCellView> m_cell;
 };
 
+// A row that shows one cell view from an interface file with a title; no hover, plain selection.
+class ZQTextTableRowView : public qm::ui::TableRowView, public ZQNibRowContent
+{
+public:
+    ZQTextTableRowView() = default;
+    explicit ZQTextTableRowView(const QString &nibName);
+
+    void loadFromNibNamed(const QString &name);
+    void setTitle(const QString &title);
+    void drawRect(QPainter &painter, const QRect &dirtyRect) override;
+};
+
 // The extra last row of a list (">> More"): a cell view from an interface file with a title and
 // image, over the song row's hover and selection fill.
-class ZQCustomTableRowView : public ZQSongsTableRowView
+class ZQCustomTableRowView : public ZQSongsTableRowView, public ZQNibRowContent
 {
 public:
     ZQCustomTableRowView() = default;
-    ZQCustomTableRowView(const QString &nibName);
-    ~ZQCustomTableRowView() override;
+    explicit ZQCustomTableRowView(const QString &nibName);
 
     void loadFromNibNamed(const QString &name);
-    QString title() const { return m_title; }
     void setTitle(const QString &title);
     QImage image() const { return m_image; }
     void setImage(const QImage &image);
@@ -96,14 +109,10 @@ public:
     // Stored only.
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor &color) { m_textColor = color; }
-    ZQCustomImageTextCellView *cell() const { return m_cell.get(); }
-    void setCell(std::unique_ptr<ZQCustomImageTextCellView> cell);
 
     void drawRect(QPainter &painter, const QRect &dirtyRect) override;
 
 private:
-    QString m_title;
     QImage m_image;
     QColor m_textColor;
-    std::unique_ptr<ZQCustomImageTextCellView> m_cell;
 };

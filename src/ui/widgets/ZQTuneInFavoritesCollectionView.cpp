@@ -89,11 +89,7 @@ QRect ZQTuneInCollectionItem::checkboxFrame()
 
 void ZQTuneInCollectionItem::setTextColors(const QColor &text, const QColor &highlight)
 {
-    for (ZQTileText *t : {&m_station, &m_description}) {
-        t->textColor = text;
-        t->highlightColor = highlight;
-    }
-    setNeedsDisplay();
+    ZQCustomCollectionItem::setTextColors({&m_station, &m_description}, text, highlight);
 }
 
 void ZQTuneInCollectionItem::mouseEntered()
