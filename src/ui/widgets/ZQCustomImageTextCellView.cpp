@@ -3,13 +3,15 @@
 #include "ui/platform/Color.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQSongsTableRowView.h"
+#include "ui_ZQAlarmCellView.h"
+#include "ui_ZQCustomImageTextCellView.h"
+#include "ui_ZQCustomImageWithDescriptionsTextCellView.h"
+#include "ui_ZQUniversalSearchCellView.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QToolButton>
 
 using qm::ui::rgb255;
 
@@ -31,12 +33,10 @@ void setLabelColor(QLabel *label, const QColor &color)
     label->setPalette(palette);
 }
 
-QLabel *imageLabel(QWidget *parent, int side)
+void configureTextView(ZQScrollingTextView *view)
 {
-    auto *label = new QLabel(parent);
-    label->setFixedSize(side, side);
-    label->setScaledContents(true);
-    return label;
+    view->setTextFont(zqRegularGuiFont(13));
+    view->setAnimationRequired(false);
 }
 
 } // namespace
@@ -93,19 +93,19 @@ void ZQColorStateCellView::paintEvent(QPaintEvent *event)
 
 ZQCustomImageTextCellView::ZQCustomImageTextCellView(QWidget *parent) : ZQColorStateCellView(parent)
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(5, 0, 5, 0);
-    layout->setSpacing(6);
-    auto *image = imageLabel(this, 24);
-    setImageView(image);
-    layout->addWidget(image);
-    m_textView = new ZQScrollingTextView(this);
-    m_textView->setTextFont(zqRegularGuiFont(13));
-    m_textView->setAnimationRequired(false);
-    layout->addWidget(m_textView, 1);
-    m_attributedImageView = imageLabel(this, 16);
-    m_attributedImageView->hide();
-    layout->addWidget(m_attributedImageView);
+    Ui::ZQCustomImageTextCellView form;
+    form.setupUi(this);
+    setOutlets(form.imageView, form.textView, form.attributedImageView);
+}
+
+ZQCustomImageTextCellView::ZQCustomImageTextCellView(WithoutForm, QWidget *parent) : ZQColorStateCellView(parent) {}
+
+void ZQCustomImageTextCellView::setOutlets(QLabel *imageView, ZQScrollingTextView *textView, QLabel *attributedImageView)
+{
+    setImageView(imageView);
+    m_textView = textView;
+    m_attributedImageView = attributedImageView;
+    configureTextView(textView);
     changeTextColor();
 }
 
@@ -142,27 +142,17 @@ void ZQCustomImageTextCellView::setTextAnimation(bool animate)
 // ---- ZQCustomImageWithDescriptionsTextCellView ----
 
 ZQCustomImageWithDescriptionsTextCellView::ZQCustomImageWithDescriptionsTextCellView(QWidget *parent)
-    : ZQCustomImageTextCellView(parent)
+    : ZQCustomImageTextCellView(WithoutForm{}, parent)
 {
-    auto *layout = static_cast<QHBoxLayout *>(this->layout());
-    m_centerTextView = new ZQScrollingTextView(this);
-    m_rightTextView = new ZQScrollingTextView(this);
-    for (ZQScrollingTextView *view : {m_centerTextView.data(), m_rightTextView.data()}) {
-        view->setTextFont(zqRegularGuiFont(13));
-        view->setAnimationRequired(false);
-        layout->addWidget(view, 1);
-    }
-    auto *options = new QToolButton(this);
-    options->setAutoRaise(true);
-    options->hide();
-    m_optionsButton = options;
-    layout->addWidget(options);
-    auto *action = new QToolButton(this);
-    action->setAutoRaise(true);
-    action->hide();
-    m_actionButton = action;
-    layout->addWidget(action);
-    changeTextColor();
+    Ui::ZQCustomImageWithDescriptionsTextCellView form;
+    form.setupUi(this);
+    m_centerTextView = form.centerTextView;
+    m_rightTextView = form.rightTextView;
+    m_optionsButton = form.optionsButton;
+    m_actionButton = form.actionButton;
+    configureTextView(form.centerTextView);
+    configureTextView(form.rightTextView);
+    setOutlets(form.imageView, form.textView, form.attributedImageView);
 }
 
 void ZQCustomImageWithDescriptionsTextCellView::changeTextColor()
@@ -186,25 +176,16 @@ void ZQCustomImageWithDescriptionsTextCellView::setTextAnimation(bool animate)
 
 ZQUniversalSearchCellView::ZQUniversalSearchCellView(QWidget *parent) : ZQColorStateCellView(parent)
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(5, 0, 5, 0);
-    layout->setSpacing(6);
-    m_sourceImageView = imageLabel(this, 24);
-    layout->addWidget(m_sourceImageView);
-    m_songTitle = new QLabel(this);
-    m_songArtist = new QLabel(this);
-    for (QLabel *label : {m_songTitle.data(), m_songArtist.data()}) {
+    Ui::ZQUniversalSearchCellView form;
+    form.setupUi(this);
+    m_sourceImageView = form.sourceImageView;
+    m_songTitle = form.songTitle;
+    m_songArtist = form.songArtist;
+    m_backButton = form.backButton;
+    // The form lets long titles be cut rather than push the back button out.
+    for (QLabel *label : {form.songTitle, form.songArtist})
         label->setFont(zqRegularGuiFont(12));
-        label->setTextFormat(Qt::PlainText);
-        label->setMinimumWidth(0);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        layout->addWidget(label, 1);
-    }
-    auto *back = new QToolButton(this);
-    back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, &ZQUniversalSearchCellView::backButtonClicked);
-    m_backButton = back;
-    layout->addWidget(back);
+    connect(form.backButton, &QToolButton::clicked, this, &ZQUniversalSearchCellView::backButtonClicked);
     changeTextColor();
 }
 
@@ -280,4 +261,13 @@ void ZQMusicItemTextCell::drawWithFrame(QPainter &painter, const QRectF &frame)
 
 // ---- ZQAlarmCellView ----
 
-ZQAlarmCellView::ZQAlarmCellView(QWidget *parent) : TableCellView(parent) {}
+ZQAlarmCellView::ZQAlarmCellView(QWidget *parent) : TableCellView(parent)
+{
+    Ui::ZQAlarmCellView form;
+    form.setupUi(this);
+    m_speakerName = form.speakerName;
+    m_alarmTime = form.alarmTime;
+    m_saturday = form.saturday;
+    m_selectAlarm = form.selectAlarm;
+    m_enableButton = form.enableButton;
+}

@@ -79,6 +79,12 @@ public:
     QLabel *attributedImageView() const { return m_attributedImageView; }
     void setAttributedImageView(QLabel *view) { m_attributedImageView = view; }
 
+protected:
+    // For subclasses that bring an interface file of their own.
+    struct WithoutForm {};
+    ZQCustomImageTextCellView(WithoutForm, QWidget *parent);
+    void setOutlets(QLabel *imageView, ZQScrollingTextView *textView, QLabel *attributedImageView);
+
 private:
     QPointer<ZQScrollingTextView> m_textView;
     QPointer<QLabel> m_attributedImageView;
@@ -176,7 +182,8 @@ private:
     std::weak_ptr<qm::ui::TableRowView> m_rowView;
 };
 
-// An alarm of the alarm list; the list fills its outlets. `saturday` is the first label of the
+// An alarm of the alarm list, from the interface file named after the class, registered by the
+// list under "kCellIdentifier"; the list fills its outlets. `saturday` is the first label of the
 // week-day chain.
 class ZQAlarmCellView : public qm::ui::TableCellView
 {

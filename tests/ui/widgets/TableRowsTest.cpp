@@ -289,6 +289,21 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCellCase{"Neither", RowKind::Regular, false, false, false, kWhite60}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(CellViewsTest, CellsFromTheirInterfaceFilesHaveTheirOutlets)
+{
+    auto *alarm = make<ZQAlarmCellView>();
+    EXPECT_TRUE(alarm->speakerName() && alarm->alarmTime() && alarm->saturday() && alarm->selectAlarm() &&
+                alarm->enableButton());
+    auto *described = make<ZQCustomImageWithDescriptionsTextCellView>();
+    EXPECT_TRUE(described->imageView() && described->textView() && described->attributedImageView());
+    ASSERT_TRUE(described->optionsButton() && described->actionButton());
+    EXPECT_TRUE(described->optionsButton()->isHidden()) << "the owner shows the buttons it uses";
+    auto *search = make<ZQUniversalSearchCellView>();
+    EXPECT_TRUE(search->sourceImageView() && search->backButton());
+    EXPECT_EQ(search->songTitle()->font().pointSizeF(), 12);
+    EXPECT_FALSE(search->isSectionHeaderCell());
+}
+
 TEST_F(CellViewsTest, SearchCellBackButtonTellsTheDelegate)
 {
     struct Delegate : ZQUniversalSearchCellViewDelegate
