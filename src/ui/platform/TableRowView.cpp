@@ -348,6 +348,9 @@ void TableItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 {
     if (m_host)
         m_host->paintRow(*painter, index.row(), option.rect);
+    // A live cell (an animating title, a control) is a widget of its own over the row.
+    if (auto *view = qobject_cast<const QAbstractItemView *>(option.widget); view && view->indexWidget(index))
+        return;
     QWidget *cellView = m_cellViews ? m_cellViews(index.column(), index.row()) : nullptr;
     if (!cellView) {
         QStyleOptionViewItem plain = option;

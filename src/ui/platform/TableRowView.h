@@ -181,7 +181,8 @@ using CellViewProvider = std::function<QWidget *(int column, int row)>;
 // Paints each cell over its row view: the row's background and selection fill first, then the
 // cell view the provider gives (drawn in the cell's rectangle), else the standard item without
 // the style's own selection and hover fills. A TableCellView learns its row view and background
-// style before it is drawn.
+// style before it is drawn. A cell with an index widget (a live cell view, e.g. the selected row's
+// scrolling title) gets only its row drawn behind it.
 class TableItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

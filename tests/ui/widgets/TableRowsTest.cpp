@@ -408,6 +408,21 @@ TEST_F(TableRowsTest, TheDelegateDrawsCellViewsInTheirRowsState)
     EXPECT_EQ(cells[1]->textView()->textColor(), kBlue60);
     EXPECT_EQ(cells[2]->textView()->textColor(), kBlue100);
     qm::test::renderToPng(table, "song-rows-cells");
+
+    // A live cell view over row 3 is left to draw itself; its row still shows behind it.
+    QList<int> asked;
+    delegate->setCellViewProvider([&](int column, int row) -> QWidget * {
+        if (column != 0)
+            return nullptr;
+        asked << row;
+        return cells[row];
+    });
+    auto *live = new ZQCustomImageTextCellView;
+    live->setTextAnimation(true);
+    table->setIndexWidget(model->index(3, 0), live);
+    qm::test::renderImage(table);
+    EXPECT_FALSE(asked.contains(3));
+    EXPECT_TRUE(asked.contains(2));
 }
 
 } // namespace
