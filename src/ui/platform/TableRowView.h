@@ -8,6 +8,7 @@
 // and passes pointer movement on. Cells are painted by TableItemDelegate through the host.
 // Main thread only.
 
+#include <QAbstractItemView>
 #include <QColor>
 #include <QLabel>
 #include <QObject>
@@ -20,7 +21,6 @@
 #include <map>
 #include <memory>
 
-class QAbstractItemView;
 class QPainter;
 
 namespace qm::ui {

@@ -345,6 +345,13 @@ TEST_F(CollectionViewsTest, TheTileUnderTheRestingPointerFollowsScrolling)
     EXPECT_EQ(grid->itemIndexAtLocation(grid->viewport()->mapFromGlobal(pointer)), 3);
     EXPECT_EQ(tile(3)->stationTextView().textColor, kBlue60);
     EXPECT_EQ(tile(0)->stationTextView().textColor, kWhite60);
+
+    // New tiles start from where the pointer rests.
+    grid->setContent(stations(30));
+    const qsizetype under = grid->itemIndexAtLocation(grid->viewport()->mapFromGlobal(pointer));
+    ASSERT_NE(under, kZQNotFound);
+    EXPECT_EQ(tile(under)->stationTextView().textColor, kBlue60);
+    EXPECT_EQ(tile(under + 1)->stationTextView().textColor, kWhite60);
 }
 
 } // namespace
