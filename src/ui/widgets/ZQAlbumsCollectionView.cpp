@@ -56,19 +56,24 @@ void ZQAlbumCollectionItem::stopTextAnimation()
 {
     setTextColors(Qt::white, listBlue(1.0));
     m_album.animating = m_artist.animating = false;
+    m_album.offset = m_artist.offset = 0;
 }
 
 void ZQAlbumCollectionItem::paint(QPainter &painter, const QRect &frame)
 {
     if (m_innerBackground.alpha() > 0)
         painter.fillRect(frame, m_innerBackground);
-    const int side = kWidth - 20;
-    const QRect cover(frame.left() + 10, frame.top() + 6, side, side);
     const QImage picture = image();
     if (!picture.isNull())
-        painter.drawImage(cover, picture);
-    paintTileText(painter, m_album, QRect(cover.left(), cover.bottom() + 4, side, 18));
-    paintTileText(painter, m_artist, QRect(cover.left(), cover.bottom() + 22, side, 18));
+        painter.drawImage(QRect(10, 6, kWidth - 20, kWidth - 20).translated(frame.topLeft()), picture);
+    for (const auto &[text, rect] : textFrames())
+        paintTileText(painter, *text, rect.translated(frame.topLeft()));
+}
+
+std::vector<std::pair<ZQTileText *, QRect>> ZQAlbumCollectionItem::textFrames()
+{
+    const int side = kWidth - 20;
+    return {{&m_album, QRect(10, 9 + side, side, 18)}, {&m_artist, QRect(10, 27 + side, side, 18)}};
 }
 
 // ---- ZQAlbumsCollectionView ----

@@ -24,6 +24,7 @@ public:
     void startTextAnimation() override;
     void stopTextAnimation() override;
     void paint(QPainter &painter, const QRect &frame) override;
+    std::vector<std::pair<ZQTileText *, QRect>> textFrames() override;
 
 private:
     void setTextColors(const QColor &text, const QColor &highlight);

@@ -1,6 +1,7 @@
 #include "ui/widgets/ZQCustomCollectionView.h"
 
 #include "model/content/ZQMusicItem.h"
+#include "ui/widgets/ZQScrollingTextView.h"
 
 #include <QAbstractListModel>
 #include <QContextMenuEvent>
@@ -8,13 +9,38 @@
 #include <QMenu>
 #include <QPainter>
 
+bool ZQTileText::advance(int width)
+{
+    const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text);
+    if (!animating || textWidth <= width) {
+        const bool moved = offset != 0;
+        offset = 0;
+        return moved;
+    }
+    offset -= 1;
+    if (offset + textWidth < 0)
+        offset += textWidth + ZQScrollingTextView::kGap;
+    return true;
+}
+
 void paintTileText(QPainter &painter, const ZQTileText &text, const QRect &rect)
 {
     painter.save();
     painter.setFont(text.font);
     painter.setPen(text.textColor);
-    const QString shown = QFontMetrics(text.font).elidedText(text.text, Qt::ElideRight, rect.width());
-    painter.drawText(rect, int(text.alignment | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+    const QFontMetricsF metrics(text.font);
+    const qreal textWidth = metrics.horizontalAdvance(text.text);
+    if (text.animating && textWidth > rect.width()) {
+        painter.setClipRect(rect, Qt::IntersectClip);
+        const QRectF line(rect.left() + text.offset, rect.top(), textWidth + 1, rect.height());
+        const int flags = int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine);
+        painter.drawText(line, flags, text.text);
+        if (text.offset < 0)
+            painter.drawText(line.translated(textWidth + ZQScrollingTextView::kGap, 0), flags, text.text);
+    } else {
+        const QString shown = metrics.elidedText(text.text, Qt::ElideRight, rect.width());
+        painter.drawText(rect, int(text.alignment | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+    }
     painter.restore();
 }
 
@@ -87,6 +113,14 @@ void ZQCustomCollectionItem::paint(QPainter &painter, const QRect &frame)
         painter.drawImage(frame, picture);
 }
 
+bool ZQCustomCollectionItem::advanceTextAnimation()
+{
+    bool moved = false;
+    for (auto &[text, rect] : textFrames())
+        moved = text->advance(rect.width()) || moved;
+    return moved;
+}
+
 void ZQCustomCollectionItem::setTextColors(std::initializer_list<ZQTileText *> texts, const QColor &text,
                                            const QColor &highlight)
 {
@@ -151,6 +185,7 @@ ZQCustomCollectionView::ZQCustomCollectionView(QWidget *parent) : QListView(pare
     setMouseTracking(true);
     setItemDelegate(new ZQCollectionItemPainter(this));
     setModel(m_model);
+    ZQScrollingTextView::addTickReceiver(this, [this] { advanceTextAnimations(); });
     m_prototype = [] { return std::make_shared<ZQCustomCollectionItem>(); };
 }
 
@@ -430,6 +465,20 @@ void ZQCustomCollectionView::selectionChanged(const QItemSelection &selected, co
         if (ZQCustomCollectionItem *tile = itemAtIndex(index.row()))
             tile->setSelected(true);
     QListView::selectionChanged(selected, deselected);
+}
+
+// Only selected tiles run their texts, and only those in sight need to move.
+void ZQCustomCollectionView::advanceTextAnimations()
+{
+    const QRect visible = viewport()->rect();
+    for (qsizetype i = 0; i < count(); ++i) {
+        ZQCustomCollectionItem *tile = m_items[size_t(i)].get();
+        if (!tile->isSelected())
+            continue;
+        const QRect frame = frameForItemAtIndex(i);
+        if (frame.intersects(visible) && tile->advanceTextAnimation())
+            viewport()->update(frame);
+    }
 }
 
 void ZQCustomCollectionView::recheckHover()

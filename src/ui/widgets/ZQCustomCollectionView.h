@@ -61,9 +61,16 @@ struct ZQTileText
     QColor textColor = Qt::white;
     QColor highlightColor;
     bool animating = false;
+    // While animating, a text wider than its place runs to the left by one point a tick, with a
+    // second copy following 15 points behind; 0 when still.
+    qreal offset = 0;
+
+    // One tick of the running text in a place `width` wide; whether it moved.
+    bool advance(int width);
 };
 
-// Draws a tile text in one line into `rect`, shortened with an ellipsis when too long.
+// Draws a tile text in one line into `rect`: running while it animates and does not fit, else
+// shortened with an ellipsis when too long.
 void paintTileText(QPainter &painter, const ZQTileText &text, const QRect &rect);
 
 // The tile of one content element. Its "view" is its frame in the grid; the grid passes double
@@ -109,6 +116,10 @@ public:
     virtual bool mousePressedAt(const QPoint &point) { return false; }
     // Draws the tile into `frame`.
     virtual void paint(QPainter &painter, const QRect &frame);
+    // The tile's texts and where they sit in the tile.
+    virtual std::vector<std::pair<ZQTileText *, QRect>> textFrames() { return {}; }
+    // One tick of the tile's running texts; whether any moved.
+    bool advanceTextAnimation();
     // Asks the grid to redraw the tile.
     void setNeedsDisplay() const;
 
@@ -195,6 +206,7 @@ private:
     class Model;
     void hoverAt(const QPoint &point, bool inside);
     void recheckHover();
+    void advanceTextAnimations();
 
     Model *m_model;
     std::vector<std::shared_ptr<ZQMusicItem>> m_content;

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
     static bool animateTextView(ZQScrollingTextView *view);
     static void stopAnimationForTextView(ZQScrollingTextView *view);
     static void sendTimerNotifications();
+    // Painted texts that scroll like these views (the tile texts of the grids) move on the same
+    // tick: `tick` runs on every tick until `receiver` is destroyed.
+    static void addTickReceiver(QObject *receiver, std::function<void()> tick);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

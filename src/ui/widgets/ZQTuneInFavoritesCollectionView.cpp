@@ -113,6 +113,7 @@ void ZQTuneInCollectionItem::stopTextAnimation()
 {
     setTextColors(qm::ui::rgb255(255, 255, 255, 0.6), listBlue(1.0));
     m_station.animating = m_description.animating = false;
+    m_station.offset = m_description.offset = 0;
 }
 
 bool ZQTuneInCollectionItem::mousePressedAt(const QPoint &point)
@@ -125,12 +126,11 @@ bool ZQTuneInCollectionItem::mousePressedAt(const QPoint &point)
 
 void ZQTuneInCollectionItem::paint(QPainter &painter, const QRect &frame)
 {
-    const QRect art(frame.left() + 10, frame.top() + 5, 90, 90);
     const QImage picture = image();
     if (!picture.isNull())
-        painter.drawImage(art, picture);
-    paintTileText(painter, m_station, QRect(frame.left() + 2, art.bottom() + 3, kWidth - 4, 16));
-    paintTileText(painter, m_description, QRect(frame.left() + 2, art.bottom() + 19, kWidth - 4, 16));
+        painter.drawImage(QRect(10, 5, 90, 90).translated(frame.topLeft()), picture);
+    for (const auto &[text, rect] : textFrames())
+        paintTileText(painter, *text, rect.translated(frame.topLeft()));
     if (!m_presetHidden) {
         ZQTileText preset{m_presetLabel, zqRegularGuiFont(11), Qt::AlignHCenter, m_station.textColor, {}, false};
         paintTileText(painter, preset, checkboxFrame().translated(frame.topLeft()).adjusted(-20, 0, 20, 0));
@@ -150,6 +150,11 @@ void ZQTuneInCollectionItem::paint(QPainter &painter, const QRect &frame)
         }
         painter.restore();
     }
+}
+
+std::vector<std::pair<ZQTileText *, QRect>> ZQTuneInCollectionItem::textFrames()
+{
+    return {{&m_station, QRect(2, 97, kWidth - 4, 16)}, {&m_description, QRect(2, 113, kWidth - 4, 16)}};
 }
 
 // ---- ZQTuneInFavoritesCollectionView ----

@@ -46,6 +46,7 @@ public:
     void stopTextAnimation() override;
     bool mousePressedAt(const QPoint &point) override;
     void paint(QPainter &painter, const QRect &frame) override;
+    std::vector<std::pair<ZQTileText *, QRect>> textFrames() override;
 
 private:
     void setTextColors(const QColor &text, const QColor &highlight);

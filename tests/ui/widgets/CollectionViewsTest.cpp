@@ -3,6 +3,7 @@
 #include "support/ui/WidgetFixture.h"
 #include "ui/platform/Color.h"
 #include "ui/widgets/ZQAlbumsCollectionView.h"
+#include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQTuneInFavoritesCollectionView.h"
 
 #include <QContextMenuEvent>
@@ -10,6 +11,8 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+
+#include <cmath>
 
 using qm::ui::rgb255;
 
@@ -294,6 +297,44 @@ TEST_F(CollectionViewsTest, RadioTileLooks)
     grid->setSelectionIndexes({});
     EXPECT_EQ(t->stationTextView().textColor, kWhite60) << "a deselected playing tile turns white";
     EXPECT_FALSE(t->stationTextView().animating);
+}
+
+TEST_F(CollectionViewsTest, OnlySelectedTilesRunTextsTooLongForThem)
+{
+    auto items = stations(3);
+    items[1]->setTitle("A station whose name is far too long for one tile");
+    items[2]->setTitle(items[1]->title());
+    grid = make<ZQTuneInFavoritesCollectionView>();
+    grid->resize(400, 200);
+    grid->setContent(items);
+    ASSERT_TRUE(showAndWait(grid));
+    grid->setSelectionIndexes({1});
+    for (int i = 0; i < 3; ++i)
+        ZQScrollingTextView::sendTimerNotifications();
+    EXPECT_EQ(tile(1)->stationTextView().offset, -3);
+    EXPECT_EQ(tile(1)->descriptionTextView().offset, 0) << "a text that fits stays";
+    EXPECT_EQ(tile(2)->stationTextView().offset, 0) << "an unselected tile stays";
+    qm::test::renderToPng(grid, "radio-grid-running-title");
+
+    grid->setSelectionIndexes({});
+    EXPECT_EQ(tile(1)->stationTextView().offset, 0);
+    EXPECT_FALSE(tile(1)->stationTextView().animating);
+}
+
+TEST(TileText, RunsLeftAndStartsOverOnceItsFirstCopyHasGone)
+{
+    ZQTileText text{"wide text", QFont(), Qt::AlignLeft, Qt::white, {}, true};
+    const qreal width = QFontMetricsF(text.font).horizontalAdvance(text.text);
+    ZQTileText fitting = text;
+    EXPECT_FALSE(fitting.advance(int(std::ceil(width))));
+    for (int tick = 1; tick <= 5; ++tick) {
+        ASSERT_TRUE(text.advance(10));
+        EXPECT_EQ(text.offset, -tick);
+    }
+    // The first copy's end is about to leave: the second copy, 15 points behind, takes its place.
+    text.offset = -width + 0.5;
+    text.advance(10);
+    EXPECT_NEAR(text.offset, -0.5 + ZQScrollingTextView::kGap, 1e-9);
 }
 
 TEST_F(CollectionViewsTest, AlbumTilesTintOnHoverAndTurnBlueWhenSelectedOrPlaying)
