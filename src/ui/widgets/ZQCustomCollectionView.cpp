@@ -189,11 +189,16 @@ ZQCustomCollectionView::ZQCustomCollectionView(QWidget *parent) : QListView(pare
     m_prototype = [] { return std::make_shared<ZQCustomCollectionItem>(); };
 }
 
+// Tiles someone still holds must not reach a grid that is gone.
 ZQCustomCollectionView::~ZQCustomCollectionView()
 {
-    for (auto &item : m_items)
-        if (item)
-            item->m_collectionView = nullptr;
+    for (auto &item : m_items) {
+        if (!item)
+            continue;
+        item->m_collectionView = nullptr;
+        if (item->delegate() == static_cast<ZQCollectionItemDelegate *>(this))
+            item->setDelegate(nullptr);
+    }
 }
 
 void ZQCustomCollectionView::setItemPrototype(Prototype prototype)

@@ -196,6 +196,14 @@ TEST_F(CollectionViewsTest, TickingOneTileTwiceLeavesTheTickedSetAndReportsTwice
 
     grid->setCheckedIndexes({});
     EXPECT_TRUE(grid->checkedIndexes().empty());
+
+    // A tile kept beyond its grid ticks itself only.
+    auto kept = tile(0)->shared_from_this();
+    delete grid;
+    auto *orphan = static_cast<ZQTuneInCollectionItem *>(kept.get());
+    EXPECT_EQ(orphan->delegate(), nullptr);
+    orphan->checkItem();
+    EXPECT_TRUE(orphan->isChecked());
 }
 
 TEST_F(CollectionViewsTest, RightClickMarksTheTileAndOnlyTilesGiveTheMenu)
