@@ -86,6 +86,7 @@ protected:
     // A radio grid of `count` tiles, three to a row.
     ZQTuneInFavoritesCollectionView *shownGrid(int count, int state = 0)
     {
+        parkPointer();
         grid = make<ZQTuneInFavoritesCollectionView>();
         grid->setItemsState(state);
         grid->resize(3 * 120 + 30, 2 * 158 + 10);
@@ -312,6 +313,7 @@ TEST_F(CollectionViewsTest, OnlySelectedTilesRunTextsTooLongForThem)
     auto items = stations(3);
     items[1]->setTitle("A station whose name is far too long for one tile");
     items[2]->setTitle(items[1]->title());
+    parkPointer();
     grid = make<ZQTuneInFavoritesCollectionView>();
     grid->resize(400, 200);
     grid->setContent(items);
@@ -347,6 +349,7 @@ TEST(TileText, RunsLeftAndStartsOverOnceItsFirstCopyHasGone)
 
 TEST_F(CollectionViewsTest, AlbumTilesTintOnHoverAndTurnBlueWhenSelectedOrPlaying)
 {
+    parkPointer();
     auto *albums = make<ZQAlbumsCollectionView>();
     albums->resize(3 * 150 + 30, 400);
     albums->setContent(stations(6));
@@ -378,13 +381,10 @@ TEST_F(CollectionViewsTest, AlbumTilesTintOnHoverAndTurnBlueWhenSelectedOrPlayin
 TEST_F(CollectionViewsTest, TheTileUnderTheRestingPointerFollowsScrolling)
 {
     shownGrid(30);
-    QCursor::setPos(grid->viewport()->mapToGlobal(centreOf(1)));
-    processEvents();
-    tile(1)->mouseExited();
-    grid->setPlayingItemIndex(kZQNotFound);
     // Hover shows in the radio tile's texts.
-    QCursor::setPos(grid->viewport()->mapToGlobal(centreOf(0)));
-    processEvents();
+    restPointerAt(grid->viewport(), centreOf(1));
+    restPointerAt(grid->viewport(), centreOf(0));
+    EXPECT_EQ(tile(1)->stationTextView().textColor, kWhite60);
     EXPECT_EQ(tile(0)->stationTextView().textColor, kBlue60);
 
     const QPoint pointer = QCursor::pos();

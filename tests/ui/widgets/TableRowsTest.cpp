@@ -29,6 +29,7 @@ class TableRowsTest : public qm::test::WidgetTest
 protected:
     QTableView *shownTable(int rows)
     {
+        parkPointer();
         table = make<QTableView>();
         model = new QStandardItemModel(rows, 2, table);
         for (int r = 0; r < rows; ++r) {
@@ -56,9 +57,7 @@ protected:
     // Rests the pointer over the middle of a row as it is placed now.
     void restPointerOver(int row)
     {
-        const QRect frame = host->rowViewAtRow(row)->frame();
-        QCursor::setPos(table->viewport()->mapToGlobal(frame.center()));
-        processEvents();
+        restPointerAt(table->viewport(), host->rowViewAtRow(row)->frame().center());
     }
 
     QTableView *table = nullptr;
@@ -83,8 +82,7 @@ TEST_F(TableRowsTest, ARowScrolledUnderTheRestingPointerLightsUpWithoutPointerMo
     EXPECT_EQ(songRow(2)->layerBackgroundColor(), QColor(Qt::transparent));
 
     // The pointer leaving the rows clears the tint.
-    QCursor::setPos(table->mapToGlobal(QPoint(-50, -50)));
-    processEvents();
+    parkPointer();
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(table->viewport(), &leave);
     EXPECT_FALSE(songRow(3)->isHovered());
