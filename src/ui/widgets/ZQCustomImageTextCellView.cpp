@@ -172,6 +172,25 @@ void ZQCustomImageWithDescriptionsTextCellView::setTextAnimation(bool animate)
             view->setAnimationRequired(animate);
 }
 
+// ---- ZQTailTruncatingLabel ----
+
+ZQTailTruncatingLabel::ZQTailTruncatingLabel(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+QString ZQTailTruncatingLabel::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void ZQTailTruncatingLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), int(alignment() | Qt::TextSingleLine), shownText());
+}
+
 // ---- ZQUniversalSearchCellView ----
 
 ZQUniversalSearchCellView::ZQUniversalSearchCellView(QWidget *parent) : ZQColorStateCellView(parent)

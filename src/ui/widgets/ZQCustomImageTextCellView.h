@@ -113,6 +113,19 @@ private:
     QPointer<QAbstractButton> m_actionButton;
 };
 
+// A one-line label that cuts a text too long for it at the tail with an ellipsis.
+class ZQTailTruncatingLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ZQTailTruncatingLabel(QWidget *parent = nullptr);
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 class ZQUniversalSearchCellViewDelegate
 {
 public:

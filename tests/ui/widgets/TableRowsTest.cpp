@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <QHeaderView>
+#include <QLayout>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -299,6 +300,12 @@ TEST_F(CellViewsTest, CellsFromTheirInterfaceFilesHaveTheirOutlets)
     auto *search = make<ZQUniversalSearchCellView>();
     EXPECT_TRUE(search->sourceImageView() && search->backButton());
     EXPECT_EQ(search->songTitle()->font().pointSizeF(), 12);
+    search->resize(300, 33);
+    search->songTitle()->setText(QString(200, u'x'));
+    search->layout()->activate();
+    auto *title = qobject_cast<ZQTailTruncatingLabel *>(search->songTitle());
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->shownText().endsWith(QChar(0x2026))) << "long titles are cut at the tail";
     EXPECT_FALSE(search->isSectionHeaderCell());
 }
 
