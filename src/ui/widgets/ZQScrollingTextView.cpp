@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPointer>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -44,12 +45,33 @@ void ZQScrollingTextView::stopAnimationForTextView(ZQScrollingTextView *view)
     views.erase(std::remove(views.begin(), views.end(), view), views.end());
 }
 
+namespace {
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>> &tickReceivers()
+{
+    static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> receivers;
+    return receivers;
+}
+} // namespace
+
+void ZQScrollingTextView::addTickReceiver(QObject *receiver, std::function<void()> tick)
+{
+    list();  // the shared timer runs from the first user on
+    tickReceivers().emplace_back(receiver, std::move(tick));
+}
+
 void ZQScrollingTextView::sendTimerNotifications()
 {
     // A copy: a view may leave the list while it moves.
     const std::vector<ZQScrollingTextView *> views = list();
     for (ZQScrollingTextView *view : views)
         view->moveText();
+    auto &receivers = tickReceivers();
+    receivers.erase(std::remove_if(receivers.begin(), receivers.end(), [](const auto &r) { return r.first.isNull(); }),
+                    receivers.end());
+    const auto current = receivers;
+    for (const auto &[receiver, tick] : current)
+        if (receiver)
+            tick();
 }
 
 ZQScrollingTextView::ZQScrollingTextView(QWidget *parent)

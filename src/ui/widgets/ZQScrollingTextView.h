@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     QString text() const { return m_text; }
     QString subString() const { return m_subString; }
     void setTextColor(const QColor &color);
+    QColor textColor() const { return m_textColor; }
+    QColor subStringTextColor() const { return m_subStringColor; }
     void setTextFont(const QFont &font);
     void setSubStringTextColor(const QColor &color);
     void setAnimationRequired(bool required);
@@ -55,6 +58,9 @@ public:
     static bool animateTextView(ZQScrollingTextView *view);
     static void stopAnimationForTextView(ZQScrollingTextView *view);
     static void sendTimerNotifications();
+    // Painted texts that scroll like these views (the tile texts of the grids) move on the same
+    // tick: `tick` runs on every tick until `receiver` is destroyed.
+    static void addTickReceiver(QObject *receiver, std::function<void()> tick);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -3,6 +3,9 @@
 #include "platform/Resources.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 
 namespace qm::test {
@@ -38,6 +41,22 @@ void WidgetTest::processEvents()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+void WidgetTest::restPointerAt(QWidget *widget, const QPoint &local)
+{
+    const QPoint global = widget->mapToGlobal(local);
+    QCursor::setPos(global);
+    processEvents();
+    QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(global), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
+
+void WidgetTest::parkPointer()
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        QCursor::setPos(screen->geometry().bottomRight());
+    processEvents();
 }
 
 } // namespace qm::test

@@ -39,6 +39,11 @@ protected:
     static bool showAndWait(QWidget *window);
     // Runs pending events and deferred deletes.
     static void processEvents();
+    // Rests the pointer over `local` in `widget` and tells the widget of the movement directly,
+    // so that it does not depend on which window the platform finds under the pointer.
+    static void restPointerAt(QWidget *widget, const QPoint &local);
+    // Rests the pointer in the screen's bottom-right corner, away from the test's windows.
+    static void parkPointer();
 
 private:
     std::vector<QPointer<QWidget>> m_owned;

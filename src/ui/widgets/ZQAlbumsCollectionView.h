@@ -1,0 +1,46 @@
+#pragma once
+// The album grid: cover, album and artist title per tile; the hovered tile's box is tinted and a
+// selected or playing tile's texts turn blue.
+
+#include "ui/widgets/ZQCustomCollectionView.h"
+
+class ZQAlbumCollectionItem : public ZQCustomCollectionItem
+{
+public:
+    static constexpr int kWidth = 140;
+    static constexpr int kHeight = 178;
+
+    ZQAlbumCollectionItem();
+    QSize viewSize() const override { return QSize(kWidth, kHeight); }
+
+    ZQTileText &albumTextView() { return m_album; }
+    ZQTileText &artistTextView() { return m_artist; }
+    // The tile's box behind cover and texts.
+    QColor innerViewBackground() const { return m_innerBackground; }
+    void setInnerViewBackground(const QColor &color);
+
+    void mouseEntered() override;
+    void mouseExited() override;
+    void startTextAnimation() override;
+    void stopTextAnimation() override;
+    void paint(QPainter &painter, const QRect &frame) override;
+    std::vector<std::pair<ZQTileText *, QRect>> textFrames() override;
+
+private:
+    void setTextColors(const QColor &text, const QColor &highlight);
+    ZQTileText m_album;
+    ZQTileText m_artist;
+    QColor m_innerBackground = Qt::transparent;
+};
+
+class ZQAlbumsCollectionView : public ZQCustomCollectionView
+{
+    Q_OBJECT
+public:
+    explicit ZQAlbumsCollectionView(QWidget *parent = nullptr);
+    void setAlbumItemPrototype();
+    void configureView();
+
+protected:
+    std::shared_ptr<ZQCustomCollectionItem> newItemForRepresentedObject(const std::shared_ptr<ZQMusicItem> &item) override;
+};
