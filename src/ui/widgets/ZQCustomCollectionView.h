@@ -17,6 +17,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include "ui/platform/IndexSet.h"
+
 #include <set>
 #include <vector>
 
@@ -24,8 +26,7 @@ class ZQCustomCollectionItem;
 class ZQCustomCollectionView;
 class ZQMusicItem;
 
-// Positions in a grid's content; "no index" is the largest signed value.
-using ZQIndexSet = std::set<qsizetype>;
+// "No index" in a grid's content is the largest signed value.
 inline constexpr qsizetype kZQNotFound = std::numeric_limits<qsizetype>::max();
 
 // Arrow-key directions as reported to owners.

@@ -5,6 +5,8 @@
 // middle copy) and the delegate calls; the picker is its table view, which turns on keys, wheel
 // and clicks, keeps the selected row centred and draws the still decoration. Main thread only.
 
+#include "ui/platform/IndexSet.h"
+
 #include <QColor>
 #include <QFont>
 #include <QObject>
@@ -34,8 +36,6 @@ inline constexpr char kSpinnerPickerFocusLeftImage[] = "left_icon_focus_01";
 inline constexpr char kSpinnerPickerFocusRightImage[] = "right_icon_focus_01";
 inline constexpr char kSpinnerPickerMultilineImage[] = "multi_line_01";
 inline constexpr char kSpinnerPickerAllItemContentId[] = "AllItemContentId";
-
-using ZQIndexSet = std::set<int>;
 
 class ZQSpinnerPickerDelegate
 {
