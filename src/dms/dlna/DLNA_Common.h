@@ -13,6 +13,9 @@ typedef struct {
     uint32_t deviceType;  // device-type index of the root device (1 MediaServer:1, 12 WifiAudioServer:1)
 } UPnPInfo;
 
+// The current record (DLNA_SetUPnPInfo / DLNA_GetUPnPInfo).
+extern UPnPInfo *gZLTUPnP;
+
 // A zeroed record holding the address (or null) and port; also becomes gZLTUPnP. Null on memory.
 UPnPInfo *DLNA_CreateUPnP(const char *localAddress, uint16_t port);
 // Starts the stack. 0; 6 null; 15 already initialised; 14 the stack did not start.
