@@ -22,7 +22,7 @@ typedef struct {
     int32_t spare;
 } AllowedDevice;
 
-typedef struct {
+typedef struct AllowTable {
     int32_t count; // slots 0..count-1 in use, without gaps
     int32_t allowAll;
     int32_t notify;

@@ -19,7 +19,10 @@ void readStackAddress(UPnPInfo *info)
     const char *address = UpnpGetServerIpAddress();
     info->port = UpnpGetServerPort();
     snprintf(info->addressText, sizeof(info->addressText), "%s", address ? address : "");
-    snprintf(info->baseURL, sizeof(info->baseURL), "http://%s:%d", info->addressText, info->port);
+    // An IPv4 address and a port always fit the 48 bytes.
+    char url[sizeof(info->addressText) + 16];
+    snprintf(url, sizeof(url), "http://%s:%d", info->addressText, info->port);
+    snprintf(info->baseURL, sizeof(info->baseURL), "%.47s", url);
 }
 
 } // namespace
@@ -144,6 +147,16 @@ int DLNA_Terminate(UPnPInfo *upnpInfo)
         free(upnpInfo);
     }
     return ZLT_ERR_NONE;
+}
+
+void DLNA_AddDLNAHeaders(void)
+{
+    static const char kTransferMode[] = "transferMode.dlna.org: Streaming";
+    static const char kContentFeatures[] =
+        "contentFeatures.dlna.org: DLNA.ORG_OP=01;DLNA.ORG_CI=0;DLNA.ORG_FLAGS=01700000000000000000000000000000";
+    for (const char *line : {kTransferMode, kContentFeatures})
+        if (UpnpAddCustomHTTPHeader(line) != 0)
+            Debug_PrintError(ZLT_MODULE_DLNA_CORE, "Fail to add Custom HTTP Header\n");
 }
 
 int DLNA_has_iface(const char *name)

@@ -36,5 +36,7 @@ int DLNA_ReSetUpnp(UPnPInfo *upnpInfo);
 int DLNA_RefreshVirDir(UPnPInfo *upnpInfo);
 // Finishes the stack and frees an initialised record. 0, or 6 for null.
 int DLNA_Terminate(UPnPInfo *upnpInfo);
+// Adds the two DLNA header lines to every answer of the stack's web server (failures logged).
+void DLNA_AddDLNAHeaders(void);
 int DLNA_has_iface(const char *name);
 char *DLNA_get_iface_address(const char *name);

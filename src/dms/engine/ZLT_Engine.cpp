@@ -3,7 +3,7 @@
 #include "dms/db/ZLT_SQLite3.h"
 #include "dms/debug/ZLT_Debug.h"
 #include "dms/debug/ZLT_Error.h"
-#include "dms/device/DLNA_Device.h"
+#include "dms/device/DLNA_Description.h"
 #include "dms/server/DMS_Server.h"
 #include "dms/server/UpnpEvent.h"
 #include "dms/vfs/Util_VirtualFileSystem.h"
@@ -20,15 +20,12 @@ namespace {
 
 char m_sIP[16] = {0};
 
-const char kTransferModeHeader[] = "transferMode.dlna.org: Streaming";
-const char kContentFeaturesHeader[] =
-    "contentFeatures.dlna.org: DLNA.ORG_OP=01;DLNA.ORG_CI=0;DLNA.ORG_FLAGS=01700000000000000000000000000000";
 const char kModelDescriptionSuffix[] = ":iOS UPnP Media Server";
 const int kAdvertisementMaxAge = 1800;
 
 int setField(char *field, const char *text)
 {
-    snprintf(field, DEVICE_INFO_TEXT_SIZE, "%s", text ? text : "");
+    snprintf(field, DEVICE_TEXT_SIZE, "%s", text ? text : "");
     return 0;
 }
 
@@ -55,14 +52,6 @@ void setHandle(EngineInfo *engine, UpnpDevice_Handle handle)
         engine->server->deviceHandle = handle;
 }
 
-void addCustomHeaders(void)
-{
-    if (UpnpAddCustomHTTPHeader(kTransferModeHeader) != 0)
-        Debug_PrintError(ZLT_MODULE_DLNA_CORE, "Fail to add Custom HTTP Header\n");
-    if (UpnpAddCustomHTTPHeader(kContentFeaturesHeader) != 0)
-        Debug_PrintError(ZLT_MODULE_DLNA_CORE, "Fail to add Custom HTTP Header\n");
-}
-
 int addVirtualDir(const char *name)
 {
     if (UpnpAddVirtualDir(name) == 0)
@@ -83,6 +72,8 @@ void setError(int32_t *errorOut, int32_t code)
 // start it afresh.
 void undoCreation(UPnPInfo *upnpInfo)
 {
+    DLNA_RemoveWebServing();
+    DLNA_SetWebAccessResolver(nullptr);
     UpnpRemoveAllVirtualDirs();
     VFS_Terminate();
     DLNA_StopUPnP(upnpInfo);
@@ -123,7 +114,9 @@ EngineInfo *create(uint16_t port, uint32_t type, int32_t *errorOut, const char *
         setError(errorOut, ENGINE_ERR_UPNP);
         return nullptr;
     }
-    addCustomHeaders();
+    DLNA_AddDLNAHeaders();
+    DLNA_SetWebAccessResolver(Server_ResolveWebAccess);
+    DLNA_InstallWebServing();
     VFS_Init(nullptr);
     auto *engine = static_cast<EngineInfo *>(calloc(1, sizeof(EngineInfo)));
     if (!engine) {
@@ -284,6 +277,8 @@ int Engine_Terminate(EngineInfo *engine, int release)
         engine->server = nullptr;
         engine->device = nullptr;
     }
+    DLNA_RemoveWebServing();
+    DLNA_SetWebAccessResolver(nullptr);
     UpnpRemoveAllVirtualDirs();
     VFS_Terminate();
     Debug_PrintTraceMid(ZLT_MODULE_ENGINE, "ENGINE - Stoping UPnP...\n");
@@ -412,7 +407,7 @@ int Engine_SetManufacturerURL(const char *text, DeviceInfo *deviceInfo)
 
 int Engine_SetModelDescription(const char *text, DeviceInfo *deviceInfo)
 {
-    snprintf(deviceInfo->modelDescription, DEVICE_INFO_TEXT_SIZE, "%s%s", text ? text : "", kModelDescriptionSuffix);
+    snprintf(deviceInfo->modelDescription, DEVICE_TEXT_SIZE, "%s%s", text ? text : "", kModelDescriptionSuffix);
     return 0;
 }
 
@@ -463,7 +458,7 @@ void Engine_OS_SetDebugTraceHighFunc(Engine_DebugFunc sink)
     ZLT_OS_SetDebugTraceHighFunc(sink);
 }
 
-void Engine_SetAllowCB(const DeviceAllowCB *callback, int allowAll)
+void Engine_SetAllowCB(const DeviceAllowCallback *callback, int allowAll)
 {
     Server *server = gZLTEngine ? gZLTEngine->server : nullptr;
     Service_SetDeviceAllowCB(callback, server);
@@ -498,6 +493,13 @@ void Engine_SetLastError(int32_t code, int32_t module, const char *file, int32_t
 int Engine_PrintErrorCode(int32_t module, int32_t code, const char *file, int32_t line)
 {
     return Debug_PrintErrorCode(module, code, file, line);
+}
+
+int Engine_PrepareDescription(EngineInfo *engine)
+{
+    if (!engine)
+        return ZLT_ERR_NULL_PARAM;
+    return Engine_WriteDescription(&engine->deviceInfo, engine->device, 1);
 }
 
 // ---- device callback ----

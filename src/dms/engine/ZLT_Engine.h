@@ -2,41 +2,13 @@
 // The entry of the media server: one engine per process that starts the UPnP stack, carries the
 // device identity, owns the media-server object and registers its root device.
 
+#include "dms/device/DLNA_Device.h"
 #include "dms/dlna/DLNA_Common.h"
 #include "upnp/api/UpnpApi.h"
 
 #include <cstdint>
 
-struct Device;
 struct Server;
-
-#define DEVICE_INFO_TEXT_SIZE 256
-#define DEVICE_INFO_USN_SIZE 268
-
-// The identity record that begins every device.
-typedef struct {
-    uint32_t deviceType; // index into the device-type table
-    char location[DEVICE_INFO_TEXT_SIZE];
-    char friendlyName[DEVICE_INFO_TEXT_SIZE]; // raw; escaped only in the description
-    char manufacturer[DEVICE_INFO_TEXT_SIZE];
-    char manufacturerURL[DEVICE_INFO_TEXT_SIZE];
-    char modelDescription[DEVICE_INFO_TEXT_SIZE];
-    char modelName[DEVICE_INFO_TEXT_SIZE];
-    char modelNumber[DEVICE_INFO_TEXT_SIZE];
-    char modelURL[DEVICE_INFO_TEXT_SIZE];
-    char serialNumber[DEVICE_INFO_TEXT_SIZE];
-    char UDN[DEVICE_INFO_TEXT_SIZE]; // without "uuid:" for the own device
-    char UPC[DEVICE_INFO_TEXT_SIZE];
-    char dlnaCap[DEVICE_INFO_TEXT_SIZE];
-    char USN[DEVICE_INFO_USN_SIZE];
-} DeviceInfo;
-
-// The device-allow callback: (reserved, reserved, client IPv4 text, client agent text).
-typedef void (*DeviceAllowFunc)(int reserved1, int reserved2, const char *ip, const char *agent);
-typedef struct {
-    DeviceAllowFunc func;
-    intptr_t reserved;
-} DeviceAllowCB;
 
 // Engine types.
 enum {
@@ -97,12 +69,16 @@ void Engine_OS_SetDebugErrorFunc(Engine_DebugFunc sink);
 void Engine_OS_SetDebugTraceLowFunc(Engine_DebugFunc sink);
 void Engine_OS_SetDebugTraceMidFunc(Engine_DebugFunc sink);
 void Engine_OS_SetDebugTraceHighFunc(Engine_DebugFunc sink);
-void Engine_SetAllowCB(const DeviceAllowCB *callback, int allowAll);
+void Engine_SetAllowCB(const DeviceAllowCallback *callback, int allowAll);
 void Engine_AccessAllowanceAll(int flag);
 int Engine_IsAccessAllowanceAll(void);
 int Engine_PrintError(int32_t module, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void Engine_SetLastError(int32_t code, int32_t module, const char *file, int32_t line);
 int Engine_PrintErrorCode(int32_t module, int32_t code, const char *file, int32_t line);
+
+// The description of the engine's identity and root device, stored in the device (friendly
+// name escaped). 0; 6 for no engine; else as Engine_WriteDescription.
+int Engine_PrepareDescription(EngineInfo *engine);
 
 // ---- device callback ----
 int Engine_EventCB(Upnp_EventType eventType, void *event, void *cookie);

@@ -4,14 +4,13 @@
 // capabilities, the in-memory keyed database and the upload receiver.
 
 #include "dms/dlna/DLNA_Common.h"
+#include "dms/dlna/DLNA_WebServing.h"
 #include "dms/engine/ZLT_Engine.h"
+#include "dms/memdb/DLNA_DataBase.h"
 #include "dms/server/ServerNaming.h"
 
 #include <cstdint>
 
-struct Device;
-struct Service;
-struct DataBase;
 struct UploadReceiver;
 
 typedef struct Server {
@@ -41,17 +40,14 @@ int Server_EnanbleDiscovery(int flag);
 int Server_ChangeWifi(int flag);
 void Server_AccessAllowanceAll(int flag, Server *server);
 int Server_IsAccessAllowanceAll(const Server *server);
-int Service_SetDeviceAllowCB(const DeviceAllowCB *callback, Server *server);
+int Service_SetDeviceAllowCB(const DeviceAllowCallback *callback, Server *server);
 
 int Server_AddIcon(const char *iconPath, int32_t width, int32_t height, int32_t depth, int32_t fileSize,
                    Server *server);
 
-// The description gate and media look-ups of the web server, decided by this server's
-// allowed-device table (installed by Server_Create, removed by Server_Terminate).
-void Server_InstallWebHooks(Server *server);
-void Server_RemoveWebHooks(void);
-// 1 serves the description to the requester, 0 refuses it (401).
-int Server_DescriptionAllowed(Server *server, const char *ip, const char *userAgent);
+// The web server's access context of the server whose root device was registered with this
+// cookie (an engine): its allowed-device table and device-allow callback. 0 when it has one.
+int Server_ResolveWebAccess(void *cookie, DLNA_WebAccessContext *out);
 
 // ---- upload ----
 int Service_SetUploadFilePath(const char *path, Server *server);
@@ -74,7 +70,7 @@ int Server_SetModelNumber(const char *text, Server *server);
 int Server_SetUDN(const char *text, Server *server);
 int Server_Start(Server *server);
 int Server_EventCB(Upnp_EventType eventType, void *event, void *cookie);
-int Server_SetAllowanceDevice(const char *ip, const char *agent, void *table, int32_t flag);
+int Server_SetAllowanceDevice(const char *ip, const char *agent, AllowTable *table, int32_t flag);
 int Server_setNotifyMessageforAccess(int flag, Server *server);
 int Server_CreateDB(Server *server, int a, int b);
 int Server_ClearDB(Server *server);
