@@ -4,6 +4,7 @@
 
 #include "dms/device/DLNA_Device.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #define DESCRIPTION_BUFFER_SIZE 20000
@@ -23,3 +24,6 @@ int Engine_WriteDescription(const DeviceInfo *identity, Device *root, int escape
 // whose escaped form is longer than 511 characters is cut before the entity that would cross
 // that limit, so the text stays well-formed. Null for null or no memory.
 char *Engine_MakeFriendlyNameForDescription(const char *name);
+// The same escaping, cut at maxLength characters on an entity and character boundary, in a new
+// buffer of maxLength + 1 bytes; null for null or no memory.
+char *Description_EscapeText(const char *text, size_t maxLength);

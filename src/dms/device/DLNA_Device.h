@@ -4,6 +4,7 @@
 // description fetched from the network.
 
 #include "dms/device/DLNA_Service.h"
+#include "dms/dlna/DLNA_AllowAccess.h"
 
 #include <cstdint>
 #include <ixml.h>
@@ -63,8 +64,6 @@ typedef struct DeviceAllowCallback {
     int32_t reserved;
 } DeviceAllowCallback;
 
-struct AllowTable;
-
 typedef struct Device {
     DeviceInfo deviceInfo;
     char *description; // the description document, owned; replaced on each rebuild
@@ -75,7 +74,7 @@ typedef struct Device {
     uint32_t serviceCount;
     uint32_t subDeviceCount;
     DeviceAllowCallback allowCallback;
-    struct AllowTable *allowTable; // released with the device
+    AllowTable *allowTable; // released with the device
 } Device;
 
 typedef struct IconList {
