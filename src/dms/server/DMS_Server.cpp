@@ -1,5 +1,6 @@
 #include "dms/server/DMS_Server.h"
 
+#include "dms/cds/CDS_Model.h"
 #include "dms/debug/ZLT_Debug.h"
 #include "dms/debug/ZLT_Error.h"
 #include "dms/device/DLNA_Description.h"
@@ -7,6 +8,8 @@
 #include "dms/dlna/DLNA_AllowAccess.h"
 #include "dms/dlna/DLNA_MimeType.h"
 #include "dms/server/DMS_UploadReceiver.h"
+#include "dms/server/UpnpEvent.h"
+#include "upnp/webserver/WebServer.h"
 #include "dms/vfs/Util_VirtualFileSystem.h"
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/api/UpnpWebConfig.h"
@@ -33,15 +36,6 @@ namespace {
 const int32_t kXmlExtension = 5;
 const uint32_t kGeneration = 10000;
 
-// Item-property numbers of the root container record.
-enum {
-    PROP_ID = 1,
-    PROP_TITLE = 2,
-    PROP_CLASS = 6,
-    PROP_PARENT_ID = 15,
-    PROP_RESTRICTED = 18,
-    PROP_TYPE = 73,
-};
 const int32_t kClassContainer = 19;
 
 int nullServer(int32_t module)
@@ -202,13 +196,13 @@ int Server_RegisterRoot(Server *server)
         return -1;
     }
     DataBase *db = server->mediaDB;
-    DataBaseItem *root = DataBase_AddNewInt32KeyItem(PROP_ID, 0, nullptr, db);
+    DataBaseItem *root = DataBase_AddNewInt32KeyItem(CDS_PROP_ID, 0, nullptr, db);
     if (root) {
-        DataBase_AddNewInt32KeyItem(PROP_PARENT_ID, -1, root, db);
-        DataBase_AddNewStrKeyItem(PROP_TITLE, "ROOT", root, db);
-        DataBase_AddNewInt32KeyItem(PROP_CLASS, kClassContainer, root, db);
-        DataBase_AddNewInt32KeyItem(PROP_TYPE, 1, root, db);
-        DataBase_AddNewInt32KeyItem(PROP_RESTRICTED, 1, root, db);
+        DataBase_AddNewInt32KeyItem(CDS_PROP_PARENT_ID, -1, root, db);
+        DataBase_AddNewStrKeyItem(CDS_PROP_TITLE, "ROOT", root, db);
+        DataBase_AddNewInt32KeyItem(CDS_PROP_CLASS, kClassContainer, root, db);
+        DataBase_AddNewInt32KeyItem(CDS_PROP_TYPE, 1, root, db);
+        DataBase_AddNewInt32KeyItem(CDS_PROP_RESTRICTED, 1, root, db);
     }
     server->refreshCounter = kGeneration;
     return 0;
@@ -349,4 +343,183 @@ int Service_MakeUploadFileFullName(Server *server)
     if (!server)
         return nullServer(ZLT_MODULE_DLNA_SERVER);
     return UploadReceiver_MakeUploadFileFullName(server->uploadReceiver) == 0 ? 0 : 1;
+}
+
+int Service_SetDeviceUploadFinishCB(const void *callbackRecord, Server *server)
+{
+    if (!server || !server->uploadReceiver)
+        return nullServer(ZLT_MODULE_DLNA_SERVER);
+    Debug_PrintTraceLow(ZLT_MODULE_DLNA_SERVER, "SetDeviceUploadFinishCB Start");
+    UploadReceiver *receiver = server->uploadReceiver;
+    ZLT_OS_MutexLock(receiver->mutex);
+    if (callbackRecord)
+        receiver->uploadFinishCallback = *static_cast<const UploadFinishCB *>(callbackRecord);
+    else
+        receiver->uploadFinishCallback = UploadFinishCB{};
+    ZLT_OS_MutexRelease(receiver->mutex);
+    // The upload road reads the receiver's record when a transfer completes.
+    Debug_PrintTraceLow(ZLT_MODULE_DLNA_SERVER, "SetDeviceUploadFinishCB SetDLNAServerCallback");
+    Debug_PrintTraceLow(ZLT_MODULE_DLNA_SERVER, "SetDeviceUploadFinishCB End");
+    return ZLT_ERR_NONE;
+}
+
+int Service_SetAnyContainerPath(const char *path, int32_t id, Server *server)
+{
+    if (!server)
+        return nullServer(ZLT_MODULE_DLNA_SERVER);
+    return UploadReceiver_SetAnyContainerPath(path, id, server->uploadReceiver);
+}
+
+int Service_UploadDestroyProcedure(Server *server)
+{
+    Service_RemoveTempUploadInfo(server);
+    return ZLT_ERR_NONE;
+}
+
+int Service_RemoveTempUploadInfo(Server *server)
+{
+    if (!server || !server->contentDirectory || !server->uploadReceiver)
+        return nullServer(ZLT_MODULE_DLNA_SERVER);
+    Service *cds = server->contentDirectory;
+    ZLT_OS_MutexLock(server->uploadReceiver->mutex);
+    if (cds->pendingResult && strlen(cds->pendingResult) > 10 && cds->pendingUploads > 0) {
+        IXML_Document *doc = nullptr;
+        const char *id = nullptr;
+        if (ixmlParseBufferEx(cds->pendingResult, &doc) == IXML_SUCCESS) {
+            IXML_NodeList *items = ixmlDocument_getElementsByTagName(doc, "item");
+            IXML_Node *item = items ? ixmlNodeList_item(items, 0) : nullptr;
+            if (item)
+                id = ixmlElement_getAttribute(reinterpret_cast<IXML_Element *>(item), "id");
+            char *name = id ? web_server_take_upload_file(id) : nullptr;
+            Debug_PrintTraceLow(ZLT_MODULE_DLNA_SERVER,
+                                name ? "upload Uri removed" : "remove importUri failed. already removed.");
+            free(name);
+            ixmlNodeList_free(items);
+            ixmlDocument_free(doc);
+        }
+    } else {
+        Debug_PrintTraceLow(ZLT_MODULE_DLNA_SERVER, "DestroyObject is nothing to be done.");
+    }
+    if (cds->pendingUploads >= 0 && static_cast<uint32_t>(cds->pendingUploads) >= server->refreshCounter) {
+        cds->pendingUploads = -1;
+        free(cds->pendingResult);
+        cds->pendingResult = nullptr;
+        free(cds->pendingObjectId);
+        cds->pendingObjectId = nullptr;
+        Debug_PrintTraceLow(ZLT_MODULE_DLNA_SERVER, "upload item metadata removed");
+    }
+    ZLT_OS_MutexRelease(server->uploadReceiver->mutex);
+    return ZLT_ERR_NONE;
+}
+
+// ---- no caller in this system ----
+
+namespace {
+
+int onRoot(Server *server, int (*setter)(const char *, Device *), const char *text)
+{
+    if (!server || !server->rootDevice)
+        return ZLT_ERR_NULL_PARAM;
+    return setter(text, server->rootDevice);
+}
+
+} // namespace
+
+int Server_SetFriendlyName(const char *text, Server *server)
+{
+    return onRoot(server, Device_SetFriendlyName, text);
+}
+
+int Server_SetManufacturer(const char *text, Server *server)
+{
+    return onRoot(server, Device_SetManufacturer, text);
+}
+
+int Server_SetManufacturerURL(const char *text, Server *server)
+{
+    return onRoot(server, Device_SetManufacturerURL, text);
+}
+
+int Server_SetModelDescription(const char *text, Server *server)
+{
+    return onRoot(server, Device_SetModelDescription, text);
+}
+
+int Server_SetModelName(const char *text, Server *server)
+{
+    return onRoot(server, Device_SetModelName, text);
+}
+
+int Server_SetSerialNumber(const char *text, Server *server)
+{
+    return onRoot(server, Device_SetSerialNumber, text);
+}
+
+int Server_SetModelURL(const char *text, Server *server)
+{
+    return onRoot(server, Device_SetModelURL, text);
+}
+
+int Server_SetModelNumber(const char *text, Server *server)
+{
+    return onRoot(server, Device_SetModelNumber, text);
+}
+
+int Server_SetUDN(const char *text, Server *server)
+{
+    return onRoot(server, Device_SetUDN, text);
+}
+
+int Server_Start(Server *server)
+{
+    if (!server || !server->rootDevice)
+        return ZLT_ERR_NULL_PARAM;
+    if (server->isRunning)
+        return ZLT_ERR_SERVER_RUNNING;
+    Device *device = server->rootDevice;
+    if (!device->description && Device_PrepareDescription(device) != 0)
+        return ZLT_ERR_NULL_PARAM;
+    if (UpnpEnableWebserver(1) != 0)
+        return ZLT_ERR_UPNP_ACTION;
+    UpnpDevice_Handle handle = -1;
+    if (UpnpRegisterRootDevice2(UPNPREG_BUF_DESC, device->description, strlen(device->description), 1,
+                                Server_EventCB, server, &handle) != 0)
+        return ZLT_ERR_UPNP_ACTION;
+    server->deviceHandle = handle;
+    UpnpSendAdvertisement(handle, 120);
+    server->isRunning = 1;
+    free(server->searchCaps);
+    server->searchCaps = Server_CreateSearchCapabilitiesList();
+    return ZLT_ERR_NONE;
+}
+
+int Server_EventCB(Upnp_EventType eventType, void *event, void *cookie)
+{
+    auto *server = static_cast<Server *>(cookie);
+    switch (eventType) {
+    case UPNP_CONTROL_ACTION_REQUEST:
+        UpnpEvent_ActionRequest(static_cast<ActionRequestRecord *>(event), server);
+        break;
+    case UPNP_CONTROL_GET_VAR_REQUEST:
+        break;
+    case UPNP_EVENT_SUBSCRIPTION_REQUEST:
+        UpnpEvent_SubsciptionRequest(static_cast<SubscriptionRequestRecord *>(event), server);
+        break;
+    case UPNP_UPLOAD_ABANDONED:
+        DMS_NotifySystemUpdateID(server);
+        Service_RemoveTempUploadInfo(server);
+        break;
+    case UPNP_UPLOAD_PROGRESS:
+        if (server && server->uploadReceiver && event)
+            server->uploadReceiver->progress = *static_cast<uint32_t *>(event);
+        break;
+    case UPNP_UPLOAD_DONE:
+        if (server && server->uploadReceiver && event)
+            server->uploadReceiver->completedSize = *static_cast<uint32_t *>(event);
+        break;
+    default:
+        Debug_PrintTraceHigh(ZLT_MODULE_DLNA_SERVER, "Un expected event detected - %d\n", static_cast<int>(eventType));
+        break;
+    }
+    return 0;
 }

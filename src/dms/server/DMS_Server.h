@@ -86,3 +86,68 @@ uint32_t Server_GetRegisterSourceId(uint32_t a, uint32_t b);
 int32_t Server_TranslateObjectId(const char *path, const Server *server);
 int DMS_DetermineClassType(int32_t classType);
 int32_t DMS_RegisterSharedDirectory(const char *path, int32_t number, int flag);
+
+// ---- in-memory registration (no caller in this system) ----
+
+typedef struct {
+    int32_t year, month, day, hour, minute, second;
+} ServerDate;
+
+typedef struct {
+    int64_t size;
+    int32_t duration;
+    int32_t bitrate;
+    char *artist; // owned
+    char *genre;  // owned
+    char *album;  // owned
+    ServerDate date;
+} ServerAudioData;
+
+typedef struct {
+    int64_t size;
+    int32_t duration;
+    int32_t width;
+    int32_t height;
+    ServerDate date;
+} ServerVideoData;
+
+typedef struct {
+    int64_t size;
+    int32_t width;
+    int32_t height;
+    ServerDate date;
+} ServerImageData;
+
+// Kinds of registered items and of their data.
+enum {
+    SERVER_DATA_AUDIO = 1,
+    SERVER_DATA_VIDEO = 2,
+    SERVER_DATA_IMAGE = 3,
+};
+
+// The date of "YYYY-MM-DD[ hh:mm:ss]" (fifth and eighth characters "-"), else 2010-10-10 at the
+// given fallback time.
+ServerAudioData *Server_MakeAudioData(int64_t size, int32_t duration, int32_t bitrate, const char *artist,
+                                      const char *genre, const char *album, const char *date);
+ServerVideoData *Server_MakeVidioData(int64_t size, int32_t duration, int32_t width, int32_t height,
+                                      const char *date);
+ServerVideoData *Server_MakeVidioDataTimeBase(int64_t size, int32_t duration, int32_t width, int32_t height,
+                                              const char *date);
+// Null for a zero size.
+ServerImageData *Server_MakeImageData(int64_t size, int32_t width, int32_t height, const char *date);
+void Server_DestroyImageData(ServerImageData *data);
+void Server_DestroyVideoData(ServerVideoData *data);
+void Server_DestroyAudioData(ServerAudioData *data);
+
+// Each takes the next object number as the new object's "@id"; -1 or null on failure.
+int32_t Server_RegisterContainerSharedDirectory(const char *name, int32_t parentId, int32_t restricted,
+                                                int32_t searchable, Server *server);
+int32_t Server_RegisterContainer(const char *title, int32_t parentId, int32_t classType, int32_t restricted,
+                                 int32_t searchable, Server *server);
+DataBaseItem *Server_RegisterItem(int32_t kind, const void *data, const char *title, int32_t parentId,
+                                  int32_t classType, int32_t restricted, int32_t ignored, Server *server);
+// A "res" record under the item for the file, and the file in the virtual file system. 0, 5 or 6.
+int Server_AddResourceToItem(int32_t kind, const void *data, DataBaseItem *item, const char *path, Server *server);
+int Server_AddResourceToItemCaptionInfo(DataBaseItem *item, const char *path, int64_t size, Server *server);
+int Server_AddResourceToItemThumbnailInfo(int32_t ignored, const ServerImageData *data, DataBaseItem *item,
+                                          const char *path, Server *server);

@@ -15,3 +15,8 @@ int UpnpEvent_SubsciptionRequest(SubscriptionRequestRecord *, struct Server *)
 {
     return 0;
 }
+
+int DMS_NotifySystemUpdateID(struct Server *)
+{
+    return 0;
+}

@@ -8,3 +8,5 @@ struct Server;
 
 int UpnpEvent_ActionRequest(ActionRequestRecord *request, struct Server *server);
 int UpnpEvent_SubsciptionRequest(SubscriptionRequestRecord *request, struct Server *server);
+// Raises the ContentDirectory's SystemUpdateID and events it.
+int DMS_NotifySystemUpdateID(struct Server *server);
