@@ -32,6 +32,7 @@ struct StalledSend {
 std::mutex gStallMutex;
 std::vector<StalledSend *> gStalled;
 uint64_t gStallSequence = 0;
+int gEndedStalls = 0;
 
 bool samePeer(const sockaddr_storage &a, const sockaddr_storage &b)
 {
@@ -62,6 +63,7 @@ void registerStall(StalledSend *send)
     }
     if (count > gMaxStalledPerClient.load() && oldest) {
         oldest->ended = true;
+        ++gEndedStalls;
         shutdown(oldest->socket, SHUT_RDWR);
     }
 }
@@ -261,4 +263,10 @@ int sock_stalled_sends(void)
     for (const StalledSend *send : gStalled)
         count += send->ended ? 0 : 1;
     return count;
+}
+
+int sock_ended_stalls(void)
+{
+    std::lock_guard lock(gStallMutex);
+    return gEndedStalls;
 }

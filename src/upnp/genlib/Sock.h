@@ -25,8 +25,9 @@ int sock_write(SocketInfo *info, const char *buffer, size_t bufsize, int *timeou
 // client holds more than maxStalledPerClient stalled sends, its oldest one is ended. Defaults
 // 30000 ms and 4 (a value of 0 or below restores the default).
 void sock_set_stall_limits(int stallAfterMs, int maxStalledPerClient);
-// Stalled sends not yet ended.
+// Stalled sends not yet ended, and how many were ended so far.
 int sock_stalled_sends(void);
+int sock_ended_stalls(void);
 int sock_make_blocking(int sock);
 int sock_make_no_blocking(int sock);
 
