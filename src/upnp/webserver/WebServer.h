@@ -51,6 +51,26 @@ char *web_server_media_key(const char *path);
 int web_server_media_count(const char *key);
 WebMediaRow *web_server_media_row(const char *key);
 
+// ---- pieces of the request road (exposed for tests) ----
+
+// Applies a Range value to the plan for a file of that length: 0, or the status to answer
+// (400 malformed or a suffix range, 416 nothing to serve).
+int web_server_apply_range(const char *value, int64_t fileLength, ResponsePlan *plan);
+// Reads the request headers in order into the plan (readSendSize starts at the file length):
+// 0, or the status code that ends the request.
+int web_server_scan_headers(HttpMessage *req, int64_t fileLength, ResponsePlan *plan);
+// The checks after the scan (PlaySpeed, HOST, contentFeatures 2, TimeSeekRange): 0 or a status.
+int web_server_check_plan(const ResponsePlan *plan, int simpleGet);
+// Rewrites plan->contentFeatures to "contentFeatures.dlna.org: " and its leading run of valid
+// DLNA.ORG_ items, or empties it. Always 0.
+int ValidateContentFeaturesItem(ResponsePlan *plan);
+// Case-insensitive search: the position of pattern in text, or null.
+const char *StrStr(const char *text, const char *pattern);
+// Fills info for a file on disk: 0, -1 (missing, neither file nor directory), UPNP_E_OUTOF_MEMORY.
+int get_file_info(const char *filename, VirtualFileInfo *info);
+// Wall-clock milliseconds.
+int64_t getTickCount1(void);
+
 int web_server_init(void);
 void web_server_destroy(void);
 // Installs the document (taken over, not copied: it must come from malloc) under the name,
