@@ -138,8 +138,8 @@ void DataBase_Terminate(DataBase *database);
 // Destroys every attribute dictionary; the database stays usable. 0, or 6 for null.
 int DataBase_Clear(DataBase *database);
 
-// The attribute's value dictionary, registered with keyType (1..4) when absent; null for
-// another key type than the registered one, an invalid type or no memory.
+// Registers the attribute with keyType (1..4) and returns its new value dictionary; null when the
+// attribute is already registered, for another type or when memory runs out.
 DataBaseValueDic *DataBase_CreateNewAttribute(uint32_t attribute, uint32_t keyType, DataBase *database);
 // The attribute's value dictionary, or null.
 DataBaseValueDic *DataBase_GetAttribute(uint32_t attribute, const DataBase *database);
