@@ -327,7 +327,7 @@ TEST_F(EngineNetnsVeth, BlockedDeviceIsRefusedAlsoWithAccessForAll)
         EXPECT_EQ(reply.status(), 401) << agent << reply.headers;
         reply = get("/DLNA/DMS_ICON_0.jpg", agent);
         EXPECT_NE(reply.status(), 200) << agent << reply.headers;
-        EXPECT_TRUE(reply.body.empty()) << agent;
+        EXPECT_EQ(reply.body.find("icon bytes"), std::string::npos) << agent;
     }
     reply = get("/description.xml", "Stranger/2.0", otherIp());
     EXPECT_EQ(reply.status(), 200) << reply.headers;

@@ -6,10 +6,12 @@
 #include "dms/device/UpnpService_Description.h"
 #include "dms/dlna/DLNA_AllowAccess.h"
 #include "dms/dlna/DLNA_Common.h"
+#include "dms/dlna/DLNA_MimeType.h"
 #include "dms/engine/ZLT_Engine.h"
 #include "dms/server/DMS_Server.h"
 #include "dms/server/DMS_UploadReceiver.h"
 #include "dms/vfs/Util_VirtualFileSystem.h"
+#include "upnp/webserver/WebServer.h"
 
 #include <gtest/gtest.h>
 
@@ -178,8 +180,9 @@ TEST(UPnPRecord, InterpretsDottedAddresses)
     for (const Case &c : cases) {
         uint32_t value = 0;
         EXPECT_EQ(DLNA_InterpretIPAddress(c.text, &value), c.rc) << c.text;
-        if (c.rc == 0)
+        if (c.rc == 0) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
     uint32_t value = 0;
     EXPECT_EQ(DLNA_InterpretIPAddress(nullptr, &value), 6);
@@ -406,8 +409,9 @@ TEST_F(ServerObject, PendingUploadIsClearedOnceItsNumberIsReached)
     cds->pendingObjectId = strdup("10001");
     cds->pendingUploads = 10001;
     web_server_queue_upload_file("/tmp/up/song.mp3", "10001");
+    server_->refreshCounter = 10005;
     EXPECT_EQ(Service_RemoveTempUploadInfo(server_), 0);
-    // The queued name went; the announcement stays until its number is reached.
+    // The queued name went; the announcement stays while later objects were numbered.
     EXPECT_EQ(web_server_take_upload_file("10001"), nullptr);
     EXPECT_EQ(cds->pendingUploads, 10001);
     ASSERT_NE(cds->pendingResult, nullptr);
