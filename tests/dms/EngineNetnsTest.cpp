@@ -2,6 +2,7 @@
 // start; stop, terminate), with curl and xmllint as the peers. The stack refuses a loopback-only
 // host, so these run in the namespace with the veth pair.
 
+#include "MediaDbFixture.h"
 #include "support/Netns.h"
 
 #include "dms/device/UpnpService_Description.h"
@@ -120,14 +121,14 @@ const IconFile kIcons[] = {{"small.jpg", 48, ".jpg", "image/jpeg"},
                            {"small.png", 48, ".png", "image/png"},
                            {"large.png", 120, ".png", "image/png"}};
 
-class EngineNetnsVeth : public ::testing::Test {
+// The host opens the media database before it creates the engine; the engine's stop closes it.
+class EngineNetnsVeth : public qm::test::MediaDbTest {
 protected:
     void SetUp() override
     {
         QM_REQUIRE_NETNS();
-        char pattern[] = "/tmp/qm-engine-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        MediaDbTest::SetUp();
+        dir_ = dir;
         for (const IconFile &icon : kIcons) {
             std::ofstream(dir_ + "/" + icon.name, std::ios::binary) << "icon bytes of " << icon.name;
         }
@@ -141,7 +142,7 @@ protected:
             Engine_Stop(engine_);
             Engine_Terminate(engine_, 1);
         }
-        runCommand("rm -rf " + dir_);
+        MediaDbTest::TearDown();
     }
 
     EngineInfo *create(int32_t *error = nullptr, uint32_t type = ENGINE_TYPE_DMS)
@@ -473,4 +474,24 @@ TEST_F(EngineNetnsVeth, StartFailuresAreReportedToTheCaller)
     error = 0;
     EXPECT_EQ(Engine_StartEx(engine_, nullptr, &error), 14);
     EXPECT_EQ(error, -1006);
+}
+
+TEST_F(EngineNetnsVeth, StreamsARegisteredSongThroughTheEngine)
+{
+    const std::string local = makeFile("music/one.mp3", 5000);
+    auto record = song(local, "one.mp3");
+    record->size = 5000;
+    ZLT_MediaInfo *records[] = {record.get()};
+    ASSERT_EQ(ZLT_makeDBWithMediaInfoEx(ZLT_DB_MAIN, records, 1), 0);
+    ASSERT_EQ(ZLT_publishItemWithResInfoEx(ZLT_DB_MAIN, records, 1, dir.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(createAndStart());
+    // The resource addresses handed out start with the running engine's base URL.
+    EXPECT_EQ(std::string(ZLT_getBaseURL()), "http://" + ip() + ":" + std::to_string(port_));
+
+    const std::string path = "/DLNA/" + qm::test::md5Of(local) + ".mp3";
+    const HttpReply reply = get(path);
+    EXPECT_EQ(reply.status(), 200) << reply.headers;
+    EXPECT_EQ(reply.header("Content-Length"), "5000") << reply.headers;
+    EXPECT_EQ(reply.header("Content-Type"), "audio/mpeg") << reply.headers;
+    EXPECT_EQ(reply.body, slurp(local));
 }
