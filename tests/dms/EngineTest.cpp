@@ -426,6 +426,10 @@ TEST_F(ServerObject, StopAndSwitchesWithoutRunningDevice)
 {
     EXPECT_EQ(Server_Stop(nullptr), 6);
     EXPECT_EQ(Server_Stop(server_), 31);
+    // The engine already finished the stack: the device is gone, which is no failure.
+    server_->isRunning = 1;
+    EXPECT_EQ(Server_Stop(server_), 0);
+    EXPECT_EQ(server_->isRunning, 0);
     EXPECT_EQ(Server_RegisterRoot(nullptr), -1);
     EXPECT_EQ(ZLT_GetLastError().code, 6);
 }
