@@ -132,7 +132,13 @@ int DLNA_RefreshVirDir(UPnPInfo *upnpInfo)
         return ZLT_ERR_NULL_PARAM;
     if (UpnpAddVirtualDir("/DLNA") != 0)
         return ZLT_ERR_UPNP_ACTION;
-    VFS_Init(nullptr);
+    // Only the callbacks: the table of served files stays as it is.
+    UpnpVirtualDir_set_GetInfoCallback(VFS_GetInfo);
+    UpnpVirtualDir_set_OpenCallback(VFS_Open);
+    UpnpVirtualDir_set_ReadCallback(VFS_Read);
+    UpnpVirtualDir_set_WriteCallback(VFS_Write);
+    UpnpVirtualDir_set_SeekCallback(VFS_Seek);
+    UpnpVirtualDir_set_CloseCallback(VFS_Close);
     return ZLT_ERR_NONE;
 }
 

@@ -181,7 +181,6 @@ int Engine_StartEx(EngineInfo *engine, void *, int32_t *errorOut)
         setError(errorOut, ENGINE_ERR_WEBSERVER);
         return ZLT_ERR_UPNP_ACTION;
     }
-    UpnpDevice_Handle handle = 0;
     if (registerRoot(engine) != 0) {
         engine->deviceHandle = 0;
         releaseDescription(engine);
@@ -189,7 +188,7 @@ int Engine_StartEx(EngineInfo *engine, void *, int32_t *errorOut)
         setError(errorOut, ENGINE_ERR_REGISTER);
         return ZLT_ERR_UPNP_ACTION;
     }
-    handle = engine->deviceHandle;
+    const UpnpDevice_Handle handle = engine->deviceHandle;
     setHandle(engine, handle);
     engine->isRunning = 1;
     UpnpSendAdvertisement(handle, kAdvertisementMaxAge);
