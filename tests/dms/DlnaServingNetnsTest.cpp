@@ -276,6 +276,28 @@ TEST_F(DlnaServingNetnsVeth, StreamsASongWithTheDlnaLinesItAskedFor)
         return at == std::string::npos ? h : h.erase(at, h.find("\r\n", at + 2) - at);
     };
     EXPECT_EQ(withoutDate(head), withoutDate(r.headers)) << "the whole answer is the header block";
+
+    // A request line without version: the body alone.
+    EXPECT_EQ(rawExchange(serverIp, "GET " + path + "\r\n"), readFile(local));
+}
+
+TEST_F(DlnaServingNetnsVeth, ChunkedWhenTheClientSendsTE)
+{
+    std::string local;
+    const std::string path = addSong("chunked.mp3", 3 * 1024 * 1024 + 17, &local);
+    const std::string file = readFile(local);
+    const Reply r = curl("-H 'TE: trailers'", path);
+    EXPECT_EQ(r.headers.rfind("HTTP/1.1 200 OK\r\nTRANSFER-ENCODING: chunked\r\nContent-Type: audio/mpeg\r\n", 0), 0u)
+        << r.headers;
+    EXPECT_TRUE(r.has(kStreaming));
+    EXPECT_EQ(r.headers.find("Content-Length"), std::string::npos);
+    EXPECT_EQ(r.body(), file) << "curl joined the chunks";
+
+    const Reply ranged = curl("-H 'TE: trailers' -r 1048576-", path);
+    EXPECT_EQ(ranged.status(), 206) << ranged.headers;
+    EXPECT_TRUE(ranged.has("TRANSFER-ENCODING: chunked"));
+    EXPECT_TRUE(ranged.has("CONTENT-RANGE: bytes 1048576-3145744/3145745"));
+    EXPECT_EQ(ranged.body(), file.substr(1048576));
 }
 
 TEST_F(DlnaServingNetnsVeth, RangesAnswer206WithTheCustomBlock)
@@ -331,6 +353,9 @@ TEST_F(DlnaServingNetnsVeth, RefusedRequestsGetTheirStatus)
         {"", "/DLNA/00000000000000000000000000000000.mp3", 404, ""},
         {"", path.substr(0, path.size() - 4) + "X.mp3", 404, ""},
         {"", "/", 500, ""},
+        // The key is matched exactly: no prefix, no empty key.
+        {"", "/DLNA/" + path.substr(6, 10) + ".mp3", 404, ""},
+        {"", "/DLNA//x.mp3", 404, ""},
         {"-H 'User-Agent: PLAYSTATION 3'", path, 200, ""},
     };
     for (const Case &c : cases) {

@@ -22,12 +22,14 @@ std::atomic<DLNA_WebAccessResolver> gResolver{nullptr};
 // Serialises the description decisions, from the engine look-up to the answer.
 std::recursive_mutex gWebcallback;
 
-// The access context of the registered root device; false when there is none.
-bool accessContext(DLNA_WebAccessContext *ctx)
+// The access context of the root device registered for the connection's address family;
+// false when there is none.
+bool accessContext(const SocketInfo *info, DLNA_WebAccessContext *ctx)
 {
     *ctx = {};
     void *cookie = nullptr;
-    if (!get_device_handle_info(AF_INET, &cookie))
+    const int family = info->foreign_sockaddr.ss_family == AF_INET6 ? AF_INET6 : AF_INET;
+    if (!get_device_handle_info(family, &cookie))
         return false;
     const DLNA_WebAccessResolver resolver = gResolver.load();
     return resolver && resolver(cookie, ctx) == 0;
@@ -74,7 +76,7 @@ int DLNA_WebDescriptionGate(const SocketInfo *info, const char *userAgent)
 {
     std::lock_guard lock(gWebcallback);
     DLNA_WebAccessContext ctx;
-    if (!accessContext(&ctx) || !ctx.allowCallback || !ctx.table)
+    if (!accessContext(info, &ctx) || !ctx.allowCallback || !ctx.table)
         return 0;
     char ip[INET_ADDRSTRLEN] = "";
     const bool haveIp = peerAddress(info, ip, sizeof(ip));
@@ -103,7 +105,7 @@ int DLNA_WebDescriptionGate(const SocketInfo *info, const char *userAgent)
 int DLNA_WebRequestGate(const SocketInfo *info, const char *userAgent)
 {
     DLNA_WebAccessContext ctx;
-    if (!accessContext(&ctx) || !ctx.table)
+    if (!accessContext(info, &ctx) || !ctx.table)
         return 1;
     char ip[INET_ADDRSTRLEN];
     if (!peerAddress(info, ip, sizeof(ip)))
