@@ -171,3 +171,26 @@ TEST(AllowTable, ConvertsSocketAddressToDottedText)
     EXPECT_STREQ(out, "10.1.2.254");
     EXPECT_EQ(DMS_ConvertIPv4(&address, out, 8), nullptr);
 }
+
+TEST(AllowTable, BlockedDevicesStayBlockedUnderAnotherAgent)
+{
+    Table table;
+    ASSERT_EQ(DLNA_SetAllowanceDeviceEx("10.0.0.5", "Renderer", table.t, 0), 0);
+    ASSERT_EQ(DLNA_SetAllowanceDeviceEx("10.0.0.5", "Controller", table.t, 1), 0);
+    ASSERT_EQ(DLNA_SetAllowanceDeviceEx("10.0.0.6", "Renderer", table.t, 1), 0);
+    struct Case {
+        const char *ip;
+        const char *agent;
+        int blocked;
+    } cases[] = {
+        {"10.0.0.5", "Renderer", 1},   // its own entry refuses
+        {"10.0.0.5", "Renderer 2", 1}, // a new agent name on a blocked address
+        {"10.0.0.5", "Controller", 0}, // an entry of its own that allows
+        {"10.0.0.6", "Renderer", 0},   {"10.0.0.7", "Renderer", 0}, {nullptr, "Renderer", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DLNA_isDeviceBlockedEx(c.ip, c.agent, table.t), c.blocked) << (c.ip ? c.ip : "null") << c.agent;
+    EXPECT_EQ(DLNA_isDeviceBlockedEx("10.0.0.5", "Renderer", nullptr), 0);
+    ASSERT_EQ(DLNA_SetAllowanceDeviceEx("10.0.0.5", "Renderer", table.t, 1), 0);
+    EXPECT_EQ(DLNA_isDeviceBlockedEx("10.0.0.5", "Renderer 2", table.t), 0) << "unblocked by the user";
+}

@@ -1,5 +1,6 @@
 #include "dms/db/ZLT_DBInternal.h"
 
+#include "dms/dlna/DLNA_Common.h"
 #include "dms/debug/ZLT_Debug.h"
 #include "dms/util/Md5State.h"
 
@@ -32,7 +33,6 @@ namespace {
 
 char DB_CREATION_FOLDER[1024] = {0};
 char SHARED_PATH[1024] = {0};
-ZLT_BaseURLFunc gBaseURLProvider = nullptr;
 // Serialises opening and closing, so a handle is closed once.
 std::mutex gHandleGuard;
 
@@ -142,12 +142,10 @@ int insertSingleValue(int dbId, const char *sql, const char *name, int value, co
 
 } // namespace
 
-void ZLT_setBaseURLProvider(ZLT_BaseURLFunc provider) { gBaseURLProvider = provider; }
-
 const char *ZLT_getBaseURL(void)
 {
-    const char *url = gBaseURLProvider ? gBaseURLProvider() : nullptr;
-    return url ? url : "";
+    const UPnPInfo *info = DLNA_GetUPnPInfo();
+    return info ? info->baseURL : "";
 }
 
 char *encryptMD5(const char *text)

@@ -192,10 +192,8 @@ typedef struct {
 // New 33-byte text: the MD5 of the text's bytes as 32 upper-case hex digits; null for null.
 char *encryptMD5(const char *text);
 
-// The server's base URL ("http://address:port") that prefixes resource and art URLs handed out.
-// The engine installs its provider; without one the prefix is empty.
-typedef const char *(*ZLT_BaseURLFunc)(void);
-void ZLT_setBaseURLProvider(ZLT_BaseURLFunc provider);
+// The server's base URL ("http://address:port") that prefixes resource and art URLs handed out:
+// the running engine's UPnP record's; empty without one.
 const char *ZLT_getBaseURL(void);
 
 const char *ZLT_settingDBCreationPath(const char *path);

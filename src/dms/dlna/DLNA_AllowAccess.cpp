@@ -146,6 +146,22 @@ int32_t DLNA_isDeviceAllowedEx(const char *ip, const char *agent, AllowTable *ta
     return exists ? found->allow : 0;
 }
 
+int DLNA_isDeviceBlockedEx(const char *ip, const char *agent, AllowTable *table)
+{
+    if (!ip || !table)
+        return 0;
+    TableLock lock(table);
+    const int32_t index = findIndex(ip, agent, table);
+    if (index >= 0)
+        return table->entries[index]->allow == 0 ? 1 : 0;
+    for (int32_t i = 0; i < table->count; ++i) {
+        const AllowedDevice *device = table->entries[i];
+        if (device && device->ip && strcmp(device->ip, ip) == 0 && device->allow == 0)
+            return 1;
+    }
+    return 0;
+}
+
 int DLNA_SetAllowanceDeviceEx(const char *ip, const char *agent, AllowTable *table, int32_t allow)
 {
     if (!ip || !table)

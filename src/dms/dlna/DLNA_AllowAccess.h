@@ -22,7 +22,7 @@ typedef struct {
     int32_t spare;
 } AllowedDevice;
 
-typedef struct {
+typedef struct AllowTable {
     int32_t count; // slots 0..count-1 in use, without gaps
     int32_t allowAll;
     int32_t notify;
@@ -40,6 +40,10 @@ void DLNA_TerminateAllowTable(AllowTable *table);
 // The allow value of the (ip, agent) entry (put into *entry, which may be null), 0 when none
 // matches (*entry null) or ip is null (*entry untouched).
 int32_t DLNA_isDeviceAllowedEx(const char *ip, const char *agent, AllowTable *table, AllowedDevice **entry);
+// 1 when the device is blocked: its (ip, agent) entry refuses it, or it has no entry of its own
+// and an entry of the same ip refuses (a blocked device does not unblock itself by changing its
+// agent name). 0 otherwise, also for a null ip or table.
+int DLNA_isDeviceBlockedEx(const char *ip, const char *agent, AllowTable *table);
 // 1 and the entry when (ip, agent) is in the table, else 0.
 int DLNA_isExistAllowedDeviceEx(const char *ip, const char *agent, AllowedDevice **entry, AllowTable *table);
 // Sets the entry's allow value or appends a new entry. 0; 0 for a null ip or table; -1 when

@@ -242,6 +242,25 @@ const char *UpnpGetVirtualDirRealPath(const char *path)
     return nullptr;
 }
 
+char *UpnpCopyVirtualDirRealPath(const char *path)
+{
+    std::lock_guard lock(gConfigMutex);
+    const char *realPath = UpnpGetVirtualDirRealPath(path);
+    return realPath ? strdup(realPath) : nullptr;
+}
+
+bool UpnpIsInVirtualDir(const char *path)
+{
+    if (!path)
+        return false;
+    std::lock_guard lock(gConfigMutex);
+    for (virtualDirList *d = pVirtualDirList; d; d = d->next) {
+        if (!d->realPath && UpnpVirtualDirMatches(d->dirName, path))
+            return true;
+    }
+    return false;
+}
+
 int UpnpRemoveVirtualDir(const char *dirName)
 {
     if (!started())

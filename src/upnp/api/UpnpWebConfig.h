@@ -78,6 +78,10 @@ int UpnpAddVirtualDirWithFileBrowse(const char *dirName, const char *realPath);
 // The real path of the first file-browse directory that covers the request path, or null.
 // The text stays valid until that entry is changed or removed.
 const char *UpnpGetVirtualDirRealPath(const char *path);
+// A copy of that real path (caller frees), or null.
+char *UpnpCopyVirtualDirRealPath(const char *path);
+// True when the path lies in a virtual directory without a real path.
+bool UpnpIsInVirtualDir(const char *path);
 int UpnpRemoveVirtualDir(const char *dirName);
 void UpnpRemoveAllVirtualDirs(void);
 

@@ -21,6 +21,13 @@ int sock_destroy(SocketInfo *info, int how);
 // Bytes moved, or UPNP_E_TIMEDOUT, UPNP_E_SOCKET_ERROR, -1 for a failed send piece.
 int sock_read(SocketInfo *info, char *buffer, size_t bufsize, int *timeoutSecs);
 int sock_write(SocketInfo *info, const char *buffer, size_t bufsize, int *timeoutSecs);
+// A send without time-out that waits stallAfterMs for its peer to read counts as stalled; when a
+// client holds more than maxStalledPerClient stalled sends, its oldest one is ended. Defaults
+// 30000 ms and 4 (a value of 0 or below restores the default).
+void sock_set_stall_limits(int stallAfterMs, int maxStalledPerClient);
+// Stalled sends not yet ended, and how many were ended so far.
+int sock_stalled_sends(void);
+int sock_ended_stalls(void);
 int sock_make_blocking(int sock);
 int sock_make_no_blocking(int sock);
 

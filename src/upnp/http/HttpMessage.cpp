@@ -273,11 +273,12 @@ bool openSource(const ResponsePlan *plan, const char *path, FileSource *src, boo
 {
     *direct = false;
     if (char *key = web_server_media_key(path)) {
-        char *full = web_server_media_count(key) > 0 ? web_server_media_full_path(key) : nullptr;
+        const bool known = web_server_media_count(key) > 0;
+        WebMediaRow *row = known ? web_server_media_row(key) : nullptr;
         free(key);
-        if (full) {
-            src->fp = fopen(full, "rb");
-            free(full);
+        if (known) {
+            src->fp = row ? fopen(row->fullPath, "rb") : nullptr;
+            free(row);
             *direct = true;
             return src->fp != nullptr;
         }

@@ -34,16 +34,42 @@ typedef struct {
 // The media rows behind "/DLNA/" paths live in the media database above this layer; it installs
 // these look-ups (null members: no row is ever found).
 typedef struct {
-    int (*count)(const char *key);        // rows whose resource URL contains the key
-    char *(*fullPath)(const char *key);   // the first row's file on disk (caller frees), or null
+    char fullPath[1024];
+    int64_t size;
+    char protocolInfo[260];
+    char contentType[128]; // the MIME text of the protocolInfo's type ("not def" when unknown)
+} WebMediaRow;
+typedef struct {
+    int (*count)(const char *key);        // rows whose resource URL matches the key
+    WebMediaRow *(*row)(const char *key); // the first such row (caller frees), or null
 } WebMediaLookup;
 void web_server_set_media_lookup(const WebMediaLookup *lookup);
 // The key of a "/DLNA/" path (after the second "/", up to the first "." or "/"); caller frees.
 // Null for a path outside "/DLNA/".
 char *web_server_media_key(const char *path);
-// Number of rows for a media key and the first row's path (both 0/null without a look-up).
+// Number of rows for a media key and the first row (0/null without a look-up).
 int web_server_media_count(const char *key);
-char *web_server_media_full_path(const char *key);
+WebMediaRow *web_server_media_row(const char *key);
+
+// ---- pieces of the request road (exposed for tests) ----
+
+// Applies a Range value to the plan for a file of that length: 0, or the status to answer
+// (400 malformed or a suffix range, 416 nothing to serve).
+int web_server_apply_range(const char *value, int64_t fileLength, ResponsePlan *plan);
+// Reads the request headers in order into the plan (readSendSize starts at the file length):
+// 0, or the status code that ends the request.
+int web_server_scan_headers(HttpMessage *req, int64_t fileLength, ResponsePlan *plan);
+// The checks after the scan (PlaySpeed, HOST, contentFeatures 2, TimeSeekRange): 0 or a status.
+int web_server_check_plan(const ResponsePlan *plan, int simpleGet);
+// Rewrites plan->contentFeatures to "contentFeatures.dlna.org: " and its leading run of valid
+// DLNA.ORG_ items, or empties it. Always 0.
+int ValidateContentFeaturesItem(ResponsePlan *plan);
+// Case-insensitive search: the position of pattern in text, or null.
+const char *StrStr(const char *text, const char *pattern);
+// Fills info for a file on disk: 0, -1 (missing, neither file nor directory), UPNP_E_OUTOF_MEMORY.
+int get_file_info(const char *filename, VirtualFileInfo *info);
+// Wall-clock milliseconds.
+int64_t getTickCount1(void);
 
 int web_server_init(void);
 void web_server_destroy(void);
@@ -60,7 +86,14 @@ void web_server_callback(HttpParser *parser, HttpMessage *req, SocketInfo *info)
 void http_SetExpCallback(UpnpExportCallback callback);
 UpnpExportCallback http_GetExpCallback(void);
 
-// Decides whether the description document goes to this requester (the media server installs
-// it); 1 serves, 0 refuses with 401. Without one the document is served.
-typedef int (*WebDescriptionGate)(const SocketInfo *info, const char *userAgent);
-void web_server_set_description_gate(WebDescriptionGate gate);
+// Access decisions installed by the media server: 1 serves, 0 refuses. The description gate
+// decides GETs of the description document (refused: 401); the request gate every other request
+// (refused: 403). Without a gate everything is served.
+typedef int (*WebAccessGate)(const SocketInfo *info, const char *userAgent);
+typedef WebAccessGate WebDescriptionGate;
+void web_server_set_description_gate(WebAccessGate gate);
+void web_server_set_request_gate(WebAccessGate gate);
+
+// Under the handle-table lock: the cookie (user data) of the root device registered for the
+// address family into *cookie. 1 when one is registered, else 0 (*cookie untouched).
+int get_device_handle_info(int addressFamily, void **cookie);

@@ -1,0 +1,568 @@
+// Media serving over the real stack, with curl as the renderer: songs registered through the
+// media database, files of the virtual file system, the description, and the access rules.
+// The stack refuses a loopback-only host, so these run in the namespace with the veth pair.
+
+#include "MediaDbFixture.h"
+#include "support/Netns.h"
+
+#include "dms/dlna/DLNA_MimeType.h"
+#include "dms/dlna/DLNA_WebServing.h"
+#include "dms/vfs/Util_VirtualFileSystem.h"
+#include "upnp/api/UpnpApi.h"
+#include "upnp/api/UpnpWebConfig.h"
+#include "upnp/genlib/Sock.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <random>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char kDescription[] =
+    "<?xml version=\"1.0\"?>\n<root xmlns=\"urn:schemas-upnp-org:device-1-0\"><specVersion><major>1</major>"
+    "<minor>0</minor></specVersion><device><deviceType>urn:schemas-upnp-org:device:MediaServer:1</deviceType>"
+    "<UDN>uuid:serving-root</UDN></device></root>";
+const char kStreaming[] = "transferMode.dlna.org: Streaming";
+const char kFixedFeatures[] =
+    "contentFeatures.dlna.org: DLNA.ORG_OP=01;DLNA.ORG_CI=0;DLNA.ORG_FLAGS=01700000000000000000000000000000";
+
+struct Asked {
+    std::string ip, agent;
+    bool operator==(const Asked &) const = default;
+};
+std::mutex gAskedMutex;
+std::vector<Asked> gAsked;
+
+void deviceAsks(int, int, const char *ip, const char *agent)
+{
+    std::lock_guard lock(gAskedMutex);
+    gAsked.push_back({ip ? ip : "", agent ? agent : ""});
+}
+
+std::vector<Asked> asked()
+{
+    std::lock_guard lock(gAskedMutex);
+    return gAsked;
+}
+
+struct Exported {
+    int code;
+    std::string path;
+};
+std::mutex gExportMutex;
+std::vector<Exported> gExported;
+
+int exportCallback(int code, void *data)
+{
+    std::lock_guard lock(gExportMutex);
+    gExported.push_back({code, data ? static_cast<const char *>(data) : ""});
+    return 0;
+}
+
+// The server object as the access rules see it.
+struct TestServer {
+    AllowTable *table = nullptr;
+    DLNA_DeviceAllowFunction callback = deviceAsks;
+};
+
+int resolveTestServer(void *cookie, DLNA_WebAccessContext *out)
+{
+    auto *server = static_cast<TestServer *>(cookie);
+    if (!server)
+        return 1;
+    out->table = server->table;
+    out->allowCallback = server->callback;
+    return 0;
+}
+
+int deviceCallback(Upnp_EventType, void *, void *)
+{
+    return 0;
+}
+
+std::string run(const std::string &command)
+{
+    std::string out;
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One curl exchange: the header block and the body file.
+struct Reply {
+    std::string headers;
+    std::string bodyPath;
+    int status() const { return headers.size() > 12 ? atoi(headers.c_str() + 9) : 0; }
+    bool has(const std::string &line) const { return headers.find("\r\n" + line + "\r\n") != std::string::npos; }
+    std::string body() const { return readFile(bodyPath); }
+};
+
+long long rssPeakKiB()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return atoll(line.c_str() + 6);
+    return 0;
+}
+
+// One raw exchange: everything the server sends until it closes.
+std::string rawExchange(const std::string &ip, const std::string &request)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(UpnpGetServerPort());
+    inet_pton(AF_INET, ip.c_str(), &addr.sin_addr);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+    EXPECT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        pollfd pfd = {fd, POLLIN, 0};
+        if (poll(&pfd, 1, 5000) != 1)
+            break;
+        const ssize_t n = recv(fd, buf, sizeof(buf), 0);
+        if (n <= 0)
+            break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return out;
+}
+
+class DlnaServingNetnsVeth : public qm::test::MediaDbTest {
+protected:
+    void SetUp() override
+    {
+        QM_REQUIRE_NETNS();
+        MediaDbTest::SetUp();
+        ASSERT_EQ(UpnpInit(nullptr, 49200), 0);
+        server.table = DLNA_CreateAllowTable();
+        server.table->allowAll = 1;
+        ASSERT_EQ(UpnpAddVirtualDir("/DLNA"), 0);
+        VFS_SetWebHooks(nullptr);
+        ASSERT_EQ(VFS_Init(nullptr), 1);
+        ASSERT_EQ(UpnpAddCustomHTTPHeader(kStreaming), 0);
+        ASSERT_EQ(UpnpAddCustomHTTPHeader(kFixedFeatures), 0);
+        DLNA_SetWebAccessResolver(resolveTestServer);
+        DLNA_InstallWebServing();
+        Upnp_SetExportCallback(exportCallback);
+        ASSERT_EQ(UpnpRegisterRootDevice2(UPNPREG_BUF_DESC, kDescription, 0, 1, deviceCallback, &server, &handle),
+                  0);
+        serverIp = UpnpGetServerIpAddress();
+        // Requests from the other end of the veth pair come from a second address.
+        otherIp = serverIp == "10.77.0.2" ? "10.77.0.3" : "10.77.0.2";
+        base = "http://" + serverIp + ":" + std::to_string(UpnpGetServerPort());
+        gAsked.clear();
+        gExported.clear();
+    }
+    void TearDown() override
+    {
+        if (handle >= 0)
+            UpnpUnRegisterRootDevice(handle);
+        DLNA_RemoveWebServing();
+        DLNA_SetWebAccessResolver(nullptr);
+        Upnp_SetExportCallback(nullptr);
+        VFS_Terminate();
+        UpnpFinish();
+        DLNA_TerminateAllowTable(server.table);
+        sock_set_stall_limits(0, 0);
+        MediaDbTest::TearDown();
+    }
+
+    // A file of random bytes registered as a song; its served path.
+    std::string addSong(const std::string &name, size_t size, std::string *localPath = nullptr)
+    {
+        const std::string path = dir + "/music/" + name;
+        std::filesystem::create_directories(dir + "/music");
+        std::string bytes(size, '\0');
+        std::mt19937 random(static_cast<unsigned>(size));
+        for (char &b : bytes)
+            b = static_cast<char>(random());
+        std::ofstream(path, std::ios::binary) << bytes;
+        auto record = song(path, name);
+        record->size = static_cast<int64_t>(size);
+        ZLT_MediaInfo *records[] = {record.get()};
+        EXPECT_EQ(ZLT_makeDBWithMediaInfoEx(ZLT_DB_MAIN, records, 1), 0);
+        EXPECT_EQ(ZLT_publishItemWithResInfoEx(ZLT_DB_MAIN, records, 1, dir.c_str()), 0);
+        if (localPath)
+            *localPath = path;
+        return "/DLNA/" + qm::test::md5Of(path) + ".mp3";
+    }
+
+    Reply curl(const std::string &args, const std::string &path, const std::string &host = "")
+    {
+        Reply reply;
+        reply.bodyPath = dir + "/body" + std::to_string(++replies);
+        const std::string url = host.empty() ? base + path : host + path;
+        reply.headers = run("curl -s --max-time 20 --path-as-is -D - -o " + reply.bodyPath + " " + args + " '" +
+                            url + "'");
+        return reply;
+    }
+
+    // A client at another address than the server's own.
+    Reply curlFromOther(const std::string &args, const std::string &path)
+    {
+        return curl("--interface " + otherIp + " " + args, path);
+    }
+
+    std::string protocolInfoOf(const std::string &servedPath)
+    {
+        return one("select protocolInfo from res_tb where resUrl = '" + servedPath + "'");
+    }
+
+    TestServer server;
+    UpnpDevice_Handle handle = -1;
+    std::string serverIp, otherIp, base;
+    int replies = 0;
+};
+
+TEST_F(DlnaServingNetnsVeth, StreamsASongWithTheDlnaLinesItAskedFor)
+{
+    std::string local;
+    const std::string path = addSong("one.mp3", 4000, &local);
+    const Reply r = curl("-H 'getcontentFeatures.dlna.org: 1' -H 'transferMode.dlna.org: Streaming'", path);
+    EXPECT_EQ(r.headers.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << r.headers;
+    EXPECT_TRUE(r.has("Content-Length: 4000")) << r.headers;
+    EXPECT_TRUE(r.has("Content-Type: audio/mpeg"));
+    EXPECT_TRUE(r.has("transferMode.dlna.org: Streaming"));
+    const std::string info = protocolInfoOf(path);
+    ASSERT_NE(info.find("DLNA."), std::string::npos) << info;
+    EXPECT_TRUE(r.has("contentFeatures.dlna.org: " + info.substr(info.find("DLNA.")))) << r.headers;
+    EXPECT_TRUE(r.has("Last-Modified: Thu, 01 Jan 1970 00:00:00 GMT"));
+    EXPECT_TRUE(r.has("X-User-Agent: tarnivel"));
+    EXPECT_TRUE(r.has("Connection: close"));
+    EXPECT_FALSE(r.has(kFixedFeatures)) << "plain answers carry no custom header block";
+    EXPECT_EQ(run("cmp " + local + " " + r.bodyPath + " && echo same"), "same\n");
+
+    // Not asked for: no DLNA lines.
+    const Reply bare = curl("", path);
+    EXPECT_EQ(bare.status(), 200);
+    EXPECT_EQ(bare.headers.find("dlna.org"), std::string::npos) << bare.headers;
+    EXPECT_EQ(bare.body(), readFile(local));
+
+    // HEAD: the same header block, no body.
+    const std::string head = rawExchange(serverIp, "HEAD " + path +
+                                                    " HTTP/1.1\r\nHOST: a\r\ngetcontentFeatures.dlna.org: 1\r\n"
+                                                    "transferMode.dlna.org: Streaming\r\n\r\n");
+    auto withoutDate = [](std::string h) {
+        const size_t at = h.find("\r\nDate: ");
+        return at == std::string::npos ? h : h.erase(at, h.find("\r\n", at + 2) - at);
+    };
+    EXPECT_EQ(withoutDate(head), withoutDate(r.headers)) << "the whole answer is the header block";
+
+    // A request line without version: the body alone.
+    EXPECT_EQ(rawExchange(serverIp, "GET " + path + "\r\n"), readFile(local));
+}
+
+TEST_F(DlnaServingNetnsVeth, ChunkedWhenTheClientSendsTE)
+{
+    std::string local;
+    const std::string path = addSong("chunked.mp3", 3 * 1024 * 1024 + 17, &local);
+    const std::string file = readFile(local);
+    const Reply r = curl("-H 'TE: trailers'", path);
+    EXPECT_EQ(r.headers.rfind("HTTP/1.1 200 OK\r\nTRANSFER-ENCODING: chunked\r\nContent-Type: audio/mpeg\r\n", 0), 0u)
+        << r.headers;
+    EXPECT_TRUE(r.has(kStreaming));
+    EXPECT_EQ(r.headers.find("Content-Length"), std::string::npos);
+    EXPECT_EQ(r.body(), file) << "curl joined the chunks";
+
+    const Reply ranged = curl("-H 'TE: trailers' -r 1048576-", path);
+    EXPECT_EQ(ranged.status(), 206) << ranged.headers;
+    EXPECT_TRUE(ranged.has("TRANSFER-ENCODING: chunked"));
+    EXPECT_TRUE(ranged.has("CONTENT-RANGE: bytes 1048576-3145744/3145745"));
+    EXPECT_EQ(ranged.body(), file.substr(1048576));
+}
+
+TEST_F(DlnaServingNetnsVeth, RangesAnswer206WithTheCustomBlock)
+{
+    std::string local;
+    const std::string path = addSong("ranged.mp3", 4000, &local);
+    const std::string file = readFile(local);
+    const Reply r = curl("-r 100- -H 'getcontentFeatures.dlna.org: 1' -H 'transferMode.dlna.org: Interactive'", path);
+    EXPECT_EQ(r.headers.rfind("HTTP/1.1 206 Partial Content\r\n", 0), 0u) << r.headers;
+    EXPECT_TRUE(r.has("CONTENT-RANGE: bytes 100-3999/4000")) << r.headers;
+    EXPECT_TRUE(r.has("Content-Length: 3900"));
+    EXPECT_TRUE(r.has(kStreaming));
+    EXPECT_TRUE(r.has(kFixedFeatures));
+    EXPECT_EQ(r.headers.find("Interactive"), std::string::npos) << "no DLNA lines of its own";
+    EXPECT_EQ(r.body(), file.substr(100));
+
+    const Reply list = curl("-H 'Range: bytes=0-99,200-299'", path);
+    EXPECT_EQ(list.status(), 206);
+    EXPECT_TRUE(list.has("CONTENT-RANGE: bytes 0-99/4000"));
+    EXPECT_EQ(list.body(), file.substr(0, 100));
+
+    const Reply last = curl("-r 3999-5000", path);
+    EXPECT_TRUE(last.has("CONTENT-RANGE: bytes 3999-3999/4000")) << last.headers;
+    EXPECT_EQ(last.body(), file.substr(3999));
+}
+
+TEST_F(DlnaServingNetnsVeth, RefusedRequestsGetTheirStatus)
+{
+    const std::string path = addSong("codes.mp3", 4000);
+    struct Case {
+        std::string args;
+        std::string path;
+        int status;
+        std::string line; // expected in the answer, when not empty
+    } cases[] = {
+        {"-H 'Range: bytes=-500'", path, 400, ""},
+        {"-H 'Range: bytes=4000-'", path, 416, ""},
+        {"-H 'Range: bytes=5000-'", path, 416, ""},
+        {"-H 'Range: bytes=20-10'", path, 400, ""},
+        {"-H 'PlaySpeed.dlna.org: speed=1'", path, 200, "PlaySpeed.dlna.org: speed=1"},
+        {"-H 'PlaySpeed.dlna.org: speed=0'", path, 200, "PlaySpeed.dlna.org: speed=0"},
+        {"-H 'PlaySpeed.dlna.org: speed=2'", path, 200, ""},
+        {"-H 'PlaySpeed.dlna.org: speed=4'", path, 406, ""},
+        {"-H 'PlaySpeed.dlna.org: speed=-1'", path, 406, ""},
+        {"-H 'PlaySpeed.dlna.org: speed=INVALID'", path, 400, ""},
+        {"-H 'PlaySpeed.dlna.org: 1'", path, 400, ""},
+        {"-H 'TimeSeekRange.dlna.org: npt=10.0-'", path, 406, ""},
+        {"-H 'getcontentFeatures.dlna.org: 2'", path, 400, ""},
+        {"-H 'Host:'", path, 400, ""},
+        {"--http1.0 -H 'Host:'", path, 400, ""},
+        {"", "/DLNA/../../etc/passwd", 403, ""},
+        {"", "/DLNA/./" + path.substr(6), 200, ""},
+        {"", "/DLNA/00000000000000000000000000000000.mp3", 404, ""},
+        {"", path.substr(0, path.size() - 4) + "X.mp3", 404, ""},
+        {"", "/", 500, ""},
+        // The key is matched exactly: no prefix, no empty key.
+        {"", "/DLNA/" + path.substr(6, 10) + ".mp3", 404, ""},
+        {"", "/DLNA//x.mp3", 404, ""},
+        {"-H 'User-Agent: PLAYSTATION 3'", path, 200, ""},
+    };
+    for (const Case &c : cases) {
+        const Reply r = curl(c.args, c.path);
+        EXPECT_EQ(r.status(), c.status) << c.args << " " << c.path << "\n" << r.headers;
+        if (!c.line.empty()) {
+            EXPECT_TRUE(r.has(c.line)) << c.args << r.headers;
+        }
+        if (c.status == 200 && c.line.empty()) {
+            EXPECT_EQ(r.headers.find("PlaySpeed"), std::string::npos) << c.args;
+        }
+    }
+    // An empty file: every range is refused.
+    const std::string empty = addSong("empty.mp3", 0);
+    EXPECT_EQ(curl("-r 0-", empty).status(), 416);
+    EXPECT_EQ(curl("", empty).status(), 200);
+}
+
+TEST_F(DlnaServingNetnsVeth, SongWhoseFileIsGoneIs404AndReported)
+{
+    std::string local;
+    const std::string path = addSong("gone.mp3", 4000, &local);
+    ASSERT_EQ(unlink(local.c_str()), 0);
+    const Reply r = curl("-H 'getcontentFeatures.dlna.org: 1'", path);
+    EXPECT_EQ(r.headers.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u) << r.headers;
+    EXPECT_TRUE(r.has("Content-Type: text/html"));
+    {
+        std::lock_guard lock(gExportMutex);
+        ASSERT_EQ(gExported.size(), 1u);
+        EXPECT_EQ(gExported[0].code, 17);
+        EXPECT_EQ(gExported[0].path, path);
+    }
+    EXPECT_EQ(curl("-I", path).status(), 404);
+}
+
+TEST_F(DlnaServingNetnsVeth, FilesOfTheVirtualFileSystem)
+{
+    const std::string icon = dir + "/icon.png";
+    const std::string pixels(1500, 'p');
+    std::ofstream(icon, std::ios::binary) << pixels;
+    ASSERT_EQ(VFS_RegistFile("/DLNA/DMS_ICON_1.png", icon.c_str(), 1500, VFS_FILE_DISK, DLNA_MIME_PNG), 0);
+    const std::string scpd = "<?xml version=\"1.0\"?><scpd/>";
+    ASSERT_EQ(VFS_RegistFile("/DLNA/cdsdescription.xml", scpd.c_str(), static_cast<int32_t>(scpd.size()),
+                             VFS_FILE_MEMORY, DLNA_MIME_XML),
+              0);
+
+    const Reply r = curl("-H 'getcontentFeatures.dlna.org: 1'", "/DLNA/DMS_ICON_1.png");
+    EXPECT_EQ(r.status(), 200) << r.headers;
+    EXPECT_TRUE(r.has("Content-Type: image/png"));
+    EXPECT_TRUE(r.has("Content-Length: 1500"));
+    EXPECT_EQ(r.headers.find("contentFeatures"), std::string::npos) << "no media row, no line";
+    EXPECT_EQ(r.body(), pixels);
+    const Reply part = curl("-r 1000-", "/DLNA/DMS_ICON_1.png");
+    EXPECT_EQ(part.status(), 206);
+    EXPECT_EQ(part.body(), pixels.substr(1000));
+
+    const Reply doc = curl("", "/DLNA/cdsdescription.xml?x=1");
+    EXPECT_EQ(doc.status(), 200) << doc.headers;
+    EXPECT_TRUE(doc.has("Content-Type: text/xml"));
+    EXPECT_EQ(doc.body(), scpd);
+    EXPECT_EQ(curl("", "/DLNA/DMS_ICON_9.png").status(), 404);
+
+    UpnpDenyAccessVFS();
+    EXPECT_EQ(curl("", "/DLNA/DMS_ICON_1.png").status(), 405);
+    UpnpAllowAccessVFS();
+}
+
+TEST_F(DlnaServingNetnsVeth, DescriptionGateAndTheBlockList)
+{
+    const std::string path = addSong("access.mp3", 2000);
+    const std::string agent = "-A 'Renderer/1.0'";
+    server.table->allowAll = 0;
+
+    // Unknown with access for all off: 401, and the host hears of it.
+    Reply r = curlFromOther(agent, "/description.xml");
+    EXPECT_EQ(r.headers.rfind("HTTP/1.1 401 Unauthorized\r\n", 0), 0u) << r.headers;
+    EXPECT_EQ(asked(), (std::vector<Asked>{{otherIp, "Renderer/1.0"}}));
+    EXPECT_EQ(curlFromOther(agent, path).status(), 200) << "media is not gated for unknown devices";
+    EXPECT_EQ(curlFromOther(agent + " -I", "/description.xml").status(), 200) << "HEAD passes no gate";
+
+    // Allowed by the host: served.
+    ASSERT_EQ(DLNA_SetAllowanceDeviceEx(otherIp.c_str(), "Renderer/1.0", server.table, 1), 0);
+    r = curlFromOther(agent, "/description.xml");
+    EXPECT_EQ(r.status(), 200);
+    EXPECT_NE(r.body().find("<UDN>uuid:serving-root</UDN>"), std::string::npos);
+    // Not while the database is being synchronised.
+    SetSyncState(1);
+    EXPECT_EQ(curlFromOther(agent, "/description.xml").status(), 401);
+    SetSyncState(0);
+
+    // Blocked: refused for the description and for media, also with access for all on, also
+    // under another agent name; known-but-refused devices are not reported again.
+    ASSERT_EQ(DLNA_SetAllowanceDeviceEx(otherIp.c_str(), "Renderer/1.0", server.table, 0), 0);
+    gAsked.clear();
+    for (int allowAll : {0, 1}) {
+        server.table->allowAll = allowAll;
+        for (const std::string &who : {std::string("-A 'Renderer/1.0'"), std::string("-A 'Renamed/2.0'")}) {
+            EXPECT_EQ(curlFromOther(who, "/description.xml").status(), 401) << allowAll << who;
+            EXPECT_EQ(curlFromOther(who, path).status(), 403) << allowAll << who;
+            EXPECT_EQ(curlFromOther(who + " -r 10-", path).status(), 403) << allowAll << who;
+            EXPECT_EQ(curlFromOther(who + " -I", "/description.xml").status(), 403) << allowAll << who;
+        }
+    }
+    EXPECT_TRUE(asked().empty()) << "a blocked device is not reported under any name";
+
+    // Access for all admits unknown devices, telling the host of each.
+    gAsked.clear();
+    const std::string loopback = "http://127.0.0.1:" + std::to_string(UpnpGetServerPort());
+    r = curl("-A 'Other/1'", "/description.xml", loopback);
+    EXPECT_EQ(r.status(), 200) << r.headers;
+    EXPECT_EQ(asked(), (std::vector<Asked>{{"127.0.0.1", "Other/1"}}));
+    server.table->notify = 0;
+    EXPECT_EQ(curl("-A 'Other/1'", "/description.xml", loopback).status(), 200);
+    EXPECT_EQ(asked().size(), 1u) << "notify off: nobody is told";
+    EXPECT_EQ(curl("-A 'Other/1'", path, loopback).status(), 200);
+
+    // Without a device-allow callback nobody gets the description.
+    server.callback = nullptr;
+    EXPECT_EQ(curl("", "/description.xml", loopback).status(), 401);
+    EXPECT_EQ(curl("", path, loopback).status(), 200);
+}
+
+TEST_F(DlnaServingNetnsVeth, SixtyFourRangedDownloadsOfTwentyMegabytes)
+{
+    std::string local;
+    const size_t size = 20 * 1024 * 1024;
+    const std::string path = addSong("big.mp3", size, &local);
+    const long long before = rssPeakKiB();
+    // Each client asks for its own range and pipes the body through md5sum.
+    std::string script = "cd " + dir + " && for i in $(seq 0 63); do s=$((i * 300007)); e=$((" +
+                         std::to_string(size - 1) + " - i * 1009)); (curl -s --max-time 120 -r $s-$e '" + base + path +
+                         "' | md5sum > got$i; tail -c +$((s + 1)) " + local +
+                         " 2>/dev/null | head -c $((e - s + 1)) | md5sum > want$i) & done; wait; "
+                         "for i in $(seq 0 63); do cmp -s got$i want$i && echo ok; done | wc -l";
+    EXPECT_EQ(run(script), "64\n");
+    const long long grown = rssPeakKiB() - before;
+    // 64 sends hold at most 1 MiB of buffer each; the file is never held whole.
+    EXPECT_LT(grown, 200 * 1024) << "peak RSS grew by " << grown << " KiB";
+}
+
+// A client that connects and never reads.
+int stalledRequest(const std::string &ip, unsigned short port, const std::string &path)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    inet_pton(AF_INET, ip.c_str(), &addr.sin_addr);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHOST: " + ip + "\r\n\r\n";
+    EXPECT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    return fd;
+}
+
+// Everything the server sends until it closes.
+size_t drain(int fd)
+{
+    size_t total = 0;
+    char buf[65536];
+    for (;;) {
+        pollfd pfd = {fd, POLLIN, 0};
+        if (poll(&pfd, 1, 10000) != 1)
+            break;
+        const ssize_t n = recv(fd, buf, sizeof(buf), 0);
+        if (n <= 0)
+            break;
+        total += static_cast<size_t>(n);
+    }
+    close(fd);
+    return total;
+}
+
+template <typename F>
+bool eventually(F f)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (f())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return f();
+}
+
+TEST_F(DlnaServingNetnsVeth, AClientHoldsAtMostItsShareOfStalledSends)
+{
+    const size_t size = 8 * 1024 * 1024;
+    const std::string path = addSong("paused.mp3", size);
+    sock_set_stall_limits(20, 2);
+    const unsigned short port = UpnpGetServerPort();
+    const int first = stalledRequest(serverIp, port, path);
+    ASSERT_TRUE(eventually([] { return sock_stalled_sends() == 1; }));
+    const int second = stalledRequest(serverIp, port, path);
+    ASSERT_TRUE(eventually([] { return sock_stalled_sends() == 2; }));
+    // Another client's pause does not count against this one.
+    const int elsewhere = stalledRequest("127.0.0.1", port, path);
+    ASSERT_TRUE(eventually([] { return sock_stalled_sends() == 3; }));
+    const int endedBefore = sock_ended_stalls();
+    const int third = stalledRequest(serverIp, port, path);
+    ASSERT_TRUE(eventually([&] { return sock_ended_stalls() == endedBefore + 1; }));
+    // The third pause of one client ends its oldest.
+    EXPECT_LT(drain(first), size);
+    EXPECT_GT(drain(second), size);
+    EXPECT_GT(drain(third), size);
+    EXPECT_GT(drain(elsewhere), size);
+    EXPECT_TRUE(eventually([] { return sock_stalled_sends() == 0; }));
+}
+
+} // namespace
