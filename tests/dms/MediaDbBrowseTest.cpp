@@ -2,6 +2,7 @@
 
 #include "dms/db/ZLT_DBBrowse.h"
 #include "dms/db/ZLT_DBLocalBrowse.h"
+#include "dms/dlna/DLNA_Common.h"
 
 #include <cstdio>
 #include <cstring>
@@ -38,9 +39,22 @@ protected:
 
     void TearDown() override
     {
-        ZLT_setBaseURLProvider(nullptr);
+        if (upnp_) {
+            DLNA_SetUPnPInfo(nullptr);
+            free(upnp_);
+        }
         MediaDbTest::TearDown();
     }
+
+    // Resource addresses start with the UPnP record's base URL.
+    void useBaseUrl(const char *url)
+    {
+        upnp_ = DLNA_CreateUPnP("127.0.0.1", 49200);
+        ASSERT_NE(upnp_, nullptr);
+        snprintf(upnp_->baseURL, sizeof upnp_->baseURL, "%s", url);
+    }
+
+    UPnPInfo *upnp_ = nullptr;
 
     void sql(const std::string &statement)
     {
@@ -294,8 +308,6 @@ TEST_F(MediaDbBrowse, LocalObjectsAndContainers)
     EXPECT_EQ(one("select count(*) from audio_tb"), "10");
 }
 
-const char *testBaseUrl() { return "http://127.0.0.1:49200"; }
-
 TEST_F(MediaDbBrowse, MaxChildCountsById)
 {
     const std::string gold = one("select browseID from album_tb where title = 'Gold'");
@@ -456,7 +468,7 @@ TEST_F(MediaDbBrowse, LocalMixedCounts)
 
 TEST_F(MediaDbBrowse, LocalSongFields)
 {
-    ZLT_setBaseURLProvider(testBaseUrl);
+    useBaseUrl("http://127.0.0.1:49200");
     sql("UPDATE audio_tb SET title = ' ', albumArt = NULL WHERE browseID = 'M0'");
     sql("UPDATE audio_tb SET title = '" + std::string(300, 't') + "', year = '1234567890', albumArt = '', "
         "albumpath = '/art/1.jpg' WHERE browseID = 'M1'");
@@ -558,7 +570,7 @@ TEST_F(MediaDbBrowse, LocalSongsByContainer)
 
 TEST_F(MediaDbBrowse, LocalContainerLists)
 {
-    ZLT_setBaseURLProvider(testBaseUrl);
+    useBaseUrl("http://127.0.0.1:49200");
     sql("UPDATE album_tb SET albumArt = '/DLNA/g.jpg', albumLocalPath = '/art/g.jpg' WHERE title = 'Gold'");
     sql("UPDATE artist_tb SET title = '' WHERE title = 'Abba'");
     struct Case {
