@@ -14,7 +14,7 @@ void logError(sqlite3 *db, const char *format)
     Debug_PrintError(ZLT_MODULE_DB, format, db ? sqlite3_errmsg(db) : "no database");
 }
 
-Statement::Statement(sqlite3 *db, const char *sql) : db_(db)
+Statement::Statement(sqlite3 *db, const char *sql)
 {
     if (!db) {
         prepareResult_ = SQLITE_MISUSE;

@@ -48,7 +48,6 @@ public:
 
 private:
     int index(const char *name) const;
-    sqlite3 *db_;
     sqlite3_stmt *stmt_ = nullptr;
     int prepareResult_ = SQLITE_OK;
 };
