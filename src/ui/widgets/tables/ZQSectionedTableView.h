@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QMenu>
 #include <QPointer>
 #include <QTableView>
 
@@ -17,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-class QMenu;
 class ZQSectionedTableView;
 class ZQSectionedTableViewController;
 class ZQSectionedTableModel;
