@@ -2,15 +2,13 @@
 
 #include "ui/platform/Color.h"
 #include "ui/platform/Images.h"
-#include "ui/widgets/tables/ZQTableViewDelegate.h"
 
 #include <QPainter>
 
 static constexpr qreal kCheckboxSide = 10;
 static constexpr qreal kDataCellTextInset = 5;
 
-void ZQTableDataCell::drawWithFrame(QPainter &painter, const QRectF &frame, const QVariant &objectValue,
-                                    const ZQTableRowState &state)
+void ZQTableDataCell::drawWithFrame(QPainter &painter, const QRectF &frame, const QVariant &objectValue)
 {
     const QString text = objectValue.toString();
     if (text.isEmpty())
@@ -57,8 +55,7 @@ Qt::CheckState ZQCheckboxCell::checkStateFromValue(const QVariant &value)
     return Qt::Unchecked;
 }
 
-void ZQCheckboxCell::drawWithFrame(QPainter &painter, const QRectF &frame, const QVariant &objectValue,
-                                   const ZQTableRowState &state)
+void ZQCheckboxCell::drawWithFrame(QPainter &painter, const QRectF &frame, const QVariant &objectValue)
 {
     setState(checkStateFromValue(objectValue));
     drawImage(painter, frame);

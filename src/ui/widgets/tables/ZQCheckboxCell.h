@@ -11,7 +11,6 @@
 
 class QPainter;
 class ZQSectionedTableView;
-struct ZQTableRowState;
 
 // A column's data cell: its state, and the action a click on it sends (with the table, whose
 // clickedRow() is the row). The plain cell draws its object value as text.
@@ -29,8 +28,7 @@ public:
     // Whether a click in the cell sends its action.
     virtual bool isButton() const { return false; }
 
-    virtual void drawWithFrame(QPainter &painter, const QRectF &frame, const QVariant &objectValue,
-                               const ZQTableRowState &state);
+    virtual void drawWithFrame(QPainter &painter, const QRectF &frame, const QVariant &objectValue);
 
 private:
     Action m_action;
@@ -54,8 +52,7 @@ public:
 
     // The row's state comes from the object value: a Qt::CheckState, a truth value, or a number
     // (0 off, -1 mixed, other on).
-    void drawWithFrame(QPainter &painter, const QRectF &frame, const QVariant &objectValue,
-                       const ZQTableRowState &state) override;
+    void drawWithFrame(QPainter &painter, const QRectF &frame, const QVariant &objectValue) override;
     // The 10-point square at x = left inset, centred vertically in `controlRect` (the box of the
     // view the checkbox belongs to: its cell in a row, the header view in a header).
     void drawImage(QPainter &painter, const QRectF &controlRect) const;

@@ -65,7 +65,10 @@ void ZQCustomMenuTableView::reloadDataWithPreservedSelection()
     const QList<int> selected = selectedRowIndexes();
     reloadData();
     selectRowIndexes(selected, false);
-    enumerateAvailableRowViews([this](ZQTableRowView *view, int row) { view->recheckSelection(isRowSelected(row)); });
+    enumerateAvailableRowViews([](qm::ui::TableRowView &view) {
+        if (auto *rechecking = dynamic_cast<ZQRowSelectionRechecking *>(&view))
+            rechecking->recheckSelection();
+    });
 }
 
 // ---- music-items table

@@ -45,8 +45,7 @@ public:
         const int row = selectedRow();
         if (row >= 0) {
             for (int column = 0; column < std::max(1, numberOfColumns()); ++column) {
-                auto cell = viewAtColumn(column, row);
-                if (T *typed = dynamic_cast<T *>(cell.get()))
+                if (T *typed = dynamic_cast<T *>(viewAtColumn(column, row)))
                     block(typed);
             }
             viewport()->update(rectOfRow(row));

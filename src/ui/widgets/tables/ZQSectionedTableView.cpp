@@ -35,7 +35,7 @@ QVariant ZQSectionedTableViewDataSourceProxy::tableViewObjectValue(const ZQTable
     return m_dataSource ? m_dataSource->tableViewObjectValue(m_table, column, row).value_or(QVariant()) : QVariant();
 }
 
-std::shared_ptr<ZQTableCellView> ZQSectionedTableViewDelegateProxy::tableViewViewForTableColumn(
+QWidget *ZQSectionedTableViewDelegateProxy::tableViewViewForTableColumn(
     const ZQTableColumn *column, int row) const
 {
     if (auto controller = tableViewController())
@@ -43,7 +43,7 @@ std::shared_ptr<ZQTableCellView> ZQSectionedTableViewDelegateProxy::tableViewVie
     return m_delegate ? m_delegate->tableViewViewForTableColumn(m_table, column, row) : nullptr;
 }
 
-std::shared_ptr<ZQTableRowView> ZQSectionedTableViewDelegateProxy::tableViewRowViewForRow(int row) const
+std::shared_ptr<qm::ui::TableRowView> ZQSectionedTableViewDelegateProxy::tableViewRowViewForRow(int row) const
 {
     if (auto controller = tableViewController())
         return controller->tableViewRowViewForRow(m_table, row);
@@ -148,28 +148,36 @@ private:
 
 namespace {
 
-class ZQSectionedTableItemDelegate : public QStyledItemDelegate
+// Row views behind every cell (their host paints them); header and footer rows are row views
+// only; other cells are the page's cell views, else the column's data cell.
+class ZQSectionedTableItemDelegate : public qm::ui::TableItemDelegate
 {
 public:
-    explicit ZQSectionedTableItemDelegate(ZQSectionedTableView *table) : QStyledItemDelegate(table), m_table(table) {}
+    ZQSectionedTableItemDelegate(ZQSectionedTableView *table, qm::ui::TableRowViewHost *host)
+        : qm::ui::TableItemDelegate(host, table), m_table(table), m_host(host)
+    {
+        setCellViewProvider([table](int column, int row) { return table->viewAtColumn(column, row); });
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int row = index.row();
-        if (m_table->isGroupRow(row) || m_table->isFooterView(row))
-            return; // drawn whole by their row views
-        const ZQTableRowState state = m_table->rowState(row);
-        painter->save();
-        if (auto cell = m_table->viewAtColumn(index.column(), row)) {
-            cell->drawInRect(*painter, option.rect, state);
-        } else {
-            ZQTableColumn *column = m_table->tableColumn(index.column());
-            const QVariant value = index.data(Qt::DisplayRole);
-            if (column && column->dataCell())
-                column->dataCell()->drawWithFrame(*painter, option.rect, value, state);
-            else
-                ZQTableDataCell().drawWithFrame(*painter, option.rect, value, state);
+        if (m_table->isGroupRow(row) || m_table->isFooterView(row)) {
+            m_host->paintRow(*painter, row, option.rect);
+            return;
         }
+        if (m_table->viewAtColumn(index.column(), row)) {
+            qm::ui::TableItemDelegate::paint(painter, option, index);
+            return;
+        }
+        m_host->paintRow(*painter, row, option.rect);
+        ZQTableColumn *column = m_table->tableColumn(index.column());
+        const QVariant value = index.data(Qt::DisplayRole);
+        painter->save();
+        if (column && column->dataCell())
+            column->dataCell()->drawWithFrame(*painter, option.rect, value);
+        else
+            ZQTableDataCell().drawWithFrame(*painter, option.rect, value);
         painter->restore();
     }
 
@@ -195,6 +203,7 @@ public:
 
 private:
     ZQSectionedTableView *m_table;
+    qm::ui::TableRowViewHost *m_host;
 };
 
 } // namespace
@@ -207,7 +216,9 @@ ZQSectionedTableView::ZQSectionedTableView(QWidget *parent)
 {
     m_model = new ZQSectionedTableModel(this);
     setModel(m_model);
-    setItemDelegate(new ZQSectionedTableItemDelegate(this));
+    m_rowHost = new qm::ui::TableRowViewHost(
+        this, [this](int row) { return m_delegateProxy->tableViewRowViewForRow(row); });
+    setItemDelegate(new ZQSectionedTableItemDelegate(this, m_rowHost));
     installHeaderView(new ZQTableHeaderView(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -219,7 +230,6 @@ ZQSectionedTableView::ZQSectionedTableView(QWidget *parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setShowGrid(false);
     setWordWrap(false);
-    setMouseTracking(true);
     setRowHeight(m_rowHeight);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_delegateProxy->tableViewSelectionDidChange(); });
@@ -303,8 +313,6 @@ void ZQSectionedTableView::reloadData()
 {
     const QList<int> selected = selectedRowIndexes();
     m_model->reset([this] { m_rowCount = std::max(0, m_dataSourceProxy->numberOfRowsInTableView()); });
-    for (auto it = m_rowViews.begin(); it != m_rowViews.end();)
-        it = it->first >= m_rowCount ? m_rowViews.erase(it) : std::next(it);
     applyColumnWidths();
     applyRowHeights();
     QList<int> kept;
@@ -313,7 +321,7 @@ void ZQSectionedTableView::reloadData()
             kept.append(row);
     }
     selectRowIndexes(kept, false);
-    updateHoverFromCursor();
+    m_rowHost->retile();
     viewport()->update();
 }
 
@@ -400,18 +408,6 @@ QRect ZQSectionedTableView::rectOfRow(int row) const
                  rowHeight(row));
 }
 
-ZQTableRowState ZQSectionedTableView::rowState(int row) const
-{
-    ZQTableRowState state;
-    state.row = row;
-    state.selected = isRowSelected(row);
-    state.hovered = row >= 0 && row == m_hoveredRow;
-    state.focused = hasFocus() && window() && window()->isActiveWindow();
-    state.groupRow = isGroupRow(row);
-    state.footer = isFooterView(row);
-    return state;
-}
-
 QMenu *ZQSectionedTableView::menuForEvent(const QPoint &, bool)
 {
     return m_menu;
@@ -422,33 +418,24 @@ void ZQSectionedTableView::registerRowViewForIdentifier(const QString &identifie
     m_rowViewFactories[identifier] = std::move(factory);
 }
 
-std::shared_ptr<ZQTableRowView> ZQSectionedTableView::makeRowViewWithIdentifier(const QString &identifier) const
+std::shared_ptr<qm::ui::TableRowView> ZQSectionedTableView::makeRowViewWithIdentifier(const QString &identifier) const
 {
     const auto it = m_rowViewFactories.find(identifier);
     return it != m_rowViewFactories.end() && it->second ? it->second() : nullptr;
 }
 
-std::shared_ptr<ZQTableRowView> ZQSectionedTableView::rowViewAtRow(int row, bool makeIfNecessary)
+std::shared_ptr<qm::ui::TableRowView> ZQSectionedTableView::rowViewAtRow(int row, bool makeIfNecessary)
 {
-    const auto it = m_rowViews.find(row);
-    if (it != m_rowViews.end())
-        return it->second;
-    if (!makeIfNecessary || row < 0 || row >= m_rowCount)
-        return nullptr;
-    auto view = m_delegateProxy->tableViewRowViewForRow(row);
-    if (view)
-        m_rowViews[row] = view;
-    return view;
+    return m_rowHost->rowViewAtRow(row, makeIfNecessary);
 }
 
 void ZQSectionedTableView::enumerateAvailableRowViews(
-    const std::function<void(ZQTableRowView *view, int row)> &block) const
+    const std::function<void(qm::ui::TableRowView &view)> &block) const
 {
-    for (const auto &[row, view] : m_rowViews)
-        block(view.get(), row);
+    m_rowHost->enumerateAvailableRowViews(block);
 }
 
-std::shared_ptr<ZQTableCellView> ZQSectionedTableView::viewAtColumn(int column, int row) const
+QWidget *ZQSectionedTableView::viewAtColumn(int column, int row) const
 {
     if (row < 0 || row >= m_rowCount)
         return nullptr;
@@ -468,6 +455,8 @@ void ZQSectionedTableView::performClickOnDataCell(int column, int row)
 void ZQSectionedTableView::installHeaderView(ZQTableHeaderView *header)
 {
     setHorizontalHeader(header);
+    // Header and footer rows are drawn behind the cells: the columns reach the right edge.
+    header->setStretchLastSection(true);
     connect(header, &QHeaderView::sectionClicked, this,
             [this](int logical) { m_delegateProxy->tableViewDidClickTableColumn(tableColumn(logical)); });
     applyColumnWidths();
@@ -524,24 +513,6 @@ void ZQSectionedTableView::drawRowBackgroundImages(QPainter &painter, const QRec
     painter.restore();
 }
 
-void ZQSectionedTableView::highlightSelectionInRect(QPainter &painter, const QRect &rowRect, bool focused) const
-{
-    const QColor start = focused ? QColor(62, 133, 197) : QColor(190, 190, 190);
-    const QColor end = focused ? QColor(48, 95, 152) : QColor(150, 150, 150);
-    const QRectF box = QRectF(rowRect).adjusted(1, 4, -1, -4);
-    QPainterPath path;
-    path.addRoundedRect(box, 4, 4);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(end, 2));
-    painter.drawPath(path);
-    QLinearGradient gradient(box.topLeft(), box.bottomLeft());
-    gradient.setColorAt(0, start);
-    gradient.setColorAt(1, end);
-    painter.fillPath(path, gradient);
-    painter.restore();
-}
-
 void ZQSectionedTableView::insertNewline()
 {
     if (m_doubleAction)
@@ -552,29 +523,7 @@ void ZQSectionedTableView::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(viewport());
-        const QRect clip = event->rect();
-        drawGridInClipRect(painter, clip);
-        if (m_rowCount > 0) {
-            int first = rowAt(clip.top());
-            int last = rowAt(clip.bottom());
-            if (first < 0)
-                first = 0;
-            if (last < 0)
-                last = m_rowCount - 1;
-            // Row views are kept for the rows on screen only.
-            for (auto it = m_rowViews.begin(); it != m_rowViews.end();)
-                it = it->first < first || it->first > last ? m_rowViews.erase(it) : std::next(it);
-            for (int row = first; row <= last; ++row) {
-                const QRect rect = rectOfRow(row);
-                if (!rect.intersects(clip))
-                    continue;
-                const ZQTableRowState state = rowState(row);
-                if (auto view = rowViewAtRow(row, true))
-                    view->drawRow(painter, rect, state);
-                else if (state.selected)
-                    highlightSelectionInRect(painter, rect, state.focused);
-            }
-        }
+        drawGridInClipRect(painter, event->rect());
     }
     QTableView::paintEvent(event);
 }
@@ -583,12 +532,6 @@ void ZQSectionedTableView::mousePressEvent(QMouseEvent *event)
 {
     m_clickedRow = rowAtPoint(event->position().toPoint());
     QTableView::mousePressEvent(event);
-}
-
-void ZQSectionedTableView::mouseMoveEvent(QMouseEvent *event)
-{
-    setHoveredRow(rowAtPoint(event->position().toPoint()));
-    QTableView::mouseMoveEvent(event);
 }
 
 void ZQSectionedTableView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -613,50 +556,6 @@ void ZQSectionedTableView::contextMenuEvent(QContextMenuEvent *event)
     } else {
         event->ignore();
     }
-}
-
-bool ZQSectionedTableView::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::Leave)
-        setHoveredRow(-1);
-    return QTableView::viewportEvent(event);
-}
-
-void ZQSectionedTableView::scrollContentsBy(int dx, int dy)
-{
-    QTableView::scrollContentsBy(dx, dy);
-    // A row that scrolls under a resting pointer lights up without the pointer moving.
-    updateHoverFromCursor();
-}
-
-void ZQSectionedTableView::resizeEvent(QResizeEvent *event)
-{
-    QTableView::resizeEvent(event);
-    updateHoverFromCursor();
-}
-
-void ZQSectionedTableView::showEvent(QShowEvent *event)
-{
-    QTableView::showEvent(event);
-    updateHoverFromCursor();
-}
-
-void ZQSectionedTableView::updateHoverFromCursor()
-{
-    const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
-    setHoveredRow(isVisible() && viewport()->rect().contains(pos) ? rowAtPoint(pos) : -1);
-}
-
-void ZQSectionedTableView::setHoveredRow(int row)
-{
-    if (row == m_hoveredRow)
-        return;
-    const int old = m_hoveredRow;
-    m_hoveredRow = row;
-    if (old >= 0 && old < m_rowCount)
-        viewport()->update(rectOfRow(old));
-    if (row >= 0)
-        viewport()->update(rectOfRow(row));
 }
 
 QItemSelectionModel::SelectionFlags ZQSectionedTableView::selectionCommand(const QModelIndex &index,

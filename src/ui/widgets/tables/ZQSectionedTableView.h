@@ -1,6 +1,7 @@
 #pragma once
 // The table under every list page: Qt's model/view with one model over the page's callbacks and
-// one item delegate that draws the page's cell views; rows come from the page's row views. With a
+// one item delegate that draws the page's cell views over the page's row views (kept by a
+// qm::ui::TableRowViewHost, which also gives them the pointer's entering and leaving). With a
 // ZQSectionedTableViewController attached, the controller answers the row callbacks in front of
 // the page (through the two proxies) and the page sees item indexes, header rows and the footer.
 
@@ -54,8 +55,8 @@ public:
     ZQTableViewDelegate *tableViewDelegate() const { return m_delegate; }
     void setTableViewDelegate(ZQTableViewDelegate *delegate) { m_delegate = delegate; }
 
-    std::shared_ptr<ZQTableCellView> tableViewViewForTableColumn(const ZQTableColumn *column, int row) const;
-    std::shared_ptr<ZQTableRowView> tableViewRowViewForRow(int row) const;
+    QWidget *tableViewViewForTableColumn(const ZQTableColumn *column, int row) const;
+    std::shared_ptr<qm::ui::TableRowView> tableViewRowViewForRow(int row) const;
     double tableViewHeightOfRow(int row) const;
     bool tableViewIsGroupRow(int row) const;
     // Not answered: the row may be selected.
@@ -75,7 +76,7 @@ class ZQSectionedTableView : public QTableView
     Q_OBJECT
 public:
     using Action = std::function<void(ZQSectionedTableView *table)>;
-    using RowViewFactory = std::function<std::shared_ptr<ZQTableRowView>()>;
+    using RowViewFactory = std::function<std::shared_ptr<qm::ui::TableRowView>()>;
 
     explicit ZQSectionedTableView(QWidget *parent = nullptr);
     ~ZQSectionedTableView() override;
@@ -97,8 +98,8 @@ public:
     std::shared_ptr<ZQSectionedTableViewController> sectionedTableViewController() const { return m_controller; }
     // Also makes the controller's doubleClick the double action.
     void setSectionedTableViewController(std::shared_ptr<ZQSectionedTableViewController> controller);
-    std::shared_ptr<ZQTableRowView> tableViewFooter() const { return m_footer; }
-    void setTableViewFooter(std::shared_ptr<ZQTableRowView> footer) { m_footer = std::move(footer); }
+    std::shared_ptr<qm::ui::TableRowView> tableViewFooter() const { return m_footer; }
+    void setTableViewFooter(std::shared_ptr<qm::ui::TableRowView> footer) { m_footer = std::move(footer); }
 
     bool isGroupRow(int row) const { return m_delegateProxy->tableViewIsGroupRow(row); }
     bool isFooterView(int row) const { return m_footer && row >= 0 && row + 1 == numberOfRows(); }
@@ -118,8 +119,6 @@ public:
     int clickedRow() const { return m_clickedRow; }
     int rowAtPoint(const QPoint &viewportPos) const;
     QRect rectOfRow(int row) const;
-    ZQTableRowState rowState(int row) const;
-    int hoveredRow() const { return m_hoveredRow; }
 
     // The standard row height; rowHeight(row) is the height a row has.
     virtual double rowHeight() const { return m_rowHeight; }
@@ -142,13 +141,14 @@ public:
     virtual QMenu *menuForEvent(const QPoint &viewportPos, bool rightMouseDown);
 
     void registerRowViewForIdentifier(const QString &identifier, RowViewFactory factory);
-    std::shared_ptr<ZQTableRowView> makeRowViewWithIdentifier(const QString &identifier) const;
+    std::shared_ptr<qm::ui::TableRowView> makeRowViewWithIdentifier(const QString &identifier) const;
     // The row view shown for a row, asked for when `makeIfNecessary` and none exists yet.
-    std::shared_ptr<ZQTableRowView> rowViewAtRow(int row, bool makeIfNecessary);
-    // Row views of the rows drawn last (none is made).
-    void enumerateAvailableRowViews(const std::function<void(ZQTableRowView *view, int row)> &block) const;
-    // The page's cell view for a column index and row.
-    std::shared_ptr<ZQTableCellView> viewAtColumn(int column, int row) const;
+    std::shared_ptr<qm::ui::TableRowView> rowViewAtRow(int row, bool makeIfNecessary);
+    // Row views of the rows on screen (none is made).
+    void enumerateAvailableRowViews(const std::function<void(qm::ui::TableRowView &view)> &block) const;
+    qm::ui::TableRowViewHost *rowViewHost() const { return m_rowHost; }
+    // The page's cell view for a column index and row (filled for that row).
+    QWidget *viewAtColumn(int column, int row) const;
 
     // Sends a button data cell's action for the row (what a click in the cell does).
     void performClickOnDataCell(int column, int row);
@@ -163,40 +163,31 @@ protected:
     // Images over the rows in turn from the first row in `clip` down to its bottom edge, past the
     // last row at the table's row height.
     void drawRowBackgroundImages(QPainter &painter, const QRect &clip, const QList<QImage> &images);
-    // The selection look of a row without a row view: a rounded gradient box.
-    void highlightSelectionInRect(QPainter &painter, const QRect &rowRect, bool focused) const;
     // Return and Enter: the double action, when there is one.
     void insertNewline();
     // The header cell new columns get.
     virtual std::shared_ptr<ZQTableHeaderCell> makeHeaderCell(const QString &title) const;
-    void updateHoverFromCursor();
 
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
 
 private:
     friend class ZQSectionedTableModel;
-    void setHoveredRow(int row);
     void applyRowHeights();
     void applyColumnWidths();
 
     std::unique_ptr<ZQSectionedTableViewDataSourceProxy> m_dataSourceProxy;
     std::unique_ptr<ZQSectionedTableViewDelegateProxy> m_delegateProxy;
     std::shared_ptr<ZQSectionedTableViewController> m_controller;
-    std::shared_ptr<ZQTableRowView> m_footer;
+    std::shared_ptr<qm::ui::TableRowView> m_footer;
     std::vector<std::unique_ptr<ZQTableColumn>> m_columns;
     ZQSectionedTableModel *m_model = nullptr;
     std::map<QString, RowViewFactory> m_rowViewFactories;
-    std::map<int, std::shared_ptr<ZQTableRowView>> m_rowViews;
+    qm::ui::TableRowViewHost *m_rowHost = nullptr;
     Action m_doubleAction;
     QPointer<QMenu> m_menu;
     QList<QImage> m_backgroundImages;
@@ -204,5 +195,4 @@ private:
     double m_rowHeight = 17;
     int m_rowCount = 0;
     int m_clickedRow = -1;
-    int m_hoveredRow = -1;
 };

@@ -78,7 +78,7 @@ bool ZQSectionedTableViewController::tableViewIsGroupRow(ZQSectionedTableView *,
     return mapping().isGroupRow(row);
 }
 
-std::shared_ptr<ZQTableRowView> ZQSectionedTableViewController::tableViewRowViewForRow(ZQSectionedTableView *table,
+std::shared_ptr<qm::ui::TableRowView> ZQSectionedTableViewController::tableViewRowViewForRow(ZQSectionedTableView *table,
                                                                                       int row)
 {
     const ZQSectionedRowMapping &map = mapping();
@@ -90,7 +90,7 @@ std::shared_ptr<ZQTableRowView> ZQSectionedTableViewController::tableViewRowView
     return page ? page->tableViewRowViewForRow(table, map.correctedRow(row)) : nullptr;
 }
 
-std::shared_ptr<ZQTableRowView> ZQSectionedTableViewController::tableViewHeaderViewForSection(
+std::shared_ptr<qm::ui::TableRowView> ZQSectionedTableViewController::tableViewHeaderViewForSection(
     ZQSectionedTableView *table, int section)
 {
     if (section < 0 || size_t(section) >= m_sections.size())
@@ -111,7 +111,7 @@ std::shared_ptr<ZQTableRowView> ZQSectionedTableViewController::tableViewHeaderV
     return header;
 }
 
-std::shared_ptr<ZQTableCellView> ZQSectionedTableViewController::tableViewViewForTableColumn(
+QWidget *ZQSectionedTableViewController::tableViewViewForTableColumn(
     ZQSectionedTableView *table, const ZQTableColumn *column, int row)
 {
     const ZQSectionedRowMapping &map = mapping();

@@ -56,12 +56,12 @@ public:
     // What the table asks (through its proxies).
     int numberOfRowsInTableView(ZQSectionedTableView *table) const;
     bool tableViewIsGroupRow(ZQSectionedTableView *table, int row) const;
-    std::shared_ptr<ZQTableRowView> tableViewRowViewForRow(ZQSectionedTableView *table, int row);
-    std::shared_ptr<ZQTableCellView> tableViewViewForTableColumn(ZQSectionedTableView *table,
+    std::shared_ptr<qm::ui::TableRowView> tableViewRowViewForRow(ZQSectionedTableView *table, int row);
+    QWidget *tableViewViewForTableColumn(ZQSectionedTableView *table,
                                                                  const ZQTableColumn *column, int row);
     double tableViewHeightOfRow(ZQSectionedTableView *table, int row);
     QVariant tableViewObjectValue(ZQSectionedTableView *table, const ZQTableColumn *column, int row);
-    std::shared_ptr<ZQTableRowView> tableViewHeaderViewForSection(ZQSectionedTableView *table, int section);
+    std::shared_ptr<qm::ui::TableRowView> tableViewHeaderViewForSection(ZQSectionedTableView *table, int section);
 
     // The table's double action: the footer, an item (by index), or nothing for a header.
     void doubleClick();

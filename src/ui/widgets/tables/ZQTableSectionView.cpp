@@ -10,13 +10,6 @@
 static constexpr int kHeaderImageCap = 5;
 static constexpr qreal kHeaderTitleInset = 10;
 
-void ZQTableRowView::drawRow(QPainter &painter, const QRect &rect, const ZQTableRowState &state)
-{
-    drawBackgroundInRect(painter, rect, state);
-    if (state.selected)
-        drawSelectionInRect(painter, rect, state);
-}
-
 ZQTableSectionView::ZQTableSectionView(const QString &title, const QFont &font, const QColor &color)
     : m_title(title), m_font(font), m_color(color)
 {
@@ -36,8 +29,9 @@ QImage ZQTableSectionView::backgroundImage() const
     return m_backgroundImage;
 }
 
-void ZQTableSectionView::drawRow(QPainter &painter, const QRect &rect, const ZQTableRowState &state)
+void ZQTableSectionView::drawRect(QPainter &painter, const QRect &dirtyRect)
 {
+    const QRect rect = bounds();
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QImage image = backgroundImage();

@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QString>
 
-class ZQTableSectionView : public ZQTableRowView
+class ZQTableSectionView : public qm::ui::TableRowView
 {
 public:
     ZQTableSectionView() = default;
@@ -23,7 +23,7 @@ public:
     QImage backgroundImage() const;
     void setBackgroundImage(const QImage &image) { m_backgroundImage = image; }
 
-    void drawRow(QPainter &painter, const QRect &rect, const ZQTableRowState &state) override;
+    void drawRect(QPainter &painter, const QRect &dirtyRect) override;
 
 private:
     QString m_title;

@@ -154,8 +154,7 @@ TEST_F(ListTablesTest, ReturnAndDeleteSendTheTablesActions)
 
 TEST_F(ListTablesTest, ReloadKeepsTheSelectedIndexesAndRechecksRowViews)
 {
-    auto row = std::make_shared<qm::test::HoverRow>();
-    page.rowView = row;
+    page.rowViewMaker = [] { return std::make_shared<qm::test::HoverRow>(); };
     auto *table = listTable(6);
     ASSERT_TRUE(showAndWait(table));
     table->selectRowIndexes({1, 3}, false);
@@ -164,8 +163,14 @@ TEST_F(ListTablesTest, ReloadKeepsTheSelectedIndexesAndRechecksRowViews)
     page.plainRows = 5;
     table->reloadDataWithPreservedSelection();
     EXPECT_EQ(table->selectedRowIndexes(), (QList<int>{1, 3}));
-    // One shared row view for the five rows drawn: rechecked once per existing row.
-    EXPECT_EQ(row->rechecked, (std::vector<bool>{false, true, false, true, false}));
+    // Every row view there is has rechecked its look once, with its row's selection.
+    int rows = 0;
+    table->enumerateAvailableRowViews([&rows](qm::ui::TableRowView &view) {
+        auto &row = dynamic_cast<qm::test::HoverRow &>(view);
+        EXPECT_EQ(row.rechecked, std::vector<bool>{view.row() == 1 || view.row() == 3}) << view.row();
+        ++rows;
+    });
+    EXPECT_EQ(rows, 5);
 }
 
 TEST_F(ListTablesTest, SelectedCellsOfAClassGetTheBlock)

@@ -67,9 +67,11 @@ TEST_F(SectionedTableTest, PageSeesItemIndexesInItsRowCallbacksOnly)
     page.valueRows.clear();
     EXPECT_EQ(table->model()->index(6, 1).data(), QVariant(4));
     EXPECT_EQ(page.valueRows, std::vector<int>{4});
-    page.rowViewRows.clear();
-    table->rowViewAtRow(5, true);
-    EXPECT_EQ(page.rowViewRows, std::vector<int>{3});
+    // Row views of item rows only, by item index.
+    std::vector<int> asked = page.rowViewRows;
+    std::sort(asked.begin(), asked.end());
+    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(table->correctedSelectedRow(), -1);
     table->selectRowIndexes({6}, false);
     EXPECT_EQ(table->correctedSelectedRow(), 4);
@@ -188,7 +190,8 @@ TEST_F(SectionedTableTest, HeaderRowsShowTheSectionKeyUnlessThePageGivesOne)
     EXPECT_EQ(header->titleColor(), QColor(Qt::black));
     EXPECT_EQ(header->titleFont().pointSizeF(), 13);
     EXPECT_FALSE(header->backgroundImage().isNull()); // "tab_bg_05"
-    EXPECT_EQ(page.headerKeys, std::vector<QString>{QStringLiteral("B")});
+    ASSERT_FALSE(page.headerKeys.empty());
+    EXPECT_EQ(page.headerKeys.back(), QStringLiteral("B")); // asked by section key
 
     auto own = std::make_shared<qm::test::HoverRow>();
     page.headerView = own;
@@ -202,25 +205,31 @@ TEST_F(SectionedTableTest, RowScrolledUnderARestingPointerLightsUp)
     table = make<ZQSectionedTableView>();
     table->resize(200, 100);
     page.plainRows = 20;
-    page.rowView = std::make_shared<qm::test::HoverRow>();
+    page.rowViewMaker = [] { return std::make_shared<qm::test::HoverRow>(); };
     page.cellColor = Qt::transparent;
     table->setRowHeight(20);
     table->setDelegate(&page);
     table->setDataSource(&page);
     table->reloadData();
     ASSERT_TRUE(showAndWait(table));
+    const QColor tint(40, 157, 253);
+    auto lit = [this, tint](int row) {
+        auto view = table->rowViewAtRow(row, false);
+        return view && view->layerBackgroundColor() == tint;
+    };
     const QPoint resting(30, 30); // in row 1
     QCursor::setPos(table->viewport()->mapToGlobal(resting));
     QTest::mouseMove(table->viewport(), resting);
     processEvents();
-    EXPECT_EQ(table->hoveredRow(), 1);
+    EXPECT_TRUE(lit(1));
 
     // Scrolling moves row 3 under the pointer; nothing moves the pointer.
     table->verticalScrollBar()->setValue(40);
-    EXPECT_EQ(table->hoveredRow(), 3);
+    EXPECT_TRUE(lit(3));
+    EXPECT_FALSE(lit(1));
     const QImage image = table->viewport()->grab().toImage();
-    EXPECT_EQ(image.pixelColor(resting), QColor(40, 157, 253));
-    EXPECT_NE(image.pixelColor(30, 75), QColor(40, 157, 253));
+    EXPECT_EQ(image.pixelColor(resting), tint);
+    EXPECT_NE(image.pixelColor(30, 75), tint);
 }
 
 } // namespace

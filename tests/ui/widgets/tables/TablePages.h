@@ -14,35 +14,36 @@
 namespace qm::test {
 
 // Fills its cell with one colour.
-class SolidCell : public ZQTableCellView
+class SolidCell : public QWidget
 {
 public:
     explicit SolidCell(QColor color, int index) : color(color), index(index) {}
-    void drawInRect(QPainter &painter, const QRect &rect, const ZQTableRowState &) override
-    {
-        painter.fillRect(rect, color);
-    }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), color); }
     QColor color;
     int index;
 };
 
 // Another kind of cell, for the by-class look-ups.
-class OtherCell : public ZQTableCellView
+class OtherCell : public QWidget
 {
-public:
-    void drawInRect(QPainter &, const QRect &, const ZQTableRowState &) override {}
 };
 
-// Fills its row when the pointer rests over it and records selection rechecks.
-class HoverRow : public ZQTableRowView
+// Tinted while the pointer rests over it (checked at once whenever the rows move, as the list
+// rows do), and records selection rechecks.
+class HoverRow : public qm::ui::TableRowView, public ZQRowSelectionRechecking
 {
 public:
-    void drawBackgroundInRect(QPainter &painter, const QRect &rect, const ZQTableRowState &state) override
+    void updateTrackingAreas() override
     {
-        if (state.hovered)
-            painter.fillRect(rect, QColor(40, 157, 253));
+        removeTrackingArea();
+        addTrackingArea();
+        const bool inside = qm::ui::pointerInside(hostView(), frame());
+        markPointerInside(inside);
+        inside ? mouseEntered() : mouseExited();
     }
-    void recheckSelection(bool selected) override { rechecked.push_back(selected); }
+    void mouseEntered() override { setLayerBackgroundColor(QColor(40, 157, 253)); }
+    void mouseExited() override { setLayerBackgroundColor(Qt::transparent); }
+    void recheckSelection() override { rechecked.push_back(isSelected()); }
     std::vector<bool> rechecked;
 };
 
@@ -64,18 +65,20 @@ public:
     }
 
     // Delegate.
-    std::shared_ptr<ZQTableCellView> tableViewViewForTableColumn(ZQSectionedTableView *, const ZQTableColumn *,
-                                                                 int row) override
+    QWidget *tableViewViewForTableColumn(ZQSectionedTableView *, const ZQTableColumn *, int row) override
     {
         viewRows.push_back(row);
         if (otherCells)
-            return std::make_shared<OtherCell>();
-        return std::make_shared<SolidCell>(cellColor, row);
+            return &otherCell;
+        // One cell serves every row, filled for the row asked for.
+        solidCell.color = cellColor;
+        solidCell.index = row;
+        return &solidCell;
     }
-    std::shared_ptr<ZQTableRowView> tableViewRowViewForRow(ZQSectionedTableView *, int row) override
+    std::shared_ptr<qm::ui::TableRowView> tableViewRowViewForRow(ZQSectionedTableView *, int row) override
     {
         rowViewRows.push_back(row);
-        return rowView;
+        return rowViewMaker ? rowViewMaker() : nullptr;
     }
     std::optional<double> tableViewHeightOfRow(ZQSectionedTableView *, int row) override
     {
@@ -87,7 +90,7 @@ public:
         shouldSelectRows.push_back(row);
         return shouldSelect;
     }
-    std::shared_ptr<ZQTableRowView> tableViewHeaderViewForSection(ZQSectionedTableView *, const QString &key,
+    std::shared_ptr<qm::ui::TableRowView> tableViewHeaderViewForSection(ZQSectionedTableView *, const QString &key,
                                                                   const QVariantList &content) override
     {
         headerKeys.push_back(key);
@@ -107,13 +110,15 @@ public:
     std::optional<double> sectionHeight;
     std::optional<double> itemHeight;
     std::optional<bool> shouldSelect;
-    std::shared_ptr<ZQTableRowView> rowView;
-    std::shared_ptr<ZQTableRowView> headerView;
+    std::function<std::shared_ptr<qm::ui::TableRowView>()> rowViewMaker;
+    std::shared_ptr<qm::ui::TableRowView> headerView;
     std::vector<int> valueRows, viewRows, rowViewRows, heightRows, shouldSelectRows, doubleClicked;
     std::vector<QString> sectionHeightKeys, headerKeys;
     std::vector<QList<int>> menuRows;
     int footerClicks = 0;
     QMenu pageMenu;
+    SolidCell solidCell{Qt::green, -1};
+    OtherCell otherCell;
 };
 
 // Items grouped by their first letter, in order of appearance.
