@@ -156,7 +156,8 @@ public:
     ZQSectionedTableItemDelegate(ZQSectionedTableView *table, qm::ui::TableRowViewHost *host)
         : qm::ui::TableItemDelegate(host, table), m_table(table), m_host(host)
     {
-        setCellViewProvider([table](int column, int row) { return table->viewAtColumn(column, row); });
+        // The page fills its cell once per drawing: paint() asks, the base draws what it got.
+        setCellViewProvider([this](int, int) { return m_cell; });
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -166,8 +167,10 @@ public:
             m_host->paintRow(*painter, row, option.rect);
             return;
         }
-        if (m_table->viewAtColumn(index.column(), row)) {
+        if (QWidget *cell = m_table->viewAtColumn(index.column(), row)) {
+            m_cell = cell;
             qm::ui::TableItemDelegate::paint(painter, option, index);
+            m_cell = nullptr;
             return;
         }
         m_host->paintRow(*painter, row, option.rect);
@@ -204,6 +207,7 @@ public:
 private:
     ZQSectionedTableView *m_table;
     qm::ui::TableRowViewHost *m_host;
+    mutable QWidget *m_cell = nullptr;
 };
 
 } // namespace
