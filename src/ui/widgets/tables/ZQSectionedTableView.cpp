@@ -235,8 +235,10 @@ ZQSectionedTableView::ZQSectionedTableView(QWidget *parent)
     setShowGrid(false);
     setWordWrap(false);
     setRowHeight(m_rowHeight);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { m_delegateProxy->tableViewSelectionDidChange(); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_restoringSelection)
+            m_delegateProxy->tableViewSelectionDidChange();
+    });
     // What loading from the interface file did: the default header row, a white background.
     registerRowViewForIdentifier(QString::fromLatin1(kSectionedTableViewSection),
                                  [] { return std::make_shared<ZQTableSectionView>(); });
@@ -324,7 +326,12 @@ void ZQSectionedTableView::reloadData()
         if (row < m_rowCount)
             kept.append(row);
     }
+    // Giving back the rows the reset took is no change of selection for the page; losing rows is.
+    m_restoringSelection = kept.size() == selected.size();
     selectRowIndexes(kept, false);
+    m_restoringSelection = false;
+    if (kept.size() != selected.size())
+        m_delegateProxy->tableViewSelectionDidChange();
     m_rowHost->retile();
     viewport()->update();
 }

@@ -195,4 +195,5 @@ private:
     double m_rowHeight = 17;
     int m_rowCount = 0;
     int m_clickedRow = -1;
+    bool m_restoringSelection = false;
 };

@@ -3,6 +3,7 @@
 #include "ui/widgets/tables/ZQMusicItemsTableHeaderView.h"
 
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTest>
 
@@ -163,6 +164,7 @@ TEST_F(ListTablesTest, ReloadKeepsTheSelectedIndexesAndRechecksRowViews)
     page.plainRows = 5;
     table->reloadDataWithPreservedSelection();
     EXPECT_EQ(table->selectedRowIndexes(), (QList<int>{1, 3}));
+    EXPECT_EQ(page.selectionChanges, 1); // only the selecting itself
     // Every row view there is has rechecked its look once, with its row's selection.
     int rows = 0;
     table->enumerateAvailableRowViews([&rows](qm::ui::TableRowView &view) {
@@ -269,6 +271,10 @@ TEST_F(ListTablesTest, CheckboxColumnComesWithType1AndStays)
     ASSERT_TRUE(showAndWait(table));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(8, table->rectOfRow(2).center().y()));
     EXPECT_EQ(clicked, std::vector<int>{2});
+    // A click on the select-all header reaches the page as a column click.
+    table->setDelegate(&page);
+    QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(8, 5));
+    EXPECT_EQ(page.clickedColumns, std::vector<QString>{QStringLiteral("Checkbox")});
 }
 
 } // namespace

@@ -96,6 +96,11 @@ public:
         headerKeys.push_back(key);
         return headerView;
     }
+    void tableViewSelectionDidChange(ZQSectionedTableView *) override { ++selectionChanges; }
+    void tableViewDidClickTableColumn(ZQSectionedTableView *, const ZQTableColumn *column) override
+    {
+        clickedColumns.push_back(column ? column->identifier() : QString());
+    }
     void doubleClickRow(int itemIndex) override { doubleClicked.push_back(itemIndex); }
     void footerClicked() override { ++footerClicks; }
     QMenu *tableViewMenuForRows(ZQSectionedTableView *, const QList<int> &rows) override
@@ -116,6 +121,8 @@ public:
     std::vector<QString> sectionHeightKeys, headerKeys;
     std::vector<QList<int>> menuRows;
     int footerClicks = 0;
+    int selectionChanges = 0;
+    std::vector<QString> clickedColumns;
     QMenu pageMenu;
     SolidCell solidCell{Qt::green, -1};
     OtherCell otherCell;
