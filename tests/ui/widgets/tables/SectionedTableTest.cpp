@@ -85,6 +85,24 @@ TEST_F(SectionedTableTest, PageSeesItemIndexesInItsRowCallbacksOnly)
               page.sectionHeightKeys.end());
 }
 
+TEST_F(SectionedTableTest, RendersAsAPersonSeesIt)
+{
+    auto *music = make<ZQMusicItemsTableView>();
+    music->resize(360, 300);
+    music->addTableColumn(QStringLiteral("Checkbox"), QString(), 20);
+    music->addTableColumn(QStringLiteral("Song"), QStringLiteral("Song"), 200);
+    music->addTableColumn(QStringLiteral("Artist"), QStringLiteral("Artist"), 140);
+    music->setFirstColumnType(1);
+    std::dynamic_pointer_cast<ZQDefaultTableHeaderCell>(music->tableColumn(1)->headerCell())->setSortAscending(true, 0);
+    music->setTableViewFooter(std::make_shared<qm::test::HoverRow>());
+    page.cellColor = QColor(255, 255, 255, 30);
+    table = music;
+    controller = qm::test::attach(music, &page, kFruit, true);
+    music->selectRowIndexes({2}, false);
+    ASSERT_TRUE(showAndWait(music));
+    EXPECT_FALSE(qm::test::renderToPng(music, QStringLiteral("sectioned_music_items_table")).isEmpty());
+}
+
 TEST_F(SectionedTableTest, WithoutControllerThePageGetsRawRows)
 {
     table = make<ZQSectionedTableView>();
