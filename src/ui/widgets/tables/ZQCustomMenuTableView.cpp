@@ -1,0 +1,159 @@
+#include "ui/widgets/tables/ZQCustomMenuTableView.h"
+
+#include "ui/widgets/tables/ZQMusicItemsTableHeaderView.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+
+static bool isReturnKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// ---- custom-menu table
+
+ZQCustomMenuTableView::ZQCustomMenuTableView(QWidget *parent) : ZQSectionedTableView(parent)
+{
+    applyDarkListLook();
+}
+
+void ZQCustomMenuTableView::keyPressEvent(QKeyEvent *event)
+{
+    if (isReturnKey(event))
+        insertNewline();
+    else if (event->key() == Qt::Key_Delete)
+        deleteForward();
+    else if (event->key() == Qt::Key_Backspace)
+        deleteBackward();
+    ZQSectionedTableView::keyPressEvent(event);
+}
+
+void ZQCustomMenuTableView::deleteForward()
+{
+    if (m_deleteAction)
+        m_deleteAction(this);
+}
+
+void ZQCustomMenuTableView::deleteBackward()
+{
+    if (m_deleteAction)
+        m_deleteAction(this);
+}
+
+QMenu *ZQCustomMenuTableView::menuForEvent(const QPoint &viewportPos, bool rightMouseDown)
+{
+    const int row = rowAtPoint(viewportPos);
+    if (row < 0)
+        return nullptr;
+    if (!rightMouseDown)
+        return ZQSectionedTableView::menuForEvent(viewportPos, rightMouseDown);
+    QList<int> rows;
+    if (isRowSelected(row)) {
+        rows = selectedRowIndexes();
+    } else {
+        rows = {row};
+        if (delegate()->tableViewShouldSelectRow(row))
+            selectRowIndexes(rows, false);
+    }
+    if (auto *page = dynamic_cast<ZQCustomMenuTableViewDelegate *>(trueDelegate()))
+        return page->tableViewMenuForRows(this, rows);
+    return ZQSectionedTableView::menuForEvent(viewportPos, rightMouseDown);
+}
+
+void ZQCustomMenuTableView::reloadDataWithPreservedSelection()
+{
+    const QList<int> selected = selectedRowIndexes();
+    reloadData();
+    selectRowIndexes(selected, false);
+    enumerateAvailableRowViews([](qm::ui::TableRowView &view) {
+        if (auto *rechecking = dynamic_cast<ZQRowSelectionRechecking *>(&view))
+            rechecking->recheckSelection();
+    });
+}
+
+// ---- music-items table
+
+ZQMusicItemsTableView::ZQMusicItemsTableView(QWidget *parent) : ZQCustomMenuTableView(parent)
+{
+    configureTableView();
+}
+
+void ZQMusicItemsTableView::configureTableView()
+{
+    applyDarkListLook();
+    installHeaderView(new ZQMusicItemsTableHeaderView(this));
+    setCornerButtonEnabled(false);
+    for (int i = 0; i < numberOfColumns(); ++i)
+        tableColumn(i)->setHeaderCell(makeHeaderCell(tableColumn(i)->title()));
+    setRowHeight(kRowHeight);
+}
+
+std::shared_ptr<ZQTableHeaderCell> ZQMusicItemsTableView::makeHeaderCell(const QString &title) const
+{
+    return std::make_shared<ZQDefaultTableHeaderCell>(title);
+}
+
+void ZQMusicItemsTableView::setFirstColumnType(int type)
+{
+    if (type == m_firstColumnType)
+        return;
+    m_firstColumnType = type;
+    ZQTableColumn *first = tableColumn(0);
+    if (type != 1 || !first)
+        return;
+    auto checkbox = std::make_shared<ZQCheckboxCell>();
+    if (first->dataCell())
+        checkbox->setAction(first->dataCell()->action());
+    first->setDataCell(checkbox);
+    first->setHeaderCell(std::make_shared<ZQCheckboxTableHeaderCell>());
+    horizontalHeader()->viewport()->update();
+    viewport()->update();
+}
+
+void ZQMusicItemsTableView::setCheckboxTarget(ZQTableDataCell::Action action)
+{
+    if (ZQTableColumn *first = tableColumn(0); first && first->dataCell())
+        first->dataCell()->setAction(std::move(action));
+}
+
+void ZQMusicItemsTableView::setFirstColumnCheckboxState(Qt::CheckState state)
+{
+    if (m_firstColumnType != 1)
+        return;
+    ZQTableColumn *first = tableColumn(0);
+    auto header = first ? std::dynamic_pointer_cast<ZQCheckboxTableHeaderCell>(first->headerCell()) : nullptr;
+    if (!header)
+        return;
+    header->setCheckedState(state);
+    header->setState(state);
+    horizontalHeader()->viewport()->update();
+}
+
+// ---- global-search table
+
+ZQGlobalSearchTableView::ZQGlobalSearchTableView(QWidget *parent) : ZQSectionedTableView(parent)
+{
+    applyDarkListLook();
+}
+
+void ZQGlobalSearchTableView::keyPressEvent(QKeyEvent *event)
+{
+    if (isReturnKey(event))
+        insertNewline();
+    ZQSectionedTableView::keyPressEvent(event);
+}
+
+QMenu *ZQGlobalSearchTableView::menuForEvent(const QPoint &viewportPos, bool rightMouseDown)
+{
+    const int row = rowAtPoint(viewportPos);
+    if (row < 0)
+        return nullptr;
+    if (!rightMouseDown)
+        return ZQSectionedTableView::menuForEvent(viewportPos, rightMouseDown);
+    // Selected only when the page says yes; without an answer the selection stays.
+    if (delegate()->tableViewShouldSelectRowAnswer(row).value_or(false))
+        selectRowIndexes({row}, false);
+    if (auto *page = dynamic_cast<ZQGlobalSearchTableViewDelegate *>(trueDelegate()))
+        return page->tableViewMenuForRow(this, row);
+    return ZQSectionedTableView::menuForEvent(viewportPos, rightMouseDown);
+}

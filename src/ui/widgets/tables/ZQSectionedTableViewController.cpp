@@ -1,0 +1,169 @@
+#include "ui/widgets/tables/ZQSectionedTableViewController.h"
+
+#include "ui/widgets/tables/ZQSectionedTableView.h"
+#include "ui/widgets/tables/ZQTableSectionView.h"
+
+#include <QApplication>
+
+ZQSectionedTableViewController::ZQSectionedTableViewController() = default;
+ZQSectionedTableViewController::~ZQSectionedTableViewController() = default;
+
+void ZQSectionedTableViewController::setContentItems(const QVariantList &items)
+{
+    if (items == m_contentItems)
+        return;
+    m_contentItems = items;
+    createSections();
+}
+
+void ZQSectionedTableViewController::createSections()
+{
+    m_sections.clear();
+    if (m_contentItems.isEmpty()) {
+        m_sectioned = false;
+    } else if (m_sectioningBlock) {
+        m_sectioned = true;
+        m_sections = m_sectioningBlock(m_contentItems);
+    } else {
+        m_sectioned = false;
+        m_sections.insert({QString::fromLatin1(kNoSectionsKey), m_contentItems});
+    }
+    std::vector<int> counts;
+    counts.reserve(m_sections.size());
+    for (const auto &section : m_sections)
+        counts.push_back(int(section.second.size()));
+    m_mapping.setSections(std::move(counts), m_sectioned);
+}
+
+const ZQSectionedRowMapping &ZQSectionedTableViewController::mapping() const
+{
+    m_mapping.setHasFooter(m_table && m_table->tableViewFooter() != nullptr);
+    return m_mapping;
+}
+
+ZQTableViewDelegate *ZQSectionedTableViewController::pageDelegate() const
+{
+    return m_table ? m_table->trueDelegate() : nullptr;
+}
+
+ZQTableViewDataSource *ZQSectionedTableViewController::pageDataSource() const
+{
+    return m_table ? m_table->trueDataSource() : nullptr;
+}
+
+int ZQSectionedTableViewController::numberOfSectionsInTableView(ZQSectionedTableView *) const
+{
+    return int(m_sections.size());
+}
+
+int ZQSectionedTableViewController::tableViewNumberOfRowsInSection(ZQSectionedTableView *, int section) const
+{
+    if (section < 0 || size_t(section) >= m_sections.size())
+        return 0;
+    return int(m_sections.nth(size_t(section))->second.size());
+}
+
+ZQSectionedRowInfo ZQSectionedTableViewController::tableViewRowInfo(ZQSectionedTableView *, int row) const
+{
+    return mapping().mapRow(row);
+}
+
+int ZQSectionedTableViewController::numberOfRowsInTableView(ZQSectionedTableView *) const
+{
+    return mapping().numberOfRows();
+}
+
+bool ZQSectionedTableViewController::tableViewIsGroupRow(ZQSectionedTableView *, int row) const
+{
+    return mapping().isGroupRow(row);
+}
+
+std::shared_ptr<qm::ui::TableRowView> ZQSectionedTableViewController::tableViewRowViewForRow(ZQSectionedTableView *table,
+                                                                                      int row)
+{
+    const ZQSectionedRowMapping &map = mapping();
+    if (map.isGroupRow(row))
+        return tableViewHeaderViewForSection(table, map.headerSectionOfRow(row));
+    if (map.isFooterRow(row))
+        return table ? table->tableViewFooter() : nullptr;
+    ZQTableViewDelegate *page = pageDelegate();
+    return page ? page->tableViewRowViewForRow(table, map.correctedRow(row)) : nullptr;
+}
+
+std::shared_ptr<qm::ui::TableRowView> ZQSectionedTableViewController::tableViewHeaderViewForSection(
+    ZQSectionedTableView *table, int section)
+{
+    if (section < 0 || size_t(section) >= m_sections.size())
+        return nullptr;
+    const auto entry = m_sections.nth(size_t(section));
+    if (ZQTableViewDelegate *page = pageDelegate()) {
+        if (auto view = page->tableViewHeaderViewForSection(table, entry->first, entry->second))
+            return view;
+    }
+    auto header = table ? std::dynamic_pointer_cast<ZQTableSectionView>(
+                              table->makeRowViewWithIdentifier(QString::fromLatin1(kSectionedTableViewSection)))
+                        : nullptr;
+    if (!header)
+        header = std::make_shared<ZQTableSectionView>();
+    QFont font = QApplication::font();
+    font.setPointSizeF(13);
+    header->setTitle(entry->first, font, QColor(Qt::black));
+    return header;
+}
+
+QWidget *ZQSectionedTableViewController::tableViewViewForTableColumn(
+    ZQSectionedTableView *table, const ZQTableColumn *column, int row)
+{
+    const ZQSectionedRowMapping &map = mapping();
+    if (map.isFooterRow(row) || map.isGroupRow(row))
+        return nullptr; // full-width row views
+    ZQTableViewDelegate *page = pageDelegate();
+    return page ? page->tableViewViewForTableColumn(table, column, map.correctedRow(row)) : nullptr;
+}
+
+double ZQSectionedTableViewController::tableViewHeightOfRow(ZQSectionedTableView *table, int row)
+{
+    const double rowHeight = table ? table->rowHeight() : 0;
+    const ZQSectionedRowMapping &map = mapping();
+    if (map.isGroupRow(row)) {
+        const int section = map.headerSectionOfRow(row);
+        ZQTableViewDataSource *source = pageDataSource();
+        if (source && section >= 0 && size_t(section) < m_sections.size()) {
+            if (auto height = source->tableViewSectionHeightForSection(table, m_sections.nth(size_t(section))->first))
+                return *height;
+        }
+        return kSectionedTableDefaultHeaderHeight;
+    }
+    if (ZQTableViewDelegate *page = pageDelegate()) {
+        if (auto height = page->tableViewHeightOfRow(table, map.mapRow(row).correctedRow))
+            return *height;
+    }
+    return rowHeight;
+}
+
+QVariant ZQSectionedTableViewController::tableViewObjectValue(ZQSectionedTableView *table, const ZQTableColumn *column,
+                                                              int row)
+{
+    ZQTableViewDataSource *source = pageDataSource();
+    if (!source)
+        return QVariant();
+    return source->tableViewObjectValue(table, column, correctedRow(row)).value_or(QVariant());
+}
+
+void ZQSectionedTableViewController::doubleClick()
+{
+    ZQSectionedTableView *table = m_table;
+    if (!table)
+        return;
+    const int row = table->selectedRow();
+    ZQTableViewDelegate *page = pageDelegate();
+    if (table->tableViewFooter() && row >= 0 && row + 1 == numberOfRowsInTableView(table)) {
+        if (page)
+            page->footerClicked();
+        return;
+    }
+    if (row >= 0 && tableViewIsGroupRow(table, row))
+        return;
+    if (page)
+        page->doubleClickRow(mapping().correctedRow(row));
+}

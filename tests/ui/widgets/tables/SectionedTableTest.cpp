@@ -1,0 +1,253 @@
+#include "TablePages.h"
+#include "support/ui/RenderToPng.h"
+#include "support/ui/WidgetFixture.h"
+#include "ui/widgets/tables/ZQTableSectionView.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+using qm::test::RecordingPage;
+
+const QVariantList kFruit = {QStringLiteral("Apple"), QStringLiteral("Avocado"), QStringLiteral("Apricot"),
+                             QStringLiteral("Banana"), QStringLiteral("Blueberry")};
+
+class SectionedTableTest : public qm::test::WidgetTest
+{
+protected:
+    // A shown table of sections A (3 items) and B (2 items) with a footer: 8 rows.
+    ZQSectionedTableView *sectionedTable(bool footer = true)
+    {
+        table = make<ZQSectionedTableView>();
+        table->resize(300, 400);
+        table->addTableColumn(QStringLiteral("Song"), QStringLiteral("Song"), 150);
+        table->addTableColumn(QStringLiteral("Artist"), QStringLiteral("Artist"), 150);
+        if (footer)
+            table->setTableViewFooter(std::make_shared<qm::test::HoverRow>());
+        controller = qm::test::attach(table, &page, kFruit, true);
+        return table;
+    }
+    int rowAtCentreOf(int row) const { return table->rectOfRow(row).center().y(); }
+
+    RecordingPage page;
+    ZQSectionedTableView *table = nullptr;
+    std::shared_ptr<ZQSectionedTableViewController> controller;
+};
+
+TEST_F(SectionedTableTest, PageSeesItemIndexesInItsRowCallbacksOnly)
+{
+    sectionedTable();
+    page.itemHeight = 40;
+    table->reloadData();
+    ASSERT_TRUE(showAndWait(table));
+    ASSERT_EQ(table->numberOfRows(), 8);
+    qm::test::renderImage(table);
+
+    // Cells are asked for item rows only, with item indexes 0…4; headers and the footer are row views.
+    ASSERT_FALSE(page.viewRows.empty());
+    for (int index : page.viewRows)
+        EXPECT_TRUE(index >= 0 && index < 5) << index;
+    for (int index : {0, 1, 2, 3, 4})
+        EXPECT_NE(std::find(page.viewRows.begin(), page.viewRows.end(), index), page.viewRows.end()) << index;
+    for (int row : {0, 4, 7})
+        EXPECT_EQ(table->viewAtColumn(0, row), nullptr) << row;
+    EXPECT_EQ(table->rowViewAtRow(7, true), table->tableViewFooter());
+
+    // Heights: headers 22 without a page answer, items and the footer from the page by item index.
+    EXPECT_EQ(table->rowHeight(0), 22);
+    EXPECT_EQ(table->rowHeight(4), 22);
+    EXPECT_EQ(table->rowHeight(5), 40);
+    EXPECT_NE(std::find(page.heightRows.begin(), page.heightRows.end(), 5), page.heightRows.end()); // the footer
+    EXPECT_EQ(*std::max_element(page.heightRows.begin(), page.heightRows.end()), 5);
+
+    // Object values and row views through the controller, by item index.
+    page.valueRows.clear();
+    EXPECT_EQ(table->model()->index(6, 1).data(), QVariant(4));
+    EXPECT_EQ(page.valueRows, std::vector<int>{4});
+    // Row views of item rows only, by item index.
+    std::vector<int> asked = page.rowViewRows;
+    std::sort(asked.begin(), asked.end());
+    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(table->correctedSelectedRow(), -1);
+    table->selectRowIndexes({6}, false);
+    EXPECT_EQ(table->correctedSelectedRow(), 4);
+
+    // Section heights from the data source by section key.
+    page.sectionHeight = 30;
+    table->reloadData();
+    EXPECT_EQ(table->rowHeight(0), 30);
+    EXPECT_EQ(table->rowHeight(4), 30);
+    EXPECT_NE(std::find(page.sectionHeightKeys.begin(), page.sectionHeightKeys.end(), QStringLiteral("B")),
+              page.sectionHeightKeys.end());
+}
+
+TEST_F(SectionedTableTest, RendersAsAPersonSeesIt)
+{
+    auto *music = make<ZQMusicItemsTableView>();
+    music->resize(360, 300);
+    music->addTableColumn(QStringLiteral("Checkbox"), QString(), 20);
+    music->addTableColumn(QStringLiteral("Song"), QStringLiteral("Song"), 200);
+    music->addTableColumn(QStringLiteral("Artist"), QStringLiteral("Artist"), 140);
+    music->setFirstColumnType(1);
+    std::dynamic_pointer_cast<ZQDefaultTableHeaderCell>(music->tableColumn(1)->headerCell())->setSortAscending(true, 0);
+    music->setTableViewFooter(std::make_shared<qm::test::HoverRow>());
+    page.cellColor = QColor(255, 255, 255, 30);
+    table = music;
+    controller = qm::test::attach(music, &page, kFruit, true);
+    music->selectRowIndexes({2}, false);
+    ASSERT_TRUE(showAndWait(music));
+    EXPECT_FALSE(qm::test::renderToPng(music, QStringLiteral("sectioned_music_items_table")).isEmpty());
+}
+
+TEST_F(SectionedTableTest, WithoutControllerThePageGetsRawRows)
+{
+    table = make<ZQSectionedTableView>();
+    table->resize(200, 300);
+    page.plainRows = 4;
+    table->setDelegate(&page);
+    table->setDataSource(&page);
+    table->reloadData();
+    ASSERT_TRUE(showAndWait(table));
+    qm::test::renderImage(table);
+    EXPECT_EQ(table->numberOfRows(), 4);
+    EXPECT_EQ(*std::max_element(page.viewRows.begin(), page.viewRows.end()), 3);
+    EXPECT_FALSE(table->isGroupRow(0));
+    table->selectRowIndexes({2}, false);
+    EXPECT_EQ(table->correctedSelectedRow(), 2);
+    EXPECT_EQ(table->model()->index(3, 0).data(), QVariant(3));
+}
+
+TEST_F(SectionedTableTest, DoubleClickReachesFooterOrItemAndNeverAHeader)
+{
+    sectionedTable();
+    ASSERT_TRUE(showAndWait(table));
+
+    // The footer selected: footerClicked only.
+    table->selectRowIndexes({7}, false);
+    table->doubleAction()(table);
+    EXPECT_EQ(page.footerClicks, 1);
+    EXPECT_TRUE(page.doubleClicked.empty());
+
+    // An item row: its item index.
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, QPoint(20, rowAtCentreOf(5)));
+    EXPECT_EQ(page.doubleClicked, std::vector<int>{3});
+
+    // Header rows cannot be selected, and double-clicking one calls nothing.
+    table->selectRowIndexes({4}, false);
+    EXPECT_EQ(table->selectedRow(), -1);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(20, rowAtCentreOf(0)));
+    EXPECT_TRUE(table->selectedRowIndexes().isEmpty());
+    page.doubleClicked.clear();
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, QPoint(20, rowAtCentreOf(4)));
+    EXPECT_TRUE(page.doubleClicked.empty());
+    EXPECT_EQ(page.footerClicks, 1);
+
+    // Nothing selected: the item index -1, as the page expects.
+    table->deselectAll();
+    table->doubleAction()(table);
+    EXPECT_EQ(page.doubleClicked, std::vector<int>{-1});
+}
+
+TEST_F(SectionedTableTest, EqualContentDoesNotRebuildTheSections)
+{
+    int built = 0;
+    auto controller = std::make_shared<ZQSectionedTableViewController>();
+    controller->setSectioningBlock([&built](const QVariantList &items) {
+        ++built;
+        return qm::test::sectionsByInitial(items);
+    });
+    controller->setContentItems(kFruit);
+    EXPECT_EQ(built, 1);
+    EXPECT_TRUE(controller->isSectioned());
+    QVariantList same = kFruit; // another array with equal elements
+    same.detach();
+    controller->setContentItems(same);
+    EXPECT_EQ(built, 1);
+    // A changed block alone does not rebuild either; new contents do.
+    controller->setSectioningBlock(nullptr);
+    EXPECT_TRUE(controller->isSectioned());
+    controller->setContentItems(kFruit.mid(0, 4));
+    EXPECT_FALSE(controller->isSectioned());
+    ASSERT_EQ(controller->sectionedDictionary().size(), 1u);
+    EXPECT_EQ(controller->sectionedDictionary().begin()->first, QString::fromLatin1(kNoSectionsKey));
+    controller->setContentItems({});
+    EXPECT_TRUE(controller->sectionedDictionary().empty());
+    EXPECT_EQ(controller->numberOfRowsInTableView(nullptr), 0);
+}
+
+TEST_F(SectionedTableTest, SectionsKeepTheBlocksOrder)
+{
+    auto controller = std::make_shared<ZQSectionedTableViewController>();
+    controller->setSectioningBlock([](const QVariantList &items) {
+        ZQSectionDictionary sections;
+        sections.insert({QStringLiteral("Zed"), {items.at(0)}});
+        sections.insert({QStringLiteral("Alpha"), {}});
+        sections.insert({QStringLiteral("Mid"), {items.at(1), items.at(2)}});
+        return sections;
+    });
+    controller->setContentItems({1, 2, 3});
+    EXPECT_EQ(controller->numberOfSectionsInTableView(nullptr), 3);
+    EXPECT_EQ(controller->tableViewNumberOfRowsInSection(nullptr, 1), 0);
+    EXPECT_EQ(controller->tableViewNumberOfRowsInSection(nullptr, 2), 2);
+    EXPECT_EQ(controller->tableViewNumberOfRowsInSection(nullptr, 3), 0);
+    EXPECT_EQ(controller->numberOfRowsInTableView(nullptr), 6);
+    EXPECT_EQ(controller->actualRow(1), 4);
+    EXPECT_EQ(controller->correctedRow(5), 2);
+}
+
+TEST_F(SectionedTableTest, HeaderRowsShowTheSectionKeyUnlessThePageGivesOne)
+{
+    sectionedTable(false);
+    auto header = std::dynamic_pointer_cast<ZQTableSectionView>(table->rowViewAtRow(4, true));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->title(), QStringLiteral("B"));
+    EXPECT_EQ(header->titleColor(), QColor(Qt::black));
+    EXPECT_EQ(header->titleFont().pointSizeF(), 13);
+    EXPECT_FALSE(header->backgroundImage().isNull()); // "tab_bg_05"
+    ASSERT_FALSE(page.headerKeys.empty());
+    EXPECT_EQ(page.headerKeys.back(), QStringLiteral("B")); // asked by section key
+
+    auto own = std::make_shared<qm::test::HoverRow>();
+    page.headerView = own;
+    table->reloadData();
+    EXPECT_EQ(controller->tableViewHeaderViewForSection(table, 0), own);
+    EXPECT_EQ(controller->tableViewHeaderViewForSection(table, 2), nullptr); // no such section
+}
+
+TEST_F(SectionedTableTest, RowScrolledUnderARestingPointerLightsUp)
+{
+    table = make<ZQSectionedTableView>();
+    table->resize(200, 100);
+    page.plainRows = 20;
+    page.rowViewMaker = [] { return std::make_shared<qm::test::HoverRow>(); };
+    page.cellColor = Qt::transparent;
+    table->setRowHeight(20);
+    table->setDelegate(&page);
+    table->setDataSource(&page);
+    table->reloadData();
+    ASSERT_TRUE(showAndWait(table));
+    const QColor tint(40, 157, 253);
+    auto lit = [this, tint](int row) {
+        auto view = table->rowViewAtRow(row, false);
+        return view && view->layerBackgroundColor() == tint;
+    };
+    const QPoint resting(30, 30); // in row 1
+    QCursor::setPos(table->viewport()->mapToGlobal(resting));
+    QTest::mouseMove(table->viewport(), resting);
+    processEvents();
+    EXPECT_TRUE(lit(1));
+
+    // Scrolling moves row 3 under the pointer; nothing moves the pointer.
+    table->verticalScrollBar()->setValue(40);
+    EXPECT_TRUE(lit(3));
+    EXPECT_FALSE(lit(1));
+    const QImage image = table->viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(resting), tint);
+    EXPECT_NE(image.pixelColor(30, 75), tint);
+}
+
+} // namespace
