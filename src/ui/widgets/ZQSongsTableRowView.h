@@ -4,6 +4,7 @@
 // the owner sets a colour), and rows made from a cell view's interface file (the footer rows).
 
 #include "ui/platform/TableRowView.h"
+#include "ui/widgets/tables/ZQRowSelectionRechecking.h"
 
 #include <QColor>
 #include <QImage>
@@ -16,7 +17,7 @@ class ZQCustomImageTextCellView;
 
 // Hover and selection fill of song lists; recheckSelection makes the first column follow the
 // row's selection (the check box column of song tables).
-class ZQSongsTableRowView : public qm::ui::TableRowView
+class ZQSongsTableRowView : public qm::ui::TableRowView, public ZQRowSelectionRechecking
 {
 public:
     static QColor hoverColor();
@@ -28,7 +29,7 @@ public:
     void updateTrackingAreas() override;
     void mouseEntered() override;
     void mouseExited() override;
-    virtual void recheckSelection();
+    void recheckSelection() override;
 
     // Clear until set.
     QColor selectionColor() const { return m_selectionColor; }

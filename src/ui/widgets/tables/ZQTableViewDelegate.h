@@ -9,6 +9,7 @@
 // view, row view, height, object value and double-click callbacks once a sectioned-table
 // controller is attached, raw table rows everywhere else.
 
+#include "ui/widgets/tables/ZQRowSelectionRechecking.h"
 #include "ui/platform/TableRowView.h"
 
 #include <QList>
@@ -21,16 +22,6 @@
 class QWidget;
 class ZQSectionedTableView;
 class ZQTableColumn;
-
-// Row views are the item views' row views (qm::ui::TableRowView): one per row on screen, kept by
-// the table's row-view host. Those that redraw their selected look after a reload that kept the
-// selection implement this.
-class ZQRowSelectionRechecking
-{
-public:
-    virtual ~ZQRowSelectionRechecking() = default;
-    virtual void recheckSelection() = 0;
-};
 
 class ZQTableViewDataSource
 {
