@@ -287,7 +287,6 @@ bool opensForReading(const char *path)
 int readTwoNumbers(const char *text, int64_t *first, int64_t *last)
 {
     char *end = nullptr;
-    errno = 0;
     const long long a = strtoll(text, &end, 10);
     if (end == text)
         return 0;
@@ -310,7 +309,6 @@ struct Request {
     WebMediaRow *row = nullptr;
     DescriptionAlias alias;
     bool isAlias = false;
-    bool isFileBrowse = false;
 
     Request() { info.fileLength = 0; }
     ~Request()
@@ -360,7 +358,6 @@ int classify(Request *r, ResponsePlan *plan)
         return 500;
     }
     free(realPath);
-    r->isFileBrowse = true;
     return 0;
 }
 
