@@ -423,6 +423,30 @@ TEST_F(DlnaServingNetnsVeth, FilesOfTheVirtualFileSystem)
     UpnpAllowAccessVFS();
 }
 
+TEST_F(DlnaServingNetnsVeth, FileBrowseDirectoriesServeOnlyTheirOwnFiles)
+{
+    std::filesystem::create_directories(dir + "/up/f3");
+    std::ofstream(dir + "/up/f3/inner") << "inner";
+    std::ofstream(dir + "/up/f4") << "four";
+    std::ofstream(dir + "/secret") << "secret";
+    ASSERT_EQ(UpnpAddVirtualDirWithFileBrowse("/?idx=4", (dir + "/up/f").c_str()), 0);
+    ASSERT_EQ(UpnpAddVirtualDirWithFileBrowse("/?idx=3", (dir + "/up/f").c_str()), 0);
+    ASSERT_EQ(UpnpAddVirtualDirWithFileBrowse("/?idx=5", (dir + "/up/f").c_str()), 0);
+    const Reply r = curl("", "/?idx=4");
+    EXPECT_EQ(r.status(), 200) << r.headers;
+    EXPECT_TRUE(r.has("Content-Type: application/octet-stream"));
+    EXPECT_EQ(r.body(), "four");
+    EXPECT_EQ(curl("", "/?idx=3/inner").status(), 403);
+    EXPECT_EQ(curl("", "/?idx=3/../../secret").status(), 403);
+    EXPECT_EQ(curl("", "/?idx=5").status(), 404);
+    EXPECT_EQ(curl("", "/?idx=3").status(), 404) << "a directory without index.html";
+    std::ofstream(dir + "/up/f3/index.html") << "<html/>";
+    const Reply index = curl("", "/?idx=3");
+    EXPECT_EQ(index.status(), 200);
+    EXPECT_TRUE(index.has("Content-Type: text/html"));
+    EXPECT_EQ(index.body(), "<html/>");
+}
+
 TEST_F(DlnaServingNetnsVeth, DescriptionGateAndTheBlockList)
 {
     const std::string path = addSong("access.mp3", 2000);

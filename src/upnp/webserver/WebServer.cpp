@@ -350,6 +350,12 @@ int classify(Request *r, ResponsePlan *plan)
     char *realPath = UpnpCopyVirtualDirRealPath(r->path.c_str());
     if (!realPath)
         return 500;
+    // The rest of the path names a file in the directory itself: it may not lead elsewhere
+    // (the query part, where it lies, is not cleaned of "..").
+    if (r->path.size() > 6 && r->path.find('/', 6) != std::string::npos) {
+        free(realPath);
+        return 403;
+    }
     try {
         r->fileName = realPath;
         r->fileName += r->path.size() > 6 ? r->path.substr(6) : std::string();
