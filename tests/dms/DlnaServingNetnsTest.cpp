@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -51,6 +52,8 @@ void deviceAsks(int, int, const char *ip, const char *agent)
     gAsked.push_back({ip ? ip : "", agent ? agent : ""});
 }
 
+void clearRecords();
+
 std::vector<Asked> asked()
 {
     std::lock_guard lock(gAskedMutex);
@@ -64,6 +67,14 @@ struct Exported {
 std::mutex gExportMutex;
 std::vector<Exported> gExported;
 
+void clearRecords()
+{
+    std::lock_guard askedLock(gAskedMutex);
+    std::lock_guard exportLock(gExportMutex);
+    gAsked.clear();
+    gExported.clear();
+}
+
 int exportCallback(int code, void *data)
 {
     std::lock_guard lock(gExportMutex);
@@ -74,7 +85,14 @@ int exportCallback(int code, void *data)
 // The server object as the access rules see it.
 struct TestServer {
     AllowTable *table = nullptr;
-    DLNA_DeviceAllowFunction callback = deviceAsks;
+    std::atomic<DLNA_DeviceAllowFunction> callback{deviceAsks};
+    // The flags as the host changes them: under the table's lock.
+    void set(int32_t AllowTable::*flag, int32_t value)
+    {
+        ZLT_OS_MutexLock(table->mutex);
+        table->*flag = value;
+        ZLT_OS_MutexRelease(table->mutex);
+    }
 };
 
 int resolveTestServer(void *cookie, DLNA_WebAccessContext *out)
@@ -83,7 +101,7 @@ int resolveTestServer(void *cookie, DLNA_WebAccessContext *out)
     if (!server)
         return 1;
     out->table = server->table;
-    out->allowCallback = server->callback;
+    out->allowCallback = server->callback.load();
     return 0;
 }
 
@@ -164,7 +182,7 @@ protected:
         MediaDbTest::SetUp();
         ASSERT_EQ(UpnpInit(nullptr, 49200), 0);
         server.table = DLNA_CreateAllowTable();
-        server.table->allowAll = 1;
+        server.set(&AllowTable::allowAll, 1);
         ASSERT_EQ(UpnpAddVirtualDir("/DLNA"), 0);
         VFS_SetWebHooks(nullptr);
         ASSERT_EQ(VFS_Init(nullptr), 1);
@@ -179,8 +197,7 @@ protected:
         // Requests from the other end of the veth pair come from a second address.
         otherIp = serverIp == "10.77.0.2" ? "10.77.0.3" : "10.77.0.2";
         base = "http://" + serverIp + ":" + std::to_string(UpnpGetServerPort());
-        gAsked.clear();
-        gExported.clear();
+        clearRecords();
     }
     void TearDown() override
     {
@@ -423,11 +440,35 @@ TEST_F(DlnaServingNetnsVeth, FilesOfTheVirtualFileSystem)
     UpnpAllowAccessVFS();
 }
 
+TEST_F(DlnaServingNetnsVeth, FileBrowseDirectoriesServeOnlyTheirOwnFiles)
+{
+    std::filesystem::create_directories(dir + "/up/f3");
+    std::ofstream(dir + "/up/f3/inner") << "inner";
+    std::ofstream(dir + "/up/f4") << "four";
+    std::ofstream(dir + "/secret") << "secret";
+    ASSERT_EQ(UpnpAddVirtualDirWithFileBrowse("/?idx=4", (dir + "/up/f").c_str()), 0);
+    ASSERT_EQ(UpnpAddVirtualDirWithFileBrowse("/?idx=3", (dir + "/up/f").c_str()), 0);
+    ASSERT_EQ(UpnpAddVirtualDirWithFileBrowse("/?idx=5", (dir + "/up/f").c_str()), 0);
+    const Reply r = curl("", "/?idx=4");
+    EXPECT_EQ(r.status(), 200) << r.headers;
+    EXPECT_TRUE(r.has("Content-Type: application/octet-stream"));
+    EXPECT_EQ(r.body(), "four");
+    EXPECT_EQ(curl("", "/?idx=3/inner").status(), 403);
+    EXPECT_EQ(curl("", "/?idx=3/../../secret").status(), 403);
+    EXPECT_EQ(curl("", "/?idx=5").status(), 404);
+    EXPECT_EQ(curl("", "/?idx=3").status(), 404) << "a directory without index.html";
+    std::ofstream(dir + "/up/f3/index.html") << "<html/>";
+    const Reply index = curl("", "/?idx=3");
+    EXPECT_EQ(index.status(), 200);
+    EXPECT_TRUE(index.has("Content-Type: text/html"));
+    EXPECT_EQ(index.body(), "<html/>");
+}
+
 TEST_F(DlnaServingNetnsVeth, DescriptionGateAndTheBlockList)
 {
     const std::string path = addSong("access.mp3", 2000);
     const std::string agent = "-A 'Renderer/1.0'";
-    server.table->allowAll = 0;
+    server.set(&AllowTable::allowAll, 0);
 
     // Unknown with access for all off: 401, and the host hears of it.
     Reply r = curlFromOther(agent, "/description.xml");
@@ -449,9 +490,9 @@ TEST_F(DlnaServingNetnsVeth, DescriptionGateAndTheBlockList)
     // Blocked: refused for the description and for media, also with access for all on, also
     // under another agent name; known-but-refused devices are not reported again.
     ASSERT_EQ(DLNA_SetAllowanceDeviceEx(otherIp.c_str(), "Renderer/1.0", server.table, 0), 0);
-    gAsked.clear();
+    clearRecords();
     for (int allowAll : {0, 1}) {
-        server.table->allowAll = allowAll;
+        server.set(&AllowTable::allowAll, allowAll);
         for (const std::string &who : {std::string("-A 'Renderer/1.0'"), std::string("-A 'Renamed/2.0'")}) {
             EXPECT_EQ(curlFromOther(who, "/description.xml").status(), 401) << allowAll << who;
             EXPECT_EQ(curlFromOther(who, path).status(), 403) << allowAll << who;
@@ -462,12 +503,12 @@ TEST_F(DlnaServingNetnsVeth, DescriptionGateAndTheBlockList)
     EXPECT_TRUE(asked().empty()) << "a blocked device is not reported under any name";
 
     // Access for all admits unknown devices, telling the host of each.
-    gAsked.clear();
+    clearRecords();
     const std::string loopback = "http://127.0.0.1:" + std::to_string(UpnpGetServerPort());
     r = curl("-A 'Other/1'", "/description.xml", loopback);
     EXPECT_EQ(r.status(), 200) << r.headers;
     EXPECT_EQ(asked(), (std::vector<Asked>{{"127.0.0.1", "Other/1"}}));
-    server.table->notify = 0;
+    server.set(&AllowTable::notify, 0);
     EXPECT_EQ(curl("-A 'Other/1'", "/description.xml", loopback).status(), 200);
     EXPECT_EQ(asked().size(), 1u) << "notify off: nobody is told";
     EXPECT_EQ(curl("-A 'Other/1'", path, loopback).status(), 200);

@@ -44,9 +44,23 @@ bool peerAddress(const SocketInfo *info, char *out, size_t size)
     return inet_ntop(AF_INET, &in->sin_addr, out, static_cast<socklen_t>(size)) != nullptr;
 }
 
-void logNotify(const AllowTable *table, const char *format, const char *ip)
+struct Flags {
+    int32_t allowAll;
+    int32_t notify;
+};
+
+// The table's flags, read under its lock: the host changes them from its own thread.
+Flags flagsOf(AllowTable *table)
 {
-    Debug_PrintTraceMid(ZLT_MODULE_DMS, "flagNotify is [%d]", table->notify);
+    ZLT_OS_MutexLock(table->mutex);
+    const Flags flags = {table->allowAll, table->notify};
+    ZLT_OS_MutexRelease(table->mutex);
+    return flags;
+}
+
+void logNotify(const Flags &flags, const char *format, const char *ip)
+{
+    Debug_PrintTraceMid(ZLT_MODULE_DMS, "flagNotify is [%d]", flags.notify);
     Debug_PrintTraceMid(ZLT_MODULE_DMS, format, ip);
 }
 
@@ -83,10 +97,11 @@ int DLNA_WebDescriptionGate(const SocketInfo *info, const char *userAgent)
     const char *agent = userAgent ? userAgent : "";
     if (haveIp && DLNA_isDeviceBlockedEx(ip, agent, ctx.table))
         return 0;
-    if (ctx.table->allowAll) {
-        if (ctx.table->notify)
+    const Flags flags = flagsOf(ctx.table);
+    if (flags.allowAll) {
+        if (flags.notify)
             ctx.allowCallback(0, 0, ip, agent);
-        logNotify(ctx.table, "Server is allowing all devices. %s access added.", ip);
+        logNotify(flags, "Server is allowing all devices. %s access added.", ip);
         return 1;
     }
     if (GetSyncState() != 0)
@@ -95,9 +110,9 @@ int DLNA_WebDescriptionGate(const SocketInfo *info, const char *userAgent)
     if (haveIp && DLNA_isDeviceAllowedEx(ip, agent, ctx.table, &entry) != 0)
         return 1;
     if (!entry) {
-        if (ctx.table->notify)
+        if (flags.notify)
             ctx.allowCallback(0, 0, ip, agent);
-        logNotify(ctx.table, "Webserver: Server can't determine deviceinfo. %s access ignored.", ip);
+        logNotify(flags, "Webserver: Server can't determine deviceinfo. %s access ignored.", ip);
     }
     return 0;
 }

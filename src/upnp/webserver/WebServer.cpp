@@ -287,7 +287,6 @@ bool opensForReading(const char *path)
 int readTwoNumbers(const char *text, int64_t *first, int64_t *last)
 {
     char *end = nullptr;
-    errno = 0;
     const long long a = strtoll(text, &end, 10);
     if (end == text)
         return 0;
@@ -310,7 +309,6 @@ struct Request {
     WebMediaRow *row = nullptr;
     DescriptionAlias alias;
     bool isAlias = false;
-    bool isFileBrowse = false;
 
     Request() { info.fileLength = 0; }
     ~Request()
@@ -352,6 +350,12 @@ int classify(Request *r, ResponsePlan *plan)
     char *realPath = UpnpCopyVirtualDirRealPath(r->path.c_str());
     if (!realPath)
         return 500;
+    // The rest of the path names a file in the directory itself: it may not lead elsewhere
+    // (the query part, where it lies, is not cleaned of "..").
+    if (r->path.size() > 6 && r->path.find('/', 6) != std::string::npos) {
+        free(realPath);
+        return 403;
+    }
     try {
         r->fileName = realPath;
         r->fileName += r->path.size() > 6 ? r->path.substr(6) : std::string();
@@ -360,7 +364,6 @@ int classify(Request *r, ResponsePlan *plan)
         return 500;
     }
     free(realPath);
-    r->isFileBrowse = true;
     return 0;
 }
 

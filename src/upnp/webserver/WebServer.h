@@ -87,8 +87,8 @@ void http_SetExpCallback(UpnpExportCallback callback);
 UpnpExportCallback http_GetExpCallback(void);
 
 // Access decisions installed by the media server: 1 serves, 0 refuses. The description gate
-// decides GETs of the description document (refused: 401); the request gate every other request
-// (refused: 403). Without a gate everything is served.
+// decides GETs of the description document (refused: 401); the request gate every other request,
+// HEAD of the description included (refused: 403). Without a gate everything is served.
 typedef int (*WebAccessGate)(const SocketInfo *info, const char *userAgent);
 typedef WebAccessGate WebDescriptionGate;
 void web_server_set_description_gate(WebAccessGate gate);
