@@ -330,6 +330,42 @@ void ZQSpeakersManager::searchIfSpeakerAlive(const QString &ip)
     });
 }
 
+// ---- clearing
+
+void ZQSpeakersManager::setGroupsListClearer(std::function<void()> clearer)
+{
+    std::lock_guard guard(m_lock);
+    m_groupsListClearer = std::move(clearer);
+}
+
+void ZQSpeakersManager::quickCleanupAndRemoveSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    speaker->closeSocket();
+    removeSpeaker(*speaker);
+}
+
+void ZQSpeakersManager::clearSpeakerList()
+{
+    dispatchSerial([this] {
+        std::function<void()> clearGroups;
+        {
+            std::lock_guard guard(m_lock);
+            clearGroups = m_groupsListClearer;
+        }
+        if (clearGroups)
+            clearGroups();
+        for (const auto &speaker : speakersList())
+            quickCleanupAndRemoveSpeaker(speaker);
+        {
+            std::lock_guard guard(m_lock);
+            items().clear();
+            m_speakers.clear();
+        }
+        setSelectedSpeakerListItem(nullptr);
+        postListDidUpdate();
+    });
+}
+
 // ---- selection
 
 std::shared_ptr<ZQMixedSpeakerListItem> ZQSpeakersManager::selectedSpeakerListItem() const

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -80,6 +81,14 @@ public:
     // The wait of an alive check (10 s).
     void setAliveCheckWait(std::chrono::milliseconds wait) { m_aliveCheckWait = wait; }
 
+    // ---- clearing (a change of the computer's network)
+    // Queues the clearing job: no groups, no speakers (each closed), no entries, nothing selected.
+    void clearSpeakerList();
+    // Closes the speaker's connection and unlists it.
+    void quickCleanupAndRemoveSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    // How the clearing job empties the groups manager's list; the groups manager installs it.
+    void setGroupsListClearer(std::function<void()> clearer);
+
     // ---- selection
     void setSelectedSpeakerListItem(const std::shared_ptr<ZQMixedSpeakerListItem> &item);
     void setSelectedSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
@@ -132,4 +141,5 @@ private:
     std::shared_ptr<qm::DispatchQueue> m_jobQueue;
     qm::DispatchGroup m_workerDispatchGroup;
     bool m_installed = false;
+    std::function<void()> m_groupsListClearer; // guarded by m_lock
 };
