@@ -245,11 +245,6 @@ void ZQGroupsManager::htsMainInfo(const std::shared_ptr<ZQSpeaker> &main, const 
 
 void ZQGroupsManager::htsDidUngroup(const std::shared_ptr<ZQHTSSpeaker> &unit)
 {
-    unit->setSurroundInfo(nullptr);
-    std::lock_guard guard(m_lock);
-    const auto group = groupForSpeaker(unit);
-    if (!group)
-        return;
-    group->removeSubSpeaker(*unit);
-    m_speakers.speakerDidRemoveFromGroup(unit, group);
+    // A unit is never a group's main speaker: it leaves as a sub speaker does.
+    speakerDidUnroup(unit);
 }

@@ -404,21 +404,20 @@ bool ZQSpeakersManager::isVantorHostExists(const QString &host) const
 
 void ZQSpeakersManager::removeVantorWithHost(const QString &host)
 {
-    qsizetype removed = 0;
-    {
-        std::lock_guard guard(m_lock);
-        removed = m_vantors.removeIf([&](const QString &entry) { return fieldOf(entry, 0) == host; });
-    }
-    for (qsizetype i = 0; i < removed; ++i)
-        postListDidUpdate();
+    removeVantorsWithField(0, host);
 }
 
 void ZQSpeakersManager::removeVantorWithMAC(const QString &macAddress)
 {
+    removeVantorsWithField(1, macAddress);
+}
+
+void ZQSpeakersManager::removeVantorsWithField(int field, const QString &value)
+{
     qsizetype removed = 0;
     {
         std::lock_guard guard(m_lock);
-        removed = m_vantors.removeIf([&](const QString &entry) { return fieldOf(entry, 1) == macAddress; });
+        removed = m_vantors.removeIf([&](const QString &entry) { return fieldOf(entry, field) == value; });
     }
     for (qsizetype i = 0; i < removed; ++i)
         postListDidUpdate();

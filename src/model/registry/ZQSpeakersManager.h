@@ -172,6 +172,8 @@ private:
     std::function<void()> m_groupsListClearer; // guarded by m_lock
 
     void hubDiscovered(const ZQRemoteDeviceInfo &info);
+    // Removes the entries whose field `field` (0 address, 1 hardware address) is `value`.
+    void removeVantorsWithField(int field, const QString &value);
     QStringList m_vantors; // guarded by m_lock
     // Main thread only.
     std::shared_ptr<HttpCookieManager> m_cookies = std::make_shared<HttpCookieManager>();

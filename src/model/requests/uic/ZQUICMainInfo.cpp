@@ -246,25 +246,22 @@ void ZQUICSpkName::negativeResponseWithMethodName(const QString &method, const q
     qm::log(text);
 }
 
-void ZQUICSpeakerBuyer::parse(const qm::XmlDocument &document, const Speaker &speaker)
-{
-    const auto target = speakerOf(speaker);
-    if (!target)
-        return;
-    const QString buyer = responseOf(document).childText(QStringLiteral("buyer"));
-    applyOnMainQueue([target, buyer] { target->setSpeakerBuyer(buyer); });
-}
-
-void ZQUICSpeakerWifiRegion::parse(const qm::XmlDocument &document, const Speaker &speaker)
-{
-    const auto target = speakerOf(speaker);
-    if (!target)
-        return;
-    const QString region = responseOf(document).childText(QStringLiteral("wifi"));
-    applyOnMainQueue([target, region] { target->setWifiRegion(region); });
-}
-
 namespace {
+
+// Stores the text of the answer's `element` on the speaker with `store`, then posts
+// `notification` (none when empty), in the handler's one main-queue block.
+template <typename Text>
+void storeText(ZQBaseHandler &handler, const qm::XmlDocument &document, const ZQBaseHandler::Speaker &speaker,
+               const QString &element, void (ZQSpeaker::*store)(Text), const QString &notification = QString())
+{
+    const auto target = speakerOf(speaker);
+    if (!target)
+        return;
+    const QString text = responseOf(document).childText(element);
+    handler.applyOnMainQueue([target, store, text] { ((*target).*store)(text); });
+    if (!notification.isEmpty())
+        handler.postNotificationName(notification, speaker);
+}
 
 void logFailed(const QString &what, const ZQBaseHandler::Speaker &speaker)
 {
@@ -273,15 +270,21 @@ void logFailed(const QString &what, const ZQBaseHandler::Speaker &speaker)
 
 } // namespace
 
+void ZQUICSpeakerBuyer::parse(const qm::XmlDocument &document, const Speaker &speaker)
+{
+    storeText(*this, document, speaker, QStringLiteral("buyer"), &ZQSpeaker::setSpeakerBuyer);
+}
+
+void ZQUICSpeakerWifiRegion::parse(const qm::XmlDocument &document, const Speaker &speaker)
+{
+    storeText(*this, document, speaker, QStringLiteral("wifi"), &ZQSpeaker::setWifiRegion);
+}
+
 void ZQUICSoftwareVersion::positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
                                                           const Speaker &speaker)
 {
-    const auto target = speakerOf(speaker);
-    if (!target)
-        return;
-    const QString version = responseOf(document).childText(QStringLiteral("version"));
-    applyOnMainQueue([target, version] { target->setSoftwareVersion(version); });
-    postNotificationName(kUICsoftwareVersionNotification, speaker);
+    storeText(*this, document, speaker, QStringLiteral("version"), &ZQSpeaker::setSoftwareVersion,
+              kUICsoftwareVersionNotification);
 }
 
 void ZQUICSoftwareVersion::negativeResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
@@ -293,12 +296,8 @@ void ZQUICSoftwareVersion::negativeResponseWithMethodName(const QString &method,
 void ZQUICSubSoftwareVersion::positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
                                                              const Speaker &speaker)
 {
-    const auto target = speakerOf(speaker);
-    if (!target)
-        return;
-    const QString version = responseOf(document).childText(QStringLiteral("Subversion1"));
-    applyOnMainQueue([target, version] { target->setMicomVersion(version); });
-    postNotificationName(kUICMicomVersionNotification, speaker);
+    storeText(*this, document, speaker, QStringLiteral("Subversion1"), &ZQSpeaker::setMicomVersion,
+              kUICMicomVersionNotification);
 }
 
 void ZQUICSubSoftwareVersion::negativeResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
