@@ -111,6 +111,20 @@ QString HttpRequester::generateTempFile()
     return QStringLiteral("%1/download/%2").arg(documents, QUuid::createUuid().toString(QUuid::WithoutBraces));
 }
 
+void HttpRequester::closeStream(QIODevice *stream)
+{
+    if (stream)
+        stream->close();
+}
+
+QString HttpRequester::findNetIoError()
+{
+    const QString message = QStringLiteral("%1 error (%2)").arg(0).arg(QString());
+    if (m_listener)
+        m_listener->onError(QStringLiteral("E00001"), message.toUtf8());
+    return message;
+}
+
 void HttpRequester::run()
 {
     // Tolerant parsing escapes what a URL may not hold as it stands (a space becomes %20).
@@ -183,8 +197,7 @@ void HttpRequester::drop()
         m_reply->deleteLater();
         m_reply = nullptr;
     }
-    if (m_file)
-        m_file->close();
+    closeStream(m_file.get());
     // Last: may free this object.
     const auto self = std::move(m_self);
 }

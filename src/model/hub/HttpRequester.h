@@ -27,6 +27,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 class QFile;
+class QIODevice;
 
 // The header fields of an answer, name to value.
 using HttpHeaderFields = QVariantMap;
@@ -112,6 +113,15 @@ public:
 
     // "<documents>/download/<new UUID>".
     static QString generateTempFile();
+    // Closes `stream`; null is ignored.
+    static void closeStream(QIODevice *stream);
+    // Reports "E00001" with "0 error ()" to the listener and returns that message.
+    QString findNetIoError();
+
+    // Carried for the caller; the requester does not act on them.
+    bool isPost() const { return m_isPost; }
+    void setIsPost(bool value) { m_isPost = value; }
+    bool isLoadingScreen() const { return m_isLoadingScreen; }
 
 private:
     HttpRequester() = default;
@@ -132,6 +142,7 @@ private:
     std::chrono::milliseconds m_timeout{30000};
     bool m_isValid = false;
     bool m_isLoadingScreen = false;
+    bool m_isPost = false;
     HttpHeaderFields m_responseHeader;
 
     std::unique_ptr<QNetworkAccessManager> m_network;

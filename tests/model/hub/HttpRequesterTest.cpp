@@ -32,9 +32,8 @@ class HttpClient : public ::testing::Test
 protected:
     std::shared_ptr<HttpPostListener> listenerFor(Outcome &outcome)
     {
-        auto listener = std::make_shared<HttpPostListener>();
-        listener = HttpPostListener::initWithTransactionListener(
-            [&outcome, this](const HttpHeaderFields &headers, const QByteArray &body) {
+        auto listener = HttpPostListener::initWithTransactionListener(
+            [&outcome](const HttpHeaderFields &headers, const QByteArray &body) {
                 ++outcome.successes;
                 outcome.headers = headers;
                 outcome.body = body;
@@ -135,6 +134,10 @@ TEST_F(HttpClient, BadAddressesAndUnknownKinds)
     request(escaped, urlOf(hub, "/a page.html"), HttpRequester::kConnectionGet)->run();
     wait(escaped);
     EXPECT_TRUE(hub.requests().last().startsWith("GET /a%20page.html ")) << hub.requests().last().toStdString();
+
+    Outcome netIo;
+    EXPECT_EQ(request(netIo, urlOf(hub), HttpRequester::kConnectionGet)->findNetIoError(), QStringLiteral("0 error ()"));
+    EXPECT_EQ(netIo.errors, (QList<QPair<QString, QString>>{{"E00001", "0 error ()"}}));
 
     Outcome other;
     auto requester = request(other, urlOf(hub), 3);
