@@ -484,7 +484,7 @@ std::shared_ptr<HttpRequester> ZQSpeakersManager::doHttp(const QString &url, con
 {
     auto listener = HttpPostListener::initWithTransactionListener(std::move(success), std::move(error));
     auto requester = HttpRequester::initWithHttpCookieManager(m_cookies, listener, url, false);
-    requester->setNetworkTimeout(m_hubTimeout);
+    requester->setNetworkTimeout(std::chrono::milliseconds(m_hubTimeoutMs.load()));
     requester->setContentType(contentType);
     requester->setConnectionType(connectionType);
     requester->setHeader(header);

@@ -115,7 +115,7 @@ public:
     static QString placeholderHubVersion() { return QStringLiteral("2.2.12"); }
     // The hub page's port (80) and time-out (30 s).
     void setHubHttpPort(int port) { m_hubHttpPort = port; }
-    void setHubTimeout(std::chrono::milliseconds timeout) { m_hubTimeout = timeout; }
+    void setHubTimeout(std::chrono::milliseconds timeout) { m_hubTimeoutMs = timeout.count(); }
 
     // ---- selection
     void setSelectedSpeakerListItem(const std::shared_ptr<ZQMixedSpeakerListItem> &item);
@@ -178,5 +178,5 @@ private:
     // Main thread only.
     std::shared_ptr<HttpCookieManager> m_cookies = std::make_shared<HttpCookieManager>();
     std::atomic<int> m_hubHttpPort{80};
-    std::chrono::milliseconds m_hubTimeout{30000};
+    std::atomic<qint64> m_hubTimeoutMs{30000}; // read by the arrival job
 };
