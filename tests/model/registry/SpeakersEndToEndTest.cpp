@@ -3,6 +3,7 @@
 // and leave again. The address table is a fixture, so that a group made before its main speaker
 // finds that main by its hardware address.
 
+#include "ArpTableFixture.h"
 #include "fakes/FakeSpeaker.h"
 #include "model/ZQClientSocket.h"
 #include "model/ZQRequestConstants.h"
@@ -13,16 +14,11 @@
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "model/speaker/ZQSpeakerVolume.h"
-#include "model/util/ZQUtils.h"
 #include "platform/Defaults.h"
 #include "model/SpeakerFixtures.h"
 #include "support/FakeWifiInterface.h"
 #include "support/MainQueuePump.h"
 #include "support/NotificationRecorder.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -68,22 +64,12 @@ class SpeakersEndToEnd : public ::testing::Test
 protected:
     SpeakersEndToEnd()
     {
-        // The address table: every fake's hardware address.
-        QDir(arpRoot.path()).mkpath("net");
-        QFile arp(arpRoot.path() + "/net/arp");
-        EXPECT_TRUE(arp.open(QIODevice::WriteOnly));
-        arp.write("IP address       HW type     Flags       HW address            Mask     Device\n");
-        for (int host = 2; host < 40; ++host)
-            arp.write(QStringLiteral("127.0.0.%1 0x1 0x2 %2 * lo\n").arg(host).arg(QString::fromStdString(macOf(host)).toLower()).toUtf8());
-        arp.close();
-        ZQUtils::setProcRoot(arpRoot.path());
         wifi->setNetworkName("wlan0", "Home");
         qm::WifiInterface::setCurrent(wifi);
         manager.setAliveCheckWait(std::chrono::milliseconds(50));
     }
     ~SpeakersEndToEnd() override
     {
-        ZQUtils::setProcRoot(QString());
         qm::WifiInterface::setCurrent(nullptr);
         ZQSpeakerGroup::setMainLostWait(std::chrono::seconds(60));
     }
@@ -142,7 +128,15 @@ protected:
         });
     }
 
-    QTemporaryDir arpRoot;
+    // The address table: every fake's hardware address.
+    static QList<qm::test::ArpTableFixture::Entry> everyFake()
+    {
+        QList<qm::test::ArpTableFixture::Entry> entries;
+        for (int host = 2; host < 40; ++host)
+            entries.append({QStringLiteral("127.0.0.%1").arg(host), QString::fromStdString(macOf(host)).toLower()});
+        return entries;
+    }
+    qm::test::ArpTableFixture arp{everyFake()};
     std::shared_ptr<qm::test::FakeWifiInterface> wifi = std::make_shared<qm::test::FakeWifiInterface>();
     std::deque<Peer> peers; // outlive the registry: its connections close first
     qm::Defaults::TestScope defaults;

@@ -1,20 +1,16 @@
 // The hub list: entries "address,hardware address,version", the placeholder version until the
 // hub's page (code page 949) has been read, a hub that does not answer left as it was.
 
+#include "ArpTableFixture.h"
 #include "fakes/FakeHub.h"
 #include "model/ZQRequestConstants.h"
 #include "model/registry/ZQSpeakersManager.h"
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/speaker/ZQSpeaker.h"
-#include "model/util/ZQUtils.h"
 #include "platform/Defaults.h"
 #include "platform/Settings.h"
 #include "support/MainQueuePump.h"
 #include "support/NotificationRecorder.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,17 +23,8 @@ class HubList : public ::testing::Test
 protected:
     HubList()
     {
-        QDir(arpRoot.path()).mkpath("net");
-        QFile arp(arpRoot.path() + "/net/arp");
-        EXPECT_TRUE(arp.open(QIODevice::WriteOnly));
-        arp.write("IP address       HW type     Flags       HW address            Mask     Device\n"
-                  "127.0.0.5        0x1         0x2         aa:00:00:00:00:05     *        lo\n"
-                  "127.0.0.6        0x1         0x0         00:00:00:00:00:00     *        lo\n");
-        arp.close();
-        ZQUtils::setProcRoot(arpRoot.path());
         manager.setHubTimeout(std::chrono::milliseconds(200));
     }
-    ~HubList() override { ZQUtils::setProcRoot(QString()); }
     void TearDown() override { qm::test::drainQueues(); }
 
     void reportHub(const QString &ip)
@@ -57,7 +44,7 @@ protected:
         return true;
     }
 
-    QTemporaryDir arpRoot;
+    qm::test::ArpTableFixture arp{{{"127.0.0.5", "aa:00:00:00:00:05"}, {"127.0.0.6", "00:00:00:00:00:00", false}}};
     qm::Defaults::TestScope defaults;
     ZQSpeakersManager manager;
     FakeHub hub;
