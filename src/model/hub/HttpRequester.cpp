@@ -247,17 +247,17 @@ void HttpRequester::headPost()
 
 void HttpRequester::readPost()
 {
-    const QByteArray piece = m_reply->readAll();
-    if (piece.isEmpty())
+    const QByteArray chunk = m_reply->readAll();
+    if (chunk.isEmpty())
         return;
     if (m_file) {
-        if (!m_file->isOpen() || m_file->write(piece) != piece.size())
-            return; // no space: the piece is dropped
+        if (!m_file->isOpen() || m_file->write(chunk) != chunk.size())
+            return; // no space: the chunk is dropped
     } else {
-        m_memory.append(piece);
+        m_memory.append(chunk);
     }
     if (m_listener && m_listener->hasProgress())
-        m_listener->onProgress(piece.size());
+        m_listener->onProgress(chunk.size());
 }
 
 void HttpRequester::finishPost()

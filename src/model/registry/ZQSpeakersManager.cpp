@@ -443,11 +443,11 @@ QString ZQSpeakersManager::parsingVersionWithHtml(const QString &html)
     const qsizetype at = html.indexOf(qm::settings::hubVersionMarker());
     if (at < 0)
         return QString();
-    const QStringList pieces = html.mid(at).split(QLatin1Char(' '));
-    if (pieces.size() < 2 || pieces[1].isEmpty())
+    const QStringList fields = html.mid(at).split(QLatin1Char(' '));
+    if (fields.size() < 2 || fields[1].isEmpty())
         return QString();
-    qm::log(QStringLiteral("<VANTOR UPGRADE> parsed version : %1").arg(pieces[1]));
-    return pieces[1];
+    qm::log(QStringLiteral("<VANTOR UPGRADE> parsed version : %1").arg(fields[1]));
+    return fields[1];
 }
 
 bool ZQSpeakersManager::checkVersion(const QString &host)

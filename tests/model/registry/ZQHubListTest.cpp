@@ -89,7 +89,7 @@ TEST_F(HubList, TheVersionFollowsTheMarkerUpToTheNextSpace)
         {"<b>" + marker + " 3.1.4 </b>", "3.1.4"},
         {marker + " 3.1.4", "3.1.4"},
         {marker + " 3.1.4 " + marker + " 9.9", "3.1.4"}, // the first marker counts
-        {marker + "  3.1.4", QString()},                  // single spaces split: the second piece is empty
+        {marker + "  3.1.4", QString()},                  // single spaces split: the second field is empty
         {marker, QString()},
         {"no marker 3.1.4", QString()},
     };
