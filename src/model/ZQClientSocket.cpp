@@ -55,7 +55,7 @@ bool ZQClientSocket::connect()
 {
     if (!m_clientSocket.IsClosed())
         return false;
-    return m_clientSocket.Connect(address().toUtf8().constData(), m_port, kConnectTimeout) == 0;
+    return m_clientSocket.Connect(address().toUtf8().constData(), m_port, m_connectTimeout) == 0;
 }
 
 void ZQClientSocket::closeSocket()

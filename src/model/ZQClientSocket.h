@@ -56,6 +56,10 @@ public:
     int port() const { return m_port; }
     void setPort(int port) { m_port = port; }
     void setVersion(const QString &version) { m_version = version; }
+    // The TCP connect wait in seconds (kConnectTimeout); the speaker's confirmation wait is the
+    // channel's own (SetConnectWait).
+    int connectTimeout() const { return m_connectTimeout; }
+    void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
 
     // The handler classes answers are dispatched to (the application's unless changed).
     const ZQHandlerRegistry &handlerRegistry() const { return *m_handlers; }
@@ -76,5 +80,6 @@ private:
 
     QString m_version = QStringLiteral("1.0");
     int m_port = kPort;
+    int m_connectTimeout = kConnectTimeout;
     const ZQHandlerRegistry *m_handlers;
 };

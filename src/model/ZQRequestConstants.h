@@ -797,6 +797,8 @@ inline constexpr QLatin1String kAppVersionKey{"AppVersion"};
 inline constexpr QLatin1String kDefaultAlbumThumbnailTemplate{"album_default_29x29_0%lu"};
 inline constexpr QLatin1String kDoNotShowAgainKey{"DoNotShowAgain"};
 inline constexpr QLatin1String kFirstLaunchKey{"First_Launch_Key"};
+// Separates the fields of a hub entry.
+inline constexpr QLatin1String kDelimiter{","};
 inline constexpr QLatin1String kNewSpeakerFound{"NewSpeakerFound"};
 inline constexpr QLatin1String kWispSignInState{"WispSignInState"};
 inline constexpr QLatin1String kZQEnableAllCPSourcesChangedNotification{"kZQEnableAllCPSourcesChangedNotification"};

@@ -16,6 +16,21 @@ QString textOr(const char *key, const QString &fallback)
 
 } // namespace
 
+QString hubVersionMarker()
+{
+    return textOr(kHubVersionMarkerKey, QStringLiteral("FirmwareVersion"));
+}
+
+QString hubPageEncoding()
+{
+    return textOr(kHubPageEncodingKey, QStringLiteral("CP949"));
+}
+
+void setHubVersionMarker(const QString &marker)
+{
+    Defaults::standard().setText(QString::fromLatin1(kHubVersionMarkerKey), marker);
+}
+
 ModelNamePatterns defaultModelNamePatterns()
 {
     return {QStringLiteral("QSB"), QStringLiteral("QMSPKR_"), QStringLiteral("QMHUB0"),

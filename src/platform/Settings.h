@@ -17,6 +17,14 @@ inline constexpr const char *kModelSeriesPrefix2Key = "ModelNameSeriesPrefix2"; 
 // The network interface to use for the speakers (Wi-Fi name, addresses); empty: chosen by the host.
 inline constexpr const char *kNetworkInterfaceKey = "NetworkInterface";
 
+// The hub's page: the text just before its firmware version, and the page's encoding.
+inline constexpr const char *kHubVersionMarkerKey = "HubVersionMarker";
+inline constexpr const char *kHubPageEncodingKey = "HubPageEncoding";
+
+QString hubVersionMarker();   // placeholder "FirmwareVersion"
+QString hubPageEncoding();    // "CP949"
+void setHubVersionMarker(const QString &marker);
+
 struct ModelNamePatterns
 {
     QString soundbarPrefix;

@@ -3,9 +3,16 @@
 #include "model/ZQRequestConstants.h"
 #include "model/ZQSpeakerAction.h"
 #include "model/registry/ZQSpeakersManager.h"
+#include "model/speaker/ZQHTSSpeaker.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "model/speaker/ZQSpeakerVolume.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<ZQGroupsManager *> g_current{nullptr};
+}
 
 ZQGroupsManager &ZQGroupsManager::sharedInstance()
 {
@@ -13,8 +20,17 @@ ZQGroupsManager &ZQGroupsManager::sharedInstance()
     return *instance;
 }
 
+ZQGroupsManager &ZQGroupsManager::current()
+{
+    if (ZQGroupsManager *manager = g_current.load())
+        return *manager;
+    return sharedInstance();
+}
+
 ZQGroupsManager::ZQGroupsManager(ZQSpeakersManager &speakers) : m_speakers(speakers)
 {
+    g_current.store(this);
+    m_speakers.setGroupsListClearer([this] { clearGroupsList(); });
     auto &center = qm::NotificationCenter::defaultCenter();
     const auto observe = [&](const QString &name, auto handler) {
         m_tokens.push_back(center.addObserver(name, nullptr, nullptr, [this, handler](const qm::Notification &n) {
@@ -27,9 +43,34 @@ ZQGroupsManager::ZQGroupsManager(ZQSpeakersManager &speakers) : m_speakers(speak
     observe(kZQSpeakerDidJoinGroup, [this](const auto &s, const auto &info) { speakerDidJoinGroup(s, info); });
     observe(kUICSpeakerGroupDidUngroup, [this](const auto &s, const auto &) { speakerDidUnroup(s); });
     observe(kUICGroupNameNotification, [this](const auto &s, const auto &info) { speakerGroupName(s, info); });
+    observe(kUICHtsMultispkGroupNotification, [this](const auto &s, const auto &info) { htsDidJoinGroup(s, info); });
+    observe(kUICHtsMainInfoNotification, [this](const auto &s, const auto &info) { htsMainInfo(s, info); });
+    // Posted by the unit's own ungroup with the unit as object; the answer's post names the main
+    // unit, which is no member unit, and is ignored.
+    m_tokens.push_back(center.addObserver(kUICHtsUngroupNotification, nullptr, nullptr, [this](const qm::Notification &n) {
+        if (const auto unit = unitOf(n))
+            htsDidUngroup(unit);
+    }));
 }
 
-ZQGroupsManager::~ZQGroupsManager() = default;
+ZQGroupsManager::~ZQGroupsManager()
+{
+    m_tokens.clear();
+    m_speakers.setGroupsListClearer(nullptr);
+    ZQGroupsManager *self = this;
+    g_current.compare_exchange_strong(self, nullptr);
+}
+
+std::shared_ptr<ZQHTSSpeaker> ZQGroupsManager::unitOf(const qm::Notification &notification) const
+{
+    if (!notification.object)
+        return nullptr;
+    for (const auto &group : groupsList())
+        for (const auto &member : group->allSpeakers())
+            if (std::dynamic_pointer_cast<void>(member).get() == notification.object.get())
+                return std::dynamic_pointer_cast<ZQHTSSpeaker>(member);
+    return nullptr;
+}
 
 std::shared_ptr<ZQSpeaker> ZQGroupsManager::speakerOf(const qm::Notification &notification) const
 {
@@ -169,4 +210,41 @@ void ZQGroupsManager::speakerGroupName(const std::shared_ptr<ZQSpeaker> &speaker
     speaker->setGroupName(name);
     qm::NotificationCenter::defaultCenter().postOnMainQueue(kUICGroupNameButtonUpdateNotification,
                                                             std::dynamic_pointer_cast<void>(speaker));
+}
+
+void ZQGroupsManager::addHtsUnit(const std::shared_ptr<ZQSpeaker> &main, const std::shared_ptr<ZQSpeaker> &unit,
+                                 const QString &mainIp, const QString &mainMac)
+{
+    std::lock_guard guard(m_lock);
+    const auto mainGroup = groupForSpeaker(main);
+    const uint32_t count = mainGroup ? mainGroup->speakersCount() : 0;
+    const auto group = addSpeaker(unit, mainIp, mainMac, count);
+    unit->setGroup(group);
+}
+
+void ZQGroupsManager::htsDidJoinGroup(const std::shared_ptr<ZQSpeaker> &main, const QVariantMap &userInfo)
+{
+    std::shared_ptr<ZQSpeaker> unit = main->htsToGroupWith();
+    if (!unit)
+        unit = main->htsSpeakerWithMac(userInfo.value(kZQResponseHTSMacAddrKey).toString());
+    if (!unit)
+        return;
+    addHtsUnit(main, unit, userInfo.value(kZQResponseGroupMainIPKey).toString(),
+               userInfo.value(kZQResponseGroupMainMacAddrKey).toString());
+}
+
+void ZQGroupsManager::htsMainInfo(const std::shared_ptr<ZQSpeaker> &main, const QVariantMap &userInfo)
+{
+    if (!userInfo.value(kZQResponseGroupSpeakerIsGrouped).toBool())
+        return;
+    const auto unit = main->htsSpeakerWithMac(userInfo.value(kZQResponseHTSMacAddrKey).toString());
+    if (!unit)
+        return;
+    addHtsUnit(main, unit, main->ipAddress(), userInfo.value(kZQResponseGroupMainMacAddrKey).toString());
+}
+
+void ZQGroupsManager::htsDidUngroup(const std::shared_ptr<ZQHTSSpeaker> &unit)
+{
+    // A unit is never a group's main speaker: it leaves as a sub speaker does.
+    speakerDidUnroup(unit);
 }

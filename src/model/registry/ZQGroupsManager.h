@@ -17,6 +17,7 @@
 #include <mutex>
 #include <vector>
 
+class ZQHTSSpeaker;
 class ZQSpeaker;
 class ZQSpeakerGroup;
 class ZQSpeakersManager;
@@ -29,6 +30,9 @@ class ZQGroupsManager
 public:
     // The manager of the process, over the shared speakers manager.
     static ZQGroupsManager &sharedInstance();
+    // The manager the answer handlers consult: the one made last that still lives (a test's own),
+    // else the shared one.
+    static ZQGroupsManager &current();
 
     // Observes the grouping notifications until it goes; `speakers` must outlive it.
     explicit ZQGroupsManager(ZQSpeakersManager &speakers);
@@ -49,10 +53,20 @@ public:
     void speakerGroupDidStart(const std::shared_ptr<ZQSpeaker> &speaker, const QVariantMap &userInfo);
     void speakerDidUnroup(const std::shared_ptr<ZQSpeaker> &speaker);
     void speakerGroupName(const std::shared_ptr<ZQSpeaker> &speaker, const QVariantMap &userInfo);
+    // A main unit grouped with a home-theatre unit, or reported the unit grouped.
+    void htsDidJoinGroup(const std::shared_ptr<ZQSpeaker> &main, const QVariantMap &userInfo);
+    void htsMainInfo(const std::shared_ptr<ZQSpeaker> &main, const QVariantMap &userInfo);
+    // `unit` is a home-theatre unit that left its group (its own ungroup).
+    void htsDidUngroup(const std::shared_ptr<ZQHTSSpeaker> &unit);
 
 private:
     // The listed speaker that is the notification's object; null for anything else.
     std::shared_ptr<ZQSpeaker> speakerOf(const qm::Notification &notification) const;
+    // The home-theatre unit among the groups' members that is the notification's object.
+    std::shared_ptr<ZQHTSSpeaker> unitOf(const qm::Notification &notification) const;
+    // The unit joins the group of `main` (count taken from that group) and learns its group.
+    void addHtsUnit(const std::shared_ptr<ZQSpeaker> &main, const std::shared_ptr<ZQSpeaker> &unit,
+                    const QString &mainIp, const QString &mainMac);
 
     ZQSpeakersManager &m_speakers;
     mutable std::recursive_mutex m_lock;

@@ -9,11 +9,15 @@
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "model/util/ZQUtils.h"
+#include "model/hub/ZQTextDecoding.h"
 #include "platform/Defaults.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/WifiInterface.h"
 
 #include <QDebug>
+#include <QHostAddress>
 
 namespace {
 
@@ -192,8 +196,7 @@ void ZQSpeakersManager::speakerDiscovered(const std::shared_ptr<ZQSpeaker> &spea
     dispatchSerial([this, speaker] {
         const auto info = speaker->remoteDeviceInfo();
         if (info && info->speakerType().value_or(0) == 4) {
-            // Hubs are kept in the hub list, which is not built yet.
-            qInfo().noquote() << "Hub found, not listed:" << info->ip();
+            hubDiscovered(*info);
             return;
         }
         {
@@ -328,6 +331,166 @@ void ZQSpeakersManager::searchIfSpeakerAlive(const QString &ip)
         removeSpeaker(*speaker);
         qm::NotificationCenter::defaultCenter().post(kZQSpeakerListDidUpdate);
     });
+}
+
+// ---- clearing
+
+void ZQSpeakersManager::setGroupsListClearer(std::function<void()> clearer)
+{
+    std::lock_guard guard(m_lock);
+    m_groupsListClearer = std::move(clearer);
+}
+
+void ZQSpeakersManager::quickCleanupAndRemoveSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    speaker->closeSocket();
+    removeSpeaker(*speaker);
+}
+
+void ZQSpeakersManager::clearSpeakerList()
+{
+    dispatchSerial([this] {
+        std::function<void()> clearGroups;
+        {
+            std::lock_guard guard(m_lock);
+            clearGroups = m_groupsListClearer;
+        }
+        if (clearGroups)
+            clearGroups();
+        for (const auto &speaker : speakersList())
+            quickCleanupAndRemoveSpeaker(speaker);
+        {
+            std::lock_guard guard(m_lock);
+            items().clear();
+            m_speakers.clear();
+        }
+        setSelectedSpeakerListItem(nullptr);
+        postListDidUpdate();
+    });
+}
+
+// ---- hubs
+
+namespace {
+
+QString fieldOf(const QString &entry, int index)
+{
+    return entry.section(kDelimiter, index, index);
+}
+
+} // namespace
+
+QStringList ZQSpeakersManager::vantors() const
+{
+    std::lock_guard guard(m_lock);
+    return m_vantors;
+}
+
+void ZQSpeakersManager::addVantor(const QString &host, const QString &macAddress, const QString &version)
+{
+    if (host.isEmpty() || macAddress.isEmpty())
+        return;
+    std::lock_guard guard(m_lock);
+    m_vantors.append(host + kDelimiter + macAddress + kDelimiter + version);
+}
+
+bool ZQSpeakersManager::isVantorHostExists(const QString &host) const
+{
+    for (const QString &entry : vantors())
+        if (fieldOf(entry, 0) == host)
+            return true;
+    return false;
+}
+
+void ZQSpeakersManager::removeVantorWithHost(const QString &host)
+{
+    removeVantorsWithField(0, host);
+}
+
+void ZQSpeakersManager::removeVantorWithMAC(const QString &macAddress)
+{
+    removeVantorsWithField(1, macAddress);
+}
+
+void ZQSpeakersManager::removeVantorsWithField(int field, const QString &value)
+{
+    qsizetype removed = 0;
+    {
+        std::lock_guard guard(m_lock);
+        removed = m_vantors.removeIf([&](const QString &entry) { return fieldOf(entry, field) == value; });
+    }
+    for (qsizetype i = 0; i < removed; ++i)
+        postListDidUpdate();
+}
+
+void ZQSpeakersManager::clearHublist()
+{
+    std::lock_guard guard(m_lock);
+    m_vantors.clear();
+}
+
+void ZQSpeakersManager::hubDiscovered(const ZQRemoteDeviceInfo &info)
+{
+    const QString ip = info.ip();
+    if (isVantorHostExists(ip))
+        return;
+    addVantor(ip, ZQConvertIp2MacWithSeparator(ip, QStringLiteral(":")), placeholderHubVersion());
+    checkVersion(ip);
+}
+
+QString ZQSpeakersManager::parsingVersionWithHtml(const QString &html)
+{
+    const qsizetype at = html.indexOf(qm::settings::hubVersionMarker());
+    if (at < 0)
+        return QString();
+    const QStringList fields = html.mid(at).split(QLatin1Char(' '));
+    if (fields.size() < 2 || fields[1].isEmpty())
+        return QString();
+    qm::log(QStringLiteral("<VANTOR UPGRADE> parsed version : %1").arg(fields[1]));
+    return fields[1];
+}
+
+bool ZQSpeakersManager::checkVersion(const QString &host)
+{
+    // The address goes into a URL: only a plain IPv4 address does.
+    if (QHostAddress(host).protocol() != QAbstractSocket::IPv4Protocol) {
+        qm::log(QStringLiteral("Hub address is no IPv4 address, not read: %1").arg(host));
+        return true;
+    }
+    const int port = m_hubHttpPort.load();
+    const QString url = port == 80 ? QStringLiteral("http://%1/login.html").arg(host)
+                                   : QStringLiteral("http://%1:%2/login.html").arg(host).arg(port);
+    std::weak_ptr<char> life = m_life;
+    doHttp(url, {}, {}, HttpRequester::kConnectionGet, QStringLiteral("text/html"),
+           [this, life, host](const HttpHeaderFields &, const QByteArray &body) {
+               if (!life.lock())
+                   return;
+               const QString version = parsingVersionWithHtml(ZQDecodeText(body, qm::settings::hubPageEncoding()));
+               const QString mac = ZQConvertIp2MacWithSeparator(host, QStringLiteral(":"));
+               if (mac.isEmpty())
+                   return;
+               removeVantorWithMAC(mac);
+               // A page without a version keeps the placeholder.
+               addVantor(host, mac, version.isEmpty() ? placeholderHubVersion() : version);
+           },
+           [](const QString &, const QString &) {});
+    return true;
+}
+
+std::shared_ptr<HttpRequester> ZQSpeakersManager::doHttp(const QString &url, const QVariantMap &header,
+                                                         const QByteArray &body, int32_t connectionType,
+                                                         const QString &contentType, HttpPostListener::Success success,
+                                                         HttpPostListener::Error error)
+{
+    auto listener = HttpPostListener::initWithTransactionListener(std::move(success), std::move(error));
+    auto requester = HttpRequester::initWithHttpCookieManager(m_cookies, listener, url, false);
+    requester->setNetworkTimeout(std::chrono::milliseconds(m_hubTimeoutMs.load()));
+    requester->setContentType(contentType);
+    requester->setConnectionType(connectionType);
+    requester->setHeader(header);
+    requester->setBody(body);
+    qm::mainQueue().async([requester] { requester->run(); });
+    return requester;
 }
 
 // ---- selection

@@ -8,14 +8,18 @@
 // look-ups take a copy under it and search the copy.
 
 #include "model/ZQSpeakerLink.h"
+#include "model/hub/HttpRequester.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 
 #include <QLatin1String>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -80,6 +84,39 @@ public:
     // The wait of an alive check (10 s).
     void setAliveCheckWait(std::chrono::milliseconds wait) { m_aliveCheckWait = wait; }
 
+    // ---- clearing (a change of the computer's network)
+    // Queues the clearing job: no groups, no speakers (each closed), no entries, nothing selected.
+    void clearSpeakerList();
+    // Closes the speaker's connection and unlists it.
+    void quickCleanupAndRemoveSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    // How the clearing job empties the groups manager's list; the groups manager installs it.
+    void setGroupsListClearer(std::function<void()> clearer);
+
+    // ---- hubs: entries "address,hardware address,firmware version", in the order reported
+    QStringList vantors() const;
+    // Appends nothing without a host or a hardware address; no test for duplicates.
+    void addVantor(const QString &host, const QString &macAddress, const QString &version);
+    bool isVantorHostExists(const QString &host) const;
+    // Each removed entry posts kZQSpeakerListDidUpdate once, on the main queue.
+    void removeVantorWithHost(const QString &host);
+    void removeVantorWithMAC(const QString &macAddress);
+    // Posts nothing.
+    void clearHublist();
+    // Reads the hub's firmware version from its page, asynchronously; the entry is replaced when
+    // the page arrives and left as it is when it does not. Always true.
+    bool checkVersion(const QString &host);
+    // A requester with the hub cookie store, started on the main queue; callbacks arrive there.
+    std::shared_ptr<HttpRequester> doHttp(const QString &url, const QVariantMap &header, const QByteArray &body,
+                                          int32_t connectionType, const QString &contentType,
+                                          HttpPostListener::Success success, HttpPostListener::Error error);
+    // The text after the version marker up to the next single space; null when there is none.
+    static QString parsingVersionWithHtml(const QString &html);
+    // The version an entry shows until the hub's page has been read.
+    static QString placeholderHubVersion() { return QStringLiteral("2.2.12"); }
+    // The hub page's port (80) and time-out (30 s).
+    void setHubHttpPort(int port) { m_hubHttpPort = port; }
+    void setHubTimeout(std::chrono::milliseconds timeout) { m_hubTimeoutMs = timeout.count(); }
+
     // ---- selection
     void setSelectedSpeakerListItem(const std::shared_ptr<ZQMixedSpeakerListItem> &item);
     void setSelectedSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
@@ -132,4 +169,14 @@ private:
     std::shared_ptr<qm::DispatchQueue> m_jobQueue;
     qm::DispatchGroup m_workerDispatchGroup;
     bool m_installed = false;
+    std::function<void()> m_groupsListClearer; // guarded by m_lock
+
+    void hubDiscovered(const ZQRemoteDeviceInfo &info);
+    // Removes the entries whose field `field` (0 address, 1 hardware address) is `value`.
+    void removeVantorsWithField(int field, const QString &value);
+    QStringList m_vantors; // guarded by m_lock
+    // Main thread only.
+    std::shared_ptr<HttpCookieManager> m_cookies = std::make_shared<HttpCookieManager>();
+    std::atomic<int> m_hubHttpPort{80};
+    std::atomic<qint64> m_hubTimeoutMs{30000}; // read by the arrival job
 };

@@ -2,6 +2,7 @@
 
 #include "model/ZQRequestConstants.h"
 #include "model/ZQSpeakerLink.h"
+#include "model/requests/ZQHandlerTable.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 
@@ -14,8 +15,12 @@ ZQBaseHandler::~ZQBaseHandler() = default;
 
 ZQHandlerRegistry &sharedHandlerRegistry()
 {
-    static ZQHandlerRegistry registry;
-    return registry;
+    static ZQHandlerRegistry *registry = [] {
+        auto *table = new ZQHandlerRegistry; // lives as long as the process: receive threads use it
+        registerApplicationHandlers(*table);
+        return table;
+    }();
+    return *registry;
 }
 
 void ZQBaseHandler::run(const qm::XmlDocument &document, const Speaker &speaker)

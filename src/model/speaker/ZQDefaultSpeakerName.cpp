@@ -31,3 +31,12 @@ QList<std::shared_ptr<ZQDefaultSpeakerName>> ZQDefaultSpeakerName::defaultNames(
         names.append(std::make_shared<ZQDefaultSpeakerName>(qm::localized(preset.key), QString::fromLatin1(preset.stem)));
     return names;
 }
+
+std::shared_ptr<ZQDefaultSpeakerName> ZQDefaultSpeakerName::defaultImageNameFromName(const QString &name)
+{
+    auto entry = std::make_shared<ZQDefaultSpeakerName>(name, QStringLiteral("speakers_icon_seaker_02_"));
+    for (const auto &preset : defaultNames())
+        if (preset->name() == name)
+            entry = preset;
+    return entry;
+}

@@ -18,6 +18,9 @@ public:
 
     // The presets of the name chooser, in their order, localised (a missing key shows the key).
     static QList<std::shared_ptr<ZQDefaultSpeakerName>> defaultNames();
+    // The preset whose name is `name` exactly (letter case included), else a new entry of that
+    // name with the generic speaker icon. Reads only resources: safe on any thread.
+    static std::shared_ptr<ZQDefaultSpeakerName> defaultImageNameFromName(const QString &name);
 
     QString name() const { return m_name.get(); }
     void setName(const QString &value) { m_name.set(value); }

@@ -7,7 +7,10 @@
 #include "model/registry/ZQSpeakersManager.h"
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/speaker/ZQSpeaker.h"
+#include "model/speaker/ZQHTSSpeaker.h"
 #include "model/speaker/ZQSpeakerGroup.h"
+#include "model/speaker/ZQSpeakerSource.h"
+#include "model/speaker/ZQSpeakerVolume.h"
 #include "platform/Defaults.h"
 #include "support/MainQueuePump.h"
 #include "support/NotificationRecorder.h"
@@ -127,4 +130,73 @@ TEST_F(GroupsManager, AnUngroupFromASubRemovesOnlyIt)
     ASSERT_EQ(groups.groupsList().size(), 1);
     EXPECT_EQ(groups.groupsList().first()->subSpeakers(), (QList<std::shared_ptr<ZQSpeaker>>{b}));
     EXPECT_EQ(bar(), (QStringList{"G:127.0.0.2", "127.0.0.4"}));
+}
+
+namespace {
+
+// Gives `main` an AV source for a home-theatre unit at `ip` with hardware address `mac`.
+void giveHomeTheatre(const std::shared_ptr<ZQSpeaker> &main, const QString &ip, const QString &mac)
+{
+    auto source = std::make_shared<ZQAVSpeakerSource>();
+    source->setDeviceType(4);
+    source->setDeviceIP(ip);
+    source->setDeviceMACAddr(mac);
+    source->setDeviceName(QStringLiteral("Soundbar"));
+    main->setAVSources({source});
+}
+
+} // namespace
+
+TEST_F(GroupsManager, AHomeTheatreUnitJoinsAndLeavesItsMainsGroup)
+{
+    giveHomeTheatre(a, "127.0.0.5", "AA:00:00:00:00:05");
+    post(kUICMainInfoNotification, a, {{kZQResponseGroupSpeakerIsMain, true}, {kZQResponseGroupSpeakersCount, 2}});
+    ASSERT_EQ(groups.groupsList().size(), 1);
+    const auto group = groups.groupsList().first();
+    // Not grouped: nothing joins.
+    post(kUICHtsMainInfoNotification, a, {{kZQResponseGroupSpeakerIsGrouped, false}, {kZQResponseHTSMacAddrKey, "AA:00:00:00:00:05"}});
+    EXPECT_TRUE(group->subSpeakers().isEmpty());
+    post(kUICHtsMainInfoNotification, a, {{kZQResponseGroupSpeakerIsGrouped, true}, {kZQResponseHTSMacAddrKey, "AA:00:00:00:00:05"}});
+    ASSERT_EQ(group->subSpeakers().size(), 1);
+    const auto unit = std::dynamic_pointer_cast<ZQHTSSpeaker>(group->subSpeakers().first());
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->ipAddress(), QStringLiteral("127.0.0.5"));
+    EXPECT_EQ(unit->group().lock(), group);
+    EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::Complete));
+    // A second report finds the unit already in the group.
+    post(kUICHtsMultispkGroupNotification, a, {{kZQResponseHTSMacAddrKey, "AA:00:00:00:00:05"}, {kZQResponseGroupMainIPKey, "127.0.0.2"}});
+    EXPECT_EQ(group->subSpeakers().size(), 1);
+
+    // The answer's own post names the main unit: ignored. The unit's own ungroup removes it.
+    unit->setSurroundInfo(std::make_shared<ZQSurroundInfo>());
+    post(kUICHtsUngroupNotification, a, {{kZQResponseHTSMacAddrKey, "AA:00:00:00:00:05"}});
+    EXPECT_EQ(group->subSpeakers().size(), 1);
+    qm::NotificationCenter::defaultCenter().post(kUICHtsUngroupNotification, std::dynamic_pointer_cast<void>(unit));
+    EXPECT_TRUE(group->subSpeakers().isEmpty());
+    EXPECT_EQ(unit->surroundInfo(), nullptr);
+    EXPECT_EQ(bar(), (QStringList{"G:127.0.0.2"})); // a unit gets no entry of its own
+}
+
+TEST_F(GroupsManager, ClearingEmptiesEverythingAndSelectsNothing)
+{
+    for (const auto &s : {a, b})
+        post(kUICMainInfoNotification, s, {});
+    post(kUICSpeakerGroupDidStart, c);
+    speakers.waitForJobs();
+    speakers.setSelectedSpeakerListItem(speakers.speakerItemsList()->first());
+    qm::test::pumpMainQueue();
+    qm::test::NotificationRecorder recorder({kZQSelectedSpeakerWillChange, kZQSelectedSpeakerDidChange, kZQSpeakerListDidUpdate});
+    speakers.clearSpeakerList();
+    speakers.waitForJobs();
+    ASSERT_TRUE(recorder.waitForCount(3));
+    EXPECT_TRUE(groups.groupsList().isEmpty());
+    EXPECT_TRUE(speakers.speakersList().isEmpty());
+    EXPECT_TRUE(speakers.speakerItemsList()->isEmpty());
+    const auto records = recorder.records();
+    EXPECT_EQ(records[0].name, QString(kZQSelectedSpeakerWillChange));
+    EXPECT_EQ(records[0].object, nullptr);
+    EXPECT_EQ(records[1].name, QString(kZQSelectedSpeakerDidChange));
+    EXPECT_EQ(records[1].object, a.get());
+    EXPECT_EQ(records.back().name, QString(kZQSpeakerListDidUpdate));
+    EXPECT_EQ(speakers.selectedZQSpeaker(), nullptr);
 }

@@ -1,0 +1,57 @@
+// Arbitrary answer bodies through the application's own handlers (speaker information, volume
+// and mute, groups) with a real speaker object and a groups registry observing, and arbitrary
+// bytes as the hub's page through its decoding and version parsing.
+
+#include "model/hub/ZQTextDecoding.h"
+#include "model/registry/ZQGroupsManager.h"
+#include "model/registry/ZQSpeakersManager.h"
+#include "model/requests/ZQReplyDispatch.h"
+#include "model/speaker/ZQRemoteDeviceInfo.h"
+#include "model/speaker/ZQSpeaker.h"
+#include "platform/AnswerReader.h"
+
+#include <QCoreApplication>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// Keeps what it would send: nothing leaves the process.
+class FuzzSpeaker : public ZQSpeaker
+{
+public:
+    using ZQSpeaker::performActionWithId;
+    void performActionWithId(const QString &, const QString &) override {}
+    void performActionWithData(const QString &) override {}
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_speaker_handlers";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static ZQSpeakersManager speakers(true);
+    static ZQGroupsManager groups(speakers);
+    static const std::shared_ptr<FuzzSpeaker> speaker = [] {
+        auto info = std::make_shared<ZQRemoteDeviceInfo>();
+        info->setIp(QStringLiteral("127.0.0.2"));
+        auto s = std::make_shared<FuzzSpeaker>();
+        s->initWithInfo(info);
+        speakers.appendSpeaker(s);
+        return s;
+    }();
+
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (const auto document = qm::XmlDocument::parse(bytes)) {
+        const qm::XmlElement root = document->root();
+        makeHandler(sharedHandlerRegistry(), root.name(), root.childText(QStringLiteral("method")))->run(*document, speaker);
+    }
+    (void)ZQSpeakersManager::parsingVersionWithHtml(ZQDecodeText(bytes, QStringLiteral("CP949")));
+    speakers.waitForJobs();
+    QCoreApplication::processEvents();
+    return 0;
+}

@@ -1,0 +1,420 @@
+// The registry end to end: fake speakers on 127.0.0.2-4 are found, connected, queried, answer
+// through the application's real handlers, form groups from their own group answers and events,
+// and leave again. The address table is a fixture, so that a group made before its main speaker
+// finds that main by its hardware address.
+
+#include "ArpTableFixture.h"
+#include "fakes/FakeSpeaker.h"
+#include "model/ZQClientSocket.h"
+#include "model/ZQRequestConstants.h"
+#include "model/registry/ZQGroupsManager.h"
+#include "model/registry/ZQMixedSpeakerListItem.h"
+#include "model/registry/ZQSpeakersManager.h"
+#include "model/speaker/ZQRemoteDeviceInfo.h"
+#include "model/speaker/ZQSpeaker.h"
+#include "model/speaker/ZQSpeakerGroup.h"
+#include "model/speaker/ZQSpeakerVolume.h"
+#include "platform/Defaults.h"
+#include "model/SpeakerFixtures.h"
+#include "support/FakeWifiInterface.h"
+#include "support/MainQueuePump.h"
+#include "support/NotificationRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using qm::test::FakeSpeaker;
+
+namespace {
+
+std::string answer(const std::string &method, const std::string &response, const std::string &result = "ok")
+{
+    return "<UIC><method>" + method + "</method><version>1.0</version><user_identifier></user_identifier>"
+           "<response result=\"" + result + "\">" + response + "</response></UIC>";
+}
+
+std::string macOf(int host)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "AA:00:00:00:00:%02X", host);
+    return text;
+}
+
+// A fake speaker at 127.0.0.<host> answering its main information (ungrouped), name and volume.
+struct Peer
+{
+    explicit Peer(int host) : host(host), ip("127.0.0." + std::to_string(host)), name("Room " + std::to_string(host))
+    {
+        fake.setAnswer("GetMainInfo", answer("MainInfo", "<party>off</party><groupmode>aasync</groupmode><spkmacaddr>"
+                                                             + macOf(host) + "</spkmacaddr><grouptype>N</grouptype>"));
+        fake.setAnswer("GetSpkName", answer("SpkName", "<spkname>" + name + "</spkname>"));
+        fake.setAnswer("GetVolume", answer("VolumeLevel", "<volume>" + std::to_string(host) + "</volume>"));
+    }
+    QString address() const { return QString::fromStdString(ip); }
+
+    int host;
+    std::string ip;
+    std::string name;
+    FakeSpeaker fake;
+};
+
+class SpeakersEndToEnd : public ::testing::Test
+{
+protected:
+    SpeakersEndToEnd()
+    {
+        wifi->setNetworkName("wlan0", "Home");
+        qm::WifiInterface::setCurrent(wifi);
+        manager.setAliveCheckWait(std::chrono::milliseconds(50));
+    }
+    ~SpeakersEndToEnd() override
+    {
+        qm::WifiInterface::setCurrent(nullptr);
+        ZQSpeakerGroup::setMainLostWait(std::chrono::seconds(60));
+    }
+    void TearDown() override
+    {
+        for (const auto &speaker : manager.speakersList())
+            speaker->closeSocket();
+        qm::test::drainQueues();
+    }
+
+    Peer &peer(int host)
+    {
+        peers.emplace_back(host);
+        EXPECT_TRUE(peers.back().fake.start(peers.back().ip));
+        return peers.back();
+    }
+    std::shared_ptr<ZQSpeaker> discover(Peer &peer)
+    {
+        auto info = std::make_shared<ZQRemoteDeviceInfo>();
+        info->setIp(peer.address());
+        info->setSpeakerType(1);
+        auto speaker = ZQSpeaker::speakerWithInfo(info);
+        speaker->clientSocket()->setPort(peer.fake.port());
+        speaker->clientSocket()->clientSocket().SetConnectWait(std::chrono::milliseconds(300));
+        manager.speakerDiscovered(speaker);
+        return speaker;
+    }
+    // Discovers the peers and waits until each is in the bar with its name.
+    std::vector<std::shared_ptr<ZQSpeaker>> arrive(const std::vector<Peer *> &arriving)
+    {
+        std::vector<std::shared_ptr<ZQSpeaker>> speakers;
+        for (Peer *p : arriving)
+            speakers.push_back(discover(*p));
+        EXPECT_TRUE(qm::test::pumpUntil([&] { return size_t(named(bar()).size()) >= arriving.size() + before; }));
+        before = size_t(bar().size());
+        return speakers;
+    }
+    ZQSpeakerItemList bar()
+    {
+        manager.waitForJobs();
+        return manager.speakerItemsList().value_or(ZQSpeakerItemList{});
+    }
+    static QStringList named(const ZQSpeakerItemList &items)
+    {
+        QStringList names;
+        for (const auto &item : items)
+            if (!item->itemName().isEmpty())
+                names << (item->group() ? "G:" : "") + item->itemName();
+        return names;
+    }
+    bool waitFor(const std::function<bool()> &condition)
+    {
+        return qm::test::pumpUntil([&] {
+            manager.waitForJobs();
+            return condition();
+        });
+    }
+
+    // The address table: every fake's hardware address.
+    static QList<qm::test::ArpTableFixture::Entry> everyFake()
+    {
+        QList<qm::test::ArpTableFixture::Entry> entries;
+        for (int host = 2; host < 40; ++host)
+            entries.append({QStringLiteral("127.0.0.%1").arg(host), QString::fromStdString(macOf(host)).toLower()});
+        return entries;
+    }
+    qm::test::ArpTableFixture arp{everyFake()};
+    std::shared_ptr<qm::test::FakeWifiInterface> wifi = std::make_shared<qm::test::FakeWifiInterface>();
+    std::deque<Peer> peers; // outlive the registry: its connections close first
+    qm::Defaults::TestScope defaults;
+    ZQSpeakersManager manager{true};
+    ZQGroupsManager groups{manager};
+    size_t before = 0;
+};
+
+// The initial queries of a connected speaker, in the order they must reach it.
+const std::vector<std::string> kBurst = {
+    "GetMainInfo", "GetSpkName", "GetSpeakerBuyer", "GetVolume", "GetMute", "GetSpeakerWifiRegion",
+    "GetCpList", "GetCpInfo", "GetCurrentRadioList", "GetMusicInfo", "GetRadioInfo", "GetAvSourceAll",
+    "GetFunc", "GetEQMode", "GetCurrentEQMode", "Get7BandEQList", "GetCpInfo", "GetMute",
+    "GetSoftwareVersion", "GetChVolMultich", "GetDmsList"};
+
+std::vector<std::string> namesOf(const FakeSpeaker &fake)
+{
+    std::vector<std::string> names;
+    for (const auto &request : fake.requests())
+        names.push_back(request.name);
+    return names;
+}
+
+} // namespace
+
+TEST_F(SpeakersEndToEnd, FoundSpeakersAreQueriedAndShownWithTheirNames)
+{
+    Peer &a = peer(2), &b = peer(3), &c = peer(4);
+    qm::test::NotificationRecorder recorder({kZQSpeakerListDidUpdate, kZQSpeakerDidConnect});
+    for (Peer *p : {&a, &b, &c}) {
+        discover(*p);
+        discover(*p); // a second quick report of the same address is ignored
+    }
+    for (Peer *p : {&a, &b, &c}) {
+        // The burst in table order, with the mute query that the level answer asks for
+        // somewhere after the volume query.
+        ASSERT_TRUE(p->fake.waitForRequests(kBurst.size() + 1)) << p->ip;
+        const std::vector<std::string> names = namesOf(p->fake);
+        ASSERT_EQ(names.size(), kBurst.size() + 1) << p->ip;
+        bool burstInOrder = false;
+        for (size_t i = 4; i < names.size() && !burstInOrder; ++i) {
+            std::vector<std::string> without = names;
+            without.erase(without.begin() + i);
+            burstInOrder = names[i] == "GetMute" && without == kBurst;
+        }
+        EXPECT_TRUE(burstInOrder) << p->ip;
+        EXPECT_EQ(p->fake.connectionCount(), 1) << p->ip;
+        for (const auto &request : p->fake.requests())
+            EXPECT_TRUE(request.decoded) << request.name;
+        // Two of the three values the page template places: the browse mode goes out empty.
+        std::string radioListText;
+        for (const auto &request : p->fake.requests())
+            if (request.name == "GetCurrentRadioList")
+                radioListText = request.text;
+        const auto radioList = qm::test::commandParameters(radioListText);
+        EXPECT_EQ(radioList, (std::vector<std::pair<std::string, std::string>>{
+                                 {"liststartindex", "0"}, {"listcount", "40"}, {"browsemode", ""}}));
+    }
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return named(bar()).size() == 3; }));
+    QStringList expected{"Room 2", "Room 3", "Room 4"};
+    QStringList shown = named(bar());
+    shown.sort();
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(manager.speakersList().size(), 3);
+
+    // Each added entry's notification carries that entry's index and its speaker.
+    ASSERT_TRUE(recorder.waitForCount(kZQSpeakerListDidUpdate, 3));
+    const auto items = bar();
+    for (const auto &record : recorder.records(kZQSpeakerListDidUpdate)) {
+        const QList<int> indexes = record.userInfo.value(kZQAddedSpeakerListItemsIndexes).value<QList<int>>();
+        ASSERT_EQ(indexes.size(), 1);
+        EXPECT_EQ(items.at(indexes[0])->speaker().get(), record.object);
+    }
+    EXPECT_EQ(recorder.count(kZQSpeakerDidConnect), 3);
+    // The level answer was stored and followed by a mute query.
+    const auto speakers = manager.speakersList();
+    for (const auto &speaker : speakers) {
+        ASSERT_TRUE(waitFor([&] { return speaker->volume()->currentLevel() == speaker->ipAddress().section('.', 3).toInt(); }))
+            << speaker->ipAddress().toStdString();
+    }
+}
+
+TEST_F(SpeakersEndToEnd, ASpeakerThatNeverConfirmsChangesNothing)
+{
+    Peer &a = peer(2);
+    a.fake.setMode(FakeSpeaker::Mode::NoConfirm);
+    qm::test::NotificationRecorder recorder({});
+    discover(a);
+    ASSERT_TRUE(a.fake.waitForKeyExchanges(1));
+    ASSERT_TRUE(waitFor([&] { return manager.speakersList().isEmpty(); }));
+    qm::test::drainQueues();
+    EXPECT_EQ(recorder.count(), 0);
+    EXPECT_FALSE(manager.speakerItemsList().has_value());
+    EXPECT_TRUE(a.fake.requests().empty());
+}
+
+TEST_F(SpeakersEndToEnd, SelectionAnnouncesItselfAsksForTheProvidersAndIsRemembered)
+{
+    Peer &a = peer(2), &b = peer(3);
+    arrive({&a});
+    arrive({&b});
+    const auto items = bar();
+    ASSERT_EQ(items.size(), 2u);
+    // The burst and the mute query that follows the level answer.
+    ASSERT_TRUE(a.fake.waitForRequests(kBurst.size() + 1));
+    const size_t sentBefore = a.fake.requests().size();
+    qm::test::NotificationRecorder recorder({kZQSelectedSpeakerWillChange, kZQSelectedSpeakerDidChange});
+    manager.setSelectedSpeakerListItem(items[0]);
+    ASSERT_TRUE(recorder.waitForCount(2));
+    const auto records = recorder.records();
+    EXPECT_EQ(records[0].name, QString(kZQSelectedSpeakerWillChange));
+    EXPECT_EQ(records[0].object, items[0]->speaker().get());
+    EXPECT_EQ(records[1].name, QString(kZQSelectedSpeakerDidChange));
+    EXPECT_EQ(records[1].object, nullptr); // the speaker selected before: none
+    ASSERT_TRUE(a.fake.waitForRequests(sentBefore + 1));
+    const auto cpList = a.fake.requests().at(sentBefore);
+    EXPECT_EQ(cpList.name, "GetCpList");
+    EXPECT_EQ(qm::test::commandParameters(cpList.text), (std::vector<std::pair<std::string, std::string>>{{"liststartindex", "1"}}));
+    auto &defaults = qm::Defaults::standard();
+    EXPECT_EQ(defaults.textValue("lastUsedSpeakermacAddr"), QString::fromStdString(macOf(2)));
+    EXPECT_EQ(defaults.textValue("lastUsedwifiSSID"), QStringLiteral("Home"));
+
+    // The selected speaker lost: the first remaining entry is selected, then none.
+    manager.removeItemWithSpeaker(items[0]->speaker());
+    ASSERT_TRUE(waitFor([&] { return manager.selectedZQSpeaker() == items[1]->speaker(); }));
+    manager.removeItemWithSpeaker(items[1]->speaker());
+    ASSERT_TRUE(waitFor([&] { return manager.selectedZQSpeaker() == nullptr && manager.speakersList().isEmpty(); }));
+}
+
+TEST_F(SpeakersEndToEnd, GroupsFormFromTheSpeakersOwnAnswersAndDissolveAgain)
+{
+    Peer &a = peer(2), &b = peer(3), &c = peer(4);
+    a.fake.setAnswer("GetGroupName", answer("GroupName", "<groupname>Group 0</groupname>"));
+    arrive({&a, &b, &c});
+    qm::test::NotificationRecorder recorder({kZQSpeakerGroupCreationDidEnd});
+
+    a.fake.pushEvent(answer("MultispkGroupStartEvent", ""));
+    ASSERT_TRUE(waitFor([&] { return groups.groupsList().size() == 1; }));
+    const auto group = groups.groupsList().first();
+    EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::BeingCreated));
+    a.fake.pushEvent(answer("MultispkGroup", "<spknum>3</spknum><grouptype>M</grouptype><groupname>Trio</groupname>"
+                                             "<subspklistcount>2</subspklistcount>"));
+    const std::string sub = "<spknum>3</spknum><grouptype>S</grouptype><groupmainip>127.0.0.2</groupmainip>"
+                            "<groupmainmacaddr>" + macOf(2) + "</groupmainmacaddr>";
+    b.fake.pushEvent(answer("MultispkGroup", sub));
+    ASSERT_TRUE(waitFor([&] { return group->subSpeakers().size() == 1; }));
+    c.fake.pushEvent(answer("MultispkGroup", sub));
+    ASSERT_TRUE(waitFor([&] { return group->status() == ZQSpeakerGroup::Complete; }));
+    EXPECT_EQ(groups.groupsList().size(), 1);
+    EXPECT_EQ(group->joinedSpeakersCount(), 3);
+    EXPECT_EQ(group->mainSpeaker()->ipAddress(), QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(recorder.waitForCount(1));
+    qm::test::pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(recorder.count(), 1);
+    EXPECT_EQ(recorder.records()[0].object, group->mainSpeaker().get());
+    ASSERT_TRUE(waitFor([&] { return bar().size() == 1; }));
+    EXPECT_EQ(named(bar()), QStringList{"G:Room 2 + Room 3 + Room 4"});
+
+    a.fake.pushEvent(answer("Ungroup", ""));
+    ASSERT_TRUE(waitFor([&] { return groups.groupsList().isEmpty() && bar().size() == 3; }));
+    EXPECT_EQ(named(bar()), (QStringList{"Room 2", "Room 3", "Room 4"}));
+    for (const auto &item : bar())
+        EXPECT_EQ(item->group(), nullptr);
+}
+
+TEST_F(SpeakersEndToEnd, ASubReportedBeforeItsMainWaitsForItThenTheMainIsNamedByItself)
+{
+    Peer &a = peer(2), &b = peer(3);
+    const std::string mainInfoSub = answer(
+        "MainInfo", "<groupmode>aasync</groupmode><spkmacaddr>" + macOf(3) + "</spkmacaddr><grouptype>S</grouptype>"
+                    "<groupmainip>127.0.0.2</groupmainip><groupmainmacaddr>" + macOf(2) + "</groupmainmacaddr>"
+                    "<groupspknum>2</groupspknum>");
+    b.fake.setAnswer("GetMainInfo", mainInfoSub);
+    a.fake.setAnswer("GetMainInfo", answer("MainInfo", "<groupmode>aasync</groupmode><spkmacaddr>" + macOf(2)
+                                                           + "</spkmacaddr><grouptype>M</grouptype><groupspknum>2</groupspknum>"));
+    a.fake.setAnswer("GetGroupName", answer("GroupName", "<groupname>Group 0</groupname>"));
+    b.fake.setAnswer("GetGroupName", answer("GroupName", "<groupname>Group 0</groupname>"));
+
+    // The check of a group without main holds the group until it runs: keep it short.
+    ZQSpeakerGroup::setMainLostWait(std::chrono::milliseconds(300));
+    discover(b);
+    ASSERT_TRUE(waitFor([&] { return groups.groupsList().size() == 1; }));
+    const auto group = groups.groupsList().first();
+    EXPECT_EQ(group->mainSpeaker(), nullptr);
+    EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::WithoutMain));
+    EXPECT_EQ(group->mainMacAddress(), QString::fromStdString(macOf(2)));
+    ASSERT_TRUE(waitFor([&] { return bar().size() == 1; }));
+
+    discover(a);
+    ASSERT_TRUE(waitFor([&] { return group->mainSpeaker() != nullptr; }));
+    EXPECT_EQ(group->mainSpeaker()->ipAddress(), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::Complete));
+    EXPECT_EQ(groups.groupsList().size(), 1);
+    // "Group 0" shows the main speaker's own name, once its name and the group name have come.
+    ASSERT_TRUE(waitFor([&] { return group->mainSpeaker()->groupName() == QStringLiteral("Room 2"); }));
+    ASSERT_TRUE(waitFor([&] { return bar().size() == 1 && bar()[0]->speaker() == group->mainSpeaker(); }));
+    EXPECT_EQ(named(bar()), QStringList{"G:Room 2 + Room 3"});
+    qm::test::pumpUntil([] { return false; }, std::chrono::milliseconds(350));
+    EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::Complete)); // the main came in time
+}
+
+TEST_F(SpeakersEndToEnd, LossWaitsForTheAliveCheckAndALostMainLeavesItsGroupWaiting)
+{
+    ZQSpeakerGroup::setMainLostWait(std::chrono::milliseconds(50));
+    Peer &a = peer(2), &b = peer(3), &c = peer(4);
+    arrive({&a, &b, &c});
+    const auto speakers = manager.speakersList();
+    const auto speakerAt = [&](const char *ip) {
+        for (const auto &s : speakers)
+            if (s->ipAddress() == QLatin1String(ip))
+                return s;
+        return std::shared_ptr<ZQSpeaker>();
+    };
+
+    // A software-version answer from any speaker during the wait keeps the waiting one.
+    manager.setAliveCheckWait(std::chrono::milliseconds(400));
+    qm::test::NotificationRecorder recorder({kZQSpeakerDidDisconnect, kZQSpeakerListDidUpdate});
+    manager.removeItemWithSpeaker(speakerAt("127.0.0.4"));
+    ASSERT_TRUE(waitFor([&] { return bar().size() == 2; }));
+    qm::test::pumpMainQueue();
+    recorder.clear();
+    a.fake.pushEvent(answer("SoftwareVersion", "<version>1.0</version>"));
+    qm::test::pumpUntil([] { return false; }, std::chrono::milliseconds(600));
+    EXPECT_EQ(recorder.count(kZQSpeakerDidDisconnect), 0);
+    EXPECT_EQ(manager.speakersList().size(), 3);
+
+    // Silence: the entry is gone at once, the speaker after the wait.
+    manager.setAliveCheckWait(std::chrono::milliseconds(50));
+    manager.removeItemWithSpeaker(speakerAt("127.0.0.3"));
+    ASSERT_TRUE(recorder.waitForCount(kZQSpeakerDidDisconnect, 1));
+    const auto records = recorder.records();
+    EXPECT_EQ(records[0].name, QString(kZQSpeakerDidDisconnect));
+    EXPECT_EQ(records[0].object, speakerAt("127.0.0.3").get());
+    ASSERT_TRUE(recorder.waitForCount(2));
+    EXPECT_EQ(recorder.records()[1].name, QString(kZQSpeakerListDidUpdate));
+    EXPECT_EQ(manager.speakersList().size(), 2);
+    ASSERT_TRUE(b.fake.waitForClosedByClient(1));
+
+    // A main speaker lost: its group waits without main, then gives up on it.
+    a.fake.pushEvent(answer("MultispkGroupStartEvent", ""));
+    ASSERT_TRUE(waitFor([&] { return groups.groupsList().size() == 1; }));
+    const auto group = groups.groupsList().first();
+    group->addSubSpeaker(speakerAt("127.0.0.4"));
+    qm::test::NotificationRecorder stateRecorder({kZQSpeakerGroupStateDidChange});
+    manager.removeItemWithSpeaker(speakerAt("127.0.0.2"));
+    ASSERT_TRUE(waitFor([&] { return group->mainSpeaker() == nullptr; }));
+    EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::WithoutMain));
+    EXPECT_EQ(group->mainMacAddress(), QString::fromStdString(macOf(2)));
+    ASSERT_TRUE(stateRecorder.waitForCount(1));
+    EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::StillWithoutMain));
+}
+
+TEST_F(SpeakersEndToEnd, TwentySpeakersAtOnceThenHalfOfThemDropped)
+{
+    std::vector<Peer *> all;
+    for (int host = 10; host < 30; ++host)
+        all.push_back(&peer(host));
+    for (Peer *p : all)
+        discover(*p);
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return named(bar()).size() == 20; }, std::chrono::seconds(20)));
+
+    // A bounded burst of events from every speaker while half of them are lost.
+    for (int round = 0; round < 10; ++round)
+        for (Peer *p : all)
+            p->fake.pushEvent(answer("VolumeLevel", "<volume>" + std::to_string(round) + "</volume>"));
+    std::vector<std::weak_ptr<ZQSpeaker>> dropped;
+    for (const auto &speaker : manager.speakersList()) {
+        if (speaker->ipAddress().section('.', 3).toInt() % 2 == 0)
+            continue;
+        dropped.push_back(speaker);
+        manager.removeItemWithSpeaker(speaker);
+    }
+    ASSERT_EQ(dropped.size(), 10u);
+    ASSERT_TRUE(waitFor([&] { return manager.speakersList().size() == 10; }));
+    EXPECT_EQ(bar().size(), 10);
+    for (const auto &speaker : manager.speakersList())
+        EXPECT_EQ(speaker->ipAddress().section('.', 3).toInt() % 2, 0);
+    qm::test::drainQueues();
+    for (const auto &weak : dropped)
+        EXPECT_TRUE(weak.expired()) << "a dropped speaker is still held";
+}

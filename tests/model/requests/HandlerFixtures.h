@@ -1,0 +1,99 @@
+#pragma once
+// Running speaker answers through the application's handler registry against a real speaker
+// object that keeps the commands it is asked to send instead of sending them.
+
+#include "model/ZQRequestConstants.h"
+#include "model/requests/ZQReplyDispatch.h"
+#include "model/speaker/ZQRemoteDeviceInfo.h"
+#include "model/speaker/ZQSpeaker.h"
+#include "support/MainQueuePump.h"
+#include "support/model/RecordingSpeaker.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace qm::test {
+
+class SentLogSpeaker : public ZQSpeaker
+{
+public:
+    static std::shared_ptr<SentLogSpeaker> at(const QString &ip, const QString &name = QStringLiteral("Kitchen"))
+    {
+        auto info = std::make_shared<ZQRemoteDeviceInfo>();
+        info->setIp(ip);
+        auto speaker = std::make_shared<SentLogSpeaker>();
+        speaker->initWithInfo(info);
+        speaker->setName(name);
+        return speaker;
+    }
+
+    using ZQSpeaker::performActionWithId;
+    void performActionWithId(const QString &identifier, const QString &text) override { record(text, identifier); }
+    void performActionWithData(const QString &text) override { record(text, QString()); }
+
+    // Names ("GetMute", ...) of the commands sent so far, in order.
+    QStringList sentNames() const
+    {
+        std::lock_guard lock(m_lock);
+        QStringList names;
+        for (const auto &c : m_sent)
+            names << c.name;
+        return names;
+    }
+    QList<SentCommand> sent() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_sent;
+    }
+    void clearSent()
+    {
+        std::lock_guard lock(m_lock);
+        m_sent.clear();
+    }
+
+private:
+    void record(const QString &text, const QString &identifier)
+    {
+        std::lock_guard lock(m_lock);
+        if (auto command = parseSentCommand(text)) {
+            command->identifier = identifier;
+            m_sent.append(*command);
+        }
+    }
+    mutable std::mutex m_lock;
+    QList<SentCommand> m_sent;
+};
+
+// A request identifier as a client named `device` sends it.
+inline QString requestId(const QString &requestName, const QString &device)
+{
+    const QJsonObject o{{"requestType", "UIC"}, {"requestName", requestName}, {"deviceName", device}, {"timeStamp", 1.0}};
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+// A "UIC" answer of `method` with result `result`, the children of "response" and the identifier.
+inline QString uicAnswer(const QString &method, const QString &result, const QString &response,
+                         const QString &identifier = QString(), const QString &extra = QString())
+{
+    return QStringLiteral("<UIC><method>%1</method><version>1.0</version><speakerip>127.0.0.9</speakerip>"
+                          "<user_identifier>%4</user_identifier><response result=\"%2\">%3</response>%5</UIC>")
+        .arg(method, result, response, identifier, extra);
+}
+
+// Runs the answer through the handler its root and method name in the application's registry,
+// then lets the main queue deliver what it posted.
+inline void runAnswer(const QString &xml, const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    const auto document = qm::XmlDocument::parse(xml);
+    ASSERT_TRUE(document.has_value()) << xml.toStdString();
+    const qm::XmlElement root = document->root();
+    auto handler = makeHandler(sharedHandlerRegistry(), root.name(), root.childText(kMethodTagName));
+    handler->run(*document, speaker);
+    pumpMainQueue();
+}
+
+} // namespace qm::test
