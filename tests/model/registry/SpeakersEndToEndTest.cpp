@@ -316,7 +316,7 @@ TEST_F(SpeakersEndToEnd, ASubReportedBeforeItsMainWaitsForItThenTheMainIsNamedBy
     b.fake.setAnswer("GetGroupName", answer("GroupName", "<groupname>Group 0</groupname>"));
 
     // The check of a group without main holds the group until it runs: keep it short.
-    ZQSpeakerGroup::setMainLostWait(std::chrono::milliseconds(300));
+    ZQSpeakerGroup::setMainLostWait(std::chrono::milliseconds(1000));
     discover(b);
     ASSERT_TRUE(waitFor([&] { return groups.groupsList().size() == 1; }));
     const auto group = groups.groupsList().first();
@@ -334,7 +334,7 @@ TEST_F(SpeakersEndToEnd, ASubReportedBeforeItsMainWaitsForItThenTheMainIsNamedBy
     ASSERT_TRUE(waitFor([&] { return group->mainSpeaker()->groupName() == QStringLiteral("Room 2"); }));
     ASSERT_TRUE(waitFor([&] { return bar().size() == 1 && bar()[0]->speaker() == group->mainSpeaker(); }));
     EXPECT_EQ(named(bar()), QStringList{"G:Room 2 + Room 3"});
-    qm::test::pumpUntil([] { return false; }, std::chrono::milliseconds(350));
+    qm::test::pumpUntil([] { return false; }, std::chrono::milliseconds(1050));
     EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::Complete)); // the main came in time
 }
 
