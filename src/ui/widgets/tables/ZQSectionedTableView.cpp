@@ -173,7 +173,16 @@ public:
             m_cell = nullptr;
             return;
         }
-        m_host->paintRow(*painter, row, option.rect);
+        // A table without controller whose page gives no cell views draws like a cell-based table.
+        if (!m_table->sectionedTableViewController() && m_table->isRowSelected(row)) {
+            painter->save();
+            painter->setClipRect(option.rect, Qt::IntersectClip);
+            m_table->highlightSelectionInClipRect(*painter, option.rect);
+            m_table->drawRow(*painter, row, option.rect);
+            painter->restore();
+        } else {
+            m_host->paintRow(*painter, row, option.rect);
+        }
         ZQTableColumn *column = m_table->tableColumn(index.column());
         const QVariant value = index.data(Qt::DisplayRole);
         painter->save();
@@ -522,6 +531,45 @@ void ZQSectionedTableView::drawRowBackgroundImages(QPainter &painter, const QRec
         y += height;
     }
     painter.restore();
+}
+
+bool ZQSectionedTableView::isFocusedForDrawing() const
+{
+    return hasFocus() && window() && window()->isActiveWindow();
+}
+
+void ZQSectionedTableView::highlightSelectionInClipRect(QPainter &painter, const QRect &clip)
+{
+    const bool focused = isFocusedForDrawing();
+    const QColor start = focused ? QColor(62, 133, 197) : QColor(190, 190, 190);
+    const QColor end = focused ? QColor(48, 95, 152) : QColor(150, 150, 150);
+    const int first = std::max(0, rowAt(clip.top()));
+    const int lastRow = rowAt(clip.bottom());
+    const int last = lastRow < 0 ? m_rowCount - 1 : lastRow;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int row = first; row <= last; ++row) {
+        if (!isRowSelected(row))
+            continue;
+        const QRectF box = QRectF(rectOfRow(row)).adjusted(1, 4, -1, -4);
+        QPainterPath path;
+        path.addRoundedRect(box, 4, 4);
+        painter.setPen(QPen(end, 2));
+        painter.drawPath(path);
+        QLinearGradient gradient(box.topLeft(), box.bottomLeft());
+        gradient.setColorAt(0, start);
+        gradient.setColorAt(1, end);
+        painter.fillPath(path, gradient);
+    }
+    painter.restore();
+}
+
+void ZQSectionedTableView::drawRow(QPainter &painter, int row, const QRect &clip)
+{
+    if (!isRowSelected(row))
+        return;
+    painter.fillRect(rectOfRow(row).intersected(clip),
+                     isFocusedForDrawing() ? qm::ui::rgb255(33, 34, 35) : QColor(Qt::red));
 }
 
 void ZQSectionedTableView::insertNewline()

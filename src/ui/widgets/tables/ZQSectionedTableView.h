@@ -153,6 +153,14 @@ public:
     // Sends a button data cell's action for the row (what a click in the cell does).
     void performClickOnDataCell(int column, int row);
 
+    // Rows drawn by the columns' data cells in a table without controller (the page gives no cell
+    // view): the selection look of the table itself. Focused: the table has the keyboard focus in the active window.
+    bool isFocusedForDrawing() const;
+    // Selected rows in `clip`: a rounded gradient box inset 1 by 4 points.
+    virtual void highlightSelectionInClipRect(QPainter &painter, const QRect &clip);
+    // Before a selected row's cells: (33, 34, 35) when focused, red when not.
+    virtual void drawRow(QPainter &painter, int row, const QRect &clip);
+
 protected:
     // Drawn behind the rows: the row background images.
     virtual void drawGridInClipRect(QPainter &painter, const QRect &clip);
