@@ -173,8 +173,7 @@ public:
             m_cell = nullptr;
             return;
         }
-        // A table without controller whose page gives no cell views draws like a cell-based table.
-        if (!m_table->sectionedTableViewController() && m_table->isRowSelected(row)) {
+        if (m_table->isRowSelected(row) && isCellBasedRow(row)) {
             painter->save();
             painter->setClipRect(option.rect, Qt::IntersectClip);
             m_table->highlightSelectionInClipRect(*painter, option.rect);
@@ -214,6 +213,19 @@ public:
     }
 
 private:
+    // A row of a table without controller for which the page gives no cell view at all: drawn like
+    // a row of a cell-based table.
+    bool isCellBasedRow(int row) const
+    {
+        if (m_table->sectionedTableViewController())
+            return false;
+        for (int column = 0; column < std::max(1, m_table->numberOfColumns()); ++column) {
+            if (m_table->viewAtColumn(column, row))
+                return false;
+        }
+        return true;
+    }
+
     ZQSectionedTableView *m_table;
     qm::ui::TableRowViewHost *m_host;
     mutable QWidget *m_cell = nullptr;

@@ -162,11 +162,18 @@ TEST_F(SectionedTableTest, RowsOfDataCellsShowTheTablesOwnSelection)
     {
     public:
         int numberOfRowsInTableView(ZQSectionedTableView *) override { return 4; }
+        QWidget *tableViewViewForTableColumn(ZQSectionedTableView *, const ZQTableColumn *column, int row) override
+        {
+            return viewInSecondColumn && column && column->identifier() == QLatin1String("Artist") ? &cell : nullptr;
+        }
+        bool viewInSecondColumn = false;
+        qm::test::SolidCell cell{Qt::transparent, -1};
     } cells;
     table = make<ZQSectionedTableView>();
     table->resize(200, 120);
     table->setRowHeight(20);
-    table->addTableColumn(QStringLiteral("Song"), QStringLiteral("Song"), 200);
+    table->addTableColumn(QStringLiteral("Song"), QStringLiteral("Song"), 100);
+    table->addTableColumn(QStringLiteral("Artist"), QStringLiteral("Artist"), 100);
     table->setDelegate(&cells);
     table->setDataSource(&cells);
     table->reloadData();
@@ -175,8 +182,8 @@ TEST_F(SectionedTableTest, RowsOfDataCellsShowTheTablesOwnSelection)
     other->setFocusPolicy(Qt::StrongFocus);
     other->setGeometry(0, 0, 1, 1);
     ASSERT_TRUE(showAndWait(table));
-    const QPoint inSelected(150, rowAtCentreOf(1));
-    const QPoint inPlain(150, rowAtCentreOf(2));
+    const QPoint inSelected(60, rowAtCentreOf(1));
+    const QPoint inPlain(60, rowAtCentreOf(2));
 
     struct Case
     {
@@ -192,6 +199,17 @@ TEST_F(SectionedTableTest, RowsOfDataCellsShowTheTablesOwnSelection)
         EXPECT_EQ(image.pixelColor(inSelected), c.selectedFill);
         EXPECT_EQ(image.pixelColor(inPlain), QColor(Qt::white));
     }
+
+    // A row with a cell view in one column is the page's: no table fill in the other either.
+    cells.viewInSecondColumn = true;
+    for (bool focused : {true, false}) {
+        focused ? table->setFocus() : other->setFocus();
+        processEvents();
+        const QColor mixed = table->viewport()->grab().toImage().pixelColor(inSelected);
+        EXPECT_NE(mixed, QColor(33, 34, 35));
+        EXPECT_NE(mixed, QColor(Qt::red));
+    }
+    cells.viewInSecondColumn = false;
 
     // The gradient box under the fill: inset 1 by 4 points, start colour at the top.
     QImage box(200, 20, QImage::Format_ARGB32);
