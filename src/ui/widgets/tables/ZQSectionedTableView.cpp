@@ -629,6 +629,24 @@ void ZQSectionedTableView::contextMenuEvent(QContextMenuEvent *event)
     }
 }
 
+QModelIndex ZQSectionedTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    if (!next.isValid() || !isGroupRow(next.row()))
+        return next;
+    const QModelIndex current = currentIndex();
+    int step = 1;
+    if (current.isValid() && next.row() < current.row())
+        step = -1;
+    else if (current.isValid() && next.row() == current.row())
+        step = action == MoveHome ? 1 : -1;
+    for (int row = next.row(); row >= 0 && row < m_rowCount; row += step) {
+        if (!isGroupRow(row))
+            return m_model->index(row, next.column());
+    }
+    return current;
+}
+
 QItemSelectionModel::SelectionFlags ZQSectionedTableView::selectionCommand(const QModelIndex &index,
                                                                            const QEvent *event) const
 {

@@ -236,6 +236,26 @@ TEST_F(SectionedTableTest, RowsOfDataCellsShowTheTablesOwnSelection)
     EXPECT_NE(table->viewport()->grab().toImage().pixelColor(inSelected), QColor(33, 34, 35));
 }
 
+TEST_F(SectionedTableTest, ArrowKeysStepOverHeaderRows)
+{
+    sectionedTable();
+    ASSERT_TRUE(showAndWait(table));
+    table->setFocus();
+    struct Case
+    {
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    for (const Case &c : {Case{3, Qt::Key_Down, 5}, Case{5, Qt::Key_Up, 3}, Case{1, Qt::Key_Up, 1},
+                          Case{6, Qt::Key_Down, 7}}) {
+        SCOPED_TRACE(testing::Message() << c.from << " key " << c.key);
+        table->selectRowIndexes({c.from}, false);
+        QTest::keyClick(table, c.key);
+        EXPECT_EQ(table->selectedRowIndexes(), QList<int>{c.to});
+    }
+}
+
 TEST_F(SectionedTableTest, EqualContentDoesNotRebuildTheSections)
 {
     int built = 0;
