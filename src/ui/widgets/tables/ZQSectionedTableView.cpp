@@ -650,7 +650,9 @@ QModelIndex ZQSectionedTableView::moveCursor(CursorAction action, Qt::KeyboardMo
 QItemSelectionModel::SelectionFlags ZQSectionedTableView::selectionCommand(const QModelIndex &index,
                                                                            const QEvent *event) const
 {
-    if (index.isValid() && event && !m_delegateProxy->tableViewShouldSelectRow(index.row()))
+    // A header row, or a row the page refuses, leaves the selection as it is.
+    if (index.isValid() && event &&
+        (isGroupRow(index.row()) || !m_delegateProxy->tableViewShouldSelectRow(index.row())))
         return QItemSelectionModel::NoUpdate;
     return QTableView::selectionCommand(index, event);
 }

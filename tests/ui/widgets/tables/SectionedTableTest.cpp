@@ -236,7 +236,7 @@ TEST_F(SectionedTableTest, RowsOfDataCellsShowTheTablesOwnSelection)
     EXPECT_NE(table->viewport()->grab().toImage().pixelColor(inSelected), QColor(33, 34, 35));
 }
 
-TEST_F(SectionedTableTest, ArrowKeysStepOverHeaderRows)
+TEST_F(SectionedTableTest, HeaderRowsAreSteppedOverAndClicksOnThemKeepTheSelection)
 {
     sectionedTable();
     ASSERT_TRUE(showAndWait(table));
@@ -247,6 +247,10 @@ TEST_F(SectionedTableTest, ArrowKeysStepOverHeaderRows)
         Qt::Key key;
         int to;
     };
+    // A click on a header keeps the selection.
+    table->selectRowIndexes({2}, false);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(20, rowAtCentreOf(4)));
+    EXPECT_EQ(table->selectedRowIndexes(), QList<int>{2});
     for (const Case &c : {Case{3, Qt::Key_Down, 5}, Case{5, Qt::Key_Up, 3}, Case{1, Qt::Key_Up, 1},
                           Case{6, Qt::Key_Down, 7}}) {
         SCOPED_TRACE(testing::Message() << c.from << " key " << c.key);
