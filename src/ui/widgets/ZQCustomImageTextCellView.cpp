@@ -1,6 +1,7 @@
 #include "ui/widgets/ZQCustomImageTextCellView.h"
 
 #include "ui/platform/Color.h"
+#include "ui/platform/Fonts.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQSongsTableRowView.h"
 #include "ui_ZQAlarmCellView.h"
@@ -43,9 +44,7 @@ void configureTextView(ZQScrollingTextView *view)
 
 QFont zqRegularGuiFont(qreal points)
 {
-    QFont font = QApplication::font();
-    font.setPointSizeF(points);
-    return font;
+    return qm::ui::regularGuiFont(points);
 }
 
 // ---- ZQColorStateCellView ----

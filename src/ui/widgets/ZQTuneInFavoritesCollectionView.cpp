@@ -5,6 +5,7 @@
 #include "ui/platform/Color.h"
 #include "ui/widgets/ZQCustomImageTextCellView.h"
 
+#include <QApplication>
 #include <QPainter>
 
 namespace {
@@ -34,9 +35,12 @@ qint64 leadingInteger(const QString &text)
 
 ZQTuneInCollectionItem::ZQTuneInCollectionItem()
 {
-    m_station.font = zqRegularGuiFont(12);
+    // The system's face, not the application's.
+    QFont system = QApplication::font();
+    system.setPointSizeF(12);
+    m_description.font = system;
+    m_station.font = system;
     m_station.font.setBold(true);
-    m_description.font = zqRegularGuiFont(12);
     m_station.alignment = m_description.alignment = Qt::AlignHCenter;
     m_station.textColor = m_description.textColor = qm::ui::rgb255(255, 255, 255, 0.6);
 }

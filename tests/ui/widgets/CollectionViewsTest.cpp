@@ -2,10 +2,12 @@
 #include "support/ui/RenderToPng.h"
 #include "support/ui/WidgetFixture.h"
 #include "ui/platform/Color.h"
+#include "ui/platform/Fonts.h"
 #include "ui/widgets/ZQAlbumsCollectionView.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQTuneInFavoritesCollectionView.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QMenu>
@@ -280,6 +282,39 @@ TEST_F(CollectionViewsTest, RadioTilesShowTheirItemAndTheGridsState)
     tile(2)->setState(7);
     EXPECT_TRUE(tile(2)->isPresetLabelHidden()) << "other states change nothing else";
     qm::test::renderToPng(grid, "radio-grid");
+}
+
+TEST_F(CollectionViewsTest, AlbumTextsTakeTheApplicationsFaceRadioTextsTheSystems)
+{
+    qm::ui::setGuiFontFamilies("Quillmesh Test Regular", "Quillmesh Test Bold");
+    struct Restore
+    {
+        ~Restore() { qm::ui::setGuiFontFamilies(QString(), QString()); }
+    } restore;
+    auto *albums = make<ZQAlbumsCollectionView>();
+    albums->resize(3 * 150 + 30, 400);
+    albums->setContent(stations(2));
+    ASSERT_TRUE(showAndWait(albums));
+    shownGrid(2);
+    auto *album = dynamic_cast<ZQAlbumCollectionItem *>(albums->itemAtIndex(0));
+    ASSERT_TRUE(album);
+    const QString system = QApplication::font().family();
+    struct Case
+    {
+        const char *name;
+        QFont font;
+        QString family;
+        bool bold;
+    };
+    for (const Case &c : {Case{"album", album->albumTextView().font, "Quillmesh Test Regular", false},
+                          Case{"artist", album->artistTextView().font, "Quillmesh Test Regular", false},
+                          Case{"station", tile(0)->stationTextView().font, system, true},
+                          Case{"description", tile(0)->descriptionTextView().font, system, false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.font.family(), c.family);
+        EXPECT_EQ(c.font.pointSizeF(), 12);
+        EXPECT_EQ(c.font.bold(), c.bold);
+    }
 }
 
 TEST_F(CollectionViewsTest, RadioTileLooks)

@@ -173,7 +173,15 @@ public:
             m_cell = nullptr;
             return;
         }
-        m_host->paintRow(*painter, row, option.rect);
+        if (m_table->isRowSelected(row) && isCellBasedRow(row)) {
+            painter->save();
+            painter->setClipRect(option.rect, Qt::IntersectClip);
+            m_table->highlightSelectionInClipRect(*painter, option.rect);
+            m_table->drawRow(*painter, row, option.rect);
+            painter->restore();
+        } else {
+            m_host->paintRow(*painter, row, option.rect);
+        }
         ZQTableColumn *column = m_table->tableColumn(index.column());
         const QVariant value = index.data(Qt::DisplayRole);
         painter->save();
@@ -205,6 +213,19 @@ public:
     }
 
 private:
+    // A row of a table without controller for which the page gives no cell view at all: drawn like
+    // a row of a cell-based table.
+    bool isCellBasedRow(int row) const
+    {
+        if (m_table->sectionedTableViewController())
+            return false;
+        for (int column = 0; column < std::max(1, m_table->numberOfColumns()); ++column) {
+            if (m_table->viewAtColumn(column, row))
+                return false;
+        }
+        return true;
+    }
+
     ZQSectionedTableView *m_table;
     qm::ui::TableRowViewHost *m_host;
     mutable QWidget *m_cell = nullptr;
@@ -524,6 +545,45 @@ void ZQSectionedTableView::drawRowBackgroundImages(QPainter &painter, const QRec
     painter.restore();
 }
 
+bool ZQSectionedTableView::isFocusedForDrawing() const
+{
+    return hasFocus() && window() && window()->isActiveWindow();
+}
+
+void ZQSectionedTableView::highlightSelectionInClipRect(QPainter &painter, const QRect &clip)
+{
+    const bool focused = isFocusedForDrawing();
+    const QColor start = focused ? QColor(62, 133, 197) : QColor(190, 190, 190);
+    const QColor end = focused ? QColor(48, 95, 152) : QColor(150, 150, 150);
+    const int first = std::max(0, rowAt(clip.top()));
+    const int lastRow = rowAt(clip.bottom());
+    const int last = lastRow < 0 ? m_rowCount - 1 : lastRow;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int row = first; row <= last; ++row) {
+        if (!isRowSelected(row))
+            continue;
+        const QRectF box = QRectF(rectOfRow(row)).adjusted(1, 4, -1, -4);
+        QPainterPath path;
+        path.addRoundedRect(box, 4, 4);
+        painter.setPen(QPen(end, 2));
+        painter.drawPath(path);
+        QLinearGradient gradient(box.topLeft(), box.bottomLeft());
+        gradient.setColorAt(0, start);
+        gradient.setColorAt(1, end);
+        painter.fillPath(path, gradient);
+    }
+    painter.restore();
+}
+
+void ZQSectionedTableView::drawRow(QPainter &painter, int row, const QRect &clip)
+{
+    if (!isRowSelected(row))
+        return;
+    painter.fillRect(rectOfRow(row).intersected(clip),
+                     isFocusedForDrawing() ? qm::ui::rgb255(33, 34, 35) : QColor(Qt::red));
+}
+
 void ZQSectionedTableView::insertNewline()
 {
     if (m_doubleAction)
@@ -569,10 +629,30 @@ void ZQSectionedTableView::contextMenuEvent(QContextMenuEvent *event)
     }
 }
 
+QModelIndex ZQSectionedTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    if (!next.isValid() || !isGroupRow(next.row()))
+        return next;
+    const QModelIndex current = currentIndex();
+    int step = 1;
+    if (current.isValid() && next.row() < current.row())
+        step = -1;
+    else if (current.isValid() && next.row() == current.row())
+        step = action == MoveHome ? 1 : -1;
+    for (int row = next.row(); row >= 0 && row < m_rowCount; row += step) {
+        if (!isGroupRow(row))
+            return m_model->index(row, next.column());
+    }
+    return current;
+}
+
 QItemSelectionModel::SelectionFlags ZQSectionedTableView::selectionCommand(const QModelIndex &index,
                                                                            const QEvent *event) const
 {
-    if (index.isValid() && event && !m_delegateProxy->tableViewShouldSelectRow(index.row()))
+    // A header row, or a row the page refuses, leaves the selection as it is.
+    if (index.isValid() && event &&
+        (isGroupRow(index.row()) || !m_delegateProxy->tableViewShouldSelectRow(index.row())))
         return QItemSelectionModel::NoUpdate;
     return QTableView::selectionCommand(index, event);
 }

@@ -153,6 +153,14 @@ public:
     // Sends a button data cell's action for the row (what a click in the cell does).
     void performClickOnDataCell(int column, int row);
 
+    // Rows drawn by the columns' data cells in a table without controller (the page gives no cell
+    // view): the selection look of the table itself. Focused: the table has the keyboard focus in the active window.
+    bool isFocusedForDrawing() const;
+    // Selected rows in `clip`: a rounded gradient box inset 1 by 4 points.
+    virtual void highlightSelectionInClipRect(QPainter &painter, const QRect &clip);
+    // Before a selected row's cells: (33, 34, 35) when focused, red when not.
+    virtual void drawRow(QPainter &painter, int row, const QRect &clip);
+
 protected:
     // Drawn behind the rows: the row background images.
     virtual void drawGridInClipRect(QPainter &painter, const QRect &clip);
@@ -172,6 +180,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Keyboard movement steps over header rows (they cannot be selected) and stays put when only
+    // headers lie that way.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
 

@@ -1,9 +1,8 @@
 #include "ui/widgets/tables/ZQSectionedTableViewController.h"
 
+#include "ui/platform/Fonts.h"
 #include "ui/widgets/tables/ZQSectionedTableView.h"
 #include "ui/widgets/tables/ZQTableSectionView.h"
-
-#include <QApplication>
 
 ZQSectionedTableViewController::ZQSectionedTableViewController() = default;
 ZQSectionedTableViewController::~ZQSectionedTableViewController() = default;
@@ -105,9 +104,7 @@ std::shared_ptr<qm::ui::TableRowView> ZQSectionedTableViewController::tableViewH
                         : nullptr;
     if (!header)
         header = std::make_shared<ZQTableSectionView>();
-    QFont font = QApplication::font();
-    font.setPointSizeF(13);
-    header->setTitle(entry->first, font, QColor(Qt::black));
+    header->setTitle(entry->first, qm::ui::regularGuiFont(13), QColor(Qt::black));
     return header;
 }
 

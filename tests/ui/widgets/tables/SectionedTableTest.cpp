@@ -1,12 +1,15 @@
 #include "TablePages.h"
 #include "support/ui/RenderToPng.h"
 #include "support/ui/WidgetFixture.h"
+#include "ui/platform/Fonts.h"
 #include "ui/widgets/tables/ZQTableSectionView.h"
 
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -152,6 +155,111 @@ TEST_F(SectionedTableTest, DoubleClickReachesFooterOrItemAndNeverAHeader)
     EXPECT_EQ(page.doubleClicked, std::vector<int>{-1});
 }
 
+TEST_F(SectionedTableTest, RowsOfDataCellsShowTheTablesOwnSelection)
+{
+    // A page without cell views and without controller: the rows are drawn by the data cells.
+    class CellsPage : public ZQTableViewDataSource, public ZQTableViewDelegate
+    {
+    public:
+        int numberOfRowsInTableView(ZQSectionedTableView *) override { return 4; }
+        QWidget *tableViewViewForTableColumn(ZQSectionedTableView *, const ZQTableColumn *column, int row) override
+        {
+            return viewInSecondColumn && column && column->identifier() == QLatin1String("Artist") ? &cell : nullptr;
+        }
+        bool viewInSecondColumn = false;
+        qm::test::SolidCell cell{Qt::transparent, -1};
+    } cells;
+    table = make<ZQSectionedTableView>();
+    table->resize(200, 120);
+    table->setRowHeight(20);
+    table->addTableColumn(QStringLiteral("Song"), QStringLiteral("Song"), 100);
+    table->addTableColumn(QStringLiteral("Artist"), QStringLiteral("Artist"), 100);
+    table->setDelegate(&cells);
+    table->setDataSource(&cells);
+    table->reloadData();
+    table->selectRowIndexes({1}, false);
+    auto *other = make<QWidget>(table->window());
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->setGeometry(0, 0, 1, 1);
+    ASSERT_TRUE(showAndWait(table));
+    const QPoint inSelected(60, rowAtCentreOf(1));
+    const QPoint inPlain(60, rowAtCentreOf(2));
+
+    struct Case
+    {
+        bool focused;
+        QColor selectedFill;
+    };
+    for (const Case &c : {Case{true, QColor(33, 34, 35)}, Case{false, QColor(Qt::red)}}) {
+        SCOPED_TRACE(c.focused);
+        c.focused ? table->setFocus() : other->setFocus();
+        processEvents();
+        ASSERT_EQ(table->isFocusedForDrawing(), c.focused);
+        const QImage image = table->viewport()->grab().toImage();
+        EXPECT_EQ(image.pixelColor(inSelected), c.selectedFill);
+        EXPECT_EQ(image.pixelColor(inPlain), QColor(Qt::white));
+    }
+
+    // A row with a cell view in one column is the page's: no table fill in the other either.
+    cells.viewInSecondColumn = true;
+    for (bool focused : {true, false}) {
+        focused ? table->setFocus() : other->setFocus();
+        processEvents();
+        const QColor mixed = table->viewport()->grab().toImage().pixelColor(inSelected);
+        EXPECT_NE(mixed, QColor(33, 34, 35));
+        EXPECT_NE(mixed, QColor(Qt::red));
+    }
+    cells.viewInSecondColumn = false;
+
+    // The gradient box under the fill: inset 1 by 4 points, start colour at the top.
+    QImage box(200, 20, QImage::Format_ARGB32);
+    box.fill(Qt::white);
+    {
+        QPainter painter(&box);
+        painter.translate(0, -table->rectOfRow(1).top());
+        table->setFocus();
+        table->highlightSelectionInClipRect(painter, table->rectOfRow(1));
+    }
+    EXPECT_EQ(box.pixelColor(100, 1), QColor(Qt::white));
+    const QColor top = box.pixelColor(100, 6);
+    const QColor bottom = box.pixelColor(100, 13);
+    EXPECT_LT(std::abs(top.blue() - 197), std::abs(top.blue() - 152));
+    EXPECT_LT(std::abs(bottom.blue() - 152), std::abs(bottom.blue() - 197));
+
+    // With a controller the rows are the page's views: no table fill.
+    RecordingPage viewPage;
+    viewPage.cellColor = Qt::transparent;
+    controller = qm::test::attach(table, &viewPage, kFruit, false);
+    table->selectRowIndexes({1}, false);
+    table->setFocus();
+    processEvents();
+    EXPECT_NE(table->viewport()->grab().toImage().pixelColor(inSelected), QColor(33, 34, 35));
+}
+
+TEST_F(SectionedTableTest, HeaderRowsAreSteppedOverAndClicksOnThemKeepTheSelection)
+{
+    sectionedTable();
+    ASSERT_TRUE(showAndWait(table));
+    table->setFocus();
+    struct Case
+    {
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    // A click on a header keeps the selection.
+    table->selectRowIndexes({2}, false);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(20, rowAtCentreOf(4)));
+    EXPECT_EQ(table->selectedRowIndexes(), QList<int>{2});
+    for (const Case &c : {Case{3, Qt::Key_Down, 5}, Case{5, Qt::Key_Up, 3}, Case{1, Qt::Key_Up, 1},
+                          Case{6, Qt::Key_Down, 7}}) {
+        SCOPED_TRACE(testing::Message() << c.from << " key " << c.key);
+        table->selectRowIndexes({c.from}, false);
+        QTest::keyClick(table, c.key);
+        EXPECT_EQ(table->selectedRowIndexes(), QList<int>{c.to});
+    }
+}
+
 TEST_F(SectionedTableTest, EqualContentDoesNotRebuildTheSections)
 {
     int built = 0;
@@ -201,12 +309,20 @@ TEST_F(SectionedTableTest, SectionsKeepTheBlocksOrder)
 
 TEST_F(SectionedTableTest, HeaderRowsShowTheSectionKeyUnlessThePageGivesOne)
 {
+    // The title is in the application's regular face.
+    qm::ui::setGuiFontFamilies(QStringLiteral("Quillmesh Test Regular"), QStringLiteral("Quillmesh Test Bold"));
+    struct Restore
+    {
+        ~Restore() { qm::ui::setGuiFontFamilies(QString(), QString()); }
+    } restore;
     sectionedTable(false);
     auto header = std::dynamic_pointer_cast<ZQTableSectionView>(table->rowViewAtRow(4, true));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->title(), QStringLiteral("B"));
     EXPECT_EQ(header->titleColor(), QColor(Qt::black));
     EXPECT_EQ(header->titleFont().pointSizeF(), 13);
+    EXPECT_EQ(header->titleFont().family(), QStringLiteral("Quillmesh Test Regular"));
+    EXPECT_FALSE(header->titleFont().bold());
     EXPECT_FALSE(header->backgroundImage().isNull()); // "tab_bg_05"
     ASSERT_FALSE(page.headerKeys.empty());
     EXPECT_EQ(page.headerKeys.back(), QStringLiteral("B")); // asked by section key
