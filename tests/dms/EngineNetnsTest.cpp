@@ -426,9 +426,9 @@ TEST_F(EngineNetnsVeth, StartFailuresAreReportedToTheCaller)
     identify();
     // Each of the nine identity texts is required; a refused start leaves nothing registered.
     using Setter = int (*)(const char *, DeviceInfo *);
-    const Setter setters[] = {Engine_SetFriendlyName, Engine_SetManufacturer, Engine_SetManufacturerURL,
-                              Engine_SetModelName,    Engine_SetModelNumber,  Engine_SetModelURL,
-                              Engine_SetSerialNumber, Engine_SetUDN};
+    const Setter setters[] = {Engine_SetFriendlyName,     Engine_SetManufacturer, Engine_SetManufacturerURL,
+                              Engine_SetModelDescription, Engine_SetModelName,    Engine_SetModelNumber,
+                              Engine_SetModelURL,         Engine_SetSerialNumber, Engine_SetUDN};
     for (size_t i = 0; i < std::size(setters); ++i) {
         const DeviceInfo saved = engine_->deviceInfo;
         setters[i](nullptr, &engine_->deviceInfo);
