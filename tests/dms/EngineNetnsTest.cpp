@@ -302,6 +302,8 @@ TEST_F(EngineNetnsVeth, ServesBothServiceDescriptionsAndTheIcons)
         EXPECT_EQ(reply.status(), 200) << d.path << reply.headers;
         EXPECT_EQ(reply.header("Content-Type"), "text/xml") << d.path << reply.headers;
         EXPECT_EQ(reply.body, d.text) << d.path;
+        std::ofstream(dir_ + "/scpd.xml", std::ios::binary) << reply.body;
+        EXPECT_EQ(runCommand("xmllint --noout " + dir_ + "/scpd.xml 2>&1; echo rc=$?"), "rc=0\n") << d.path;
     }
     for (size_t i = 0; i < 4; ++i) {
         const std::string path = "/DLNA/DMS_ICON_" + std::to_string(i) + kIcons[i].extension;
