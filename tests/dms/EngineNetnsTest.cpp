@@ -342,8 +342,10 @@ TEST_F(EngineNetnsVeth, StopClosesThePortAndANewEngineStartsAgain)
     Engine_AccessAllowanceAll(1);
     ASSERT_EQ(get("/description.xml").status(), 200);
     const std::string address = ip();
+    ASSERT_NE(ZLT_GetCurDB(ZLT_DB_MAIN), nullptr);
 
     EXPECT_EQ(Engine_Stop(engine_), 0);
+    EXPECT_EQ(ZLT_GetCurDB(ZLT_DB_MAIN), nullptr) << "the stop closes the media database";
     EXPECT_EQ(engine_->isRunning, 0);
     EXPECT_EQ(engine_->deviceHandle, 0);
     EXPECT_EQ(runCommand("curl -s --max-time 5 -o /dev/null -w '%{http_code}' http://" + address + ":" +
