@@ -137,6 +137,18 @@ struct Reply {
     int status() const { return headers.size() > 12 ? atoi(headers.c_str() + 9) : 0; }
     bool has(const std::string &line) const { return headers.find("\r\n" + line + "\r\n") != std::string::npos; }
     std::string body() const { return readFile(bodyPath); }
+    // The names of the header lines in the order sent.
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        size_t pos = headers.find("\r\n");
+        while (pos != std::string::npos && pos + 2 < headers.size() && headers.compare(pos, 4, "\r\n\r\n") != 0) {
+            pos += 2;
+            out.push_back(headers.substr(pos, headers.find(':', pos) - pos));
+            pos = headers.find("\r\n", pos);
+        }
+        return out;
+    }
 };
 
 long long rssPeakKiB()
@@ -272,11 +284,30 @@ TEST_F(DlnaServingNetnsVeth, StreamsASongWithTheDlnaLinesItAskedFor)
     const std::string info = protocolInfoOf(path);
     ASSERT_NE(info.find("DLNA."), std::string::npos) << info;
     EXPECT_TRUE(r.has("contentFeatures.dlna.org: " + info.substr(info.find("DLNA.")))) << r.headers;
+    EXPECT_TRUE(r.has("contentFeatures.dlna.org: DLNA.ORG_PN=MP3;DLNA.ORG_OP=01;DLNA.ORG_CI=0;"
+                      "DLNA.ORG_FLAGS=01700000000000000000000000000000"))
+        << r.headers;
+    EXPECT_EQ(r.names(), (std::vector<std::string>{"Content-Length", "Content-Type", "Date", "Last-Modified", "Server",
+                                                   "X-User-Agent", "transferMode.dlna.org",
+                                                   "contentFeatures.dlna.org", "Connection"}))
+        << r.headers;
     EXPECT_TRUE(r.has("Last-Modified: Thu, 01 Jan 1970 00:00:00 GMT"));
     EXPECT_TRUE(r.has("X-User-Agent: tarnivel"));
     EXPECT_TRUE(r.has("Connection: close"));
     EXPECT_FALSE(r.has(kFixedFeatures)) << "plain answers carry no custom header block";
     EXPECT_EQ(run("cmp " + local + " " + r.bodyPath + " && echo same"), "same\n");
+
+    // Every DLNA line asked for, in the order of the plain block; the language is a constant.
+    const Reply all = curl("-H 'Accept-Language: de' -H 'Expect: 100-continue' -H 'PlaySpeed.dlna.org: speed=1' "
+                           "-H 'getcontentFeatures.dlna.org: 1' -H 'transferMode.dlna.org: Streaming'",
+                           path);
+    EXPECT_EQ(all.status(), 200) << all.headers;
+    EXPECT_EQ(all.names(), (std::vector<std::string>{"Content-Length", "Content-Type", "Content-Language", "Date",
+                                                     "Last-Modified", "Server", "X-User-Agent", "expect",
+                                                     "transferMode.dlna.org", "contentFeatures.dlna.org",
+                                                     "PlaySpeed.dlna.org", "Connection"}))
+        << all.headers;
+    EXPECT_TRUE(all.has("Content-Language: Utf-8")) << all.headers;
 
     // Not asked for: no DLNA lines.
     const Reply bare = curl("", path);
@@ -329,6 +360,10 @@ TEST_F(DlnaServingNetnsVeth, RangesAnswer206WithTheCustomBlock)
     EXPECT_TRUE(r.has(kStreaming));
     EXPECT_TRUE(r.has(kFixedFeatures));
     EXPECT_EQ(r.headers.find("Interactive"), std::string::npos) << "no DLNA lines of its own";
+    EXPECT_EQ(r.names(), (std::vector<std::string>{"Content-Length", "Content-Type", "CONTENT-RANGE", "Date",
+                                                   "Last-Modified", "Server", "transferMode.dlna.org",
+                                                   "contentFeatures.dlna.org", "X-User-Agent", "Connection"}))
+        << r.headers;
     EXPECT_EQ(r.body(), file.substr(100));
 
     const Reply list = curl("-H 'Range: bytes=0-99,200-299'", path);

@@ -302,6 +302,8 @@ TEST_F(EngineNetnsVeth, ServesBothServiceDescriptionsAndTheIcons)
         EXPECT_EQ(reply.status(), 200) << d.path << reply.headers;
         EXPECT_EQ(reply.header("Content-Type"), "text/xml") << d.path << reply.headers;
         EXPECT_EQ(reply.body, d.text) << d.path;
+        std::ofstream(dir_ + "/scpd.xml", std::ios::binary) << reply.body;
+        EXPECT_EQ(runCommand("xmllint --noout " + dir_ + "/scpd.xml 2>&1; echo rc=$?"), "rc=0\n") << d.path;
     }
     for (size_t i = 0; i < 4; ++i) {
         const std::string path = "/DLNA/DMS_ICON_" + std::to_string(i) + kIcons[i].extension;
@@ -340,8 +342,10 @@ TEST_F(EngineNetnsVeth, StopClosesThePortAndANewEngineStartsAgain)
     Engine_AccessAllowanceAll(1);
     ASSERT_EQ(get("/description.xml").status(), 200);
     const std::string address = ip();
+    ASSERT_NE(ZLT_GetCurDB(ZLT_DB_MAIN), nullptr);
 
     EXPECT_EQ(Engine_Stop(engine_), 0);
+    EXPECT_EQ(ZLT_GetCurDB(ZLT_DB_MAIN), nullptr) << "the stop closes the media database";
     EXPECT_EQ(engine_->isRunning, 0);
     EXPECT_EQ(engine_->deviceHandle, 0);
     EXPECT_EQ(runCommand("curl -s --max-time 5 -o /dev/null -w '%{http_code}' http://" + address + ":" +
@@ -426,9 +430,9 @@ TEST_F(EngineNetnsVeth, StartFailuresAreReportedToTheCaller)
     identify();
     // Each of the nine identity texts is required; a refused start leaves nothing registered.
     using Setter = int (*)(const char *, DeviceInfo *);
-    const Setter setters[] = {Engine_SetFriendlyName, Engine_SetManufacturer, Engine_SetManufacturerURL,
-                              Engine_SetModelName,    Engine_SetModelNumber,  Engine_SetModelURL,
-                              Engine_SetSerialNumber, Engine_SetUDN};
+    const Setter setters[] = {Engine_SetFriendlyName,     Engine_SetManufacturer, Engine_SetManufacturerURL,
+                              Engine_SetModelDescription, Engine_SetModelName,    Engine_SetModelNumber,
+                              Engine_SetModelURL,         Engine_SetSerialNumber, Engine_SetUDN};
     for (size_t i = 0; i < std::size(setters); ++i) {
         const DeviceInfo saved = engine_->deviceInfo;
         setters[i](nullptr, &engine_->deviceInfo);

@@ -67,8 +67,8 @@ TEST(EngineIdentity, ModelDescriptionCarriesItsSuffix)
     DeviceInfo info = {};
     EXPECT_EQ(Engine_SetModelDescription("Quillmesh", &info), 0);
     EXPECT_STREQ(info.modelDescription, "Quillmesh:iOS UPnP Media Server");
-    Engine_SetModelDescription(nullptr, &info);
-    EXPECT_STREQ(info.modelDescription, ":iOS UPnP Media Server");
+    EXPECT_EQ(Engine_SetModelDescription(nullptr, &info), 0);
+    EXPECT_STREQ(info.modelDescription, "");
     const std::string longText(250, 'd');
     Engine_SetModelDescription(longText.c_str(), &info);
     EXPECT_EQ(std::string(info.modelDescription), (longText + ":iOS UPnP Media Server").substr(0, 255));

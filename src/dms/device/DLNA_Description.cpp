@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-static const char kDescriptionHeader[] =
+const char GLOBAL_DEVICE_DESCRIPTION_HEADER[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root xmlns=\"urn:schemas-upnp-org:device-1-0\"><specVersion>"
     "<major>1</major><minor>0</minor></specVersion><device><dlna:X_DLNADOC "
     "xmlns:dlna=\"urn:schemas-dlna-org:device-1-0\">DMS-1.50</dlna:X_DLNADOC><dlna:X_DLNADOC "
@@ -211,9 +211,9 @@ int Engine_WriteDescription(const DeviceInfo *identity, Device *root, int escape
     }
     const char *friendlyName = escaped ? escaped : identity->friendlyName;
 
-    out.append(kDescriptionHeader, Device_GetTypeText(identity->deviceType), friendlyName, identity->manufacturer,
-               identity->manufacturerURL, identity->modelDescription, identity->modelName, identity->modelNumber,
-               identity->modelURL, identity->serialNumber, identity->UDN);
+    out.append(GLOBAL_DEVICE_DESCRIPTION_HEADER, Device_GetTypeText(identity->deviceType), friendlyName,
+               identity->manufacturer, identity->manufacturerURL, identity->modelDescription, identity->modelName,
+               identity->modelNumber, identity->modelURL, identity->serialNumber, identity->UDN);
     Debug_PrintTraceMid(ZLT_MODULE_ENGINE, "Engine_PrepareDescription _device->iconCnt[%d]",
                         static_cast<int>(root->iconCount));
     bool ok = !out.overflow && writeIcons(out, root);

@@ -10,6 +10,10 @@
 #define DESCRIPTION_BUFFER_SIZE 20000
 #define FRIENDLY_NAME_ESCAPED_SIZE 512
 
+// The printf format of the root device's header: device type URN, escaped friendly name, then
+// manufacturer through serialNumber and the UDN as stored.
+extern const char GLOBAL_DEVICE_DESCRIPTION_HEADER[];
+
 // Writes the description of root from the identity record (the engine's deviceInfo) and the
 // device's icons, services and sub-devices, and stores it as root->description (the old text
 // freed). escapeName 0 writes the friendly name as stored (Device_PrepareDescription).

@@ -406,7 +406,10 @@ int Engine_SetManufacturerURL(const char *text, DeviceInfo *deviceInfo)
 
 int Engine_SetModelDescription(const char *text, DeviceInfo *deviceInfo)
 {
-    snprintf(deviceInfo->modelDescription, DEVICE_TEXT_SIZE, "%s%s", text ? text : "", kModelDescriptionSuffix);
+    // Like every setter, a null text empties the field (no suffix alone).
+    if (!text)
+        return setField(deviceInfo->modelDescription, nullptr);
+    snprintf(deviceInfo->modelDescription, DEVICE_TEXT_SIZE, "%s%s", text, kModelDescriptionSuffix);
     return 0;
 }
 

@@ -137,6 +137,7 @@ TEST(DeviceDescription, FilledIdentityGivesTheExactDocumentThatXmllintAccepts)
     EXPECT_EQ(server.text(), expectedDocument(server.identity, "Living room PC"));
     EXPECT_TRUE(xmllintAccepts(server.text()));
     EXPECT_EQ(server.text().find('\n'), std::string::npos);
+    EXPECT_STREQ(GLOBAL_DEVICE_DESCRIPTION_HEADER, kHeader);
 }
 
 TEST(DeviceDescription, FriendlyNameSpecialsAreEscapedOnceEach)
