@@ -2,6 +2,7 @@
 // media database, files of the virtual file system, the description, and the access rules.
 // The stack refuses a loopback-only host, so these run in the namespace with the veth pair.
 
+#include "support/Shell.h"
 #include "MediaDbFixture.h"
 #include "support/Netns.h"
 
@@ -110,33 +111,13 @@ int deviceCallback(Upnp_EventType, void *, void *)
     return 0;
 }
 
-std::string run(const std::string &command)
-{
-    std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // One curl exchange: the header block and the body file.
 struct Reply {
     std::string headers;
     std::string bodyPath;
     int status() const { return headers.size() > 12 ? atoi(headers.c_str() + 9) : 0; }
     bool has(const std::string &line) const { return headers.find("\r\n" + line + "\r\n") != std::string::npos; }
-    std::string body() const { return readFile(bodyPath); }
+    std::string body() const { return qm::test::readWholeFile(bodyPath); }
     // The names of the header lines in the order sent.
     std::vector<std::string> names() const
     {
@@ -250,7 +231,7 @@ protected:
         Reply reply;
         reply.bodyPath = dir + "/body" + std::to_string(++replies);
         const std::string url = host.empty() ? base + path : host + path;
-        reply.headers = run("curl -s --max-time 20 --path-as-is -D - -o " + reply.bodyPath + " " + args + " '" +
+        reply.headers = qm::test::runCommand("curl -s --max-time 20 --path-as-is -D - -o " + reply.bodyPath + " " + args + " '" +
                             url + "'");
         return reply;
     }
@@ -295,7 +276,7 @@ TEST_F(DlnaServingNetnsVeth, StreamsASongWithTheDlnaLinesItAskedFor)
     EXPECT_TRUE(r.has("X-User-Agent: tarnivel"));
     EXPECT_TRUE(r.has("Connection: close"));
     EXPECT_FALSE(r.has(kFixedFeatures)) << "plain answers carry no custom header block";
-    EXPECT_EQ(run("cmp " + local + " " + r.bodyPath + " && echo same"), "same\n");
+    EXPECT_EQ(qm::test::runCommand("cmp " + local + " " + r.bodyPath + " && echo same"), "same\n");
 
     // Every DLNA line asked for, in the order of the plain block; the language is a constant.
     const Reply all = curl("-H 'Accept-Language: de' -H 'Expect: 100-continue' -H 'PlaySpeed.dlna.org: speed=1' "
@@ -313,7 +294,7 @@ TEST_F(DlnaServingNetnsVeth, StreamsASongWithTheDlnaLinesItAskedFor)
     const Reply bare = curl("", path);
     EXPECT_EQ(bare.status(), 200);
     EXPECT_EQ(bare.headers.find("dlna.org"), std::string::npos) << bare.headers;
-    EXPECT_EQ(bare.body(), readFile(local));
+    EXPECT_EQ(bare.body(), qm::test::readWholeFile(local));
 
     // HEAD: the same header block, no body.
     const std::string head = rawExchange(serverIp, "HEAD " + path +
@@ -326,14 +307,14 @@ TEST_F(DlnaServingNetnsVeth, StreamsASongWithTheDlnaLinesItAskedFor)
     EXPECT_EQ(withoutDate(head), withoutDate(r.headers)) << "the whole answer is the header block";
 
     // A request line without version: the body alone.
-    EXPECT_EQ(rawExchange(serverIp, "GET " + path + "\r\n"), readFile(local));
+    EXPECT_EQ(rawExchange(serverIp, "GET " + path + "\r\n"), qm::test::readWholeFile(local));
 }
 
 TEST_F(DlnaServingNetnsVeth, ChunkedWhenTheClientSendsTE)
 {
     std::string local;
     const std::string path = addSong("chunked.mp3", 3 * 1024 * 1024 + 17, &local);
-    const std::string file = readFile(local);
+    const std::string file = qm::test::readWholeFile(local);
     const Reply r = curl("-H 'TE: trailers'", path);
     EXPECT_EQ(r.headers.rfind("HTTP/1.1 200 OK\r\nTRANSFER-ENCODING: chunked\r\nContent-Type: audio/mpeg\r\n", 0), 0u)
         << r.headers;
@@ -352,7 +333,7 @@ TEST_F(DlnaServingNetnsVeth, RangesAnswer206WithTheCustomBlock)
 {
     std::string local;
     const std::string path = addSong("ranged.mp3", 4000, &local);
-    const std::string file = readFile(local);
+    const std::string file = qm::test::readWholeFile(local);
     const Reply r = curl("-r 100- -H 'getcontentFeatures.dlna.org: 1' -H 'transferMode.dlna.org: Interactive'", path);
     EXPECT_EQ(r.headers.rfind("HTTP/1.1 206 Partial Content\r\n", 0), 0u) << r.headers;
     EXPECT_TRUE(r.has("CONTENT-RANGE: bytes 100-3999/4000")) << r.headers;
@@ -566,7 +547,7 @@ TEST_F(DlnaServingNetnsVeth, SixtyFourRangedDownloadsOfTwentyMegabytes)
                          "' | md5sum > got$i; tail -c +$((s + 1)) " + local +
                          " 2>/dev/null | head -c $((e - s + 1)) | md5sum > want$i) & done; wait; "
                          "for i in $(seq 0 63); do cmp -s got$i want$i && echo ok; done | wc -l";
-    EXPECT_EQ(run(script), "64\n");
+    EXPECT_EQ(qm::test::runCommand(script), "64\n");
     const long long grown = rssPeakKiB() - before;
     // 64 sends hold at most 1 MiB of buffer each; the file is never held whole.
     EXPECT_LT(grown, 200 * 1024) << "peak RSS grew by " << grown << " KiB";

@@ -2,6 +2,7 @@
 // start; stop, terminate), with curl and xmllint as the peers. The stack refuses a loopback-only
 // host, so these run in the namespace with the veth pair.
 
+#include "support/Shell.h"
 #include "MediaDbFixture.h"
 #include "support/Netns.h"
 
@@ -48,26 +49,6 @@ std::vector<Asked> takeAsked()
     std::vector<Asked> out;
     out.swap(gEngineAsked);
     return out;
-}
-
-std::string runCommand(const std::string &command)
-{
-    std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // A port the engine may take (49150 and above; not the real 49200), free in this namespace.
@@ -170,7 +151,7 @@ protected:
         for (const IconFile &icon : kIcons) {
             const std::string path = dir_ + "/" + icon.name;
             ASSERT_EQ(Server_AddIcon(path.c_str(), icon.size, icon.size, 24,
-                                     static_cast<int32_t>(slurp(path).size()), engine_->server),
+                                     static_cast<int32_t>(qm::test::readWholeFile(path).size()), engine_->server),
                       0);
         }
     }
@@ -202,10 +183,10 @@ protected:
                   const std::string &from = {}) const
     {
         const std::string headers = dir_ + "/headers", body = dir_ + "/body";
-        runCommand("rm -f " + headers + " " + body + "; curl -s --max-time 10 -A '" + agent + "' " +
+        qm::test::runCommand("rm -f " + headers + " " + body + "; curl -s --max-time 10 -A '" + agent + "' " +
                    (from.empty() ? "" : "--interface " + from + " ") + "-D " + headers + " -o " + body + " " +
                    url(path));
-        return {slurp(headers), slurp(body)};
+        return {qm::test::readWholeFile(headers), qm::test::readWholeFile(body)};
     }
 
     std::string expectedDescription(const std::string &friendlyName) const
@@ -286,7 +267,7 @@ TEST_F(EngineNetnsVeth, ServesTheExactDescriptionOnceAllowed)
     EXPECT_EQ(reply.body, printed(expected));
     EXPECT_TRUE(takeAsked().empty());
     std::ofstream(dir_ + "/served.xml", std::ios::binary) << reply.body;
-    EXPECT_EQ(runCommand("xmllint --noout " + dir_ + "/served.xml 2>&1; echo rc=$?"), "rc=0\n");
+    EXPECT_EQ(qm::test::runCommand("xmllint --noout " + dir_ + "/served.xml 2>&1; echo rc=$?"), "rc=0\n");
 }
 
 TEST_F(EngineNetnsVeth, ServesBothServiceDescriptionsAndTheIcons)
@@ -303,14 +284,14 @@ TEST_F(EngineNetnsVeth, ServesBothServiceDescriptionsAndTheIcons)
         EXPECT_EQ(reply.header("Content-Type"), "text/xml") << d.path << reply.headers;
         EXPECT_EQ(reply.body, d.text) << d.path;
         std::ofstream(dir_ + "/scpd.xml", std::ios::binary) << reply.body;
-        EXPECT_EQ(runCommand("xmllint --noout " + dir_ + "/scpd.xml 2>&1; echo rc=$?"), "rc=0\n") << d.path;
+        EXPECT_EQ(qm::test::runCommand("xmllint --noout " + dir_ + "/scpd.xml 2>&1; echo rc=$?"), "rc=0\n") << d.path;
     }
     for (size_t i = 0; i < 4; ++i) {
         const std::string path = "/DLNA/DMS_ICON_" + std::to_string(i) + kIcons[i].extension;
         const HttpReply reply = get(path);
         EXPECT_EQ(reply.status(), 200) << path << reply.headers;
         EXPECT_EQ(reply.header("Content-Type"), kIcons[i].mime) << path << reply.headers;
-        EXPECT_EQ(reply.body, slurp(dir_ + "/" + kIcons[i].name)) << path;
+        EXPECT_EQ(reply.body, qm::test::readWholeFile(dir_ + "/" + kIcons[i].name)) << path;
     }
 }
 
@@ -348,7 +329,7 @@ TEST_F(EngineNetnsVeth, StopClosesThePortAndANewEngineStartsAgain)
     EXPECT_EQ(ZLT_GetCurDB(ZLT_DB_MAIN), nullptr) << "the stop closes the media database";
     EXPECT_EQ(engine_->isRunning, 0);
     EXPECT_EQ(engine_->deviceHandle, 0);
-    EXPECT_EQ(runCommand("curl -s --max-time 5 -o /dev/null -w '%{http_code}' http://" + address + ":" +
+    EXPECT_EQ(qm::test::runCommand("curl -s --max-time 5 -o /dev/null -w '%{http_code}' http://" + address + ":" +
                          std::to_string(port_) + "/description.xml"),
               "000");
     EXPECT_EQ(Engine_Stop(engine_), 31);
@@ -497,5 +478,5 @@ TEST_F(EngineNetnsVeth, StreamsARegisteredSongThroughTheEngine)
     EXPECT_EQ(reply.status(), 200) << reply.headers;
     EXPECT_EQ(reply.header("Content-Length"), "5000") << reply.headers;
     EXPECT_EQ(reply.header("Content-Type"), "audio/mpeg") << reply.headers;
-    EXPECT_EQ(reply.body, slurp(local));
+    EXPECT_EQ(reply.body, qm::test::readWholeFile(local));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh main media database in a scratch folder, and helpers to read it back.
 
+#include "support/Shell.h"
 #include "dms/db/ZLT_SQLite3.h"
 
 #include <gtest/gtest.h>
@@ -96,21 +97,6 @@ protected:
 
     std::string dir;
 };
-
-// Standard output of a shell command (the sqlite3 shell reading a database file).
-inline std::string runCommand(const std::string &command)
-{
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 
 inline std::string md5Of(const std::string &text)
 {

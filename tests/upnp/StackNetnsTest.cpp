@@ -3,6 +3,7 @@
 
 #include "FakeClock.h"
 #include "support/Netns.h"
+#include "support/Shell.h"
 
 #include "upnp/api/UpnpApi.h"
 #include "upnp/api/UpnpErrors.h"
@@ -38,20 +39,6 @@ const char kDescription[] =
 int deviceCallback(Upnp_EventType, void *, void *)
 {
     return 0;
-}
-
-std::string run(const std::string &command)
-{
-    std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
 }
 
 std::string baseUrl()
@@ -157,7 +144,7 @@ TEST(StackLifeNetnsVeth, StartPortRuleAndFinish)
 TEST_F(StackNetnsVeth, StatusRepliesOverCurl)
 {
     ASSERT_EQ(UpnpEnableWebserver(0), 0);
-    const std::string v11 = run("curl -s -i --max-time 5 " + baseUrl() + "/anything");
+    const std::string v11 = qm::test::runCommand("curl -s -i --max-time 5 " + baseUrl() + "/anything");
     EXPECT_EQ(v11.rfind("HTTP/1.1 500 Internal Server Error\r\n", 0), 0u) << v11;
     EXPECT_NE(v11.find("\r\nConnection: close\r\n"), std::string::npos) << v11;
     EXPECT_NE(v11.find("\r\nServer: ZELTA_DLNA/3.4.0 DLNADOC/1.50 UPnP/1.0 ZELTA MW UPnP devices\r\n"),
@@ -165,7 +152,7 @@ TEST_F(StackNetnsVeth, StatusRepliesOverCurl)
     const std::string body = "<html><body><h1>500 Internal Server Error</h1></body></html>";
     EXPECT_EQ(v11.substr(v11.size() - body.size()), body);
 
-    const std::string v10 = run("curl -s -i --http1.0 --max-time 5 " + baseUrl() + "/anything");
+    const std::string v10 = qm::test::runCommand("curl -s -i --http1.0 --max-time 5 " + baseUrl() + "/anything");
     EXPECT_EQ(v10.rfind("HTTP/1.0 500 Internal Server Error\r\n", 0), 0u) << v10;
     EXPECT_EQ(v10.find("Connection: close"), std::string::npos) << v10;
     EXPECT_EQ(v10.substr(v10.size() - body.size()), body);
@@ -231,12 +218,12 @@ TEST_F(StackNetnsVeth, RegistersAnInMemoryDescriptionAndServesIt)
     EXPECT_EQ(UpnpRegisterRootDevice2(UPNPREG_BUF_DESC, kDescription, 0, 1, deviceCallback, nullptr, &second),
               UPNP_E_ALREADY_REGISTERED);
 
-    const std::string reply = run("curl -s -i --max-time 5 " + baseUrl() + "/description.xml");
+    const std::string reply = qm::test::runCommand("curl -s -i --max-time 5 " + baseUrl() + "/description.xml");
     EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
     EXPECT_NE(reply.find("Content-Type: text/xml\r\n"), std::string::npos);
     EXPECT_NE(reply.find("X-User-Agent: tarnivel\r\n"), std::string::npos);
     EXPECT_NE(reply.find("<UDN>uuid:test-root</UDN>"), std::string::npos) << reply;
-    const std::string head = run("curl -s -I --max-time 5 " + baseUrl() + "/description.xml");
+    const std::string head = qm::test::runCommand("curl -s -I --max-time 5 " + baseUrl() + "/description.xml");
     EXPECT_EQ(head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << head;
     EXPECT_EQ(exchange("GET /description.xml\r\n").find("<UDN>uuid:test-root</UDN>") != std::string::npos, true);
     EXPECT_EQ(exchange("GET /description.xml HTTP/1.1\r\n\r\n").rfind("HTTP/1.1 400 ", 0), 0u)
@@ -246,7 +233,7 @@ TEST_F(StackNetnsVeth, RegistersAnInMemoryDescriptionAndServesIt)
 
     ASSERT_EQ(UpnpUnRegisterRootDevice(h), 0);
     EXPECT_EQ(UpnpUnRegisterRootDevice(h), UPNP_E_INVALID_HANDLE);
-    EXPECT_EQ(run("curl -s -i --max-time 5 " + baseUrl() + "/description.xml").rfind("HTTP/1.1 500 ", 0), 0u);
+    EXPECT_EQ(qm::test::runCommand("curl -s -i --max-time 5 " + baseUrl() + "/description.xml").rfind("HTTP/1.1 500 ", 0), 0u);
     ASSERT_EQ(UpnpRegisterRootDevice2(UPNPREG_BUF_DESC, kDescription, 0, 1, deviceCallback, nullptr, &h), 0);
     EXPECT_EQ(UpnpUnRegisterRootDevice(h), 0);
 }
