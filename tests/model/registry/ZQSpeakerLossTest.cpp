@@ -93,3 +93,25 @@ TEST_F(SpeakerLoss, ALostMainLeavesItsGroupWithoutMain)
     manager.removeItemWithSpeaker(b);
     EXPECT_EQ(entries(), 1); // an empty group leaves the bar
 }
+
+TEST_F(SpeakerLoss, ClearingWhileACheckIsPendingStillEndsTheCheck)
+{
+    manager.setAliveCheckWait(std::chrono::milliseconds(200));
+    manager.removeItemWithSpeaker(b);
+    EXPECT_EQ(entries(), 2);
+    qm::test::pumpMainQueue(); // the check is pending
+    qm::test::NotificationRecorder recorder({kZQSpeakerDidDisconnect, kZQSpeakerListDidUpdate});
+    manager.clearSpeakerList();
+    manager.waitForJobs();
+    EXPECT_TRUE(manager.speakersList().isEmpty());
+    // The clearing's own update, then the check's end: the lost speaker's two notifications.
+    ASSERT_TRUE(recorder.waitForCount(3));
+    const auto records = recorder.records();
+    EXPECT_EQ(records[0].name, QString(kZQSpeakerListDidUpdate));
+    EXPECT_EQ(records[0].object, nullptr);
+    EXPECT_EQ(records[1].name, QString(kZQSpeakerDidDisconnect));
+    EXPECT_EQ(records[1].object, b.get());
+    EXPECT_EQ(records[2].name, QString(kZQSpeakerListDidUpdate));
+    EXPECT_TRUE(manager.speakersList().isEmpty());
+    EXPECT_TRUE(manager.speakerItemsList()->isEmpty());
+}
