@@ -8,6 +8,7 @@
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "platform/Defaults.h"
+#include "support/FakeClock.h"
 #include "support/MainQueuePump.h"
 #include "support/NotificationRecorder.h"
 
@@ -114,4 +115,38 @@ TEST_F(SpeakerLoss, ClearingWhileACheckIsPendingStillEndsTheCheck)
     EXPECT_EQ(records[2].name, QString(kZQSpeakerListDidUpdate));
     EXPECT_TRUE(manager.speakersList().isEmpty());
     EXPECT_TRUE(manager.speakerItemsList()->isEmpty());
+}
+
+TEST_F(SpeakerLoss, EachLostSpeakerLeavesTenSecondsAfterItsOwnLoss)
+{
+    using namespace std::chrono_literals;
+    qm::test::FakeClock clock;
+    manager.setAliveCheckWait(10s);
+    qm::test::NotificationRecorder recorder({kZQSpeakerDidDisconnect});
+    const auto lose = [&](const std::shared_ptr<ZQSpeaker> &speaker) {
+        manager.removeItemWithSpeaker(speaker);
+        manager.waitForJobs();
+        qm::test::pumpMainQueue(); // its check starts
+    };
+    const auto advance = [&](std::chrono::milliseconds by) {
+        clock.advance(by);
+        qm::test::pumpMainQueue();
+        qm::test::pumpMainQueue(); // the end of a check posts from a further main-queue turn
+    };
+    lose(a);
+    advance(5s);
+    lose(b);
+    EXPECT_EQ(entries(), 1);
+    advance(4999ms);
+    EXPECT_EQ(recorder.count(), 0);
+    advance(1ms);
+    ASSERT_EQ(recorder.count(), 1);
+    EXPECT_EQ(recorder.records()[0].object, a.get());
+    EXPECT_EQ(manager.speakersList(), (QList<std::shared_ptr<ZQSpeaker>>{b, c}));
+    advance(4999ms);
+    EXPECT_EQ(recorder.count(), 1);
+    advance(1ms);
+    ASSERT_EQ(recorder.count(), 2);
+    EXPECT_EQ(recorder.records()[1].object, b.get());
+    EXPECT_EQ(manager.speakersList(), QList<std::shared_ptr<ZQSpeaker>>{c});
 }
