@@ -1,6 +1,7 @@
 // The speakers registry: the bar entries its jobs keep in order, its look-ups and the selection
 // with its notifications and remembered speaker.
 
+#include "model/requests/HandlerFixtures.h"
 #include "model/ZQRequestConstants.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
 #include "model/registry/ZQSpeakersManager.h"
@@ -218,6 +219,22 @@ TEST_F(SpeakersManager, SelectionPostsWillThenDidAndRemembersTheSpeaker)
     EXPECT_EQ(records[0].object, a.get());
     EXPECT_EQ(records[1].object, withMac.get());
     EXPECT_FALSE(qm::Defaults::standard().contains("lastUsedSpeakermacAddr"));
+}
+
+TEST_F(SpeakersManager, EverySelectionAsksForTheProvidersAlsoOfTheSpeakerAlreadySelected)
+{
+    const auto speaker = qm::test::SentLogSpeaker::at("127.0.0.7");
+    manager.setSelectedSpeaker(speaker);
+    settle();
+    qm::test::NotificationRecorder recorder({kZQSelectedSpeakerWillChange, kZQSelectedSpeakerDidChange});
+    manager.setSelectedSpeaker(speaker);
+    settle();
+    EXPECT_EQ(recorder.count(), 0);
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return speaker->sent().size() == 2; }));
+    for (const auto &command : speaker->sent()) {
+        EXPECT_EQ(command.name, QStringLiteral("GetCpList"));
+        EXPECT_EQ(command.values, QStringList{QStringLiteral("1")});
+    }
 }
 
 TEST_F(SpeakersManager, SelectingNothingWhileNothingIsSelectedStillPostsBoth)
