@@ -95,6 +95,38 @@ TEST_F(SpeakerLoss, ALostMainLeavesItsGroupWithoutMain)
     EXPECT_EQ(entries(), 1); // an empty group leaves the bar
 }
 
+TEST_F(SpeakerLoss, GroupEntriesStayWhileTheyHaveAMember)
+{
+    struct Case
+    {
+        const char *name;
+        bool withSub;
+        bool loseMain;
+        int entriesAfter; // c's single entry included
+        int joinedAfter;
+    } cases[] = {
+        {"last sub lost: the main is left", true, false, 2, 1},
+        {"main lost with a sub: the sub is left", true, true, 2, 1},
+        {"main lost without subs: the entry leaves", false, true, 1, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        manager.clearSpeakerList();
+        for (const auto &s : {a, b, c})
+            manager.appendSpeaker(s);
+        manager.addItemWithSpeaker(c);
+        auto group = ZQSpeakerGroup::initWithMainSpeaker(a, k.withSub ? 2 : 1);
+        if (k.withSub)
+            group->addSubSpeaker(b);
+        manager.addItemWithGroup(group);
+        ASSERT_EQ(entries(), 2);
+        manager.removeItemWithSpeaker(k.loseMain ? a : b);
+        EXPECT_EQ(entries(), k.entriesAfter);
+        EXPECT_EQ(group->joinedSpeakersCount(), k.joinedAfter);
+        EXPECT_EQ(group->mainSpeaker() == nullptr, k.loseMain);
+    }
+}
+
 TEST_F(SpeakerLoss, ClearingWhileACheckIsPendingStillEndsTheCheck)
 {
     manager.setAliveCheckWait(std::chrono::milliseconds(200));
