@@ -2,6 +2,7 @@
 // with its notifications and remembered speaker.
 
 #include "model/requests/HandlerFixtures.h"
+#include "model/ZQAppDelegate.h"
 #include "model/ZQRequestConstants.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
 #include "model/registry/ZQSpeakersManager.h"
@@ -235,6 +236,32 @@ TEST_F(SpeakersManager, EverySelectionAsksForTheProvidersAlsoOfTheSpeakerAlready
         EXPECT_EQ(command.name, QStringLiteral("GetCpList"));
         EXPECT_EQ(command.values, QStringList{QStringLiteral("1")});
     }
+}
+
+TEST_F(SpeakersManager, ANewSelectionEndsEditingInTheMainWindowBeforeItIsAnnounced)
+{
+    qm::test::NotificationRecorder recorder({kZQSelectedSpeakerWillChange, kZQSelectedSpeakerDidChange});
+    struct Window : ZQMainWindowLink
+    {
+        explicit Window(qm::test::NotificationRecorder &recorder) : recorder(recorder) {}
+        void makeFirstResponderNil() override { postedBefore.push_back(recorder.count()); }
+        qm::test::NotificationRecorder &recorder;
+        std::vector<int> postedBefore;
+    } window(recorder);
+    struct Shell : ZQAppDelegate
+    {
+        ZQMainWindowLink *currentMainWindow() const override { return window; }
+        ZQMainWindowLink *window = nullptr;
+    } shell;
+    shell.window = &window;
+    ZQAppDelegate::setShared(&shell);
+    manager.setSelectedSpeaker(a);
+    settle();
+    manager.setSelectedSpeaker(a); // no change: editing goes on
+    settle();
+    ZQAppDelegate::setShared(nullptr);
+    EXPECT_EQ(window.postedBefore, std::vector<int>{0});
+    EXPECT_EQ(recorder.count(), 2);
 }
 
 TEST_F(SpeakersManager, SelectingNothingWhileNothingIsSelectedStillPostsBoth)
