@@ -141,6 +141,37 @@ TEST_F(SpeakersManager, MembersJoinAndLeaveAKnownGroup)
     EXPECT_EQ(bar(), (QStringList{"127.0.0.3", "127.0.0.4"}));
 }
 
+TEST_F(SpeakersManager, AGroupWithoutAnEntryTakesTheEntryOfItsMain)
+{
+    struct Case
+    {
+        const char *name;
+        QString mainMac;  // the group's main hardware address
+        bool withMain;    // the group knows its main speaker
+        QStringList expected;
+    } cases[] = {
+        {"by its main speaker", QString(), true, {"G:127.0.0.2", "127.0.0.4"}},
+        {"by its main hardware address", "AA:00:00:00:00:02", false, {"G:", "127.0.0.4"}},
+        // Neither known: no entry is taken, least of all one of a speaker without an address.
+        {"by nothing", QString(), false, {"127.0.0.2", "127.0.0.4"}},
+    };
+    for (const Case &k : cases) {
+        ZQSpeakersManager fresh;
+        const auto main = speakerAt("127.0.0.2", "Main", std::nullopt, "AA:00:00:00:00:02");
+        const auto other = speakerAt("127.0.0.4"); // no hardware address
+        fresh.addItemWithSpeaker(main);
+        fresh.addItemWithSpeaker(other);
+        auto group = k.withMain ? ZQSpeakerGroup::initWithMainSpeaker(main, 2) : ZQSpeakerGroup::initWithMainSpeakerMAC(k.mainMac, 2);
+        group->addSubSpeaker(b);
+        fresh.speakerDidAddToGroup(b, group);
+        fresh.waitForJobs();
+        QStringList out;
+        for (const auto &item : fresh.speakerItemsList().value())
+            out << (item->group() ? QStringLiteral("G:") : QString()) + (item->speaker() ? item->speaker()->ipAddress() : QString());
+        EXPECT_EQ(out, k.expected) << k.name;
+    }
+}
+
 TEST_F(SpeakersManager, MovingEntries)
 {
     struct Row
