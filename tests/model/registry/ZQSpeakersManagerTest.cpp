@@ -166,7 +166,8 @@ TEST_F(SpeakersManager, AGroupWithoutAnEntryTakesTheEntryOfItsMain)
         fresh.speakerDidAddToGroup(b, group);
         fresh.waitForJobs();
         QStringList out;
-        for (const auto &item : fresh.speakerItemsList().value())
+        const ZQSpeakerItemList items = fresh.speakerItemsList().value();
+        for (const auto &item : items)
             out << (item->group() ? QStringLiteral("G:") : QString()) + (item->speaker() ? item->speaker()->ipAddress() : QString());
         EXPECT_EQ(out, k.expected) << k.name;
     }
