@@ -7,6 +7,7 @@
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "model/speaker/ZQSpeakerVolume.h"
 #include "platform/Defaults.h"
+#include "support/FakeClock.h"
 #include "support/MainQueuePump.h"
 #include "support/NotificationRecorder.h"
 
@@ -143,5 +144,30 @@ TEST_F(SpeakerGroup, WithoutMainForTooLongPostsTheChange)
     found->setStatus(ZQSpeakerGroup::Complete);
     qm::test::pumpUntil([] { return false; }, std::chrono::milliseconds(120));
     EXPECT_EQ(found->status(), uint32_t(ZQSpeakerGroup::Complete));
+    EXPECT_EQ(recorder.count(), 1);
+}
+
+TEST_F(SpeakerGroup, EveryEntryWithoutMainSchedulesItsOwnSixtySecondCheck)
+{
+    using namespace std::chrono_literals;
+    qm::test::FakeClock clock;
+    ZQSpeakerGroup::setMainLostWait(60s);
+    qm::test::NotificationRecorder recorder({kZQSpeakerGroupStateDidChange});
+    auto group = ZQSpeakerGroup::initWithMainSpeakerMAC("AA:BB:CC:DD:EE:FF", 2);
+    const auto advance = [&](std::chrono::milliseconds by) {
+        clock.advance(by);
+        qm::test::drainQueues();
+    };
+    group->setStatus(ZQSpeakerGroup::WithoutMain);
+    advance(30s);
+    group->setStatus(ZQSpeakerGroup::Complete);
+    group->setStatus(ZQSpeakerGroup::WithoutMain);
+    advance(29999ms);
+    EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::WithoutMain));
+    advance(1ms); // 60 s after the first entry: its check finds the group without main again
+    EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::StillWithoutMain));
+    ASSERT_EQ(recorder.count(), 1);
+    EXPECT_EQ(recorder.records()[0].object, group.get());
+    advance(30s); // the second check finds status 4 and leaves it
     EXPECT_EQ(recorder.count(), 1);
 }
