@@ -154,6 +154,13 @@ TEST_F(SpeakerGroup, EveryEntryWithoutMainSchedulesItsOwnSixtySecondCheck)
     ZQSpeakerGroup::setMainLostWait(60s);
     qm::test::NotificationRecorder recorder({kZQSpeakerGroupStateDidChange});
     auto group = ZQSpeakerGroup::initWithMainSpeakerMAC("AA:BB:CC:DD:EE:FF", 2);
+    // Checks of groups from earlier tests may come due as well: count this group's only.
+    const auto changes = [&] {
+        int n = 0;
+        for (const auto &record : recorder.records())
+            n += record.object == group.get() ? 1 : 0;
+        return n;
+    };
     const auto advance = [&](std::chrono::milliseconds by) {
         clock.advance(by);
         qm::test::drainQueues();
@@ -166,8 +173,7 @@ TEST_F(SpeakerGroup, EveryEntryWithoutMainSchedulesItsOwnSixtySecondCheck)
     EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::WithoutMain));
     advance(1ms); // 60 s after the first entry: its check finds the group without main again
     EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::StillWithoutMain));
-    ASSERT_EQ(recorder.count(), 1);
-    EXPECT_EQ(recorder.records()[0].object, group.get());
+    EXPECT_EQ(changes(), 1);
     advance(30s); // the second check finds status 4 and leaves it
-    EXPECT_EQ(recorder.count(), 1);
+    EXPECT_EQ(changes(), 1);
 }
