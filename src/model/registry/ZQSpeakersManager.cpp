@@ -706,10 +706,12 @@ void ZQSpeakersManager::speakerDidAddToGroup(const std::shared_ptr<ZQSpeaker> &s
             }
             if (!foundGroupEntry) {
                 const auto main = group->mainSpeaker();
+                const QString mainMac = group->mainMacAddress();
                 for (auto &item : list) {
                     const auto itemSpeaker = item->speaker();
+                    // An unknown hardware address matches no speaker, not every one without one.
                     if (sameSpeaker(itemSpeaker, main)
-                        || (itemSpeaker && itemSpeaker->realMacAddress() == group->mainMacAddress())) {
+                        || (itemSpeaker && !mainMac.isEmpty() && itemSpeaker->realMacAddress() == mainMac)) {
                         item = ZQMixedSpeakerListItem::initWithGroup(group);
                         break;
                     }

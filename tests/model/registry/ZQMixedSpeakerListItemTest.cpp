@@ -1,9 +1,10 @@
-// Entries of the speaker bar: their names and identity.
+// Entries of the speaker bar: their names, identity and the level a single entry sends.
 
 #include "model/registry/ZQMixedSpeakerListItem.h"
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerGroup.h"
+#include "model/speaker/ZQSpeakerVolume.h"
 #include "platform/Defaults.h"
 #include "support/MainQueuePump.h"
 
@@ -19,6 +20,14 @@ std::shared_ptr<ZQSpeaker> speakerNamed(const QString &ip, const QString &name)
     speaker->setName(name);
     return speaker;
 }
+
+// Records the fractions it is sent in place of sending them.
+class LevelRecordingSpeaker : public ZQSpeaker
+{
+public:
+    void setVolumeLevel(double fraction) override { sent.push_back(fraction); }
+    std::vector<double> sent;
+};
 
 class SpeakerListItem : public ::testing::Test
 {
@@ -61,4 +70,28 @@ TEST_F(SpeakerListItem, GroupEntryFollowsTheMainOnlyWhenFilled)
     single->fillGroupMainSpeaker();
     EXPECT_EQ(single->speaker(), main);
     EXPECT_NE(single, ZQMixedSpeakerListItem::initWithSpeaker(main));
+}
+
+TEST_F(SpeakerListItem, ASingleEntrySendsItsSpeakerTheFraction)
+{
+    struct Case
+    {
+        int32_t level, max;
+        std::vector<double> sent;
+    } cases[] = {
+        {15, 30, {0.5}},
+        {0, 30, {0.0}},
+        {30, 30, {1.0}},
+        {5, 0, {}}, // a volume without a range sends nothing
+    };
+    for (const Case &c : cases) {
+        auto speaker = std::make_shared<LevelRecordingSpeaker>();
+        auto info = std::make_shared<ZQRemoteDeviceInfo>();
+        info->setIp(QStringLiteral("127.0.0.2"));
+        speaker->initWithInfo(info);
+        ZQSpeakerVolume volume(c.max);
+        volume.setCurrentLevel(c.level);
+        ZQMixedSpeakerListItem::initWithSpeaker(speaker)->setVolume(volume);
+        EXPECT_EQ(speaker->sent, c.sent) << c.level << " of " << c.max;
+    }
 }

@@ -8,6 +8,7 @@
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "platform/Defaults.h"
+#include "support/FakeClock.h"
 #include "support/MainQueuePump.h"
 #include "support/NotificationRecorder.h"
 
@@ -92,4 +93,92 @@ TEST_F(SpeakerLoss, ALostMainLeavesItsGroupWithoutMain)
     EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::WithoutMain));
     manager.removeItemWithSpeaker(b);
     EXPECT_EQ(entries(), 1); // an empty group leaves the bar
+}
+
+TEST_F(SpeakerLoss, GroupEntriesStayWhileTheyHaveAMember)
+{
+    struct Case
+    {
+        const char *name;
+        bool withSub;
+        bool loseMain;
+        int entriesAfter; // c's single entry included
+        int joinedAfter;
+    } cases[] = {
+        {"last sub lost: the main is left", true, false, 2, 1},
+        {"main lost with a sub: the sub is left", true, true, 2, 1},
+        {"main lost without subs: the entry leaves", false, true, 1, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        manager.clearSpeakerList();
+        for (const auto &s : {a, b, c})
+            manager.appendSpeaker(s);
+        manager.addItemWithSpeaker(c);
+        auto group = ZQSpeakerGroup::initWithMainSpeaker(a, k.withSub ? 2 : 1);
+        if (k.withSub)
+            group->addSubSpeaker(b);
+        manager.addItemWithGroup(group);
+        ASSERT_EQ(entries(), 2);
+        manager.removeItemWithSpeaker(k.loseMain ? a : b);
+        EXPECT_EQ(entries(), k.entriesAfter);
+        EXPECT_EQ(group->joinedSpeakersCount(), k.joinedAfter);
+        EXPECT_EQ(group->mainSpeaker() == nullptr, k.loseMain);
+    }
+}
+
+TEST_F(SpeakerLoss, ClearingWhileACheckIsPendingStillEndsTheCheck)
+{
+    manager.setAliveCheckWait(std::chrono::milliseconds(200));
+    manager.removeItemWithSpeaker(b);
+    EXPECT_EQ(entries(), 2);
+    qm::test::pumpMainQueue(); // the check is pending
+    qm::test::NotificationRecorder recorder({kZQSpeakerDidDisconnect, kZQSpeakerListDidUpdate});
+    manager.clearSpeakerList();
+    manager.waitForJobs();
+    EXPECT_TRUE(manager.speakersList().isEmpty());
+    // The clearing's own update, then the check's end: the lost speaker's two notifications.
+    ASSERT_TRUE(recorder.waitForCount(3));
+    const auto records = recorder.records();
+    EXPECT_EQ(records[0].name, QString(kZQSpeakerListDidUpdate));
+    EXPECT_EQ(records[0].object, nullptr);
+    EXPECT_EQ(records[1].name, QString(kZQSpeakerDidDisconnect));
+    EXPECT_EQ(records[1].object, b.get());
+    EXPECT_EQ(records[2].name, QString(kZQSpeakerListDidUpdate));
+    EXPECT_TRUE(manager.speakersList().isEmpty());
+    EXPECT_TRUE(manager.speakerItemsList()->isEmpty());
+}
+
+TEST_F(SpeakerLoss, EachLostSpeakerLeavesTenSecondsAfterItsOwnLoss)
+{
+    using namespace std::chrono_literals;
+    qm::test::FakeClock clock;
+    manager.setAliveCheckWait(10s);
+    qm::test::NotificationRecorder recorder({kZQSpeakerDidDisconnect});
+    const auto lose = [&](const std::shared_ptr<ZQSpeaker> &speaker) {
+        manager.removeItemWithSpeaker(speaker);
+        manager.waitForJobs();
+        qm::test::pumpMainQueue(); // its check starts
+    };
+    const auto advance = [&](std::chrono::milliseconds by) {
+        clock.advance(by);
+        qm::test::pumpMainQueue();
+        qm::test::pumpMainQueue(); // the end of a check posts from a further main-queue turn
+    };
+    lose(a);
+    advance(5s);
+    lose(b);
+    EXPECT_EQ(entries(), 1);
+    advance(4999ms);
+    EXPECT_EQ(recorder.count(), 0);
+    advance(1ms);
+    ASSERT_EQ(recorder.count(), 1);
+    EXPECT_EQ(recorder.records()[0].object, a.get());
+    EXPECT_EQ(manager.speakersList(), (QList<std::shared_ptr<ZQSpeaker>>{b, c}));
+    advance(4999ms);
+    EXPECT_EQ(recorder.count(), 1);
+    advance(1ms);
+    ASSERT_EQ(recorder.count(), 2);
+    EXPECT_EQ(recorder.records()[1].object, b.get());
+    EXPECT_EQ(manager.speakersList(), QList<std::shared_ptr<ZQSpeaker>>{c});
 }

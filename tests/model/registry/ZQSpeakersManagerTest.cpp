@@ -1,6 +1,8 @@
 // The speakers registry: the bar entries its jobs keep in order, its look-ups and the selection
 // with its notifications and remembered speaker.
 
+#include "model/requests/HandlerFixtures.h"
+#include "model/ZQAppDelegate.h"
 #include "model/ZQRequestConstants.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
 #include "model/registry/ZQSpeakersManager.h"
@@ -139,6 +141,38 @@ TEST_F(SpeakersManager, MembersJoinAndLeaveAKnownGroup)
     EXPECT_EQ(bar(), (QStringList{"127.0.0.3", "127.0.0.4"}));
 }
 
+TEST_F(SpeakersManager, AGroupWithoutAnEntryTakesTheEntryOfItsMain)
+{
+    struct Case
+    {
+        const char *name;
+        QString mainMac;  // the group's main hardware address
+        bool withMain;    // the group knows its main speaker
+        QStringList expected;
+    } cases[] = {
+        {"by its main speaker", QString(), true, {"G:127.0.0.2", "127.0.0.4"}},
+        {"by its main hardware address", "AA:00:00:00:00:02", false, {"G:", "127.0.0.4"}},
+        // Neither known: no entry is taken, least of all one of a speaker without an address.
+        {"by nothing", QString(), false, {"127.0.0.2", "127.0.0.4"}},
+    };
+    for (const Case &k : cases) {
+        ZQSpeakersManager fresh;
+        const auto main = speakerAt("127.0.0.2", "Main", std::nullopt, "AA:00:00:00:00:02");
+        const auto other = speakerAt("127.0.0.4"); // no hardware address
+        fresh.addItemWithSpeaker(main);
+        fresh.addItemWithSpeaker(other);
+        auto group = k.withMain ? ZQSpeakerGroup::initWithMainSpeaker(main, 2) : ZQSpeakerGroup::initWithMainSpeakerMAC(k.mainMac, 2);
+        group->addSubSpeaker(b);
+        fresh.speakerDidAddToGroup(b, group);
+        fresh.waitForJobs();
+        QStringList out;
+        const ZQSpeakerItemList items = fresh.speakerItemsList().value();
+        for (const auto &item : items)
+            out << (item->group() ? QStringLiteral("G:") : QString()) + (item->speaker() ? item->speaker()->ipAddress() : QString());
+        EXPECT_EQ(out, k.expected) << k.name;
+    }
+}
+
 TEST_F(SpeakersManager, MovingEntries)
 {
     struct Row
@@ -218,6 +252,48 @@ TEST_F(SpeakersManager, SelectionPostsWillThenDidAndRemembersTheSpeaker)
     EXPECT_EQ(records[0].object, a.get());
     EXPECT_EQ(records[1].object, withMac.get());
     EXPECT_FALSE(qm::Defaults::standard().contains("lastUsedSpeakermacAddr"));
+}
+
+TEST_F(SpeakersManager, EverySelectionAsksForTheProvidersAlsoOfTheSpeakerAlreadySelected)
+{
+    const auto speaker = qm::test::SentLogSpeaker::at("127.0.0.7");
+    manager.setSelectedSpeaker(speaker);
+    settle();
+    qm::test::NotificationRecorder recorder({kZQSelectedSpeakerWillChange, kZQSelectedSpeakerDidChange});
+    manager.setSelectedSpeaker(speaker);
+    settle();
+    EXPECT_EQ(recorder.count(), 0);
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return speaker->sent().size() == 2; }));
+    for (const auto &command : speaker->sent()) {
+        EXPECT_EQ(command.name, QStringLiteral("GetCpList"));
+        EXPECT_EQ(command.values, QStringList{QStringLiteral("1")});
+    }
+}
+
+TEST_F(SpeakersManager, ANewSelectionEndsEditingInTheMainWindowBeforeItIsAnnounced)
+{
+    qm::test::NotificationRecorder recorder({kZQSelectedSpeakerWillChange, kZQSelectedSpeakerDidChange});
+    struct Window : ZQMainWindowLink
+    {
+        explicit Window(qm::test::NotificationRecorder &recorder) : recorder(recorder) {}
+        void makeFirstResponderNil() override { postedBefore.push_back(recorder.count()); }
+        qm::test::NotificationRecorder &recorder;
+        std::vector<int> postedBefore;
+    } window(recorder);
+    struct Shell : ZQAppDelegate
+    {
+        ZQMainWindowLink *currentMainWindow() const override { return window; }
+        ZQMainWindowLink *window = nullptr;
+    } shell;
+    shell.window = &window;
+    ZQAppDelegate::setShared(&shell);
+    manager.setSelectedSpeaker(a);
+    settle();
+    manager.setSelectedSpeaker(a); // no change: editing goes on
+    settle();
+    ZQAppDelegate::setShared(nullptr);
+    EXPECT_EQ(window.postedBefore, std::vector<int>{0});
+    EXPECT_EQ(recorder.count(), 2);
 }
 
 TEST_F(SpeakersManager, SelectingNothingWhileNothingIsSelectedStillPostsBoth)

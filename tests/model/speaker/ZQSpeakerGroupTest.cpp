@@ -7,6 +7,7 @@
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "model/speaker/ZQSpeakerVolume.h"
 #include "platform/Defaults.h"
+#include "support/FakeClock.h"
 #include "support/MainQueuePump.h"
 #include "support/NotificationRecorder.h"
 
@@ -144,4 +145,35 @@ TEST_F(SpeakerGroup, WithoutMainForTooLongPostsTheChange)
     qm::test::pumpUntil([] { return false; }, std::chrono::milliseconds(120));
     EXPECT_EQ(found->status(), uint32_t(ZQSpeakerGroup::Complete));
     EXPECT_EQ(recorder.count(), 1);
+}
+
+TEST_F(SpeakerGroup, EveryEntryWithoutMainSchedulesItsOwnSixtySecondCheck)
+{
+    using namespace std::chrono_literals;
+    qm::test::FakeClock clock;
+    ZQSpeakerGroup::setMainLostWait(60s);
+    qm::test::NotificationRecorder recorder({kZQSpeakerGroupStateDidChange});
+    auto group = ZQSpeakerGroup::initWithMainSpeakerMAC("AA:BB:CC:DD:EE:FF", 2);
+    // Checks of groups from earlier tests may come due as well: count this group's only.
+    const auto changes = [&] {
+        int n = 0;
+        for (const auto &record : recorder.records())
+            n += record.object == group.get() ? 1 : 0;
+        return n;
+    };
+    const auto advance = [&](std::chrono::milliseconds by) {
+        clock.advance(by);
+        qm::test::drainQueues();
+    };
+    group->setStatus(ZQSpeakerGroup::WithoutMain);
+    advance(30s);
+    group->setStatus(ZQSpeakerGroup::Complete);
+    group->setStatus(ZQSpeakerGroup::WithoutMain);
+    advance(29999ms);
+    EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::WithoutMain));
+    advance(1ms); // 60 s after the first entry: its check finds the group without main again
+    EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::StillWithoutMain));
+    EXPECT_EQ(changes(), 1);
+    advance(30s); // the second check finds status 4 and leaves it
+    EXPECT_EQ(changes(), 1);
 }

@@ -32,8 +32,8 @@ std::shared_ptr<ZQSpeaker> speakerOf(const ZQBaseHandler::Speaker &speaker)
 }
 
 const QLatin1String kGroupTypeMain{"M"};
-const QLatin1String kGroupTypeSub{"S"};
-const QLatin1String kPartyOn{"on"};
+const QLatin1String kGroupTypeSubValue{"S"};
+const QLatin1String kPartyOnValue{"on"};
 
 // Refused main-information queries in a row, per speaker address. Receive threads of different
 // speakers and the main queue touch it: guarded by its mutex.
@@ -103,12 +103,12 @@ void ZQUICMainInfo::positiveResponseWithMethodName(const QString &method, const 
     int32_t groupMode = 0;
     std::optional<int32_t> groupType; // unchanged in party mode
     QString partyMain, typeText, mainIp, mainMac, count;
-    if (party == kPartyOn) {
+    if (party == kPartyOnValue) {
         partyMain = response.childText(kPartyMainTagName);
     } else {
         typeText = response.childText(kGroupTypeTagName);
         groupType = ZQSpeaker::speakerGroupTypeFromString(typeText);
-        if (typeText == kGroupTypeSub) {
+        if (typeText == kGroupTypeSubValue) {
             mainIp = response.childText(kGroupMainIPTagName);
             mainMac = response.childText(kGroupMainMacAddr);
             groupMode = groupedMode;
@@ -185,11 +185,11 @@ void ZQUICHtsMainInfo::positiveResponseWithMethodName(const QString &method, con
     const qm::XmlElement response = responseOf(document);
     const QString htsMac = response.childText(kHtsMacAddrTagName);
     QString partyMain, groupType, mainIp, mainMac;
-    if (response.childText(kPartyTagName) == kPartyOn) {
+    if (response.childText(kPartyTagName) == kPartyOnValue) {
         partyMain = response.childText(kPartyMainTagName);
     } else {
         groupType = response.childText(kGroupTypeTagName);
-        if (groupType == kGroupTypeSub) {
+        if (groupType == kGroupTypeSubValue) {
             mainIp = response.childText(kGroupMainIPTagName);
             mainMac = response.childText(kGroupMainMacAddr);
         }
@@ -202,7 +202,7 @@ void ZQUICHtsMainInfo::positiveResponseWithMethodName(const QString &method, con
     if (!partyMain.isEmpty()) {
         info.insert(kZQResponsePartyMainIPKey, partyMain);
     } else {
-        info.insert(kZQResponseGroupSpeakerIsGrouped, groupType == kGroupTypeSub);
+        info.insert(kZQResponseGroupSpeakerIsGrouped, groupType == kGroupTypeSubValue);
         if (!mainIp.isEmpty())
             info.insert(kZQResponseGroupMainIPKey, mainIp);
         if (!mainMac.isEmpty())
