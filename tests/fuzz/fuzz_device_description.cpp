@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes as a device description to the control-point builders and writes the
 // devices they make back out as descriptions.
-// libixml itself leaks a text node on some malformed documents: run with -detect_leaks=0.
+// libixml itself leaks a text node on some malformed documents: run with
+// LSAN_OPTIONS=suppressions=tests/lsan.supp (it suppresses only that node).
 #include "dms/device/DLNA_Description.h"
 #include "dms/device/DLNA_Device.h"
 
