@@ -10,12 +10,13 @@
 // may itself look up the same table (nested archives do).
 
 #include <QHash>
-#include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <type_traits>
 #include <utility>
 
@@ -34,7 +35,7 @@ public:
     {
         if (name.isEmpty() || !factory)
             return false;
-        QWriteLocker lock(&m_lock);
+        std::unique_lock lock(m_lock);
         if (m_factories.contains(name))
             return false;
         m_factories.insert(name, std::move(factory));
@@ -53,13 +54,13 @@ public:
 
     bool contains(const QString &name) const
     {
-        QReadLocker lock(&m_lock);
+        std::shared_lock lock(m_lock);
         return m_factories.contains(name);
     }
 
     QStringList names() const
     {
-        QReadLocker lock(&m_lock);
+        std::shared_lock lock(m_lock);
         return m_factories.keys();
     }
 
@@ -68,7 +69,7 @@ public:
     {
         Factory factory;
         {
-            QReadLocker lock(&m_lock);
+            std::shared_lock lock(m_lock);
             const auto it = m_factories.constFind(name);
             if (it == m_factories.constEnd())
                 return nullptr;
@@ -83,7 +84,9 @@ public:
     }
 
 private:
-    mutable QReadWriteLock m_lock;
+    // A standard lock rather than QReadWriteLock, whose lock-free path the thread checker
+    // cannot see.
+    mutable std::shared_mutex m_lock;
     QHash<QString, Factory> m_factories;
 };
 

@@ -1,26 +1,13 @@
 // HTTP requests and responses from peers, fed in two pieces at a position the input picks; the
 // status-line and header matchers on the same bytes.
 
+#include "LiteralHosts.h"
 #include "upnp/http/HttpParser.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
-
-namespace {
-
-// Absolute URIs with host names would be resolved on the network.
-bool namedHost(const std::string &s)
-{
-    for (size_t p = s.find("//"); p != std::string::npos; p = s.find("//", p + 2)) {
-        if (p + 2 < s.size() && isalpha(static_cast<unsigned char>(s[p + 2])))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -29,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool request = data[0] & 1;
     const auto method = static_cast<http_method_t>((data[0] >> 1) % 11);
     std::string text(reinterpret_cast<const char *>(data + 2), size - 2);
-    if (namedHost(text))
+    if (!literalHostsOnly(text))
         return 0;
     const size_t cut = text.empty() ? 0 : data[1] % (text.size() + 1);
 

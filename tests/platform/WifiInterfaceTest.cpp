@@ -113,7 +113,6 @@ TEST(NetworkManagerWifi, ReadsTheJoinedNetworkOverDBus)
     QThread serverThread;
     serverThread.start();
     FakeNetworkManager manager;
-    manager.moveToThread(&serverThread);
     struct Stop
     {
         QThread &thread;
@@ -127,6 +126,9 @@ TEST(NetworkManagerWifi, ReadsTheJoinedNetworkOverDBus)
         QDBusConnection server = QDBusConnection::connectToBus(bus.address(), QStringLiteral("fake-nm"));
         ASSERT_TRUE(server.isConnected());
         ASSERT_TRUE(server.registerVirtualObject(kRoot, &manager, QDBusConnection::SubPath));
+        // Moved after registering: registering gives the object a child, which must be made on
+        // the object's own thread (else it gets no parent and leaks) and then moves with it.
+        manager.moveToThread(&serverThread);
 
         QDBusConnection client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("wifi-client"));
         ASSERT_TRUE(client.isConnected());

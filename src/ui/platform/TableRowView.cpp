@@ -97,7 +97,7 @@ void TableRowView::setNeedsDisplay() const
 // ---- TableRowViewHost ----
 
 TableRowViewHost::TableRowViewHost(QAbstractItemView *view, Provider provider)
-    : QObject(view), m_view(view), m_provider(std::move(provider))
+    : QObject(view), m_view(view), m_viewport(view->viewport()), m_provider(std::move(provider))
 {
     view->setProperty(kHostProperty, QVariant::fromValue<QObject *>(this));
     view->setMouseTracking(true);
@@ -298,7 +298,9 @@ void TableRowViewHost::pointerMoved(const QPoint &pos, bool inside)
 
 bool TableRowViewHost::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport()) {
+    // The stored viewport, not m_view->viewport(): the view sends its viewport events while it
+    // is being destroyed, when it is no longer an item view.
+    if (watched == m_viewport) {
         switch (event->type()) {
         case QEvent::MouseMove:
             pointerMoved(static_cast<QMouseEvent *>(event)->position().toPoint(), true);

@@ -138,6 +138,7 @@ private:
     void scheduleRetile();
 
     QAbstractItemView *m_view;
+    QPointer<QWidget> m_viewport;  // the one the filter sits on
     Provider m_provider;
     std::map<int, std::shared_ptr<TableRowView>> m_rows;
     QList<QMetaObject::Connection> m_modelConnections;

@@ -77,6 +77,7 @@ public:
     int32_t itemsState() const { return m_itemsState; }
     void setItemsState(int32_t state) { m_itemsState = state; }
 
+    using ZQCollectionItemDelegate::selectItem;
     void selectItem();
     void checkItem(ZQCustomCollectionItem *item) override;
     void moveLeft() override { moveToEndWithDirection(ZQDirectionLeft); }

@@ -15,7 +15,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-volatile int gMServState = MSERV_IDLE;
+std::atomic<int> gMServState{MSERV_IDLE};
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "upnp/genlib/Sock.h"
 #include "upnp/http/HttpParser.h"
 
+#include <atomic>
 #include <sys/select.h>
 
 typedef struct {
@@ -30,7 +31,8 @@ typedef void (*MiniServerCallback)(HttpParser *parser, HttpMessage *request, Soc
 #define MSERV_IDLE 0
 #define MSERV_RUNNING 1
 #define MSERV_STOPPING 2
-extern volatile int gMServState;
+// Written by the loop's thread, read by the starting and stopping thread.
+extern std::atomic<int> gMServState;
 
 void SetHTTPGetCallback(MiniServerCallback callback);
 void SetSoapCallback(MiniServerCallback callback);

@@ -180,6 +180,9 @@ TEST(ZQCache, SilentServerTimesOut)
     ASSERT_TRUE(waitForFetches(cache));
     EXPECT_EQ(delivery.calls, 0);
     EXPECT_FALSE(cache.internalCache()->cachedData(url));
+    // Lets the timed-out reply go while the network thread still runs; freed only at exit, Qt
+    // leaks its transfer objects.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(ZQCache, OnlyHttpAndHttpsAreFetched)
