@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QThread>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
@@ -127,6 +128,8 @@ QString HttpRequester::findNetIoError()
 
 void HttpRequester::run()
 {
+    if (m_shutDown)
+        return;
     // Tolerant parsing escapes what a URL may not hold as it stands (a space becomes %20).
     const QUrl url(m_reqURL, QUrl::TolerantMode);
     if (!url.isValid() || url.host().isEmpty()) {
@@ -187,6 +190,16 @@ void HttpRequester::cancel()
 {
     m_isValid = false;
     drop();
+}
+
+void HttpRequester::shutDown()
+{
+    const auto keep = shared_from_this();
+    m_shutDown = true;
+    cancel();
+    if (m_network && m_network->thread() != QThread::currentThread())
+        m_network.release()->deleteLater(); // only its own thread may delete it
+    m_network.reset();
 }
 
 void HttpRequester::drop()

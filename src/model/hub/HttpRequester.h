@@ -108,6 +108,9 @@ public:
     void run();
     // No callback comes for a cancelled request.
     void cancel();
+    // Cancels for good (a later run() does nothing) and frees the network at once, stopping its
+    // thread: for owners that go away, never from inside this requester's own callbacks.
+    void shutDown();
     bool isValid() const { return m_isValid; }
     HttpHeaderFields responseHeader() const { return m_responseHeader; }
 
@@ -143,6 +146,7 @@ private:
     bool m_isValid = false;
     bool m_isLoadingScreen = false;
     bool m_isPost = false;
+    bool m_shutDown = false;
     HttpHeaderFields m_responseHeader;
 
     std::unique_ptr<QNetworkAccessManager> m_network;

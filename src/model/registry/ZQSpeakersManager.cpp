@@ -58,6 +58,14 @@ ZQSpeakersManager::ZQSpeakersManager(bool install)
 ZQSpeakersManager::~ZQSpeakersManager()
 {
     waitForJobs();
+    QList<std::weak_ptr<HttpRequester>> requests;
+    {
+        std::lock_guard guard(m_lock);
+        requests.swap(m_hubRequests);
+    }
+    for (const auto &weak : requests)
+        if (const auto requester = weak.lock())
+            requester->shutDown();
     if (m_installed && ZQSpeakerDirectory::shared() == this)
         ZQSpeakerDirectory::setShared(nullptr);
 }
@@ -489,6 +497,11 @@ std::shared_ptr<HttpRequester> ZQSpeakersManager::doHttp(const QString &url, con
     requester->setConnectionType(connectionType);
     requester->setHeader(header);
     requester->setBody(body);
+    {
+        std::lock_guard guard(m_lock);
+        m_hubRequests.removeIf([](const std::weak_ptr<HttpRequester> &weak) { return weak.expired(); });
+        m_hubRequests.append(requester);
+    }
     qm::mainQueue().async([requester] { requester->run(); });
     return requester;
 }

@@ -177,6 +177,8 @@ private:
     QStringList m_vantors; // guarded by m_lock
     // Main thread only.
     std::shared_ptr<HttpCookieManager> m_cookies = std::make_shared<HttpCookieManager>();
+    // Hub requests still running; shut down with the manager so no network thread outlives it.
+    QList<std::weak_ptr<HttpRequester>> m_hubRequests;
     std::atomic<int> m_hubHttpPort{80};
     std::atomic<qint64> m_hubTimeoutMs{30000}; // read by the arrival job
 };
