@@ -86,6 +86,16 @@ const char *pseudoTable(const Condition &c)
 
 void fillText(char *field, size_t width, const char *text) { copyField(field, width, text ? text : ""); }
 
+// A full page ends the list as well as the last row does; anything else is logged.
+int pageEnd(int rc, int rows, int pageSize)
+{
+    if (rows == pageSize)
+        rc = SQLITE_DONE;
+    if (rc != SQLITE_DONE)
+        logError(zelta_db, "SQL error:%s\n");
+    return rc;
+}
+
 } // namespace
 
 uint32_t ZLT_getMaxChildCount(const char *id, const char *criteria, const SearchCaps *caps)
@@ -279,11 +289,7 @@ int ZLT_getChildContainerList(const char *id, const char *sortKey, int offset, i
             r->searchable = static_cast<uint8_t>(st.columnInt(5));
         }
     }
-    if (n == pageSize)
-        rc = SQLITE_DONE;
-    if (rc != SQLITE_DONE)
-        logError(zelta_db, "SQL error:%s\n");
-    return rc;
+    return pageEnd(rc, n, pageSize);
 }
 
 int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pageSize, const char *criteria,
@@ -353,11 +359,7 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
         r->hit = static_cast<uint8_t>(st.columnInt(14));
         r->rating = static_cast<uint8_t>(st.columnInt(15));
     }
-    if (n == pageSize)
-        rc = SQLITE_DONE;
-    if (rc != SQLITE_DONE)
-        logError(zelta_db, "SQL error:%s\n");
-    return rc;
+    return pageEnd(rc, n, pageSize);
 }
 
 namespace {
@@ -481,11 +483,7 @@ int ZLT_getChildFileList_Extend(const char *firstId, const char *secondId, const
         r->hit = static_cast<uint8_t>(st.columnInt(14));
         r->rating = static_cast<uint8_t>(st.columnInt(15));
     }
-    if (n == pageSize)
-        rc = SQLITE_DONE;
-    if (rc != SQLITE_DONE)
-        logError(zelta_db, "SQL error:%s\n");
-    return rc;
+    return pageEnd(rc, n, pageSize);
 }
 
 int ZLT_hasID(const char *tableName, const char *id)
