@@ -52,8 +52,8 @@ void selectServiceNamed(const ZQBaseHandler::Speaker &speaker, const QString &cp
 
 } // namespace
 
-void dispatchServiceListAnswer(const qm::XmlDocument &document, const ZQBaseHandler::Speaker &speaker,
-                               const QString &serviceClassName, bool selectService)
+void ZQCPMListHandler::dispatchToService(const qm::XmlDocument &document, const Speaker &speaker,
+                                         const QString &serviceClassName, bool selectService)
 {
     if (!speaker)
         return;
@@ -69,4 +69,11 @@ void dispatchServiceListAnswer(const qm::XmlDocument &document, const ZQBaseHand
         // A service without a class of its own ends in the family base, which does nothing.
         makeHandler(*registry, rootName, serviceClassName + method)->run(document, speaker);
     });
+}
+
+void ZQCPMListHandler::handOverTo(std::unique_ptr<ZQBaseHandler> next, const qm::XmlDocument &document,
+                                  const Speaker &speaker)
+{
+    // Already on the speaker's strand: the next handler parses at once, in this answer's place.
+    next->run(document, speaker);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The second dispatch of the service list ("RadioList") and search ("QueryList") answers: by the
-// service the answer names, to "ZQ" + root + service + method.
+// Base of the service list ("RadioList") and search ("QueryList") handlers: the dispatchers and the
+// per-service handlers. It holds the one place where these answers are put in order.
 //
 // Every such answer of one speaker goes through one serial strand of that speaker, in arrival
 // order: the strand selects the service (lists only), then parses with the service's handler,
@@ -9,8 +9,16 @@
 
 #include "model/requests/ZQCPMBaseHandler.h"
 
-// Runs the answer's service handler on the speaker's strand. With `selectService`, the source
-// named `cpname` first becomes the speaker's selected source (none when it has no such source),
-// on the main queue. `serviceClassName` is the service part of the class name.
-void dispatchServiceListAnswer(const qm::XmlDocument &document, const ZQBaseHandler::Speaker &speaker,
-                               const QString &serviceClassName, bool selectService);
+class ZQCPMListHandler : public ZQCPMBaseHandler
+{
+protected:
+    // The second dispatch, by the service the answer names, to "ZQ" + root + `serviceClassName` +
+    // method (the family base when there is no such class). With `selectService`, the source named
+    // by the answer's "cpname" first becomes the speaker's selected source (none when it has no
+    // such source).
+    void dispatchToService(const qm::XmlDocument &document, const Speaker &speaker, const QString &serviceClassName,
+                           bool selectService);
+    // Hands this answer on to `next` (a list page of a search tab to the search handler); call it
+    // last, the answer is then `next`'s.
+    void handOverTo(std::unique_ptr<ZQBaseHandler> next, const qm::XmlDocument &document, const Speaker &speaker);
+};

@@ -2,7 +2,6 @@
 
 #include "model/ZQRequestConstants.h"
 #include "model/requests/cpm/ZQCPMItemBuilders.h"
-#include "model/requests/cpm/ZQCPMListDispatch.h"
 #include "model/requests/cpm/ZQCPMRootTabs.h"
 #include "platform/Log.h"
 
@@ -73,7 +72,7 @@ void ZQCPMQueryList::parse(const qm::XmlDocument &document, const Speaker &speak
         qm::log(QStringLiteral("Service search answer without a service name: dropped"));
         return;
     }
-    dispatchServiceListAnswer(document, speaker, serviceClassName(cpname), false);
+    dispatchToService(document, speaker, serviceClassName(cpname), false);
 }
 
 // ---- standard services

@@ -4,11 +4,11 @@
 // selects no source. Standard handlers for twelve services; Pandora and Rhapsody read their
 // category; Amazon and Murfie match the page to a sub-menu and keep their list on a failure.
 
-#include "model/requests/ZQCPMBaseHandler.h"
+#include "model/requests/cpm/ZQCPMListDispatch.h"
 
 struct ZQCPMSearchService;
 
-class ZQCPMQueryList : public ZQCPMBaseHandler
+class ZQCPMQueryList : public ZQCPMListHandler
 {
 public:
     void parse(const qm::XmlDocument &document, const Speaker &speaker) override;
@@ -16,7 +16,7 @@ public:
     static QString serviceClassName(const QString &cpname);
 };
 
-class ZQCPMStandardQueryList : public ZQCPMBaseHandler
+class ZQCPMStandardQueryList : public ZQCPMListHandler
 {
 public:
     explicit ZQCPMStandardQueryList(const ZQCPMSearchService &service) : m_service(service) {}
@@ -49,7 +49,7 @@ QM_STANDARD_QUERY_LIST(ZQCPMWispMusicQueryList)
 QM_STANDARD_QUERY_LIST(ZQCPMBugsMusicQueryList)
 #undef QM_STANDARD_QUERY_LIST
 
-class ZQCPMPandoraQueryList : public ZQCPMBaseHandler
+class ZQCPMPandoraQueryList : public ZQCPMListHandler
 {
 public:
     void positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
@@ -58,7 +58,7 @@ public:
                                         const Speaker &speaker) override;
 };
 
-class ZQCPMRhapsodyQueryList : public ZQCPMBaseHandler
+class ZQCPMRhapsodyQueryList : public ZQCPMListHandler
 {
 public:
     void positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
@@ -67,7 +67,7 @@ public:
                                         const Speaker &speaker) override;
 };
 
-class ZQCPMAmazonQueryList : public ZQCPMBaseHandler
+class ZQCPMAmazonQueryList : public ZQCPMListHandler
 {
 public:
     void positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
@@ -76,7 +76,7 @@ public:
                                         const Speaker &speaker) override;
 };
 
-class ZQCPMMurfieQueryList : public ZQCPMBaseHandler
+class ZQCPMMurfieQueryList : public ZQCPMListHandler
 {
 public:
     void positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,

@@ -3,7 +3,6 @@
 #include "model/ZQRequestConstants.h"
 #include "model/content/ZQMusicItem.h"
 #include "model/requests/cpm/ZQCPMItemBuilders.h"
-#include "model/requests/cpm/ZQCPMListDispatch.h"
 #include "model/requests/cpm/ZQCPMQueryList.h"
 #include "model/requests/cpm/ZQCPMRootTabs.h"
 #include "platform/Log.h"
@@ -109,7 +108,7 @@ void ZQCPMRadioList::parse(const qm::XmlDocument &document, const Speaker &speak
         qm::log(QStringLiteral("Service list answer without a service name: dropped"));
         return;
     }
-    dispatchServiceListAnswer(document, speaker, serviceClassName(cpname), true);
+    dispatchToService(document, speaker, serviceClassName(cpname), true);
 }
 
 // ---- standard services
@@ -189,7 +188,7 @@ void ZQCPMPandoraRadioList::positiveResponseWithMethodName(const QString &method
     const bool isRoot = reply.isRoot();
     if (isRoot && category == kCPMPandoraSearch) {
         // A page of the search tab.
-        ZQCPMPandoraQueryList().run(document, speaker);
+        handOverTo(std::make_unique<ZQCPMPandoraQueryList>(), document, speaker);
         return;
     }
     const auto lookup = ZQCPMSourceLookup::byIdentifier(ZQSourceIDPandora);
@@ -233,7 +232,7 @@ void ZQCPMRhapsodyRadioList::positiveResponseWithMethodName(const QString &metho
     const QString root = reply.root();
     const bool isRoot = reply.isRoot();
     if (isRoot && root == kCPMRhapsodyRootSearch) {
-        ZQCPMRhapsodyQueryList().run(document, speaker);
+        handOverTo(std::make_unique<ZQCPMRhapsodyQueryList>(), document, speaker);
         return;
     }
     const auto lookup = ZQCPMSourceLookup::byIdentifier(ZQSourceIDRhapsody);
@@ -261,18 +260,12 @@ void ZQCPMRhapsodyRadioList::negativeResponseWithMethodName(const QString &, con
 
 namespace {
 
-// A page of a service that matches its lists to its sub-menus by the root text; a page of the
-// search tab goes to the service's search handler instead.
-template <typename SearchHandler>
+// A page of a service that matches its lists to its sub-menus by the root text.
 void landSubMenuPage(ZQBaseHandler &handler, const qm::XmlDocument &document, const ZQBaseHandler::Speaker &speaker,
                      ZQCPMItemBuilder builder, QLatin1String notification)
 {
     const ZQCPMListReply reply(document);
     const QString root = reply.root();
-    if (root == kSearchRoot) {
-        SearchHandler().run(document, speaker);
-        return;
-    }
     const auto lookup = ZQCPMSourceLookup::byName(reply.text(kCpnameTagName));
     ZQCPMSourceWrite write;
     // Without a "menulist" the page is empty.
@@ -289,8 +282,10 @@ void landSubMenuPage(ZQBaseHandler &handler, const qm::XmlDocument &document, co
 void ZQCPMAmazonRadioList::positiveResponseWithMethodName(const QString &, const qm::XmlDocument &document,
                                                           const Speaker &speaker)
 {
-    landSubMenuPage<ZQCPMAmazonQueryList>(*this, document, speaker, ZQCPMItemBuilders::amazonList,
-                                          kCPMAmazonRadioListNotification);
+    if (ZQCPMListReply(document).root() == kSearchRoot)
+        handOverTo(std::make_unique<ZQCPMAmazonQueryList>(), document, speaker);
+    else
+        landSubMenuPage(*this, document, speaker, ZQCPMItemBuilders::amazonList, kCPMAmazonRadioListNotification);
 }
 
 void ZQCPMAmazonRadioList::negativeResponseWithMethodName(const QString &, const qm::XmlDocument &document,
@@ -308,8 +303,10 @@ void ZQCPMAmazonRadioList::negativeResponseWithMethodName(const QString &, const
 void ZQCPMMurfieRadioList::positiveResponseWithMethodName(const QString &, const qm::XmlDocument &document,
                                                           const Speaker &speaker)
 {
-    landSubMenuPage<ZQCPMMurfieQueryList>(*this, document, speaker, ZQCPMItemBuilders::murfieList,
-                                          kCPMMurphieRadioListNotification);
+    if (ZQCPMListReply(document).root() == kSearchRoot)
+        handOverTo(std::make_unique<ZQCPMMurfieQueryList>(), document, speaker);
+    else
+        landSubMenuPage(*this, document, speaker, ZQCPMItemBuilders::murfieList, kCPMMurphieRadioListNotification);
 }
 
 void ZQCPMMurfieRadioList::negativeResponseWithMethodName(const QString &, const qm::XmlDocument &document,

@@ -7,11 +7,11 @@
 //   to the service's search-result handler;
 // - sub-menu (Amazon, Murfie): the page is matched to one of the service's sub-menus.
 
-#include "model/requests/ZQCPMBaseHandler.h"
+#include "model/requests/cpm/ZQCPMListDispatch.h"
 
 struct ZQCPMListService;
 
-class ZQCPMRadioList : public ZQCPMBaseHandler
+class ZQCPMRadioList : public ZQCPMListHandler
 {
 public:
     void parse(const qm::XmlDocument &document, const Speaker &speaker) override;
@@ -19,7 +19,7 @@ public:
     static QString serviceClassName(const QString &cpname);
 };
 
-class ZQCPMStandardRadioList : public ZQCPMBaseHandler
+class ZQCPMStandardRadioList : public ZQCPMListHandler
 {
 public:
     explicit ZQCPMStandardRadioList(const ZQCPMListService &service) : m_service(service) {}
@@ -54,7 +54,7 @@ QM_STANDARD_RADIO_LIST(ZQCPM7digitalRadioList)
 QM_STANDARD_RADIO_LIST(ZQCPMBugsMusicRadioList)
 #undef QM_STANDARD_RADIO_LIST
 
-class ZQCPMPandoraRadioList : public ZQCPMBaseHandler
+class ZQCPMPandoraRadioList : public ZQCPMListHandler
 {
 public:
     void positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
@@ -63,7 +63,7 @@ public:
                                         const Speaker &speaker) override;
 };
 
-class ZQCPMRhapsodyRadioList : public ZQCPMBaseHandler
+class ZQCPMRhapsodyRadioList : public ZQCPMListHandler
 {
 public:
     void positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
@@ -72,7 +72,7 @@ public:
                                         const Speaker &speaker) override;
 };
 
-class ZQCPMAmazonRadioList : public ZQCPMBaseHandler
+class ZQCPMAmazonRadioList : public ZQCPMListHandler
 {
 public:
     void positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
@@ -81,7 +81,7 @@ public:
                                         const Speaker &speaker) override;
 };
 
-class ZQCPMMurfieRadioList : public ZQCPMBaseHandler
+class ZQCPMMurfieRadioList : public ZQCPMListHandler
 {
 public:
     void positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
