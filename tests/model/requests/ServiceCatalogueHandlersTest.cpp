@@ -18,16 +18,9 @@ using qm::test::SentLogSpeaker;
 
 namespace {
 
-class ServiceCatalogueHandlers : public ::testing::Test
+class ServiceCatalogueHandlers : public qm::test::ServiceHandlersTest
 {
 protected:
-    ServiceCatalogueHandlers() { qm::test::pumpMainQueue(); } // the speaker fills its sources there
-    void TearDown() override { qm::test::drainQueues(); }
-
-    std::shared_ptr<ZQCPMSource> source(const QString &identifier) const
-    {
-        return std::dynamic_pointer_cast<ZQCPMSource>(speaker->cpmSources()->sourceWithIdentifier(identifier));
-    }
     QStringList identifiers() const
     {
         QStringList ids;
@@ -36,8 +29,6 @@ protected:
         ids.sort();
         return ids;
     }
-
-    std::shared_ptr<SentLogSpeaker> speaker = SentLogSpeaker::at("127.0.0.2");
 };
 
 QString cp(const QString &children)

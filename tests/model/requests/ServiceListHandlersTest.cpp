@@ -15,6 +15,7 @@
 using qm::test::cpmAnswer;
 using qm::test::runQueuedAnswer;
 using qm::test::SentLogSpeaker;
+using qm::test::titles;
 
 namespace {
 
@@ -62,14 +63,6 @@ struct Page
     }
 };
 
-QStringList titles(const ZQCPMSource::Items &items)
-{
-    QStringList out;
-    for (const auto &item : items)
-        out << item->title();
-    return out;
-}
-
 QStringList names(const qm::test::NotificationRecorder &recorder)
 {
     QStringList out;
@@ -79,16 +72,9 @@ QStringList names(const qm::test::NotificationRecorder &recorder)
     return out;
 }
 
-class ServiceListHandlers : public ::testing::Test
+class ServiceListHandlers : public qm::test::ServiceHandlersTest
 {
 protected:
-    ServiceListHandlers() { qm::test::pumpMainQueue(); } // the speaker fills its sources there
-    void TearDown() override { qm::test::drainQueues(); }
-
-    std::shared_ptr<ZQCPMSource> source(const QString &identifier) const
-    {
-        return std::dynamic_pointer_cast<ZQCPMSource>(speaker->cpmSources()->sourceWithIdentifier(identifier));
-    }
     // The root tab of a source that has one.
     int32_t rootElement(const QString &identifier) const
     {
@@ -115,8 +101,6 @@ protected:
             menus << ZQCPMSourceSubMenu::subMenuWithName(name, "id-" + name);
         source(identifier)->setSubmenus(menus);
     }
-
-    std::shared_ptr<SentLogSpeaker> speaker = SentLogSpeaker::at("127.0.0.2");
 };
 
 } // namespace

@@ -18,6 +18,8 @@
 using qm::test::cpmAnswer;
 using qm::test::FakeSpeaker;
 using qm::test::SentLogSpeaker;
+using qm::test::serviceSource;
+using qm::test::titles;
 
 namespace {
 
@@ -38,17 +40,9 @@ QString tuneInPage(int start, int count, int total)
 
 QStringList rowTitles(int count)
 {
-    QStringList titles;
-    for (int i = 0; i < count; ++i)
-        titles << QStringLiteral("row %1").arg(i);
-    return titles;
-}
-
-QStringList titles(const ZQCPMSource::Items &items)
-{
     QStringList out;
-    for (const auto &item : items)
-        out << item->title();
+    for (int i = 0; i < count; ++i)
+        out << QStringLiteral("row %1").arg(i);
     return out;
 }
 
@@ -107,8 +101,7 @@ TEST(ServiceListOrder, PagesLandInArrivalOrderWhenTheFirstIsSlow)
     auto speaker = SentLogSpeaker::at("127.0.0.2");
     speaker->clientSocket()->setHandlerRegistry(&registry);
     qm::test::pumpMainQueue();
-    const auto tuneIn =
-        std::dynamic_pointer_cast<ZQCPMSource>(speaker->cpmSources()->sourceWithIdentifier(ZQSourceIDTuneIn));
+    const auto tuneIn = serviceSource(speaker, ZQSourceIDTuneIn);
 
     qm::test::NotificationRecorder recorder({kCPMTuneInRadioListNotification, kCPMTuneInRadioListErrorNotification});
     // As the receive thread delivers them: back to back, each dispatched before the next arrives.
@@ -158,10 +151,8 @@ TEST(ServiceListRoad, TheFakeSpeakersPageReachesTheSourceAndTheBrowsers)
     directory.add(speaker);
     ASSERT_TRUE(speaker->connect());
     qm::test::pumpMainQueue();
-    const auto tuneIn =
-        std::dynamic_pointer_cast<ZQTuneInCPMSource>(speaker->cpmSources()->sourceWithIdentifier(ZQSourceIDTuneIn));
-    const auto deezer =
-        std::dynamic_pointer_cast<ZQDeezerCPMSource>(speaker->cpmSources()->sourceWithIdentifier(ZQSourceIDDeezer));
+    const auto tuneIn = std::dynamic_pointer_cast<ZQTuneInCPMSource>(serviceSource(speaker, ZQSourceIDTuneIn));
+    const auto deezer = std::dynamic_pointer_cast<ZQDeezerCPMSource>(serviceSource(speaker, ZQSourceIDDeezer));
     ASSERT_TRUE(tuneIn && deezer);
 
     // Asked with two values (browse mode empty) and with three (browse mode "0", as the browsing
