@@ -740,6 +740,7 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
     MiniServer_SetLimits(&limits);
     const unsigned short port = UpnpGetServerPort();
     const int share = 64 - 1 - 4;
+    const MiniServerStats before = stats();
 
     // 200 half-open connections from one address: 16 are taken, the rest refused at once.
     std::vector<int> halfOpen;
@@ -776,7 +777,7 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
         const MiniServerStats now = stats();
         return now.streams == share && now.waiting == 0 && now.stalled == share;
     })) << stats().streams << " " << stats().waiting << " " << stats().stalled;
-    EXPECT_EQ(stats().endedStalled, 64 - share);
+    EXPECT_EQ(stats().endedStalled - before.endedStalled, 64 - share);
 
     // A well-behaved client from another address: each answer within a second.
     const std::string max = "--max-time 1 ";
@@ -807,9 +808,11 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
     EXPECT_EQ(refusedTricklers, 63 - 16);
     // Refused connections got 503 at once.
     EXPECT_EQ(readWithin(halfOpen.back()).rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u);
-    EXPECT_GE(stats().refused, (200 - 16) + (63 - 16));
-    // The paused renderers that were not ended still hold their streams.
-    EXPECT_EQ(stats().stalled, share);
+    EXPECT_EQ(stats().refused - before.refused, (200 - 16) + (63 - 16));
+    // The ranged GET took the place of one more paused stream; the other paused renderers
+    // still hold theirs.
+    EXPECT_EQ(stats().endedStalled - before.endedStalled, 64 - share + 1);
+    EXPECT_EQ(stats().stalled, share - 1);
     for (int fd : halfOpen)
         close(fd);
     for (int fd : trickling)

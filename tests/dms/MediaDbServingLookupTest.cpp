@@ -28,10 +28,14 @@ TEST_F(MediaDbTest, MediaKeyLookUpUsesItsIndex)
 {
     EXPECT_EQ(column("select name from sqlite_master where type = 'index' and tbl_name = 'res_tb'"),
               std::vector<std::string>{"res_tb_mediaKey"});
-    const std::vector<std::string> plan =
-        column(std::string("explain query plan select count(*) from [res_tb]") + ZLT_MEDIA_KEY_CONDITION);
-    ASSERT_EQ(plan.size(), 1u);
-    EXPECT_NE(plan[0].find("USING INDEX res_tb_mediaKey"), std::string::npos) << plan[0];
+    sqlite3_stmt *stmt = nullptr;
+    const std::string explain = std::string("explain query plan select count(*) from [res_tb]") + ZLT_MEDIA_KEY_CONDITION;
+    ASSERT_EQ(sqlite3_prepare_v2(ZLT_GetCurDB(ZLT_DB_MAIN), explain.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+    std::string plan;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        plan += reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)) + std::string("\n");
+    sqlite3_finalize(stmt);
+    EXPECT_NE(plan.find("SEARCH res_tb USING INDEX res_tb_mediaKey"), std::string::npos) << plan;
 
     // A database made before the index gets it when it is opened; its rows stay.
     addResRow("/music/old.mp3", 100);

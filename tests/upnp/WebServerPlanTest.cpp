@@ -321,7 +321,7 @@ TEST(MiniServerClassify, ControlRequestsByMethodAndPath)
     for (const Case &c : cases) {
         HttpParser parser;
         parser_request_init(&parser);
-        const std::string text = std::string(c.request) + (strstr(c.request, "HTTP/") ? "HOST: a\r\n\r\n" : "");
+        const std::string text = std::string(c.request) + (strstr(c.request, "HTTP/") ? "HOST: a\r\nCONTENT-LENGTH: 0\r\n\r\n" : "");
         ASSERT_EQ(parser_append(&parser, text.data(), text.size()), PARSE_SUCCESS) << c.request;
         EXPECT_EQ(miniserver_classify(&parser.msg), c.klass) << c.request;
         httpmsg_destroy(&parser.msg);
