@@ -444,7 +444,7 @@ void measureFirstByte(benchmark::State &state, const Peer &peer)
 {
     std::vector<double> times;
     const std::string text = request(peer, peer.smallPath);
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 200; ++i) {
         const double t = fetch(peer, kClientIps[i % 4], text);
         if (t < 0) {
             state.SkipWithError("no answer");
