@@ -736,7 +736,9 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
     const std::string song = addSong("wanted.mp3", 100000, &local);
     const std::string paused = addSong("long.mp3", 8 * 1024 * 1024);
 
-    const MiniServerLimits limits = {1500, 1000, 16, 4, 200};
+    // Short enough for a quick test, long enough that no slot frees while the clients connect.
+    const int deadlineMs = 4000, idleMs = 3000;
+    const MiniServerLimits limits = {deadlineMs, idleMs, 16, 4, 200};
     MiniServer_SetLimits(&limits);
     const unsigned short port = UpnpGetServerPort();
     const int share = 64 - 1 - 4;
@@ -799,11 +801,11 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
     trickler.join();
     int refusedTricklers = 0;
     for (auto ms : closedAfter) {
-        if (ms.count() < 1000) {
+        if (ms.count() < idleMs) {
             ++refusedTricklers; // refused for the cap
             continue;
         }
-        EXPECT_LT(ms.count(), 1500 + 1000) << "closed at the head deadline";
+        EXPECT_LT(ms.count(), deadlineMs + 1500) << "closed at the head deadline";
     }
     EXPECT_EQ(refusedTricklers, 63 - 16);
     // Refused connections got 503 at once.
