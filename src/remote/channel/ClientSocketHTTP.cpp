@@ -358,8 +358,9 @@ void ClientSocketHTTP::Action(const char *uuid, const char *name, const char *ve
     const int made = MakeActionRequest(uuid, name, version, text, request);
     if (made == 0)
         return;
-    if (IsClosed() || ClientSocket::IsClosed()) {
-        // Closed by us, by the speaker or by a failure: the command would vanish unseen.
+    if (ClientSocket::IsClosed()) {
+        // Closed by us, by the speaker, by a failed connect or a failed read: the command would
+        // vanish unseen.
         channelLog("Speaker channel %s: command %s refused, the connection is closed", GetIP().c_str(),
                    commandName(text).c_str());
         return;
