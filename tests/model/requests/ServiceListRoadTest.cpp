@@ -111,7 +111,7 @@ TEST(ServiceListOrder, PagesLandInArrivalOrderWhenTheFirstIsSlow)
     for (const QString &answer : answers) {
         const auto document = qm::XmlDocument::parse(answer);
         ASSERT_TRUE(document);
-        makeHandler(registry, "CPM", "RadioList")->run(*document, speaker);
+        ZQBaseHandler::dispatch(makeHandler(registry, "CPM", "RadioList"), *document, speaker);
     }
     ASSERT_TRUE(held.waitEntered());
     // While the first page is held nothing after it lands.
