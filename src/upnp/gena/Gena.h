@@ -44,6 +44,10 @@ int gena_sweep_expired(void);
 void gena_start_sweep(void);
 void gena_stop_sweep(void);
 
+// A TIMEOUT value: "Second-" and a whole number gives the number, "Second-infinite" (any case)
+// -1; false for anything else.
+bool gena_read_timeout(const char *value, size_t length, int *seconds);
+
 // The property set with names and values escaped: 0 and a new text (caller frees), or -104.
 int GeneratePropertySet(const char **names, const char **values, int count, char **out);
 // The event header block for that property set (caller frees), or null.

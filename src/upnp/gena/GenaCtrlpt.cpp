@@ -21,21 +21,6 @@ std::string header(HttpMessage *msg, int id, bool *present)
     return *present ? std::string(value.buf, value.length) : std::string();
 }
 
-// "Second-N" gives N, "Second-infinite" -1; false for anything else.
-bool readTimeout(const std::string &value, int *timeout)
-{
-    int n = 0;
-    if (matchstr(const_cast<char *>(value.data()), value.size(), "%iSecond-%d%0", &n) == PARSE_OK) {
-        *timeout = n;
-        return true;
-    }
-    if (strcasecmp(value.c_str(), "Second-infinite") == 0) {
-        *timeout = -1;
-        return true;
-    }
-    return false;
-}
-
 int requestAndResponse(const char *url, const std::string &extraLines, http_method_t method, HttpParser *response)
 {
     uri_type dest;
@@ -236,7 +221,7 @@ int gena_subscribe(const char *url, int *timeout, const char *renewal_sid, char 
         bool sidPresent = false, timeoutPresent = false;
         const std::string newSid = header(&response.msg, HDR_SID, &sidPresent);
         const std::string granted = header(&response.msg, HDR_TIMEOUT, &timeoutPresent);
-        if (!sidPresent || !timeoutPresent || !readTimeout(granted, timeout))
+        if (!sidPresent || !timeoutPresent || !gena_read_timeout(granted.data(), granted.size(), timeout))
             rc = UPNP_E_BAD_RESPONSE;
         else if (!(*sid = strdup(newSid.c_str())))
             rc = UPNP_E_OUTOF_MEMORY;

@@ -153,13 +153,9 @@ int grantedTimeout(HttpMessage *request, int handleMax)
 {
     int timeout = GENA_DEFAULT_TIMEOUT;
     memptr value;
-    if (httpmsg_find_hdr(request, HDR_TIMEOUT, &value)) {
-        int n = 0;
-        if (matchstr(value.buf, value.length, "%iSecond-%d%0", &n) == PARSE_OK)
-            timeout = n;
-        else if (value.length == 15 && strncasecmp(value.buf, "Second-infinite", 15) == 0)
-            timeout = GENA_INFINITE_TIMEOUT;
-    }
+    int n = 0;
+    if (httpmsg_find_hdr(request, HDR_TIMEOUT, &value) && gena_read_timeout(value.buf, value.length, &n))
+        timeout = n < 0 ? GENA_INFINITE_TIMEOUT : n;
     if (handleMax != -1 && (timeout > handleMax || timeout < 0))
         timeout = handleMax;
     return timeout;
@@ -597,6 +593,22 @@ void *sweepJob(void *)
 }
 
 } // namespace
+
+bool gena_read_timeout(const char *value, size_t length, int *seconds)
+{
+    const std::string text(value ? value : "", value ? length : 0);
+    if (text.size() <= 7 || strncasecmp(text.c_str(), "Second-", 7) != 0)
+        return false;
+    const std::string rest = text.substr(7);
+    if (strcasecmp(rest.c_str(), "infinite") == 0) {
+        *seconds = -1;
+        return true;
+    }
+    if (rest.size() > 9 || rest.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *seconds = atoi(rest.c_str());
+    return true;
+}
 
 void gena_set_subscribe_gate(GenaSubscribeGate gate)
 {

@@ -104,7 +104,7 @@ int sendAction(char *action_url, char *service_type, IXML_Document *header, IXML
     const long long length = static_cast<long long>(header ? actionLen + headerLen + 185 : actionLen + 162);
     membuffer request;
     membuffer_init(&request);
-    rc = http_MakeMessage(&request, 1, 1, "qNsssssUc", SOAPMETHOD_POST, &url, length, ContentTypeHeader,
+    rc = http_MakeMessage(&request, 1, 1, "qNssssssUc", SOAPMETHOD_POST, &url, length, ContentTypeHeader,
                           "SOAPACTION: \"", service_type, "#", name.c_str(), "\"\r\n");
     if (rc == 0 && header)
         rc = http_MakeMessage(&request, 1, 1, "ssssbs", kHeaderStart, "<s:Header>\r\n", headerText,

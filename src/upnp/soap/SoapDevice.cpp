@@ -303,7 +303,25 @@ int soap_element_depth(const char *text, size_t length, int limit)
 void send_error_response(SocketInfo *info, int error_code, const char *err_msg, HttpMessage *hmsg)
 {
     const std::string code = std::to_string(error_code);
-    const size_t msgLen = strlen(err_msg);
+    // A description may come from the callback: it is escaped for the document it goes into.
+    std::string text;
+    for (const char *p = err_msg; *p; ++p) {
+        switch (*p) {
+        case '&':
+            text += "&amp;";
+            break;
+        case '<':
+            text += "&lt;";
+            break;
+        case '>':
+            text += "&gt;";
+            break;
+        default:
+            text += *p;
+        }
+    }
+    err_msg = text.c_str();
+    const size_t msgLen = text.size();
     membuffer head;
     if (makeHead(&head, hmsg, 500, static_cast<long long>(code.size() + msgLen + 395)) != 0)
         return;
