@@ -385,7 +385,9 @@ int ContentDirectory_MakeChildDidlFromFileDB(BrowseRequest *request, DidlDocumen
                         id, offset, count);
     const SearchCaps *caps = server ? server->searchCaps : nullptr;
     const uint32_t total = ZLT_getMaxChildCount(id, "", caps);
-    const uint64_t page = ZLT_getChildItemCount(id, request->sortCriteria, offset, count, "", caps);
+    // The page is made of containers first, then items, as the two lists are written: its make-up
+    // is counted in that order, not in the order of the sort key, which would mix them.
+    const uint64_t page = ZLT_getChildItemCount(id, "", offset, count, "", caps);
     const uint32_t allContainers = ZLT_getChildContainerCount(id, 0, count, "", caps);
     std::vector<ZLT_ContainerInfo *> containers = zeroedRecords<ZLT_ContainerInfo>(containersOf(page));
     std::vector<ZLT_ItemInfo *> items = zeroedRecords<ZLT_ItemInfo>(itemsOf(page));
@@ -465,12 +467,11 @@ int ContentDirectory_MakeSearchDidlFromFileDB(SearchRequest *request, const char
     const uint32_t total = ZLT_getMaxChildCount(containerId, criteria, caps);
     const int count = ContentDirectory_PageCount(request->requestedCount);
     const int offset = request->startingIndex;
-    const uint64_t page = ZLT_getChildItemCount(containerId, request->sortCriteria, offset, count, criteria, caps);
+    const uint64_t page = ZLT_getChildItemCount(containerId, "", offset, count, criteria, caps);
     Debug_PrintTraceMid(ZLT_MODULE_DLNA_SERVER, "parentid: %s\n", containerId);
     // Items follow all matching containers, as in Browse, so pages never overlap.
     const uint32_t allContainers =
-        containersOf(ZLT_getChildItemCount(containerId, request->sortCriteria, 0, total > 0 ? static_cast<int>(total) : 1,
-                                           criteria, caps));
+        containersOf(ZLT_getChildItemCount(containerId, "", 0, total > 0 ? static_cast<int>(total) : 1, criteria, caps));
     const int itemOffset = offset > 0 && static_cast<uint32_t>(offset) > allContainers
                                ? offset - static_cast<int>(allContainers)
                                : 0;

@@ -271,11 +271,22 @@ std::string sortCapabilities()
     return caps;
 }
 
-// The root device's UDN as the service table holds it.
-std::string rootUdn(const Server *server)
+// The UDN of the device that the stack registered the service under ("" when none is).
+std::string registeredUdn(const Server *server, const char *serviceId)
 {
-    const char *udn = server->rootDevice ? server->rootDevice->deviceInfo.UDN : "";
-    return strncmp(udn, "uuid:", 5) == 0 ? std::string(udn) : std::string("uuid:") + udn;
+    std::string udn;
+    HandleLock();
+    HandleInfo *h = nullptr;
+    if (GetHandleInfo(server->deviceHandle, &h) == HND_DEVICE) {
+        for (service_info *s = h->ServiceTable.serviceList; s; s = s->next) {
+            if (s->serviceId && strcmp(s->serviceId, serviceId) == 0) {
+                udn = s->UDN ? s->UDN : "";
+                break;
+            }
+        }
+    }
+    HandleUnlock();
+    return udn;
 }
 
 void raiseSystemUpdateId(Service *cds)
@@ -644,8 +655,9 @@ int DMS_NotifySystemUpdateID(Server *server)
 {
     if (!server || !server->contentDirectory)
         return 0;
-    const std::string udn = rootUdn(server);
-    return notifySystemUpdateId(server, udn.c_str(), Service_GetIdText(server->contentDirectory->serviceType));
+    const char *serviceId = Service_GetIdText(server->contentDirectory->serviceType);
+    const std::string udn = registeredUdn(server, serviceId);
+    return notifySystemUpdateId(server, udn.c_str(), serviceId);
 }
 
 int GetIPRange(const char *ip, char out[16])
