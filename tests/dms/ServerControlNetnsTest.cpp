@@ -254,7 +254,9 @@ TEST_F(ServerControlNetnsVeth, PagesPutItemsAfterContainers)
         for (const std::string &id : objectIds(elementText(reply.body, "Result")))
             EXPECT_TRUE(seen.insert(id).second) << id << " came twice";
     }
-    EXPECT_EQ(seen.size(), 14u);
+    // All but the song whose title cannot be written whole.
+    EXPECT_EQ(seen.size(), 13u);
+    EXPECT_EQ(seen.count("D:D4") + seen.count("D4"), 0u);
 }
 
 TEST_F(ServerControlNetnsVeth, FaultsOfTheDispatch)
