@@ -343,8 +343,9 @@ int check_soap_action_header(HttpMessage *request, const char *urn, char **actio
     const size_t urnLen = strlen(urn);
     if (hash == std::string::npos || urnLen < 2)
         return UPNP_E_INVALID_ACTION;
-    const std::string prefix = "\"" + std::string(urn, urnLen - 2);
-    if (header.compare(0, prefix.size(), prefix) != 0 || prefix.size() > hash)
+    // The type without its version: any version of the service is accepted.
+    const size_t typeLen = urnLen - 2;
+    if (hash < typeLen + 1 || header[0] != '"' || header.compare(1, typeLen, urn, typeLen) != 0)
         return UPNP_E_INVALID_ACTION;
     const size_t quote = header.find('"', hash + 1);
     const std::string name = header.substr(hash + 1, quote == std::string::npos ? std::string::npos : quote - hash - 1);
