@@ -2,6 +2,7 @@
 // (what gssdp-discover does) and a speaker written on GUPnP and GUPnP-AV that browses, searches
 // and downloads; xmllint reads every Result it got.
 
+#include "EngineTestSupport.h"
 #include "MediaDbFixture.h"
 #include "support/Netns.h"
 #include "support/Shell.h"
@@ -18,10 +19,6 @@
 namespace {
 
 const char kUdn[] = "5a6b7c8d-0000-1111-2222-333344445555";
-
-void ignoreAsks(int32_t, int32_t, const char *, const char *)
-{
-}
 
 class DlnaPeersNetnsVeth : public qm::test::MediaDbTest {
 protected:
@@ -42,26 +39,8 @@ protected:
         for (int category : {ZLT_TB_ALBUM, ZLT_TB_ARTIST, ZLT_TB_GENRE, ZLT_TB_YEAR, ZLT_TB_MOOD})
             ZLT_appendKXDependItemsOnlyiOS(ZLT_DB_MAIN, category);
 
-        int32_t error = 0;
-        engine_ = Engine_CreateEx(nullptr, 49200, ENGINE_TYPE_DMS, nullptr, &error);
+        engine_ = startEngineForTests(49200, kUdn);
         ASSERT_NE(engine_, nullptr);
-        DeviceInfo *info = &engine_->deviceInfo;
-        Engine_SetFriendlyName("Quillmesh", info);
-        Engine_SetManufacturer("Velmora", info);
-        Engine_SetManufacturerURL("http://www.example.com", info);
-        Engine_SetModelDescription("Quillmesh", info);
-        Engine_SetModelName("Quillmesh Media Server", info);
-        Engine_SetModelNumber("3.4", info);
-        Engine_SetModelURL("http://www.example.com/qm", info);
-        Engine_SetSerialNumber("QM-0001", info);
-        Engine_SetUDN(kUdn, info);
-        const DeviceAllowCallback callback = {ignoreAsks, 0};
-        Engine_SetAllowCB(&callback, 0);
-        ASSERT_EQ(Engine_StartEx(engine_, nullptr, &error), 0);
-        Server_EnanbleDiscovery(1);
-        engine_->server->isRunning = 1;
-        engine_->server->searchCaps = Server_CreateSearchCapabilitiesList();
-        Engine_AccessAllowanceAll(1);
         ASSERT_EQ(UpnpSendAdvertisement(engine_->deviceHandle, 1800), 0);
     }
     void TearDown() override

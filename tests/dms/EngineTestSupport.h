@@ -2,6 +2,11 @@
 // What the engine tests over the veth pair share: a free port for the engine and an HTTP reply
 // read back from curl.
 
+#include "support/RawHttp.h"
+
+#include "dms/engine/ZLT_Engine.h"
+#include "dms/server/DMS_Server.h"
+
 #include <arpa/inet.h>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +20,7 @@
 namespace {
 
 // A port the engine may take (49150 and above; not the real 49200), free in this namespace.
-uint16_t freeEnginePort()
+inline uint16_t freeEnginePort()
 {
     for (uint16_t port = 49300; port < 50000; ++port) {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -51,38 +56,42 @@ struct HttpReply {
     }
 };
 
-// One request over a connection from a local address (for the server, the requester's address);
-// the whole answer until the server closes.
-inline std::string exchangeFrom(const std::string &from, const std::string &ip, uint16_t port,
-                                const std::string &request)
+// The identity a description needs, with the given UDN.
+inline void identifyForTests(DeviceInfo *info, const char *udn)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    inet_pton(AF_INET, ip.c_str(), &addr.sin_addr);
-    std::string out;
-    if (bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0 ||
-        connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
-        close(fd);
-        return out;
+    for (auto set : {Engine_SetFriendlyName, Engine_SetManufacturer, Engine_SetModelDescription, Engine_SetModelName,
+                     Engine_SetModelNumber, Engine_SetSerialNumber})
+        set("Quillmesh", info);
+    Engine_SetManufacturerURL("http://www.example.com", info);
+    Engine_SetModelURL("http://www.example.com/qm", info);
+    Engine_SetUDN(udn, info);
+}
+
+inline void ignoreDeviceAsks(int32_t, int32_t, const char *, const char *)
+{
+}
+
+// A started media-server engine on that port as the host starts it (the allow callback
+// installed, discovery on, the search capabilities made), with access for all on; null when it
+// did not start.
+inline EngineInfo *startEngineForTests(uint16_t port, const char *udn)
+{
+    int32_t error = 0;
+    EngineInfo *engine = Engine_CreateEx(nullptr, port, ENGINE_TYPE_DMS, nullptr, &error);
+    if (!engine)
+        return nullptr;
+    identifyForTests(&engine->deviceInfo, udn);
+    const DeviceAllowCallback callback = {ignoreDeviceAsks, 0};
+    Engine_SetAllowCB(&callback, 0);
+    if (Engine_StartEx(engine, nullptr, &error) != 0) {
+        Engine_Terminate(engine, 1);
+        return nullptr;
     }
-    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    char buf[16384];
-    for (;;) {
-        pollfd pfd = {fd, POLLIN, 0};
-        if (poll(&pfd, 1, 10000) != 1)
-            break;
-        const ssize_t n = recv(fd, buf, sizeof(buf), 0);
-        if (n <= 0)
-            break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    close(fd);
-    return out;
+    Server_EnanbleDiscovery(1);
+    engine->server->isRunning = 1;
+    engine->server->searchCaps = Server_CreateSearchCapabilitiesList();
+    Engine_AccessAllowanceAll(1);
+    return engine;
 }
 
 // A raw answer split into its head (with the status line) and body.

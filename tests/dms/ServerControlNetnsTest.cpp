@@ -25,10 +25,6 @@
 
 namespace {
 
-void ignoreAsks(int32_t, int32_t, const char *, const char *)
-{
-}
-
 const char kCdsType[] = "urn:schemas-upnp-org:service:ContentDirectory:1";
 
 const char kCmsType[] = "urn:schemas-upnp-org:service:ConnectionManager:1";
@@ -87,26 +83,8 @@ protected:
         MediaDbTest::SetUp();
         addContent();
         port_ = freeEnginePort();
-        int32_t error = 0;
-        engine_ = Engine_CreateEx(nullptr, port_, ENGINE_TYPE_DMS, nullptr, &error);
+        engine_ = startEngineForTests(port_, "5a6b7c8d-0000-1111-2222-333344445555");
         ASSERT_NE(engine_, nullptr);
-        Engine_SetUDN("5a6b7c8d-0000-1111-2222-333344445555", &engine_->deviceInfo);
-        DeviceInfo *info = &engine_->deviceInfo;
-        Engine_SetFriendlyName("Quillmesh", info);
-        Engine_SetManufacturer("Velmora", info);
-        Engine_SetManufacturerURL("http://www.example.com", info);
-        Engine_SetModelDescription("Quillmesh", info);
-        Engine_SetModelName("Quillmesh Media Server", info);
-        Engine_SetModelNumber("3.4", info);
-        Engine_SetModelURL("http://www.example.com/qm", info);
-        Engine_SetSerialNumber("QM-0001", info);
-        const DeviceAllowCallback callback = {ignoreAsks, 0};
-        Engine_SetAllowCB(&callback, 0);
-        ASSERT_EQ(Engine_StartEx(engine_, nullptr, &error), 0);
-        Server_EnanbleDiscovery(1);
-        engine_->server->isRunning = 1;
-        engine_->server->searchCaps = Server_CreateSearchCapabilitiesList();
-        Engine_AccessAllowanceAll(1);
     }
     void TearDown() override
     {
@@ -162,7 +140,7 @@ protected:
                                     "\r\nCONTENT-TYPE: " + type + "\r\nSOAPACTION: \"" + service + "#" + action +
                                     "\"\r\nUSER-AGENT: " + agent + "\r\nCONTENT-LENGTH: " +
                                     std::to_string(body.size()) + "\r\n\r\n" + body;
-        return splitReply(exchangeFrom(from.empty() ? otherIp() : from, ip(), port_, request));
+        return splitReply(qm::test::exchangeFrom(from.empty() ? otherIp() : from, ip(), port_, request));
     }
     HttpReply action(const std::string &name, const std::string &args, const std::string &from = {},
                      const std::string &agent = "Renderer/1.0")
@@ -303,7 +281,7 @@ TEST_F(ServerControlNetnsVeth, FaultsOfTheDispatch)
 TEST_F(ServerControlNetnsVeth, BlockListHoldsForActionsAndSubscriptions)
 {
     auto subscribeFrom = [&](const std::string &agent) {
-        return splitReply(exchangeFrom(otherIp(), ip(), port_,
+        return splitReply(qm::test::exchangeFrom(otherIp(), ip(), port_,
                                        "SUBSCRIBE /DLNA/cdsevent HTTP/1.1\r\nHOST: x\r\nUSER-AGENT: " + agent +
                                            "\r\nCALLBACK: <http://" + otherIp() +
                                            ":9/>\r\nNT: upnp:event\r\nTIMEOUT: Second-60\r\n\r\n"));
@@ -421,7 +399,7 @@ TEST_F(ServerControlNetnsVeth, SubscriberGetsTheInitialEventAndSystemUpdateId)
         close(c);
         return in;
     };
-    const HttpReply reply = splitReply(exchangeFrom(
+    const HttpReply reply = splitReply(qm::test::exchangeFrom(
         otherIp(), ip(), port_,
         "SUBSCRIBE /DLNA/cdsevent HTTP/1.1\r\nHOST: x\r\nCALLBACK: <" + callback +
             ">\r\nNT: upnp:event\r\nTIMEOUT: Second-infinite\r\n\r\n"));

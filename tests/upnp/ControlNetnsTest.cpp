@@ -4,6 +4,7 @@
 
 #include "FakeClock.h"
 #include "support/Netns.h"
+#include "support/RawHttp.h"
 
 #include "upnp/api/UpnpApi.h"
 #include "upnp/api/UpnpErrors.h"
@@ -78,33 +79,11 @@ std::string otherAddress()
     return strcmp(UpnpGetServerIpAddress(), "10.77.0.2") == 0 ? "10.77.0.3" : "10.77.0.2";
 }
 
-// A request from the given local address; the whole answer until the server closes.
+// A request from the given local address (the other veth address unless said).
 std::string exchange(const std::string &request, const std::string &from = {})
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from.empty() ? otherAddress().c_str() : from.c_str(), &local.sin_addr);
-    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)), 0);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(UpnpGetServerPort());
-    inet_pton(AF_INET, UpnpGetServerIpAddress(), &addr.sin_addr);
-    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
-    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string out;
-    char buf[8192];
-    for (;;) {
-        pollfd pfd = {fd, POLLIN, 0};
-        if (poll(&pfd, 1, 5000) != 1)
-            break;
-        const ssize_t n = recv(fd, buf, sizeof(buf), 0);
-        if (n <= 0)
-            break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    close(fd);
-    return out;
+    return qm::test::exchangeFrom(from.empty() ? otherAddress() : from, UpnpGetServerIpAddress(), UpnpGetServerPort(),
+                                  request);
 }
 
 std::string header(const std::string &reply, const std::string &name)
@@ -559,9 +538,23 @@ TEST_F(ControlNetnsVeth, KeyAdvancesAfterAFailedDeliveryAndExpiredSubscriptionsG
     ASSERT_EQ(subscribe("CALLBACK: <" + other.url() + ">\r\nNT: upnp:event\r\nTIMEOUT: Second-10\r\n")
                   .rfind("HTTP/1.1 200 ", 0),
               0u);
-    clock.advanceSeconds(11);
+    // Only the time of day moves, so the periodic sweep does not run first.
+    clock.advanceWallMicros(11 * 1000000LL);
     EXPECT_EQ(gena_sweep_expired(), 1);
     EXPECT_EQ(gena_sweep_expired(), 0);
+    // The periodic sweep takes expired subscriptions away by itself.
+    ASSERT_EQ(subscribe("CALLBACK: <" + other.url() + ">\r\nNT: upnp:event\r\nTIMEOUT: Second-10\r\n")
+                  .rfind("HTTP/1.1 200 ", 0),
+              0u);
+    clock.advanceSeconds(GENA_SWEEP_INTERVAL + 1);
+    int left = 1;
+    for (int i = 0; i < 100 && left; ++i) {
+        usleep(20000);
+        HandleLock();
+        left = service->TotalSubscriptions;
+        HandleUnlock();
+    }
+    EXPECT_EQ(left, 0);
 }
 
 TEST_F(ControlNetnsVeth, ClientSideSubscribesAndReceivesEvents)

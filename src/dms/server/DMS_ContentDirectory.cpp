@@ -206,6 +206,20 @@ int setListResponse(const char *actionName, DidlDocument *doc, uint32_t returned
     return 0;
 }
 
+// A finalised document holding what write put in, or null when write failed.
+template <typename Write> DidlDocument *writtenDocument(Write write)
+{
+    DidlDocument *doc = DIDL_Init();
+    if (!doc)
+        return nullptr;
+    if (write(doc) != 0) {
+        DIDL_Destroy(doc);
+        return nullptr;
+    }
+    DIDL_Finalize(doc);
+    return doc;
+}
+
 void setError(ActionRequestRecord *action, int code, const char *text)
 {
     action->ErrCode = code;
@@ -363,15 +377,8 @@ int ContentDirectory_MakeMetadataDidlFromFileDB(BrowseRequest *request, DidlDocu
 
 DidlDocument *ContentDirectory_BrowseMetadata(BrowseRequest *request)
 {
-    DidlDocument *doc = DIDL_Init();
-    if (!doc)
-        return nullptr;
-    if (ContentDirectory_MakeMetadataDidlFromFileDB(request, doc) != 0) {
-        DIDL_Destroy(doc);
-        return nullptr;
-    }
-    DIDL_Finalize(doc);
-    return doc;
+    return writtenDocument(
+        [&](DidlDocument *doc) { return ContentDirectory_MakeMetadataDidlFromFileDB(request, doc); });
 }
 
 int ContentDirectory_MakeChildDidlFromFileDB(BrowseRequest *request, DidlDocument *doc, Server *server)
@@ -417,15 +424,8 @@ int ContentDirectory_MakeChildDidlFromFileDB(BrowseRequest *request, DidlDocumen
 
 DidlDocument *ContentDirectory_DirectChildren(BrowseRequest *request, void *, Server *server)
 {
-    DidlDocument *doc = DIDL_Init();
-    if (!doc)
-        return nullptr;
-    if (ContentDirectory_MakeChildDidlFromFileDB(request, doc, server) != 0) {
-        DIDL_Destroy(doc);
-        return nullptr;
-    }
-    DIDL_Finalize(doc);
-    return doc;
+    return writtenDocument(
+        [&](DidlDocument *doc) { return ContentDirectory_MakeChildDidlFromFileDB(request, doc, server); });
 }
 
 int ContentDirectory_BrowseResponse(BrowseRequest *request, void *reserved, ActionRequestRecord *action, Server *server)
@@ -499,15 +499,9 @@ int ContentDirectory_MakeSearchDidlFromFileDB(SearchRequest *request, const char
 
 DidlDocument *ContentDirectory_SearchResultdata(SearchRequest *request, void *, Server *server)
 {
-    DidlDocument *doc = DIDL_Init();
-    if (!doc)
-        return nullptr;
-    if (ContentDirectory_MakeSearchDidlFromFileDB(request, request->containerId, doc, server) != 0) {
-        DIDL_Destroy(doc);
-        return nullptr;
-    }
-    DIDL_Finalize(doc);
-    return doc;
+    return writtenDocument([&](DidlDocument *doc) {
+        return ContentDirectory_MakeSearchDidlFromFileDB(request, request->containerId, doc, server);
+    });
 }
 
 int ContentDirectory_SearchResponse(SearchRequest *request, void *reserved, ActionRequestRecord *action, Server *server)
@@ -614,15 +608,8 @@ int ContentDirectory_MakeMixedCategoryDidlFromFileDB(MixedCategoryRequest *reque
 
 DidlDocument *ContentDirectory_MixedCategory(MixedCategoryRequest *request, void *, Server *server)
 {
-    DidlDocument *doc = DIDL_Init();
-    if (!doc)
-        return nullptr;
-    if (ContentDirectory_MakeMixedCategoryDidlFromFileDB(request, doc, server) != 0) {
-        DIDL_Destroy(doc);
-        return nullptr;
-    }
-    DIDL_Finalize(doc);
-    return doc;
+    return writtenDocument(
+        [&](DidlDocument *doc) { return ContentDirectory_MakeMixedCategoryDidlFromFileDB(request, doc, server); });
 }
 
 int ContentDirectory_XBrowseMixedCategoryResponse(MixedCategoryRequest *request, void *reserved,

@@ -5,6 +5,7 @@
 #include "upnp/http/HttpMessage.h"
 #include "upnp/soap/Soap.h"
 #include "upnp/threadutil/UpnpClock.h"
+#include "upnp/util/UpnpTools.h"
 #include "upnp/uuid/Uuid.h"
 
 #include <arpa/inet.h>
@@ -39,33 +40,6 @@ struct SubscriberQueue {
 };
 std::mutex gQueueMutex;
 std::map<std::string, SubscriberQueue> gQueues; // by SID; present while a delivery job runs for it
-
-std::string xmlEscaped(const char *text)
-{
-    std::string out;
-    for (const char *p = text ? text : ""; *p; ++p) {
-        switch (*p) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += *p;
-        }
-    }
-    return out;
-}
 
 std::string headerText(HttpMessage *msg, int id, bool *present)
 {
@@ -522,19 +496,30 @@ bool printPropertySet(IXML_Document *doc, std::string &out)
     return true;
 }
 
+// The service (udn, service id) of a device handle, or null with *rc the refusal. Expects the
+// handle-table lock.
+service_info *deviceService(UpnpDevice_Handle device_handle, const char *UDN, const char *servId, int *rc)
+{
+    HandleInfo *h = nullptr;
+    if (GetHandleInfo(device_handle, &h) != HND_DEVICE) {
+        *rc = UPNP_E_INVALID_HANDLE;
+        return nullptr;
+    }
+    service_info *service = FindServiceId(&h->ServiceTable, servId, UDN);
+    if (!service)
+        *rc = UPNP_E_INVALID_SERVICE;
+    return service;
+}
+
 int initNotify(UpnpDevice_Handle device_handle, const char *UDN, const char *servId, const std::string *propertySet,
                const char *sid)
 {
     HandleLock();
-    HandleInfo *h = nullptr;
-    if (GetHandleInfo(device_handle, &h) != HND_DEVICE) {
-        HandleUnlock();
-        return UPNP_E_INVALID_HANDLE;
-    }
-    service_info *service = FindServiceId(&h->ServiceTable, servId, UDN);
+    int rc = 0;
+    service_info *service = deviceService(device_handle, UDN, servId, &rc);
     if (!service) {
         HandleUnlock();
-        return UPNP_E_INVALID_SERVICE;
+        return rc;
     }
     subscription *sub = GetSubscriptionSID(sid, service);
     if (!sub || sub->active) {
@@ -557,22 +542,18 @@ int notifyAll(UpnpDevice_Handle device_handle, const char *UDN, const char *serv
         return UPNP_E_OUTOF_MEMORY;
     std::vector<std::string> sids;
     HandleLock();
-    HandleInfo *h = nullptr;
-    if (GetHandleInfo(device_handle, &h) != HND_DEVICE) {
-        HandleUnlock();
-        return UPNP_E_INVALID_HANDLE;
-    }
-    service_info *service = FindServiceId(&h->ServiceTable, servId, UDN);
+    int rc = 0;
+    service_info *service = deviceService(device_handle, UDN, servId, &rc);
     if (!service) {
         HandleUnlock();
-        return UPNP_E_INVALID_SERVICE;
+        return rc;
     }
     for (subscription *s = GetFirstSubscription(service); s; s = GetNextSubscription(service, s))
         sids.emplace_back(s->sid);
     HandleUnlock();
     for (const std::string &sid : sids)
-        if (const int rc = queueEvent(sid, ev))
-            return rc;
+        if (const int queued = queueEvent(sid, ev))
+            return queued;
     return 0;
 }
 
@@ -625,8 +606,8 @@ int GeneratePropertySet(const char **names, const char **values, int count, char
     *out = nullptr;
     std::string text = "<e:propertyset xmlns:e=\"urn:schemas-upnp-org:event-1-0\">\n";
     for (int i = 0; i < count; ++i) {
-        const std::string name = xmlEscaped(names[i]);
-        text += "<e:property>\n<" + name + ">" + xmlEscaped(values[i]) + "</" + name + ">\n</e:property>\n";
+        const std::string name = UpnpXmlEscape(names[i]);
+        text += "<e:property>\n<" + name + ">" + UpnpXmlEscape(values[i]) + "</" + name + ">\n</e:property>\n";
     }
     text += "</e:propertyset>\n\n";
     *out = strdup(text.c_str());

@@ -2,6 +2,7 @@
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/api/UpnpWebConfig.h"
 #include "upnp/http/HttpMessage.h"
+#include "upnp/util/UpnpTools.h"
 
 #include <cctype>
 #include <cstdio>
@@ -304,22 +305,7 @@ void send_error_response(SocketInfo *info, int error_code, const char *err_msg, 
 {
     const std::string code = std::to_string(error_code);
     // A description may come from the callback: it is escaped for the document it goes into.
-    std::string text;
-    for (const char *p = err_msg; *p; ++p) {
-        switch (*p) {
-        case '&':
-            text += "&amp;";
-            break;
-        case '<':
-            text += "&lt;";
-            break;
-        case '>':
-            text += "&gt;";
-            break;
-        default:
-            text += *p;
-        }
-    }
+    const std::string text = UpnpXmlEscape(err_msg);
     err_msg = text.c_str();
     const size_t msgLen = text.size();
     membuffer head;
