@@ -12,6 +12,8 @@
 
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -195,6 +197,13 @@ private:
     std::vector<std::pair<const char *, QByteArray>> m_savedEnvironment;
     std::unique_ptr<qm::Defaults::TestScope> m_defaults;
 };
+
+// Scratch databases need no disk syncs: each costs tens of milliseconds on a busy disk.
+inline void skipDiskSyncs()
+{
+    if (sqlite3 *db = ZLT_GetCurDB(ZLT_DB_MAIN))
+        sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+}
 
 inline QString textOf(const char *field)
 {
