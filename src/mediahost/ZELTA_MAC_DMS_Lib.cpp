@@ -263,8 +263,7 @@ int ZELTA_MAC_DMS_Lib::ZLT_DMS_Start(int mode)
     const bool anyContent = m_usedFolder == 1 || m_usedItunes == 1;
     switch (startMode) {
     case 1:
-        ZLT_HTTP_DropFileDB(ZLT_DB_MAIN);
-        ZLT_HTTP_dbDropMac(ZLT_DB_MAIN);
+        hostCalls()->rebuildDatabase();
         resetTmpUserFuction();
         if (!anyContent) {
             if (startEngineOrUndo() != 0)
@@ -286,7 +285,7 @@ int ZELTA_MAC_DMS_Lib::ZLT_DMS_Start(int mode)
             AddContentWithThread();
         break;
     }
-    ZLT_HTTP_SendAlive();
+    hostCalls()->sendAlive();
     return 0;
 }
 
@@ -324,21 +323,21 @@ QString ZELTA_MAC_DMS_Lib::ZLT_DMS_generateUUID()
 
 int ZELTA_MAC_DMS_Lib::ZLT_DMS_RefreshContents()
 {
-    ZLT_HTTP_SendByebye();
+    const std::shared_ptr<MediaHostCalls> host = hostCalls();
+    host->sendByebye();
     m_dbRefresh = 1;
     // Descriptions are refused while the database is rebuilt (unless access is open to all);
     // media requests are still served.
-    ZLT_HTTP_SetSyncState(1);
-    ZLT_HTTP_DropFileDB(ZLT_DB_MAIN);
-    ZLT_HTTP_dbDropMac(ZLT_DB_MAIN);
+    host->setSyncState(1);
+    host->rebuildDatabase();
     resetTmpUserFuction();
     if (m_usedFolder == 1)
         addedUserFolderDatasOnly();
     if (m_usedItunes == 1)
         addedItunesDataOnly();
     m_dbRefresh = 0;
-    ZLT_HTTP_SetSyncState(0);
-    ZLT_HTTP_SendAlive();
+    host->setSyncState(0);
+    host->sendAlive();
     return 0;
 }
 
@@ -546,8 +545,7 @@ int ZELTA_MAC_DMS_Lib::innerProcess()
 
 int ZELTA_MAC_DMS_Lib::AddContentWithThread()
 {
-    ZLT_HTTP_DropFileDB(ZLT_DB_MAIN);
-    ZLT_HTTP_dbDropMac(ZLT_DB_MAIN);
+    hostCalls()->rebuildDatabase();
     resetTmpUserFuction();
     std::thread([this] { innerProcess(); }).detach();
     return 0;

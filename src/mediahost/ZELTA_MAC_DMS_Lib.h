@@ -28,7 +28,7 @@
 #include <mutex>
 #include <optional>
 
-// The host calls that registration makes; tests replace them with recording ones.
+// The host calls that registration and refresh make; tests replace them with recording ones.
 class MediaHostCalls
 {
 public:
@@ -40,6 +40,15 @@ public:
     }
     virtual int updateCategories(int dbId) { return ZLT_updateDBforKXOnlyiOS(dbId); }
     virtual int startEngine() { return ZLT_HTTP_StartEngine(); }
+    virtual int sendAlive() { return ZLT_HTTP_SendAlive(); }
+    virtual int sendByebye() { return ZLT_HTTP_SendByebye(); }
+    virtual void setSyncState(int state) { ZLT_HTTP_SetSyncState(state); }
+    // Every table of the main database emptied, dropped and made again.
+    virtual void rebuildDatabase()
+    {
+        ZLT_HTTP_DropFileDB(ZLT_DB_MAIN);
+        ZLT_HTTP_dbDropMac(ZLT_DB_MAIN);
+    }
 };
 
 class ZELTA_MAC_DMS_Lib
