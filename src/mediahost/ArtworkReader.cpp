@@ -1,6 +1,7 @@
 #include "mediahost/ArtworkReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <taglib/aifffile.h>
 #include <taglib/asffile.h>
@@ -47,6 +48,9 @@ void addXiph(TagLib::Ogg::XiphComment *comment, QList<QByteArray> &out)
 QList<QByteArray> embeddedPictures(const QString &path)
 {
     QList<QByteArray> out;
+    // Only regular files: reading a pipe or device could wait for ever.
+    if (!QFileInfo(path).isFile())
+        return out;
     const QByteArray name = QFile::encodeName(path);
     TagLib::FileRef ref(name.constData(), false);
     TagLib::File *file = ref.file();

@@ -63,13 +63,18 @@ QVariant readValue(QXmlStreamReader &xml, int depth)
 
 QList<QVariantMap> readITunesTracks(const QString &path)
 {
-    QList<QVariantMap> tracks;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qm::logf("[Engine] cannot read the iTunes library %s", qPrintable(path));
-        return tracks;
+        return {};
     }
-    QXmlStreamReader xml(&file);
+    return readITunesTracks(&file, path);
+}
+
+QList<QVariantMap> readITunesTracks(QIODevice *device, const QString &name)
+{
+    QList<QVariantMap> tracks;
+    QXmlStreamReader xml(device);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("plist") || !xml.readNextStartElement() ||
         xml.name() != QLatin1String("dict"))
         return tracks;
@@ -91,7 +96,7 @@ QList<QVariantMap> readITunesTracks(const QString &path)
         }
     }
     if (xml.hasError()) {
-        qm::logf("[Engine] iTunes library %s: %s at line %lld", qPrintable(path), qPrintable(xml.errorString()),
+        qm::logf("[Engine] iTunes library %s: %s at line %lld", qPrintable(name), qPrintable(xml.errorString()),
                  static_cast<long long>(xml.lineNumber()));
         // What was read before the error stays usable.
     }

@@ -112,7 +112,8 @@ std::optional<QVariantMap> TLPortLib::getAudioFileInfo(const QString &path, cons
                                                        const QString &thumbPath)
 {
     TLSysLoad();
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Only regular files: reading a pipe or device could wait for ever.
+    const int fd = QFileInfo(path).isFile() ? open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC) : -1;
     if (fd < 0) {
         qm::logf("[Engine] cannot open %s, not registered", qPrintable(path));
         return std::nullopt;

@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QXmlStreamWriter>
 
+#include <sys/stat.h>
+
 using namespace qm::test;
 using namespace qm::test::media;
 
@@ -160,12 +162,19 @@ TEST_F(ITunesRegistration, KeepsAudioFileTracksAndFillsTheirRecords)
     Track noLocation = fileTrack(QStringLiteral("Nowhere"), QStringLiteral("nowhere.mp3"));
     noLocation.remove(QStringLiteral("Location"));
     Track notMusic = fileTrack(QStringLiteral("Book"), QStringLiteral("book.pdf"));
-    writeLibrary(library, {full, noSize, zeroSize, bare, longName, url, video, movie, noLocation, notMusic});
+    // A pipe where the file should be: registered as the library says, its artwork not waited for.
+    const QString pipePath = scratch.file(QStringLiteral("Music/pipe.mp3"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipePath).constData(), 0600), 0);
+    Track pipe = fileTrack(QStringLiteral("Pipe"), QStringLiteral("pipe source.mp3"));
+    pipe.insert(QStringLiteral("Location"), QUrl::fromLocalFile(pipePath).toString());
+    writeLibrary(library, {full, noSize, zeroSize, bare, longName, url, video, movie, noLocation, notMusic, pipe});
 
     auto host = recordBatches();
     ASSERT_EQ(facade().addedItunesData(), 0);
     const auto records = host->iTunesRecords();
-    EXPECT_EQ(RecordingHost::sizes(host->iTunesBatches), std::vector<int>{5});
+    EXPECT_EQ(RecordingHost::sizes(host->iTunesBatches), std::vector<int>{6});
+    ASSERT_NE(recordOf(records, pipePath), nullptr);
+    EXPECT_EQ(recordOf(records, pipePath)->thumbnailPath[0], '\0');
     EXPECT_EQ(host->categoryBuilds, std::vector<int>{ZLT_DB_MAIN});
     EXPECT_EQ(delegate->done(), std::vector<int>{0});
 
@@ -197,7 +206,7 @@ TEST_F(ITunesRegistration, KeepsAudioFileTracksAndFillsTheirRecords)
     // The refresh form takes every track; the URL track is then dropped for its Location.
     auto refresh = recordBatches();
     ASSERT_EQ(facade().addedItunesDataOnly(), 0);
-    EXPECT_EQ(RecordingHost::sizes(refresh->iTunesBatches), std::vector<int>{5});
+    EXPECT_EQ(RecordingHost::sizes(refresh->iTunesBatches), std::vector<int>{6});
     EXPECT_EQ(recordOf(refresh->iTunesRecords(), QStringLiteral("/stream.mp3")), nullptr);
     EXPECT_EQ(refresh->engineStarts, 0);
 }
