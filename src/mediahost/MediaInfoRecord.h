@@ -1,6 +1,6 @@
 #pragma once
-// The media-info records in which registered files travel to the host, and the batching that
-// both registration paths share.
+// What both registration paths share: the media-info records in which files travel to the
+// host, the batching, and file URLs.
 
 #include "mediahost/TextFields.h"
 #include "mediahost/ZLT_HTTP_Interface.h"
@@ -16,6 +16,16 @@ namespace qm::mediahost {
 
 inline constexpr int kBatchSize = 50;
 inline constexpr const char *kRecordDate = "2012-11-01 00:00:00.000";
+
+// The path of a file URL whose percent escapes are undone: the text after "file://localhost" or
+// "file://" (the text itself without either).
+inline QString pathOfFileUrl(const QString &decoded)
+{
+    for (const QLatin1String prefix : {QLatin1String("file://localhost"), QLatin1String("file://")})
+        if (decoded.startsWith(prefix))
+            return decoded.mid(prefix.size());
+    return decoded;
+}
 
 // A zeroed record of an audio file: type 1, the fixed creation date, resolution "0x0".
 inline std::unique_ptr<ZLT_MediaInfo> newAudioRecord()

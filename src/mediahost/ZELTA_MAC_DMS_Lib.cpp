@@ -533,6 +533,25 @@ void ZELTA_MAC_DMS_Lib::resetTmpUserFuction() const
     removeAndMakePath(generateiTunesThumbnailPath());
 }
 
+int ZELTA_MAC_DMS_Lib::finishRegistration(bool startForm, const char *beforeCategories, const char *afterCategories)
+{
+    if (beforeCategories)
+        qm::log(beforeCategories);
+    hostCalls()->updateCategories(ZLT_DB_MAIN);
+    if (afterCategories)
+        qm::log(afterCategories);
+    // A rebuild start registers first and starts the engine once the database is filled.
+    if (startForm && m_startMode == 1) {
+        const int rc = hostCalls()->startEngine();
+        if (rc != 0) {
+            qm::logf("> failed to start engine(%d)\n", rc);
+            return -1;
+        }
+    }
+    tellDelegateDone();
+    return 0;
+}
+
 int ZELTA_MAC_DMS_Lib::innerProcess()
 {
     int rc = 0;

@@ -232,7 +232,8 @@ private:
     // Start the engine now; a failure stops and terminates it. 0 or -1.
     int startEngineOrUndo();
     void undoStart();
-    int finishRegistration(bool startEngine, const char *endLog, const char *finalLog);
+    // Categories, then (a rebuild start) the engine, then the delegate. 0; -1 when the engine failed.
+    int finishRegistration(bool startForm, const char *beforeCategories, const char *afterCategories);
     int registerUserFolders(bool startEngine);
     int registerITunes(bool startForm);
     void Inner_LMC_DBCheck();

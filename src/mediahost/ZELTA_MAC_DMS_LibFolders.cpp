@@ -71,16 +71,10 @@ void walk(const std::string &folder, std::set<FolderKey> &walked, QStringList &o
     }
 }
 
-// The folder text of a folder URL: percent escapes undone, without "file://localhost" or
-// "file://", ending in "/".
+// The folder text of a folder URL, ending in "/".
 QString folderText(const QUrl &url)
 {
-    QString text = QUrl::fromPercentEncoding(url.toEncoded());
-    for (const QLatin1String prefix : {QLatin1String("file://localhost"), QLatin1String("file://")})
-        if (text.startsWith(prefix)) {
-            text = text.mid(prefix.size());
-            break;
-        }
+    QString text = pathOfFileUrl(QUrl::fromPercentEncoding(url.toEncoded()));
     if (!text.endsWith(QLatin1Char('/')))
         text += QLatin1Char('/');
     return text;
@@ -123,21 +117,8 @@ int ZELTA_MAC_DMS_Lib::registerUserFolders(bool startForm)
     inBatches(paths, [this](const QStringList &batch) { addedUserFolderDatasSubProcess(batch); });
     if (m_usedFolder != 1 || m_usedItunes == 1)
         return 0; // the iTunes registration that follows finishes the run
-    if (startForm)
-        qm::log("[Engine] end of UserFolder files add process");
-    hostCalls()->updateCategories(ZLT_DB_MAIN);
-    if (startForm) {
-        qm::log("[Engine] end of UserFolder files end process");
-        if (m_startMode == 1) {
-            const int rc = hostCalls()->startEngine();
-            if (rc != 0) {
-                qm::logf("> failed to start engine(%d)\n", rc);
-                return -1;
-            }
-        }
-    }
-    tellDelegateDone();
-    return 0;
+    return finishRegistration(startForm, startForm ? "[Engine] end of UserFolder files add process" : nullptr,
+                              startForm ? "[Engine] end of UserFolder files end process" : nullptr);
 }
 
 int ZELTA_MAC_DMS_Lib::addedUserFolderDatas()

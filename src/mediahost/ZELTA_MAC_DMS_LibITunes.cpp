@@ -24,16 +24,6 @@ QString textOr(const QVariantMap &track, const char *key, const QString &fallbac
     return value.isEmpty() ? fallback : value;
 }
 
-// The file path of a Location: percent escapes undone, without "file://localhost" or "file://".
-QString pathOfLocation(const QString &location)
-{
-    const QString text = QUrl::fromPercentEncoding(location.toUtf8());
-    for (const QLatin1String prefix : {QLatin1String("file://localhost"), QLatin1String("file://")})
-        if (text.startsWith(prefix))
-            return text.mid(prefix.size());
-    return text;
-}
-
 bool isFileTrack(const QVariantMap &track)
 {
     return track.value(QStringLiteral("Track Type")).toString() == QLatin1String("File") &&
@@ -50,17 +40,7 @@ int ZELTA_MAC_DMS_Lib::registerITunes(bool startForm)
         tracks.removeIf([](const QVariantMap &track) { return !isFileTrack(track); });
     qm::logf("arrs count is [%d]", static_cast<int>(tracks.size()));
     inBatches(tracks, [this](const QList<QVariantMap> &batch) { addeditunesDataSubProcess(batch); });
-    hostCalls()->updateCategories(ZLT_DB_MAIN);
-    qm::log("[Engine] itunes media info get end.");
-    if (startForm && m_startMode == 1) {
-        const int rc = hostCalls()->startEngine();
-        if (rc != 0) {
-            qm::logf("> failed to start engine(%d)\n", rc);
-            return -1;
-        }
-    }
-    tellDelegateDone();
-    return 0;
+    return finishRegistration(startForm, nullptr, "[Engine] itunes media info get end.");
 }
 
 int ZELTA_MAC_DMS_Lib::addedItunesData()
@@ -112,7 +92,7 @@ int ZELTA_MAC_DMS_Lib::addeditunesDataSubProcess(const QList<QVariantMap> &track
             qm::log("Movie - Not auido");
             continue;
         }
-        const QString path = pathOfLocation(location);
+        const QString path = pathOfFileUrl(QUrl::fromPercentEncoding(location.toUtf8()));
         qm::logf("iTunes Music path is [%s]", qPrintable(path));
         if (QFileInfo(path).fileName().size() >= 256) {
             qm::log("FileName too long error!");

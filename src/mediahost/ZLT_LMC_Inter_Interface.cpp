@@ -90,31 +90,37 @@ LMCRows ZLT_LMC_Inter_Interface::lowDataConvertToArray(ZLT_LMC_Object **rows, in
     return out;
 }
 
+LMCObjectArray ZLT_LMC_Inter_Interface::childPage(const QString &id, const QString &sort, int start, int count,
+                                                  const QString &search, bool withContainers, const char *countLog)
+{
+    start = limitStart(start);
+    count = limitCount(count);
+    const QByteArray key = utf8(id), sortKey = utf8(sort), criteria = utf8(search);
+    const uint64_t counts =
+        ZLT_HTTP_getChildItemCount(key.constData(), sortKey.constData(), start, count, criteria.constData(), nullptr);
+    const int songs = static_cast<int>(counts & 0xffffffffu), containers = static_cast<int>(counts >> 32);
+    qm::logf(countLog, songs, containers);
+    LMCObjectArray page;
+    if (songs > 0)
+        page.setItemsArray(lowDataConvertToArray(ZLT_HTTP_getObjectList(key.constData(), sortKey.constData(), start,
+                                                                        count, criteria.constData()),
+                                                 songs, count)
+                               .items);
+    if (withContainers && containers > 0)
+        page.setContainersArray(lowDataConvertToArray(ZLT_HTTP_getLMCContainerList(key.constData(), sortKey.constData(),
+                                                                                   start, count, criteria.constData()),
+                                                      containers, count)
+                                    .containers);
+    return page;
+}
+
 std::optional<LMCObjectArray>
 ZLT_LMC_Inter_Interface::ZLT_LMCII_getChildObjectsFromFileDB(const QString &containerId, const QString &sort,
                                                              int start, int count, const QString &search)
 {
     if (containerId.isEmpty())
         return std::nullopt;
-    start = limitStart(start);
-    count = limitCount(count);
-    const QByteArray id = utf8(containerId), sortKey = utf8(sort), criteria = utf8(search);
-    const uint64_t counts =
-        ZLT_HTTP_getChildItemCount(id.constData(), sortKey.constData(), start, count, criteria.constData(), nullptr);
-    const int songs = static_cast<int>(counts & 0xffffffffu), containers = static_cast<int>(counts >> 32);
-    qm::logf("[Engine] LII_Internal itemCount is [%d], [%d]", songs, containers);
-    LMCObjectArray page;
-    if (songs > 0)
-        page.setItemsArray(lowDataConvertToArray(ZLT_HTTP_getObjectList(id.constData(), sortKey.constData(), start,
-                                                                        count, criteria.constData()),
-                                                 songs, count)
-                               .items);
-    if (containers > 0)
-        page.setContainersArray(lowDataConvertToArray(ZLT_HTTP_getLMCContainerList(id.constData(), sortKey.constData(),
-                                                                                   start, count, criteria.constData()),
-                                                      containers, count)
-                                    .containers);
-    return page;
+    return childPage(containerId, sort, start, count, search, true, "[Engine] LII_Internal itemCount is [%d], [%d]");
 }
 
 std::optional<LMCObjectArray>
@@ -125,20 +131,9 @@ ZLT_LMC_Inter_Interface::ZLT_LMCII_getSearchObjectsFromFileDB(const QString &fie
         return std::nullopt;
     qm::logf("_search is [%s]", qPrintable(sort));
     qm::logf("_search is 2[%s]", qPrintable(search));
-    start = limitStart(start);
-    count = limitCount(count);
-    const QByteArray id = utf8(field), sortKey = utf8(sort), criteria = utf8(search);
-    const uint64_t counts =
-        ZLT_HTTP_getChildItemCount(id.constData(), sortKey.constData(), start, count, criteria.constData(), nullptr);
-    const int songs = static_cast<int>(counts & 0xffffffffu), containers = static_cast<int>(counts >> 32);
-    qm::logf("[Engine] LII_Internal search itemCount is [%d], [%d]", songs, containers);
-    LMCObjectArray page;
-    if (songs > 0)
-        page.setItemsArray(lowDataConvertToArray(ZLT_HTTP_getObjectList(id.constData(), sortKey.constData(), start,
-                                                                        count, criteria.constData()),
-                                                 songs, count)
-                               .items);
-    return page;
+    // The field stands in the container id's place; containers are never fetched.
+    return childPage(field, sort, start, count, search, false,
+                     "[Engine] LII_Internal search itemCount is [%d], [%d]");
 }
 
 std::optional<LMCObjectArray> ZLT_LMC_Inter_Interface::ZLT_LMCII_getMixed(const QString &first, const QString &second,

@@ -49,4 +49,9 @@ public:
 
     static LMCItem itemFromRow(const ZLT_LMC_ItemInfo &row);
     static LMCContainer containerFromRow(const ZLT_LMC_ContainerInfo &row);
+
+private:
+    // The page of an id within the limits; countLog takes the song and container counts.
+    LMCObjectArray childPage(const QString &id, const QString &sort, int start, int count, const QString &search,
+                             bool withContainers, const char *countLog);
 };
