@@ -14,10 +14,6 @@
 #include <cstdlib>
 #include <thread>
 
-#ifndef QM_BUNDLE_IDENTIFIER
-#define QM_BUNDLE_IDENTIFIER "com.velmora.Quillmesh"
-#endif
-
 namespace {
 
 constexpr int kServerPort = 49200;
