@@ -3,11 +3,15 @@
 // the category tables. Counters: files registered per second and the peak resident memory of
 // the registration.
 //
-// The library comes from tests/support/media (MusicLibrary.h): 12 tracks per album, 10 albums per
-// artist, a 64 x 64 cover on each album's first track. Set QM_BENCH_LIBRARY_DIR to write it to
-// (or reuse it from) a folder that stays, e.g. to run another media server on the same files.
+// The files carry the songs the database benchmarks register (LibraryGenerator.h), below the
+// folder instead of its root, with 4 MP3 frames each and a 64 x 64 cover on each album's first
+// track. Set QM_BENCH_LIBRARY_DIR to write it to (or reuse it from) a folder that stays, e.g. to
+// run another media server on the same files.
+
+#include "LibraryGenerator.h"
 
 #include "mediahost/ZELTA_MAC_DMS_Lib.h"
+#include "support/media/AudioFiles.h"
 #include "support/media/MusicLibrary.h"
 
 #include <benchmark/benchmark.h>
@@ -18,12 +22,39 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
 namespace {
 
 constexpr int kFiles = 10000;
+constexpr char kGeneratedRoot[] = "/home/user/Music";
+
+bool writeLibrary(const QString &folder)
+{
+    using namespace qm::test::media;
+    const QByteArray cover = pictureBytes(64, 64);
+    ZLT_MediaInfo song;
+    QString previousAlbum;
+    for (int i = 0; i < kFiles; ++i) {
+        qm::bench::fillSong(i, kFiles, &song);
+        if (strncmp(song.fullPath, kGeneratedRoot, sizeof kGeneratedRoot - 1) != 0)
+            return false;
+        Tags tags;
+        tags.title = QString::fromUtf8(song.title);
+        tags.artist = QString::fromUtf8(song.artist);
+        tags.album = QString::fromUtf8(song.album);
+        tags.genre = QString::fromUtf8(song.genre);
+        tags.year = QString::fromUtf8(song.year);
+        if (tags.album != previousAlbum)
+            tags.picture = cover;
+        previousAlbum = tags.album;
+        if (!writeMusicFile(folder + QString::fromUtf8(song.fullPath + sizeof kGeneratedRoot - 1), 4, tags))
+            return false;
+    }
+    return true;
+}
 
 // The kernel's peak resident set of this process since the last reset, in kB.
 long peakResidentKb()
@@ -59,9 +90,7 @@ void BM_MediaFolderScan(benchmark::State &state)
     const QString library = keep.isEmpty() ? scratch.path() + QStringLiteral("/Music") : QString::fromLocal8Bit(keep);
     if (countMusicFiles(library) != kFiles) {
         QDir(library).removeRecursively();
-        qm::test::media::MusicLibraryOptions options;
-        options.files = kFiles;
-        if (qm::test::media::writeMusicLibrary(library, options).size() != kFiles) {
+        if (!writeLibrary(library)) {
             state.SkipWithError("could not write the library");
             return;
         }

@@ -6,6 +6,12 @@
 
 namespace qm::test::media {
 
+bool writeMusicFile(const QString &path, int frames, const Tags &tags)
+{
+    return QDir().mkpath(path.section(QLatin1Char('/'), 0, -2)) && writeMp3Frames(path, frames) &&
+           writeTags(path, Format::Mp3, tags);
+}
+
 QStringList writeMusicLibrary(const QString &folder, const MusicLibraryOptions &options)
 {
     QStringList paths;
@@ -16,10 +22,8 @@ QStringList writeMusicLibrary(const QString &folder, const MusicLibraryOptions &
         const QString artistName = QStringLiteral("Artist %1").arg(artist, 3, 10, QLatin1Char('0'));
         const QString albumName = QStringLiteral("Album %1").arg(album, 4, 10, QLatin1Char('0'));
         const QString title = QStringLiteral("Track %1").arg(i, 5, 10, QLatin1Char('0'));
-        const QString dir = folder + QLatin1Char('/') + artistName + QLatin1Char('/') + albumName;
-        if (!QDir().mkpath(dir))
-            return {};
-        const QString path = dir + QStringLiteral("/%1 ").arg(i % options.tracksPerAlbum + 1, 2, 10, QLatin1Char('0')) +
+        const QString path = folder + QLatin1Char('/') + artistName + QLatin1Char('/') + albumName +
+                             QStringLiteral("/%1 ").arg(i % options.tracksPerAlbum + 1, 2, 10, QLatin1Char('0')) +
                              title + QStringLiteral(".mp3");
         Tags tags;
         tags.title = title;
@@ -29,7 +33,7 @@ QStringList writeMusicLibrary(const QString &folder, const MusicLibraryOptions &
         tags.year = QString::number(1960 + i % 60);
         if (i % options.tracksPerAlbum == 0)
             tags.picture = cover;
-        if (!writeMp3Frames(path, options.framesPerFile) || !writeTags(path, Format::Mp3, tags))
+        if (!writeMusicFile(path, options.framesPerFile, tags))
             return {};
         paths.append(path);
     }

@@ -1,7 +1,6 @@
 #pragma once
-// A music library written to a folder: small tagged MP3 files laid out as Artist/Album/Track,
-// for tests and benchmarks of the media server (and for comparing it with other media servers
-// on the same files).
+// A music library written to a folder for the media server's tests: small tagged MP3 files laid
+// out as Artist/Album/Track.
 //
 //   <folder>/Artist 007/Album 0093/01 Track 01116.mp3
 //   title "Track 01116", artist "Artist 007", album "Album 0093", genre "Genre 11", year 1960 + i % 60
@@ -13,6 +12,11 @@
 #include <QStringList>
 
 namespace qm::test::media {
+
+struct Tags;
+
+// One MP3 file of that many frames with the tags, its folders made as needed.
+bool writeMusicFile(const QString &path, int frames, const Tags &tags);
 
 struct MusicLibraryOptions {
     int files = 100;
