@@ -103,15 +103,18 @@ public:
     // 1 folders, 2 iTunes, 3 both, anything else neither. 0.
     int ZLT_DMS_SetRegisterContentType(int type);
     // Mode 1 rebuilds the database and registers the content before the engine starts, mode 2
-    // reuses the database, mode 0 starts the engine and registers on a thread of its own. A
-    // failed engine start stops and terminates the engine (status 0) and answers -1.
+    // reuses the database, mode 0 starts the engine and registers on a thread of its own, mode 5
+    // repeats the last mode. 0 started; -1 this facade's engine runs already or the engine start
+    // failed (then it is stopped and terminated, status 0, and a later start can succeed);
+    // -1001 folders used but none set (modes 0, 1); -1101 a reuse without database. Whether
+    // another copy of the application runs is qm::InstanceLock's answer, not this one's.
     int ZLT_DMS_Start(int mode);
     int ZLT_DMS_Stop();
     int ZLT_DMS_GetCurrentStatus();
     // "uuid:" and the identifier while started; null otherwise.
     QString ZLT_DMS_getUDN() const;
     QString ZLT_DMS_generateUUID();
-    // Byebye, rebuild with media requests gated, alive. 0.
+    // Byebye, rebuild while descriptions are refused (media is still served), alive. 0.
     int ZLT_DMS_RefreshContents();
     void ZLT_DMS_GetLibVerInfo() const;
 
