@@ -107,7 +107,7 @@ public:
     // repeats the last mode. 0 started; -1 this facade's engine runs already or the engine start
     // failed (then it is stopped and terminated, status 0, and a later start can succeed);
     // -1001 folders used but none set (modes 0, 1); -1101 a reuse without database. Whether
-    // another copy of the application runs is qm::InstanceLock's answer, not this one's.
+    // another copy of the application runs is the single-instance lock's answer, not this one's.
     int ZLT_DMS_Start(int mode);
     int ZLT_DMS_Stop();
     int ZLT_DMS_GetCurrentStatus();
