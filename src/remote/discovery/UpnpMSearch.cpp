@@ -136,7 +136,7 @@ int32_t collect(cp_msearch_task_arg_t *arg, const Variant &v)
     std::memset(table, 0, sizeof *table);
     // 5 x (MX + 2) slices of 200 ms; a slice with answers does not count, but the whole
     // collection never lasts more than twice its nominal time, however many answers come.
-    const int64_t nominal = (int64_t(mx) + 2) * 1000000;
+    const int64_t nominal = (int64_t(mx) + 2) * upnp_durations.collectSecondUsec.load();
     int64_t slice = upnp_durations.waitSliceUsec.load();
     if (slice <= 0)
         slice = 200000;

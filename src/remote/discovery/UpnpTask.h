@@ -96,6 +96,7 @@ struct upnp_durations_t {
     // Whole time a description download may take, so a server trickling its answer cannot hold a job.
     std::atomic<int64_t> downloadTotalUsec{30000000};
     std::atomic<int32_t> msearchSendGapUsec{300000};     // between two sends of one search
+    std::atomic<int32_t> collectSecondUsec{1000000};     // a search collects answers for MX + 2 of these
     std::atomic<int32_t> msgRetryUsec{200000};           // pause after a failed queue or socket read
 };
 extern upnp_durations_t upnp_durations;

@@ -229,6 +229,8 @@ struct ControlPointTest : ::testing::Test {
         upnp_durations.downloadReadWaitUsec = 5000000;
         upnp_durations.downloadTotalUsec = 30000000;
         upnp_durations.msearchSendGapUsec = 300000;
+        upnp_durations.collectSecondUsec = 1000000;
+        ms_finalize_mt1900();
     }
 
     // Registers a control point in the first free slot; its handle.
