@@ -71,14 +71,6 @@ bool makeSearchCopies(int32_t handle, const upnp_ip_addrs_t *addrs, const char *
     return true;
 }
 
-void closeSockets(int *sockets, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        if (sockets[i] >= 0)
-            close(sockets[i]);
-    std::free(sockets);
-}
-
 int32_t addrCount(const upnp_ip_addrs_t *addrs)
 {
     return addrs->count < 0 ? 0 : (addrs->count > UPNP_MAX_IP_ADDRS ? UPNP_MAX_IP_ADDRS : addrs->count);
@@ -126,7 +118,7 @@ int32_t collect(cp_msearch_task_arg_t *arg, const Variant &v)
         std::free(senderArg);
     }
     if (!started) {
-        closeSockets(sockets, count);
+        closeSSDPSocks(addrs, sockets);
         std::free(buffer);
         std::free(table);
         return end(-1);
@@ -184,7 +176,7 @@ int32_t collect(cp_msearch_task_arg_t *arg, const Variant &v)
         }
     }
 
-    closeSockets(sockets, count);
+    closeSSDPSocks(addrs, sockets);
     std::free(table);
     std::free(buffer);
     return end(1);
@@ -349,9 +341,7 @@ void msearch_arg_free(msearch_send_task_arg_t *arg)
 {
     if (!arg)
         return;
-    if (arg->sockets && arg->addrs)
-        closeSockets(arg->sockets, addrCount(arg->addrs));
-    else
+    if (closeSSDPSocks(arg->addrs, arg->sockets) != 1)
         std::free(arg->sockets);
     std::free(arg->st);
     std::free(arg->addrs);
