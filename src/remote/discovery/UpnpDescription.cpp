@@ -457,4 +457,11 @@ void CleanDeviceRUIS(Device_tag_t *entry)
     entry->saveStateStorageURL = nullptr;
 }
 
+void CleanDeviceOwned(Device_tag_t *entry)
+{
+    CleanDeviceIcon(entry);
+    CleanDeviceRUIS(entry);
+    CleanDeviceServices(entry);
+}
+
 } // namespace qm::discovery

@@ -107,9 +107,10 @@ int ParseService(DomNode *device, const char *baseURL, Device_tag_t *entry);
 // Cuts the text in place to at most `limit` bytes at a character boundary; the length kept.
 size_t upnp_TruncateUTF8String(char *text, size_t limit);
 
-// Free what an entry owns (icons; services; the remote-UI URLs) and clear the pointers.
+// Free what an entry owns (icons; services; the remote-UI URLs; all three) and clear the pointers.
 void CleanDeviceIcon(Device_tag_t *entry);
 void CleanDeviceServices(Device_tag_t *entry);
 void CleanDeviceRUIS(Device_tag_t *entry);
+void CleanDeviceOwned(Device_tag_t *entry);
 
 } // namespace qm::discovery

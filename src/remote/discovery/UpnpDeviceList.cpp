@@ -186,9 +186,7 @@ int32_t addDeviceElement(const cp_description_t &desc, DomNode *device, const ch
     Device_tag_t &e = CpDeviceList[index];
     std::memset(&e, 0, sizeof e);
     auto leave = [&](int32_t result) {
-        CleanDeviceIcon(&e);
-        CleanDeviceRUIS(&e);
-        CleanDeviceServices(&e);
+        CleanDeviceOwned(&e);
         std::memset(&e, 0, sizeof e);
         CPDEVICELIST_UNLOCK();
         return result;
@@ -489,9 +487,7 @@ void cpDeleteDeviceEntry(int32_t index)
     if (index < 0 || index >= CP_MAX_DEVICES || CpDeviceList[index].Valid == 0)
         return;
     Device_tag_t &e = CpDeviceList[index];
-    CleanDeviceIcon(&e);
-    CleanDeviceRUIS(&e);
-    CleanDeviceServices(&e);
+    CleanDeviceOwned(&e);
     for (char *text : {e.localIPAddr, e.deviceType, e.UDN, e.location, e.friendlyName, e.modelName, e.presURL,
                        e.manufacturer, e.productCap, e.printProfiles})
         text[0] = '\0';
