@@ -339,6 +339,35 @@ TEST_F(DeviceList, AnExpiredAnnouncementIsSearchedForAndRemovedFourSecondsLater)
     EXPECT_EQ(searches.size(), 1u) << "no search of all after a plain expiry";
 }
 
+// A device removed while its check is pending takes the check along; the next device at its index
+// gets its own four seconds.
+TEST_F(DeviceList, ARemovedDeviceTakesItsPendingCheckAlong)
+{
+    for (int n = 0; n < CP_MAX_DEVICES - 1; ++n)
+        ASSERT_EQ(add(100 + n, 100000), 1);
+    ASSERT_EQ(add(1, 10), 1);
+    const int32_t index = indexOf(udnOf(1));
+    tick(10);
+    ASSERT_EQ(CpDeviceList[index].Valid, 2);
+    ASSERT_EQ(timers(RESEARCHDEVICE_TIMEOUT_TYPE, index), std::vector<int32_t>{4});
+    tick(2);
+    cp_callback_info_t info{};
+    info.reason = CP_REASON_BYEBYE;
+    ASSERT_EQ(cpDeleteDevice(usnOf(1).c_str(), CP_REASON_BYEBYE, &info), 1);
+    EXPECT_TRUE(timers(RESEARCHDEVICE_TIMEOUT_TYPE, index).empty());
+
+    ASSERT_EQ(add(2, 1), 1);
+    ASSERT_EQ(indexOf(udnOf(2)), index) << "the only free entry";
+    tick(1);
+    ASSERT_EQ(CpDeviceList[index].Valid, 2) << "device 2 expired and is checked";
+    recorder.clear();
+    tick(3);
+    EXPECT_EQ(indexOf(udnOf(2)), index);
+    EXPECT_TRUE(eventsOf(UPNP_EVENT_DEVICE_REMOVED).empty());
+    tick(1);
+    EXPECT_EQ(indexOf(udnOf(2)), -1) << "after its own four seconds";
+}
+
 TEST_F(DeviceList, AnEntryNobodyWantsAnyMoreIsDroppedSilentlyAtExpiry)
 {
     ASSERT_EQ(add(1, 10), 1);
