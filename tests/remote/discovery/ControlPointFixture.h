@@ -193,13 +193,19 @@ struct ControlPointTest : ::testing::Test {
     CpRecorder recorder;
     CpCookie cookies[UPNP_MAX_CP];
 
-    void SetUp() override
+    // Task flags as a fresh process has them: none told to stop.
+    static void resetTasks()
     {
         for (int32_t id = 0; id < UPNP_TASK_COUNT; ++id)
             ts_task_reset(id);
         for (int32_t h = 0; h < UPNP_MAX_CP; ++h)
             for (int32_t k = 0; k < CP_TASK_KIND_COUNT; ++k)
                 ts_cp_task_reset(h, k);
+    }
+
+    void SetUp() override
+    {
+        resetTasks();
         upnp_msg_q_init();
         tm_initialize_timer();
         cpInfoInitialize();
@@ -231,6 +237,8 @@ struct ControlPointTest : ::testing::Test {
         upnp_durations.msearchSendGapUsec = 300000;
         upnp_durations.collectSecondUsec = 1000000;
         ms_finalize_mt1900();
+        // The stop left every task flag set, which would stop the socket waits of later suites.
+        resetTasks();
     }
 
     // Registers a control point in the first free slot; its handle.
