@@ -29,10 +29,9 @@ struct UploadEntry {
     int64_t announcedSize;
 };
 
-// Guards the queue, the current file name, the gate, the callback and the limits.
+// Guards the queue, the gate, the callback and the limits.
 std::mutex gUploadMutex;
 std::vector<UploadEntry> gFileNameQueue;
-std::string gCurrentUploadFile; // the target most recently queued
 WebAccessGate gUploadGate = nullptr;
 UpnpUploadFinishCallback gUploadFinishCallback = nullptr;
 void *gUploadFinishContext = nullptr;
@@ -308,7 +307,14 @@ int web_server_queue_upload(const WebUploadEntry *entry)
             e.owner = *entry->owner;
         e.announcedSize = entry->announcedSize;
         std::lock_guard lock(gUploadMutex);
-        gCurrentUploadFile = e.fileName;
+        // A new announcement under an index still queued replaces the old one: a POST to the
+        // index is meant for the object announced last.
+        for (auto it = gFileNameQueue.begin(); it != gFileNameQueue.end(); ++it) {
+            if (it->key == e.key) {
+                gFileNameQueue.erase(it);
+                break;
+            }
+        }
         gFileNameQueue.push_back(std::move(e));
     } catch (const std::bad_alloc &) {
         return UPNP_E_OUTOF_MEMORY;
