@@ -6,6 +6,7 @@
 
 #include "FakeClock.h"
 #include "support/Netns.h"
+#include "support/SsdpPeer.h"
 #include "support/StackEvents.h"
 
 #include "upnp/api/UpnpCtrlpt.h"
@@ -30,6 +31,9 @@
 
 using qm::test::StackEvent;
 using qm::test::StackEvents;
+using qm::test::SsdpDatagram;
+using qm::test::sendSsdpFromServer;
+using qm::test::ssdpListener;
 
 namespace {
 
@@ -65,11 +69,6 @@ int deviceCallback(Upnp_EventType type, void *event, void *)
     return 0;
 }
 
-struct Datagram {
-    std::string text;
-    std::chrono::steady_clock::time_point at;
-};
-
 std::string header(const std::string &message, const std::string &name)
 {
     const std::string key = "\r\n" + name + ": ";
@@ -80,62 +79,14 @@ std::string header(const std::string &message, const std::string &name)
     return message.substr(start, message.find("\r\n", start) - start);
 }
 
-// Bound to port 1900 the way the discovery library binds it, a member of the group.
-int listener()
+std::vector<SsdpDatagram> collect(int fd, int quietMs, const std::string &prefix = "M-SEARCH")
 {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof(on));
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(1900);
-    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0) << strerror(errno);
-    ip_mreq mreq = {};
-    inet_pton(AF_INET, "239.255.255.250", &mreq.imr_multiaddr);
-    inet_pton(AF_INET, UpnpGetServerIpAddress(), &mreq.imr_interface);
-    EXPECT_EQ(setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof(mreq)), 0);
-    return fd;
-}
-
-// The M-SEARCHes (or, with prefix, other datagrams) that arrive until quietMs pass without one.
-std::vector<Datagram> collect(int fd, int quietMs, const std::string &prefix = "M-SEARCH")
-{
-    std::vector<Datagram> out;
-    for (;;) {
-        pollfd pfd = {fd, POLLIN, 0};
-        if (poll(&pfd, 1, quietMs) != 1)
-            return out;
-        char buf[3000];
-        const ssize_t n = recv(fd, buf, sizeof(buf), 0);
-        if (n <= 0)
-            return out;
-        std::string text(buf, static_cast<size_t>(n));
-        if (text.rfind(prefix, 0) == 0)
-            out.push_back({text, std::chrono::steady_clock::now()});
-    }
-}
-
-// Sends a datagram from the server's own address: to the group it reaches the stack's port-1900
-// socket through the local loop.
-void sendFromServer(const std::string &text, const char *to = "239.255.255.250", uint16_t port = 1900)
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    in_addr local = {};
-    inet_pton(AF_INET, UpnpGetServerIpAddress(), &local);
-    setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &local, sizeof(local));
-    sockaddr_in dest = {};
-    dest.sin_family = AF_INET;
-    dest.sin_port = htons(port);
-    inet_pton(AF_INET, to, &dest.sin_addr);
-    sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr *>(&dest), sizeof(dest));
-    close(fd);
+    return qm::test::collectSsdp(fd, quietMs, prefix);
 }
 
 std::string notify(const std::string &nts, const std::string &udn, const std::string &extra)
 {
-    return "NOTIFY * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nNT: " + std::string(kMediaServer) + "\r\nNTS: " + nts +
-           "\r\nUSN: " + udn + "::" + kMediaServer + "\r\n" + extra + "\r\n";
+    return qm::test::ssdpNotify(nts, udn, kMediaServer, extra);
 }
 
 std::string answer(const std::string &st, const std::string &usn, const std::string &extra = {})
@@ -208,7 +159,7 @@ TEST_F(CtrlptNetnsVeth, SearchesGoOutTwice100MsApartWithTheirMx)
         {"MX 0 is raised to 2", 0, false, "2"},   {"MX 120 is cut to 80", 120, false, "80"},
         {"MX 10 as given", 10, false, "10"},      {"the API's MX 0 is 5", 0, true, "5"},
     };
-    const int fd = listener();
+    const int fd = ssdpListener();
     for (const Case &c : cases) {
         const std::string target = std::string("urn:schemas-upnp-org:device:Case") + std::to_string(c.mx) + ":1";
         int rc = -1;
@@ -217,11 +168,11 @@ TEST_F(CtrlptNetnsVeth, SearchesGoOutTwice100MsApartWithTheirMx)
             rc = c.viaApi ? UpnpSearchAsync(client_, c.mx, target.c_str(), nullptr)
                           : SearchByTarget(c.mx, const_cast<char *>(target.c_str()), nullptr);
         });
-        const std::vector<Datagram> heard = collect(fd, 300);
+        const std::vector<SsdpDatagram> heard = collect(fd, 300);
         search.join();
         EXPECT_EQ(rc, c.viaApi ? 0 : 1) << c.name;
-        std::vector<Datagram> sent;
-        for (const Datagram &d : heard)
+        std::vector<SsdpDatagram> sent;
+        for (const SsdpDatagram &d : heard)
             if (header(d.text, "ST") == target)
                 sent.push_back(d);
         ASSERT_EQ(sent.size(), 2u) << c.name;
@@ -251,7 +202,7 @@ TEST_F(CtrlptNetnsVeth, PendingSearchExpiresAfterItsMx)
     // An expired search matches no answer any more.
     uint16_t port = 0;
     ASSERT_EQ(get_port(gSsdpReqSocket4, &port), 0);
-    sendFromServer(answer(kMediaServer, std::string(kUdn) + "::" + kMediaServer), UpnpGetServerIpAddress(), port);
+    sendSsdpFromServer(answer(kMediaServer, std::string(kUdn) + "::" + kMediaServer), UpnpGetServerIpAddress(), port);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(events_.ofType(UPNP_DISCOVERY_SEARCH_RESULT, 1, 0).empty());
 }
@@ -276,7 +227,7 @@ TEST_F(CtrlptNetnsVeth, NotifiesBecomeDiscoveryRecords)
         {"uuid:b2", notify("ssdp:update", "uuid:b2", loc), -1, 0},
     };
     for (const Case &c : cases)
-        sendFromServer(c.message);
+        sendSsdpFromServer(c.message);
     auto all = events_.waitFor([](const std::vector<StackEvent> &e) { return e.size() >= 2; });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     all = events_.waitFor([](const std::vector<StackEvent> &) { return true; }, 0);
@@ -339,7 +290,7 @@ TEST_F(CtrlptNetnsVeth, SearchAnswersReachTheSearchesTheyMatch)
     size_t expected = 0;
     for (const Answer &a : answers) {
         events_.clear();
-        sendFromServer(a.text, UpnpGetServerIpAddress(), port);
+        sendSsdpFromServer(a.text, UpnpGetServerIpAddress(), port);
         const auto results = events_.ofType(UPNP_DISCOVERY_SEARCH_RESULT, a.cookies.size() + 1, 300);
         std::vector<int> heard;
         for (const StackEvent &e : results) {
@@ -359,11 +310,11 @@ TEST_F(CtrlptNetnsVeth, PeriodicSearchFollowsMxPlusTwoSeconds)
 {
     FakeClock clock;
     const char *targets[] = {kMediaServer, "urn:schemas-upnp-org:device:MediaRenderer:1"};
-    const int fd = listener();
+    const int fd = ssdpListener();
     ASSERT_EQ(UpnpSearchPeriodic(client_, 3, 2, 2, targets, nullptr), 0);
     auto searches = [&] {
         std::vector<std::string> sts;
-        for (const Datagram &d : collect(fd, 400)) {
+        for (const SsdpDatagram &d : collect(fd, 400)) {
             EXPECT_EQ(header(d.text, "MX"), "3");
             sts.push_back(header(d.text, "ST"));
         }
@@ -390,9 +341,9 @@ TEST_F(CtrlptNetnsVeth, PeriodicSearchFollowsMxPlusTwoSeconds)
 TEST_F(CtrlptNetnsVeth, SharesPort1900WithTheDeviceSideAndAnotherListener)
 {
     registerDevice();
-    const int fd = listener();
+    const int fd = ssdpListener();
     // An alive that the other listener hears reaches the control point too.
-    sendFromServer(notify("ssdp:alive", "uuid:d1", "CACHE-CONTROL: max-age=60\r\nLOCATION: http://x/d.xml\r\n"));
+    sendSsdpFromServer(notify("ssdp:alive", "uuid:d1", "CACHE-CONTROL: max-age=60\r\nLOCATION: http://x/d.xml\r\n"));
     EXPECT_EQ(collect(fd, 300, "NOTIFY").size(), 1u);
     EXPECT_EQ(events_.ofType(UPNP_DISCOVERY_ADVERTISEMENT_ALIVE, 1).size(), 1u);
     // The device side answers the control point's own search.

@@ -181,6 +181,42 @@ int readInto(void *handle, FILE *file, int64_t length, int64_t *total, ControlPo
     return rc;
 }
 
+int download(const char *url, const char *filePath, int64_t *size, ControlPoint *cp)
+{
+    if (!ControlPoint_StartUpnpAction(cp))
+        return ZLT_ERR_UPNP_CLOSING;
+    void *handle = nullptr;
+    char *contentType = nullptr;
+    int64_t length = 0;
+    int status = 0;
+    const int opened = UpnpOpenHttpGet(url, &handle, &contentType, &length, &status, kHttpTimeout);
+    ControlPoint_CompleteUpnpAction(cp);
+    if (opened != 0)
+        return ZLT_ERR_UPNP_ACTION;
+    if (status < 200 || status > 299) {
+        UpnpCloseHttpGet(handle);
+        return ZLT_ERR_FILE_NOT_IN_SERVER;
+    }
+    FILE *file = fopen(filePath, "wb");
+    if (!file) {
+        UpnpCloseHttpGet(handle);
+        return ZLT_ERR_FILE_OPEN;
+    }
+    // A chunked body or one that runs to the close has no length to stop at: the cap bounds it.
+    const int64_t known = length == UPNP_USING_CHUNKED || length == UPNP_UNTIL_CLOSE ? -1 : length;
+    int64_t total = 0;
+    int rc = readInto(handle, file, known, &total, cp);
+    UpnpCloseHttpGet(handle);
+    if (fclose(file) != 0 && rc == ZLT_ERR_NONE)
+        rc = ZLT_ERR_FILE_WRITE;
+    if (rc != ZLT_ERR_NONE) {
+        unlink(filePath);
+        return rc;
+    }
+    *size = total;
+    return ZLT_ERR_NONE;
+}
+
 } // namespace
 
 int ControlPoint_Key_NComparator(const void *stored, const void *searched)
@@ -189,8 +225,9 @@ int ControlPoint_Key_NComparator(const void *stored, const void *searched)
         return -1;
     if (!searched)
         return 1;
-    const auto *key = static_cast<const char *>(searched);
-    return strncmp(static_cast<const char *>(stored), key, strlen(key));
+    // The whole id: an embedded device's id often extends its root's ("uuid:X" and "uuid:X_MR"),
+    // and a root's byebye or a second announcement must not reach the other device.
+    return strcmp(static_cast<const char *>(stored), static_cast<const char *>(searched));
 }
 
 ControlPoint *ControlPoint_Create(UPnPInfo *upnpInfo, int32_t mode)
@@ -386,44 +423,20 @@ int ControlPoint_HttpGet(const char *url, const char *filePath, int64_t *size, C
 {
     if (!url || !filePath || !size || !cp)
         return ZLT_ERR_NULL_PARAM;
+    // The whole download is pending, not only its single steps: a stop waits until it has seen
+    // the closing flag at its next read.
     if (!ControlPoint_StartUpnpAction(cp))
         return ZLT_ERR_UPNP_CLOSING;
-    void *handle = nullptr;
-    char *contentType = nullptr;
-    int64_t length = 0;
-    int status = 0;
-    const int opened = UpnpOpenHttpGet(url, &handle, &contentType, &length, &status, kHttpTimeout);
+    const int rc = download(url, filePath, size, cp);
     ControlPoint_CompleteUpnpAction(cp);
-    if (opened != 0)
-        return ZLT_ERR_UPNP_ACTION;
-    if (status < 200 || status > 299) {
-        UpnpCloseHttpGet(handle);
-        return ZLT_ERR_FILE_NOT_IN_SERVER;
-    }
-    FILE *file = fopen(filePath, "wb");
-    if (!file) {
-        UpnpCloseHttpGet(handle);
-        return ZLT_ERR_FILE_OPEN;
-    }
-    // A chunked body or one that runs to the close has no length to stop at: the cap bounds it.
-    const int64_t known = length == UPNP_USING_CHUNKED || length == UPNP_UNTIL_CLOSE ? -1 : length;
-    int64_t total = 0;
-    int rc = readInto(handle, file, known, &total, cp);
-    UpnpCloseHttpGet(handle);
-    if (fclose(file) != 0 && rc == ZLT_ERR_NONE)
-        rc = ZLT_ERR_FILE_WRITE;
-    if (rc != ZLT_ERR_NONE) {
-        unlink(filePath);
-        return rc;
-    }
-    *size = total;
-    return ZLT_ERR_NONE;
+    return rc;
 }
 
 int ControlPoint_GetIcon(const char *url, const char *filePath, int64_t *size, ControlPoint *cp)
 {
     return ControlPoint_HttpGet(url, filePath, size, cp);
 }
+
 
 DeviceInfo *ControlPoint_GetDeviceInfo(const char *udn, ControlPoint *cp)
 {

@@ -85,7 +85,7 @@ int ControlPoint_GetIcon(const char *url, const char *filePath, int64_t *size, C
 // The largest body without Content-Length a download takes (0: the default, 16 MiB).
 void ControlPoint_SetDownloadCap(uint64_t bytes);
 
-// Device queries by unique id (a listed id that begins with udn).
+// Device queries by unique id.
 DeviceInfo *ControlPoint_GetDeviceInfo(const char *udn, ControlPoint *cp); // Device_ClearDeviceInfo
 IconList *ControlPoint_GetDeviceIconList(const char *udn, ControlPoint *cp); // ControlPoint_FreeIconList
 void ControlPoint_FreeIconList(IconList *list);
@@ -102,7 +102,8 @@ void CPUpnpEvent_PrintDeviceList(ControlPoint *cp);
 int ControlPoint_UPnPCallback(Upnp_EventType eventType, void *event, void *cookie);
 void CPUpnpEvent_AdvertisementAlive(const DiscoveryRecord *record, ControlPoint *cp);
 void CPUpnpEvent_AdvertisementByeBye(const DiscoveryRecord *record, ControlPoint *cp);
-// Prefix comparison of list keys: a stored key matches when it begins with the searched one.
+// Comparison of list keys (unique ids): a null stored key orders first, a null searched one last;
+// ids match only whole.
 int ControlPoint_Key_NComparator(const void *stored, const void *searched);
 
 // Events the control point takes no action on.
