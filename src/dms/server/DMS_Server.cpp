@@ -518,11 +518,11 @@ int Server_EventCB(Upnp_EventType eventType, void *event, void *cookie)
         break;
     case UPNP_UPLOAD_PROGRESS:
         if (server && server->uploadReceiver && event)
-            server->uploadReceiver->progress = *static_cast<uint32_t *>(event);
+            server->uploadReceiver->progress = static_cast<uint32_t>(*static_cast<uint64_t *>(event));
         break;
     case UPNP_UPLOAD_DONE:
         if (server && server->uploadReceiver && event)
-            server->uploadReceiver->completedSize = *static_cast<uint32_t *>(event);
+            server->uploadReceiver->completedSize = static_cast<uint32_t>(*static_cast<uint64_t *>(event));
         break;
     default:
         Debug_PrintTraceHigh(ZLT_MODULE_DLNA_SERVER, "Un expected event detected - %d\n", static_cast<int>(eventType));
