@@ -162,6 +162,8 @@ void Server_Terminate(Server *server)
     if (!server)
         return;
     Server_Stop(server);
+    if (server->uploadReceiver && server->uploadReceiver->uploadFinishCallback.func)
+        SetDLNAServerCallback(nullptr, nullptr);
     UpnpRemoveAllVirtualDirs();
     VFS_Terminate();
     DataBase_Terminate(server->mediaDB);
