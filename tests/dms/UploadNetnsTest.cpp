@@ -171,25 +171,6 @@ protected:
     std::string folder_;
 };
 
-// A connection from the peer's address to the server, for requests sent in pieces.
-int connectFrom(const std::string &from, const std::string &ip, uint16_t port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    inet_pton(AF_INET, ip.c_str(), &addr.sin_addr);
-    if (bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0 ||
-        connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // What arrives until the head of an answer is complete (or timeoutMs pass).
 std::string readHead(int fd, int timeoutMs)
 {
@@ -254,7 +235,7 @@ TEST_F(UploadNetnsVeth, ExpectGetsTheInterimAnswerBeforeTheBody)
 {
     const std::string bytes = randomBytes(5000);
     const Announced a = createObject("Expecting", static_cast<int64_t>(bytes.size()));
-    const int fd = connectFrom(peer(), ip(), port_);
+    const int fd = qm::test::connectFrom(peer(), ip(), port_);
     ASSERT_GE(fd, 0);
     const std::string head = postHead(a, bytes.size(), "EXPECT: 100-continue\r\n");
     send(fd, head.data(), head.size(), MSG_NOSIGNAL);
@@ -361,7 +342,7 @@ TEST_F(UploadNetnsVeth, BrokenBodiesAreNeverAnswered200)
     const std::string bytes = randomBytes(5000);
     // The peer closes half-way.
     const Announced a = createObject("Half", static_cast<int64_t>(bytes.size()));
-    const int fd = connectFrom(peer(), ip(), port_);
+    const int fd = qm::test::connectFrom(peer(), ip(), port_);
     ASSERT_GE(fd, 0);
     const std::string head = postHead(a, bytes.size());
     send(fd, head.data(), head.size(), MSG_NOSIGNAL);
@@ -375,7 +356,7 @@ TEST_F(UploadNetnsVeth, BrokenBodiesAreNeverAnswered200)
     const WebUploadLimits limits = {0, 1, 1};
     web_server_set_upload_limits(&limits);
     const Announced b = createObject("Stalled", static_cast<int64_t>(bytes.size()));
-    const int fd2 = connectFrom(peer(), ip(), port_);
+    const int fd2 = qm::test::connectFrom(peer(), ip(), port_);
     ASSERT_GE(fd2, 0);
     const std::string head2 = postHead(b, bytes.size());
     send(fd2, head2.data(), head2.size(), MSG_NOSIGNAL);

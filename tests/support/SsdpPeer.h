@@ -26,13 +26,16 @@ struct SsdpDatagram {
 };
 
 // Bound to port 1900 with SO_REUSEADDR and SO_REUSEPORT, a member of the group on the stack's
-// address. The caller closes it.
-inline int ssdpListener()
+// address; with packetInfo each datagram also tells the address it was sent to. The caller
+// closes it.
+inline int ssdpListener(bool packetInfo = false)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof(on));
+    if (packetInfo)
+        setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof(on));
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(1900);
@@ -60,6 +63,17 @@ inline std::vector<SsdpDatagram> collectSsdp(int fd, int quietMs, const std::str
         if (text.rfind(prefix, 0) == 0)
             out.push_back({text, std::chrono::steady_clock::now()});
     }
+}
+
+// The value of a header line of an SSDP message, or "<none>".
+inline std::string ssdpHeader(const std::string &message, const std::string &name)
+{
+    const std::string key = "\r\n" + name + ": ";
+    const size_t at = message.find(key);
+    if (at == std::string::npos)
+        return "<none>";
+    const size_t start = at + key.size();
+    return message.substr(start, message.find("\r\n", start) - start);
 }
 
 inline void sendSsdpFromServer(const std::string &text, const char *to = "239.255.255.250", uint16_t port = 1900)

@@ -71,12 +71,7 @@ int deviceCallback(Upnp_EventType type, void *event, void *)
 
 std::string header(const std::string &message, const std::string &name)
 {
-    const std::string key = "\r\n" + name + ": ";
-    const size_t at = message.find(key);
-    if (at == std::string::npos)
-        return "<none>";
-    const size_t start = at + key.size();
-    return message.substr(start, message.find("\r\n", start) - start);
+    return qm::test::ssdpHeader(message, name);
 }
 
 std::vector<SsdpDatagram> collect(int fd, int quietMs, const std::string &prefix = "M-SEARCH")

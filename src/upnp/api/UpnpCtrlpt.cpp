@@ -294,10 +294,9 @@ int UpnpSubscribe(UpnpClient_Handle Hnd, const char *PublisherUrl, int *TimeOut,
         return UPNP_E_FINISH;
     if (!PublisherUrl || !TimeOut || !SubsId)
         return UPNP_E_INVALID_PARAM;
-    const std::string url = PublisherUrl;
     if (!isClient(Hnd))
         return UPNP_E_INVALID_HANDLE;
-    return genaSubscribe(Hnd, url.c_str(), TimeOut, SubsId);
+    return genaSubscribe(Hnd, PublisherUrl, TimeOut, SubsId);
 }
 
 int UpnpRenewSubscription(UpnpClient_Handle Hnd, int *TimeOut, const char *SubsId)
@@ -322,98 +321,84 @@ int UpnpUnSubscribe(UpnpClient_Handle Hnd, const char *SubsId)
     return genaUnSubscribe(Hnd, SubsId);
 }
 
-int UpnpSubscribeAsync(UpnpClient_Handle Hnd, const char *PublisherUrl, int TimeOut, UpnpEventCallback Fun,
-                       const void *Cookie)
+namespace {
+
+// The queued subscription calls: text is the publisher URL (subscribe) or the SID.
+int queueSubscription(int operation, UpnpClient_Handle Hnd, const char *text, int TimeOut, UpnpEventCallback Fun,
+                      const void *Cookie)
 {
     if (!started())
         return UPNP_E_FINISH;
     if (!isClient(Hnd))
         return UPNP_E_INVALID_HANDLE;
-    if (!PublisherUrl || (TimeOut != UPNP_INFINITE && TimeOut < 1) || !Fun)
+    const bool timed = operation != CLIENT_UNSUBSCRIBE;
+    if (!text || !Fun || (timed && TimeOut != UPNP_INFINITE && TimeOut < 1))
         return UPNP_E_INVALID_PARAM;
-    ClientJob *job = newJob(CLIENT_SUBSCRIBE, Hnd, Fun, Cookie);
+    ClientJob *job = newJob(operation, Hnd, Fun, Cookie);
     if (!job)
         return UPNP_E_OUTOF_MEMORY;
-    job->timeout = TimeOut;
-    if (!fits(job->url, sizeof(job->url), PublisherUrl)) {
+    job->timeout = timed ? TimeOut : 0;
+    const bool url = operation == CLIENT_SUBSCRIBE;
+    if (!fits(url ? job->url : job->sid, url ? sizeof(job->url) : sizeof(job->sid), text)) {
         freeClientJob(job);
-        return UPNP_E_URL_TOO_BIG;
+        return url ? UPNP_E_URL_TOO_BIG : UPNP_E_INVALID_SID;
     }
     return queueJob(job);
+}
+
+} // namespace
+
+int UpnpSubscribeAsync(UpnpClient_Handle Hnd, const char *PublisherUrl, int TimeOut, UpnpEventCallback Fun,
+                       const void *Cookie)
+{
+    return queueSubscription(CLIENT_SUBSCRIBE, Hnd, PublisherUrl, TimeOut, Fun, Cookie);
 }
 
 int UpnpRenewSubscriptionAsync(UpnpClient_Handle Hnd, int TimeOut, const char *SubsId, UpnpEventCallback Fun,
                                const void *Cookie)
 {
-    if (!started())
-        return UPNP_E_FINISH;
-    if (!isClient(Hnd))
-        return UPNP_E_INVALID_HANDLE;
-    if (!SubsId || (TimeOut != UPNP_INFINITE && TimeOut < 1) || !Fun)
-        return UPNP_E_INVALID_PARAM;
-    ClientJob *job = newJob(CLIENT_RENEW, Hnd, Fun, Cookie);
-    if (!job)
-        return UPNP_E_OUTOF_MEMORY;
-    job->timeout = TimeOut;
-    if (!fits(job->sid, sizeof(job->sid), SubsId)) {
-        freeClientJob(job);
-        return UPNP_E_INVALID_SID;
-    }
-    return queueJob(job);
+    return queueSubscription(CLIENT_RENEW, Hnd, SubsId, TimeOut, Fun, Cookie);
 }
 
 int UpnpUnSubscribeAsync(UpnpClient_Handle Hnd, const char *SubsId, UpnpEventCallback Fun, const void *Cookie)
 {
-    if (!started())
-        return UPNP_E_FINISH;
-    if (!SubsId || !Fun)
-        return UPNP_E_INVALID_PARAM;
-    if (!isClient(Hnd))
-        return UPNP_E_INVALID_HANDLE;
-    ClientJob *job = newJob(CLIENT_UNSUBSCRIBE, Hnd, Fun, Cookie);
-    if (!job)
-        return UPNP_E_OUTOF_MEMORY;
-    if (!fits(job->sid, sizeof(job->sid), SubsId)) {
-        freeClientJob(job);
-        return UPNP_E_INVALID_SID;
-    }
-    return queueJob(job);
+    return queueSubscription(CLIENT_UNSUBSCRIBE, Hnd, SubsId, 0, Fun, Cookie);
 }
 
 // ---- actions and variable queries ----
 
-int UpnpSendAction(UpnpClient_Handle Hnd, const char *ActionURL, const char *ServiceType, const char *,
+int UpnpSendAction(UpnpClient_Handle Hnd, const char *ActionURL, const char *ServiceType, const char *DevUDN,
                    IXML_Document *Action, IXML_Document **RespNode)
 {
-    if (!started())
-        return UPNP_E_FINISH;
-    if (!isClient(Hnd))
-        return UPNP_E_INVALID_HANDLE;
-    if (!ActionURL || !ServiceType || !Action || !RespNode)
-        return UPNP_E_INVALID_PARAM;
-    return SoapSendAction(const_cast<char *>(ActionURL), const_cast<char *>(ServiceType), Action, RespNode);
+    return UpnpSendActionEx(Hnd, ActionURL, ServiceType, DevUDN, nullptr, Action, RespNode);
 }
 
-int UpnpSendActionEx(UpnpClient_Handle Hnd, const char *ActionURL, const char *ServiceType, const char *DevUDN,
+int UpnpSendActionEx(UpnpClient_Handle Hnd, const char *ActionURL, const char *ServiceType, const char *,
                      IXML_Document *Header, IXML_Document *Action, IXML_Document **RespNode)
 {
-    if (!Header)
-        return UpnpSendAction(Hnd, ActionURL, ServiceType, DevUDN, Action, RespNode);
     if (!started())
         return UPNP_E_FINISH;
     if (!isClient(Hnd))
         return UPNP_E_INVALID_HANDLE;
     if (!ActionURL || !ServiceType || !Action || !RespNode)
         return UPNP_E_INVALID_PARAM;
-    return SoapSendActionEx(const_cast<char *>(ActionURL), const_cast<char *>(ServiceType), Header, Action,
-                            RespNode);
+    char *url = const_cast<char *>(ActionURL);
+    char *type = const_cast<char *>(ServiceType);
+    return Header ? SoapSendActionEx(url, type, Header, Action, RespNode) : SoapSendAction(url, type, Action, RespNode);
 }
 
 namespace {
 
+// The queued action calls; refused marks a parameter the call does not take (a device UDN).
 int queueAction(UpnpClient_Handle Hnd, const char *ActionURL, const char *ServiceType, IXML_Document *Header,
-                IXML_Document *Action, UpnpEventCallback Fun, const void *Cookie)
+                IXML_Document *Action, UpnpEventCallback Fun, const void *Cookie, bool refused)
 {
+    if (!started())
+        return UPNP_E_FINISH;
+    if (!isClient(Hnd))
+        return UPNP_E_INVALID_HANDLE;
+    if (!ActionURL || !ServiceType || !Action || !Fun || refused)
+        return UPNP_E_INVALID_PARAM;
     ClientJob *job = newJob(CLIENT_ACTION, Hnd, Fun, Cookie);
     if (!job)
         return UPNP_E_OUTOF_MEMORY;
@@ -435,28 +420,15 @@ int queueAction(UpnpClient_Handle Hnd, const char *ActionURL, const char *Servic
 int UpnpSendActionAsync(UpnpClient_Handle Hnd, const char *ActionURL, const char *ServiceType, const char *DevUDN,
                         IXML_Document *Action, UpnpEventCallback Fun, const void *Cookie)
 {
-    if (!started())
-        return UPNP_E_FINISH;
-    if (!isClient(Hnd))
-        return UPNP_E_INVALID_HANDLE;
-    if (!ActionURL || !ServiceType || !Action || !Fun || DevUDN)
-        return UPNP_E_INVALID_PARAM;
-    return queueAction(Hnd, ActionURL, ServiceType, nullptr, Action, Fun, Cookie);
+    return queueAction(Hnd, ActionURL, ServiceType, nullptr, Action, Fun, Cookie, DevUDN != nullptr);
 }
 
 int UpnpSendActionExAsync(UpnpClient_Handle Hnd, const char *ActionURL, const char *ServiceType,
                           const char *DevUDN, IXML_Document *Header, IXML_Document *Action, UpnpEventCallback Fun,
                           const void *Cookie)
 {
-    if (!Header)
-        return UpnpSendActionAsync(Hnd, ActionURL, ServiceType, DevUDN, Action, Fun, Cookie);
-    if (!started())
-        return UPNP_E_FINISH;
-    if (!isClient(Hnd))
-        return UPNP_E_INVALID_HANDLE;
-    if (!ActionURL || !ServiceType || !Action || !Fun)
-        return UPNP_E_INVALID_PARAM;
-    return queueAction(Hnd, ActionURL, ServiceType, Header, Action, Fun, Cookie);
+    // With a header the device UDN is passed over; without one the call is the plain one.
+    return queueAction(Hnd, ActionURL, ServiceType, Header, Action, Fun, Cookie, !Header && DevUDN != nullptr);
 }
 
 int UpnpGetServiceVarStatus(UpnpClient_Handle Hnd, const char *ActionURL, const char *VarName, char **StVarVal)

@@ -28,16 +28,6 @@ typedef struct {
     UpnpEventCallback callback;
 } SearchResult;
 
-// A header value as text; false when absent.
-bool headerText(HttpMessage *msg, int id, std::string &out)
-{
-    memptr value;
-    if (!httpmsg_find_hdr(msg, id, &value))
-        return false;
-    out.assign(value.buf, value.length);
-    return true;
-}
-
 void copyHeader(HttpMessage *msg, int id, char field[LINE_SIZE])
 {
     memptr value;
@@ -322,8 +312,8 @@ void ssdp_handle_ctrlpt_msg(HttpMessage *hmsg, struct sockaddr_storage *dest_add
 
     SsdpTargetInfo target = {};
     std::string nt, usn;
-    const bool ntFound = headerText(hmsg, HDR_NT, nt) && ssdp_request_type(nt.c_str(), &target) == 0;
-    const bool usnFound = headerText(hmsg, HDR_USN, usn) && unique_service_name(usn.c_str(), &target) == 0;
+    const bool ntFound = ssdp_header_text(hmsg, HDR_NT, nt) && ssdp_request_type(nt.c_str(), &target) == 0;
+    const bool usnFound = ssdp_header_text(hmsg, HDR_USN, usn) && unique_service_name(usn.c_str(), &target) == 0;
     if (ntFound || usnFound) {
         linecopy(record.DeviceId, target.UDN);
         linecopy(record.DeviceType, target.DeviceType);
@@ -332,7 +322,7 @@ void ssdp_handle_ctrlpt_msg(HttpMessage *hmsg, struct sockaddr_storage *dest_add
 
     if (hmsg->is_request) {
         std::string nts;
-        if (!headerText(hmsg, HDR_NTS, nts) || !ntFound || !usnFound)
+        if (!ssdp_header_text(hmsg, HDR_NTS, nts) || !ntFound || !usnFound)
             return;
         if (nts == "ssdp:alive" && record.Location[0] && record.Expires > 0)
             fn(UPNP_DISCOVERY_ADVERTISEMENT_ALIVE, &record, ctrlptCookie);
@@ -342,7 +332,7 @@ void ssdp_handle_ctrlpt_msg(HttpMessage *hmsg, struct sockaddr_storage *dest_add
     }
     std::string st;
     if (hmsg->status_code != 200 || record.Expires <= 0 || !usnFound || !record.Location[0] ||
-        !headerText(hmsg, HDR_ST, st))
+        !ssdp_header_text(hmsg, HDR_ST, st))
         return;
     const SType stKind = ssdp_request_type1(st.c_str());
     if (stKind == SSDP_SERROR)

@@ -7,14 +7,17 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <strings.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -41,6 +44,9 @@ WebUploadLimits gUploadLimits = kDefaultUploadLimits;
 
 const size_t kBlockSize = 1024;
 const size_t kMaxIndexLength = 6;
+// What a refusal reads away of a body still on its way, at most, and for how long.
+const size_t kDrainBytes = 1024 * 1024;
+const int kDrainMs = 1000;
 // The characters a second attempt replaces when the file system refuses a name.
 const char kRefusedCharacters[] = "\"$&'*/<>?";
 
@@ -219,6 +225,29 @@ void answer(SocketInfo *info, int code, const ResponsePlan *plan, const char *fi
     free(block);
 }
 
+// A refusal while the peer may still be sending: the rest of the body is read away (bounded
+// in bytes and time) so that closing with unread data does not reset the connection before
+// the peer has read the answer.
+void refuse(SocketInfo *info, int code, const ResponsePlan *plan, const char *fileName)
+{
+    answer(info, code, plan, fileName);
+    shutdown(info->socket, SHUT_WR);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainMs);
+    char buf[4096];
+    for (size_t left = kDrainBytes; left > 0;) {
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   deadline - std::chrono::steady_clock::now())
+                                   .count();
+        pollfd pfd = {info->socket, POLLIN, 0};
+        if (remaining <= 0 || poll(&pfd, 1, static_cast<int>(remaining)) != 1)
+            return;
+        const ssize_t n = recv(info->socket, buf, left < sizeof(buf) ? left : sizeof(buf), 0);
+        if (n <= 0)
+            return;
+        left -= static_cast<size_t>(n);
+    }
+}
+
 void sendContinue(SocketInfo *info)
 {
     membuffer buf;
@@ -367,27 +396,27 @@ void web_server_upload(HttpParser *parser, SocketInfo *info, ResponsePlan *plan,
 {
     // The files of an ordinary virtual directory are the server's published ones: never written.
     if (plan->isVirtualFile)
-        return answer(info, 500, plan, fileName);
+        return refuse(info, 500, plan, fileName);
     WebAccessGate gate;
     {
         std::lock_guard lock(gUploadMutex);
         gate = gUploadGate;
     }
     if (gate && !gate(info, plan->userAgent))
-        return answer(info, 403, plan, fileName);
+        return refuse(info, 403, plan, fileName);
     const char *index = strstr(fileName, "?idx=");
     if (!index || index[5] == '\0' || strlen(index + 5) > kMaxIndexLength)
-        return answer(info, 500, plan, fileName);
+        return refuse(info, 500, plan, fileName);
     UploadEntry entry;
     const int taken = takeEntry(index + 5, info->foreign_sockaddr, &entry);
     if (taken != 0)
-        return answer(info, taken, plan, fileName);
+        return refuse(info, taken, plan, fileName);
     UpnpCancelUploadAutoDestroy();
     // From here on the index is used up; a failed upload lets the watchdog run again, whose
     // expiry clears what the announcement left.
     auto failed = [&](int code) {
         UpnpUploadAutoDestroyRestartWithNoHandle();
-        answer(info, code, plan, fileName);
+        refuse(info, code, plan, fileName);
     };
 
     // The body is read here: the request was handed over once its headers were complete.
