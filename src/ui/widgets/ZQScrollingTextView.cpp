@@ -247,12 +247,19 @@ void ZQScrollingTextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     m_drawnCopies.clear();
-    QTextLayout layout(m_text, m_font);
+    // Without scrolling the text is cut at the tail; the highlights keep their colour and
+    // underline on what stays visible.
+    const QString shown = m_animationRequired ? m_text : QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, width());
+    const int visible = shown == m_text ? int(m_text.size()) : int(shown.size()) - 1; // before the ellipsis
+    QTextLayout layout(shown, m_font);
     QList<QTextLayout::FormatRange> formats;
     for (const auto &[start, length] : m_highlights) {
+        const int end = std::min(start + length, visible);
+        if (end <= start)
+            continue;
         QTextLayout::FormatRange range;
         range.start = start;
-        range.length = length;
+        range.length = end - start;
         range.format.setForeground(m_subStringColor);
         range.format.setFontUnderline(true);
         formats.append(range);
@@ -275,9 +282,8 @@ void ZQScrollingTextView::paintEvent(QPaintEvent *)
             m_drawnCopies.push_back(second);
         }
     } else {
-        const QString elided = QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, width());
-        painter.setFont(m_font);
-        painter.drawText(QRectF(m_point.x(), top, width(), m_stringHeight), Qt::AlignLeft, elided);
+        painter.setClipRect(QRectF(m_point.x(), top, width(), m_stringHeight));
+        layout.draw(&painter, QPointF(m_point.x(), top));
         m_drawnCopies.push_back(m_point.x());
     }
 }

@@ -8,15 +8,38 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
 
 #include <chrono>
 
+namespace {
+
+// The plate: its colour in a rounded rectangle, the corners left clear.
+class RoundedPlate : public ZQCustomColorView
+{
+public:
+    static constexpr qreal kCornerRadius = 3;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(backgroundColor());
+        painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    }
+};
+
+} // namespace
+
 ZQToastPopup::ZQToastPopup()
 {
     // Plate filling the toast, the label and the close button on it.
-    m_backgroundView = new ZQCustomColorView;
+    m_backgroundView = new RoundedPlate;
     m_backgroundView->setObjectName("backgroundView");
     qm::ui::fill(this, m_backgroundView);
     auto *row = new QHBoxLayout(m_backgroundView);
@@ -32,7 +55,7 @@ ZQToastPopup::ZQToastPopup()
     qm::ui::setTag(this, kToastTag);
 
     m_backgroundView->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.8));
-    m_backgroundView->setProperty("cornerRadius", 3);
+    m_backgroundView->setProperty("cornerRadius", RoundedPlate::kCornerRadius);
     m_plateOpacity = new QGraphicsOpacityEffect(m_backgroundView);
     m_backgroundView->setGraphicsEffect(m_plateOpacity);
     QPalette palette = m_label->palette();
