@@ -7,6 +7,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPaintEvent>
@@ -96,7 +97,8 @@ void ZQToastPopup::show(const QString &message, QWidget *host, bool fromModelFor
     host->layout()->activate();
 
     // Long messages wrap inside the plate.
-    const int labelWidth = toast->m_label->sizeHint().width();
+    // The text's own width on one line (a wrapping label's size hint is already wrapped).
+    const int labelWidth = QFontMetrics(toast->m_label->font()).horizontalAdvance(message);
     if (labelWidth > toast->width() - 22)
         toast->m_label->setFixedWidth(toast->width() - 50);
 

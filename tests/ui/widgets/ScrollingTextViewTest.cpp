@@ -33,7 +33,7 @@ TEST_F(ScrollingTextViewTest, ATextExactlyAsWideAsTheViewDoesNotScroll)
     ZQScrollingTextView *view = shownView(100);
     // A text whose width is a whole number of points, so that the view can be exactly as wide.
     QString text = "i";
-    while (view->setText(text), view->stringWidth() != std::floor(view->stringWidth()) && text.size() < 40)
+    while (view->setText(text), view->stringWidth() != std::floor(view->stringWidth()) && text.size() < 400)
         text += "i";
     ASSERT_EQ(view->stringWidth(), std::floor(view->stringWidth()));
     view->resize(int(view->stringWidth()), 20);
@@ -112,3 +112,43 @@ TEST_F(ScrollingTextViewTest, RightAlignedWideTextStartsWithItsEndAtTheRightEdge
 }
 
 } // namespace
+
+namespace {
+
+// Pixels drawn in the highlight colour (blue well above red), left of `x`.
+int highlightedPixels(const QImage &image, int x)
+{
+    int count = 0;
+    for (int column = 0; column < std::min(x, image.width()); ++column)
+        for (int row = 0; row < image.height(); ++row) {
+            const QColor c = image.pixelColor(column, row);
+            count += c.blue() > c.red() + 80 ? 1 : 0;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST_F(ScrollingTextViewTest, WithoutScrollingTheHighlightStaysOnWhatIsShown)
+{
+    // Both a text that fits and one cut at the tail keep the search term's colour.
+    struct Case
+    {
+        const char *name;
+        int width;
+        const char *text;
+    };
+    const Case cases[] = {{"fits", 300, "Blue sky"}, {"cut", 70, "Blue sky over the wide open sea"}};
+    for (const Case &c : cases) {
+        ZQScrollingTextView *view = shownView(c.width);
+        view->setAnimationRequired(false);
+        view->setTextColor(Qt::white);
+        view->setSubStringTextColor(QColor(0, 0, 255));
+        view->setText(QString::fromLatin1(c.text), QStringLiteral("blue"));
+        const QImage image = qm::test::renderImage(view);
+        qm::test::renderToPng(view, QStringLiteral("scrolling-text-highlight-%1").arg(QLatin1String(c.name)));
+        const int termEnd = int(QFontMetricsF(view->font()).horizontalAdvance(QStringLiteral("Blue ")));
+        EXPECT_GT(highlightedPixels(image, termEnd), 10) << c.name;
+        EXPECT_EQ(view->drawnCopies().size(), 1u) << c.name;
+    }
+}
