@@ -51,7 +51,11 @@ void installBrokenPipeLogger()
 
 TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 {
-    if (g_signalPipe[0] >= 0 || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (g_signalPipe[0] >= 0) {
+        log("Termination signals are caught already");
+        return;
+    }
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         log(QStringLiteral("Termination signals not caught: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         return;
     }
