@@ -25,8 +25,10 @@
 #include <vector>
 
 class QLabel;
-class QMenu;
-class QMenuBar;
+#include <QMenu>
+
+#include <QMenuBar>
+
 class ZQCustomColorView;
 class ZQHardwareConnectionScreen;
 class ZQMixedSpeakerListItem;

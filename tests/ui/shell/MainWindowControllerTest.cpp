@@ -399,22 +399,26 @@ TEST_F(MainWindowControllerTest, NoNetworkAndNoSpeakersScreens)
     EXPECT_FALSE(faces->noSpeaker()->parentWidget());
     qm::test::renderToPng(window, "no-network");
 
-    // Next without a network only shows the busy overlay.
-    reachability.clear();
-    QTest::mouseClick(faces->nextButton(), Qt::LeftButton);
-    qm::test::pumpMainQueue();
-    EXPECT_EQ(reachability.count(), 0);
-
-    // A network appears: Next comes alive, the panes come back behind the busy overlay.
+    // A network appears: Next comes alive without a click, the panes come back behind the busy
+    // overlay.
     reachable = true;
     post(QString::fromLatin1(qm::kNetworkReachabilityChangedNotification));
     EXPECT_TRUE(faces->nextButton()->isEnabled());
     EXPECT_FALSE(faces->view()->parentWidget());
     EXPECT_TRUE(ZQLoaderView::isLoaderViewPresentedOnView(controller->mainView()));
-    reachability.clear();
-    faces->refreshAction();
-    qm::test::pumpMainQueue();
-    EXPECT_EQ(reachability.count(), 1);
+    // Next with a network posts the change once, as a real one, under the busy overlay; with the
+    // network gone again it posts nothing (the overlay's watchdog takes itself away at once
+    // without a network) and stays enabled.
+    for (const bool network : {true, false}) {
+        reachable = network;
+        reachability.clear();
+        faces->refreshAction();
+        qm::test::pumpMainQueue();
+        EXPECT_EQ(reachability.count(), network ? 1 : 0);
+        EXPECT_EQ(ZQLoaderView::isLoaderViewPresentedOnView(faces->view()), network);
+        EXPECT_TRUE(faces->nextButton()->isEnabled());
+    }
+    reachable = true;
 
     // No speaker found while the network is there: the no-speakers face.
     post(kZQNoSpeakersFound);
