@@ -5,6 +5,7 @@
 #include "platform/WifiInterface.h"
 
 #include "support/MainQueuePump.h"
+#include "support/PrivateBus.h"
 #include "support/NotificationRecorder.h"
 
 #include <QDBusConnection>
@@ -12,8 +13,6 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -64,32 +63,6 @@ public:
     }
 };
 
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return;
-        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000))
-            return;
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
-    }
-    QString address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 QDBusMessage propertiesChanged(const QString &path, const QString &interface, const QVariantMap &changed)
 {
@@ -109,7 +82,7 @@ QDBusMessage stateChanged(const QString &path)
 
 TEST(WifiNotifier, NetworkManagerSignalsBecomeTheWifiNotifications)
 {
-    PrivateBus bus;
+    qm::test::PrivateBus bus;
     if (bus.address().isEmpty())
         GTEST_SKIP() << "dbus-daemon is not available";
     // The fake answers on a thread of its own: the notifier's device-type question blocks.

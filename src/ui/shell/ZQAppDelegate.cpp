@@ -12,6 +12,7 @@
 #include "ui/shell/ZQMainWindowController.h"
 #include "ui/speakers/ZQSpeakerListViewController.h"
 #include "ui/widgets/QWTCustomProgressIndicator.h"
+#include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQWindow.h"
 
@@ -142,11 +143,8 @@ void ZQAppDelegate::buildSplash()
     text->setObjectName(QStringLiteral("searchingSpeakerTextView"));
     text->setAlignment(Qt::AlignCenter);
     text->setFont(qm::ui::regularGuiFont(14));
-    for (QLabel *label : {name, text}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(palette);
-    }
+    for (QLabel *label : {name, text})
+        qm::ui::setTextColor(label, Qt::white);
     auto *progress = new QWTCustomProgressIndicator;
     progress->setObjectName(QStringLiteral("progress"));
     progress->setFixedHeight(8);
@@ -271,9 +269,6 @@ void ZQAppDelegate::initWindows()
     if (m_environment.players)
         m_environment.players->setCurrentPlayerMode(0);
     showAppWindow();
-    if (!m_splashWindow) {
-        m_window->activateWindow();
-    }
 }
 
 void ZQAppDelegate::setMenusVisible(bool visible)

@@ -2,6 +2,7 @@
 
 #include "platform/Resources.h"
 #include "ui/platform/Anchors.h"
+#include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQCustomColorView.h"
 
 #include <QLabel>
@@ -12,9 +13,7 @@ void ZQExitConfirmationViewController::viewDidLoad()
     if (!m_titleTextField) {
         m_titleTextField = new QLabel(qm::localized("HTS_SID_NON_VELMORA_QUILLMESH"));
         m_titleTextField->setObjectName(QStringLiteral("titleTextField"));
-        QPalette palette = m_titleTextField->palette();
-        palette.setColor(QPalette::WindowText, Qt::black);
-        m_titleTextField->setPalette(palette);
+        qm::ui::setTextColor(m_titleTextField, Qt::black);
         qm::ui::centre(m_titleView, m_titleTextField);
         m_descTextField = new QLabel;
         m_descTextField->setObjectName(QStringLiteral("descTextField"));

@@ -13,19 +13,13 @@
 #include "ui/platform/Color.h"
 #include "ui/platform/Fonts.h"
 #include "ui/platform/Images.h"
+#include "ui/widgets/ViewCategories.h"
 
 #include <QPainter>
 
 namespace {
 
 const QString kOneSpace = QStringLiteral(" ");
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 
 // A pattern image repeated over the view; the view's own colour where the image is missing.
 void setPattern(QWidget *view, const QString &imageName)
@@ -92,10 +86,10 @@ void ZQHardwareConnectionScreen::style()
     m_ui->label2->setFont(qm::ui::regularGuiFont(14));
     const QColor white(Qt::white);
     const QColor secondary = qm::ui::rgb255(255, 255, 255, 0.6);
-    setTextColor(m_ui->hardwareNameLabel, white);
-    setTextColor(m_ui->label1, secondary);
-    setTextColor(m_ui->label2, secondary);
-    setTextColor(m_ui->centralLabel, white);
+    qm::ui::setTextColor(m_ui->hardwareNameLabel, white);
+    qm::ui::setTextColor(m_ui->label1, secondary);
+    qm::ui::setTextColor(m_ui->label2, secondary);
+    qm::ui::setTextColor(m_ui->centralLabel, white);
 }
 
 void ZQHardwareConnectionScreen::setBackgrounds()

@@ -181,8 +181,6 @@ ZQMainWindowController::ZQMainWindowController(ZQSpeakersManager &speakers, ZQPl
     m_noSpeakersController = std::make_unique<ZQNoSpeakerViewController>();
     m_noSpeakersController->setDelegate(this);
     m_speakerBarController = createShellComponent(m_classes, QString::fromLatin1(ZQShellClassNames::kSpeakerBar));
-    // The user font of the text views is the regular GUI font at 12 points; the application font
-    // stays the platform's (ui/platform/Appearance).
     auto &center = qm::NotificationCenter::defaultCenter();
     // A change of the computer's Wi-Fi network, link or radio.
     for (const QString &name : qm::wifiChangeNotifications())
@@ -333,9 +331,7 @@ void ZQMainWindowController::buildTitleLabel()
     label->resize(kTitleLabelWidth, kTitleLabelHeight);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 1));
-    label->setPalette(palette);
+    qm::ui::setTextColor(label, QColor::fromRgbF(1, 1, 1, 1));
     const QFont font = qm::ui::regularGuiFont(14);
     label->setFont(font);
     m_textField = label;

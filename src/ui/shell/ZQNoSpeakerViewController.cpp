@@ -6,15 +6,14 @@
 #include "platform/Reachability.h"
 #include "platform/Resources.h"
 #include "ui/platform/Images.h"
+#include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQLoaderView.h"
 
 namespace {
 
 void styleHint(QLabel *label)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
+    qm::ui::setTextColor(label, Qt::white);
     QFont font = label->font();
     font.setPointSizeF(15);
     label->setFont(font);

@@ -30,6 +30,6 @@ public:
 
 private:
     ZQSpeakersManager &m_speakers;
-    // The armed check; a delayed block that finds another one (or none) here does nothing.
+    // The armed check; a delayed block whose check was dropped or replaced does nothing.
     std::shared_ptr<int> m_noDeviceFoundTimer;
 };

@@ -4,6 +4,7 @@
 #include "platform/Resources.h"
 #include "ui/platform/Anchors.h"
 #include "ui/platform/ModalRunner.h"
+#include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQWindow.h"
 
@@ -206,9 +207,7 @@ void ZQPopupTextInfoViewController::viewDidLoad()
         m_titleTextField = new QLabel(m_titleView);
         m_titleTextField->setObjectName("titleTextField");
         // Dark text on the light title strip, whatever the window palette.
-        QPalette titlePalette = m_titleTextField->palette();
-        titlePalette.setColor(QPalette::WindowText, Qt::black);
-        m_titleTextField->setPalette(titlePalette);
+        qm::ui::setTextColor(m_titleTextField, Qt::black);
         qm::ui::centre(m_titleView, m_titleTextField);
         auto *column = new QVBoxLayout(m_contentView);
         column->setContentsMargins(20, 16, 20, 16);

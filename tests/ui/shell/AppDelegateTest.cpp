@@ -12,6 +12,7 @@
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ModalOverlay.h"
 #include "ui/shell/ZQAppDelegate.h"
+#include "ui/shell/ZQExitConfirmationViewController.h"
 #include "ui/shell/ZQMainWindowController.h"
 #include "ui/speakers/ZQSpeakerListViewController.h"
 #include "ui/widgets/QWTCustomProgressIndicator.h"
@@ -290,6 +291,19 @@ TEST_F(AppDelegateTest, DiscoveryStartsAndNoSpeakerFoundAfterTenSeconds)
     qm::test::pumpMainQueue();
     EXPECT_EQ(none.count(), 1);
     EXPECT_FALSE(app.speakerList()->hasNoDeviceFoundTimer());
+}
+
+TEST_F(AppDelegateTest, TheExitConfirmationAsksAndAnswersThroughItsCompletion)
+{
+    ZQExitConfirmationViewController confirmation;
+    std::vector<bool> answers;
+    confirmation.setCompletion([&](bool yes) { answers.push_back(yes); });
+    confirmation.viewDidLoad();
+    EXPECT_EQ(confirmation.descTextField()->text(), qm::localized("HTS_SID_WANT_TO_EXIT"));
+    EXPECT_FALSE(confirmation.titleTextField()->text().isEmpty());
+    confirmation.okeyButton();
+    confirmation.cancelButton();
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
 }
 
 // ---- the log file
