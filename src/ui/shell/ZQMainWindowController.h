@@ -257,8 +257,6 @@ private:
     bool m_cpQueue = false;
     bool m_globalSearchDisplaying = false;
     bool m_shouldExit = false;
-    bool m_shouldCloseTopWindow = false;
-    bool m_popup = true;
     std::shared_ptr<ZQSpeaker> m_speakerForTermAndConditon;
 
     std::vector<qm::ObserverToken> m_tokens; // last: removed first
