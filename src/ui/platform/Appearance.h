@@ -1,6 +1,6 @@
 #pragma once
 // The application's look, set once at start-up and used by every view and by the test renders:
-// - one point of the Parts is one device-independent pixel (a 14-point title is 14 pixels high on
+// - one point of a view's design is one device-independent pixel (a 14-point title is 14 pixels high on
 //   a screen at scale 1, and scales with the screen like every other length);
 // - the dark palette the windows are designed for (white texts on (33, 34, 35));
 // - Fusion with flat push buttons: a button fills its shape with its palette's button colour.
