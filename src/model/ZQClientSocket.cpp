@@ -1,6 +1,7 @@
 #include "model/ZQClientSocket.h"
 
 #include "model/ZQSpeakerLink.h"
+#include "model/requests/ZQAnswerStrand.h"
 #include "model/requests/ZQReplyDispatch.h"
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 
@@ -10,6 +11,14 @@
 
 namespace {
 std::atomic<ZQSpeakerDirectory *> g_directory{nullptr};
+}
+
+ZQSpeakerLink::ZQSpeakerLink() : m_answerStrand(std::make_shared<ZQAnswerStrand>()) {}
+
+bool ZQSpeakerLink::isConnected() const
+{
+    const ZQClientSocket *connection = clientSocket();
+    return connection && !connection->clientSocket().IsClosed();
 }
 
 ZQSpeakerDirectory *ZQSpeakerDirectory::shared()
@@ -115,5 +124,11 @@ bool ZQClientSocket::httpEncryptCallback(qm::remote::ClientSocketHTTP *channel, 
 
 void ZQClientSocket::disconnect(qm::remote::ClientSocketHTTP *channel)
 {
-    // A lost connection is noticed by discovery's liveness probe.
+    // Discovery's liveness probe removes a lost speaker; until then the speaker knows its
+    // connection is gone, so that the loss shows in the log.
+    ZQSpeakerDirectory *directory = ZQSpeakerDirectory::shared();
+    if (!channel || !directory)
+        return;
+    if (const auto speaker = directory->speakerWithSocket(channel))
+        speaker->connectionDidClose();
 }

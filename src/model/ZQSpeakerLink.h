@@ -13,13 +13,21 @@ namespace qm::remote {
 class ClientSocketHTTP;
 }
 
+class ZQAnswerStrand;
 class ZQClientSocket;
 class ZQCPMSource;
 
 class ZQSpeakerLink
 {
 public:
+    ZQSpeakerLink();
     virtual ~ZQSpeakerLink() = default;
+    ZQSpeakerLink(const ZQSpeakerLink &) = delete;
+    ZQSpeakerLink &operator=(const ZQSpeakerLink &) = delete;
+
+    // The order this speaker's answers take effect in, and its strand for long parses (used by
+    // the handler base only).
+    const std::shared_ptr<ZQAnswerStrand> &answerStrand() const { return m_answerStrand; }
 
     // The client name this connection sends with every request (the computer's host name); it
     // tells this client's request identifiers from other clients'.
@@ -31,6 +39,11 @@ public:
     virtual ZQClientSocket *clientSocket() const = 0;
     // Sends ready command text with a request identifier from a background queue; returns at once.
     virtual void performActionWithId(const QString &identifier, const QString &text) = 0;
+    // The command connection is up (confirmed and not closed since).
+    virtual bool isConnected() const;
+    // The connection's receive side ended without anybody closing it (told once, on the receive
+    // thread).
+    virtual void connectionDidClose() {}
 
     // Read by the content sources. ZQSpeaker overrides each; the defaults stay for the test,
     // bench and fuzz speakers that need only some of them.
@@ -49,6 +62,9 @@ public:
     virtual void setCurrentRadioListStatus(bool status) {}
     // The speaker's streaming-service sources (its set, in any order).
     virtual QList<std::shared_ptr<ZQCPMSource>> cpmSourceList() const { return {}; }
+
+private:
+    const std::shared_ptr<ZQAnswerStrand> m_answerStrand;
 };
 
 // The notification object for a speaker: the speaker object itself (its most derived type), so

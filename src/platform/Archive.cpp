@@ -357,8 +357,11 @@ ArchiveValue Archive::unarchive(const QByteArray &data, std::optional<QString> &
     } else if (!archive.isMap() || archive.toMap().value(kArchiverKey).toString() != kArchiverName
                || !archive.toMap().contains(kTopKey)) {
         reason = QStringLiteral("not a keyed archive");
-    } else if (archive.toMap().value(kVersionKey).toInteger() != kVersion) {
-        reason = QStringLiteral("archive version %1 is not known").arg(archive.toMap().value(kVersionKey).toInteger());
+    } else if (const QCborValue version = archive.toMap().value(kVersionKey); !version.isInteger()) {
+        // Read as an integer, a floating-point version (NaN, 1e300) would be converted out of range.
+        reason = QStringLiteral("archive version is not an integer");
+    } else if (version.toInteger() != kVersion) {
+        reason = QStringLiteral("archive version %1 is not known").arg(version.toInteger());
     } else if (!fromCbor(archive.toMap().value(kTopKey), 0, root, reason)) {
         // reason set
     }

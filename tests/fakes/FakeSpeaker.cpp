@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -217,6 +218,10 @@ void FakeSpeaker::acceptLoop()
         if (m_stopping) {
             ::close(fd);
             return;
+        }
+        if (!m_nagle) {
+            const int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         }
         m_connections.push_back(connection);
         connection->thread = std::thread(&FakeSpeaker::serve, this, connection);
@@ -456,6 +461,12 @@ void FakeSpeaker::setMode(Mode mode)
 {
     std::lock_guard lock(m_mutex);
     m_mode = mode;
+}
+
+void FakeSpeaker::setNagle(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_nagle = on;
 }
 
 void FakeSpeaker::setPublicKeyBody(std::string body)

@@ -66,6 +66,9 @@ public:
     const std::string &address() const { return m_address; }
 
     void setMode(Mode mode);
+    // Whether connections accepted from now on hold small answers back until the previous one
+    // is acknowledged (Nagle's algorithm, the system's default: on).
+    void setNagle(bool on);
     // The body of the 210 answer (default: the fake's key as DER PKCS#1 RSAPublicKey).
     void setPublicKeyBody(std::string body);
     // The fake's own public key in DER PKCS#1 RSAPublicKey and in DER SubjectPublicKeyInfo.
@@ -128,6 +131,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     Mode m_mode = Mode::Aes;
+    bool m_nagle = true;
     std::string m_publicKeyBody;
     std::map<std::string, std::string> m_answers;
     AnswerHandler m_handler;

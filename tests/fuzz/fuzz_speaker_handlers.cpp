@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     if (const auto document = qm::XmlDocument::parse(bytes)) {
         const qm::XmlElement root = document->root();
-        makeHandler(sharedHandlerRegistry(), root.name(), root.childText(QStringLiteral("method")))->run(*document, speaker);
+        ZQBaseHandler::dispatch(makeHandler(sharedHandlerRegistry(), root.name(), root.childText(QStringLiteral("method"))),
+                                *document, speaker);
     }
     (void)ZQSpeakersManager::parsingVersionWithHtml(ZQDecodeText(bytes, QStringLiteral("CP949")));
     speakers.waitForJobs();

@@ -166,3 +166,20 @@ TEST_F(CommandRoad, SendingOneActionTwiceRepeatsItsIdentifier)
     EXPECT_NE(id.find("\"requestName\":\"SetVolume\""), std::string::npos) << id;
     EXPECT_EQ(qm::test::commandParameters(requests[0].text), (std::vector<std::pair<std::string, std::string>>{{"volume", "9"}}));
 }
+
+TEST_F(CommandRoad, ACommandAfterTheSpeakerClosedIsRefusedInTheLogAndTheSpeakerHearsOnce)
+{
+    fake.closeConnection();
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return speaker->closedCount() > 0; }));
+    const size_t received = fake.received().size();
+    const QString log = stderrOf([&] {
+        ZQSpeakerAction::startActionWithTemplate(kUICGetVolume, speaker);
+        qm::test::drainQueues();
+    });
+    EXPECT_EQ(log.count(QStringLiteral("refused")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Speaker channel %1: command GetVolume refused, the connection is closed")
+                                 .arg(speaker->ipAddress())))
+        << log.toStdString();
+    EXPECT_EQ(fake.received().size(), received);
+    EXPECT_EQ(speaker->closedCount(), 1);
+}

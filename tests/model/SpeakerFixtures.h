@@ -60,9 +60,14 @@ public:
         });
     }
 
+    void connectionDidClose() override { m_closed.fetch_add(1); }
+    // How often the speaker was told that its connection ended.
+    int closedCount() const { return m_closed.load(); }
+
 private:
     QString m_name;
     std::unique_ptr<ZQClientSocket> m_socket;
+    std::atomic<int> m_closed{0};
 };
 
 class TestDirectory : public ZQSpeakerDirectory

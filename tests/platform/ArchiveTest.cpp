@@ -240,6 +240,15 @@ TEST_F(ArchiveTest, RefusesDamagedAndTruncatedData)
     expectRefused(data + '\0', "trailing byte");
     expectRefused(QByteArray("not an archive"), "text");
     expectRefused(QCborValue(QCborMap{{QStringLiteral("$top"), 1}}).toCbor(), "foreign CBOR");
+    // A version that is no integer is refused as such, never converted (NaN and 1e300 have no
+    // 64-bit value; 1.0 is not how a version is written).
+    for (const QCborValue &version : {QCborValue(qQNaN()), QCborValue(1e300), QCborValue(-1e300), QCborValue(1.0),
+                                      QCborValue(QStringLiteral("1")), QCborValue(2)}) {
+        const QCborMap archive{{QStringLiteral("$archiver"), QStringLiteral("QuillmeshKeyedArchive")},
+                               {QStringLiteral("$version"), version},
+                               {QStringLiteral("$top"), 1}};
+        expectRefused(QCborValue(archive).toCbor(), "odd version");
+    }
 
     // Flipped bytes either read as some archive or are refused; they never take the process down.
     QRandomGenerator random(12345);

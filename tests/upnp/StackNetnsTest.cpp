@@ -96,7 +96,11 @@ protected:
         QM_REQUIRE_NETNS();
         ASSERT_EQ(UpnpInit(nullptr, 8080), 0);
     }
-    void TearDown() override { UpnpFinish(); }
+    void TearDown() override
+    {
+        UpnpFinish();
+        MiniServer_SetLimits(nullptr);
+    }
 };
 
 TEST(StackNetns, RefusesLoopbackOnlyHost)
@@ -433,6 +437,10 @@ TEST_F(StackNetnsVeth, SurvivesManySlowAndOversizedRequests)
 {
     UpnpDevice_Handle h = -1;
     ASSERT_EQ(UpnpRegisterRootDevice2(UPNPREG_BUF_DESC, kDescription, 0, 1, deviceCallback, nullptr, &h), 0);
+    // Every connection here comes from one address: the per-client cap is not what is tested.
+    MiniServerLimits limits = {};
+    limits.maxConnectionsPerClient = 1000;
+    MiniServer_SetLimits(&limits);
     std::vector<int> slow, big;
     for (int i = 0; i < 40; ++i) {
         slow.push_back(connectToStack());

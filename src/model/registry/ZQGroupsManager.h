@@ -4,8 +4,11 @@
 // ungrouped speaker is handed to the speakers manager as a single bar entry; a grouped one goes
 // into its group, whose entry is made or updated.
 //
-// The handlers run on the posting thread (the main thread, or a speaker's receive thread for the
-// group events). m_lock, recursive, guards the group list; a group's own lock guards its members.
+// The handlers run where the answers' notifications are posted: on the main thread, inside each
+// answer's block, so the speaker fields they read and write (surround record, group name) are
+// the main thread's like all model state, and the groups follow the speakers' answers in arrival
+// order. m_lock, recursive, guards the group list, which the speakers manager's loss job also
+// changes on its own queue; a group's own lock guards its members.
 
 #include "platform/NotificationCenter.h"
 

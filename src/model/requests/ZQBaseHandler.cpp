@@ -2,6 +2,7 @@
 
 #include "model/ZQRequestConstants.h"
 #include "model/ZQSpeakerLink.h"
+#include "model/requests/ZQAnswerStrand.h"
 #include "model/requests/ZQHandlerTable.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 
 #include <exception>
+#include <mutex>
 
 ZQBaseHandler::~ZQBaseHandler() = default;
 
@@ -23,24 +25,73 @@ ZQHandlerRegistry &sharedHandlerRegistry()
     return *registry;
 }
 
-void ZQBaseHandler::run(const qm::XmlDocument &document, const Speaker &speaker)
+// One answer's place in its speaker's order and the blocks its handlers hand over. The last
+// handler holding it completes the place, also when its parse threw or its strand job was dropped.
+struct ZQBaseHandler::Answer
 {
-    m_running = true;
-    parse(document, speaker);
-    m_running = false;
-    flush();
+    explicit Answer(std::shared_ptr<ZQAnswerStrand> s) : strand(std::move(s)), place(strand ? strand->reserve() : 0) {}
+    ~Answer()
+    {
+        if (strand) {
+            strand->complete(place, std::move(blocks));
+        } else if (!blocks.empty()) {
+            qm::mainQueue().async([blocks = std::move(blocks)] {
+                for (const qm::Block &block : blocks)
+                    block();
+            });
+        }
+    }
+    void add(qm::Block block)
+    {
+        std::lock_guard guard(lock);
+        blocks.push_back(std::move(block));
+    }
+
+    const std::shared_ptr<ZQAnswerStrand> strand;
+    const ZQAnswerStrand::Place place;
+    std::mutex lock; // a hand-over to the strand may overlap the handing handler's last calls
+    std::vector<qm::Block> blocks;
+};
+
+void ZQBaseHandler::dispatch(std::unique_ptr<ZQBaseHandler> handler, const qm::XmlDocument &document,
+                             const Speaker &speaker)
+{
+    if (!handler)
+        return;
+    auto answer = std::make_shared<Answer>(speaker ? speaker->answerStrand() : nullptr);
+    start(std::shared_ptr<ZQBaseHandler>(std::move(handler)), std::move(answer), document, speaker);
 }
 
-void ZQBaseHandler::flush()
+void ZQBaseHandler::handOver(std::unique_ptr<ZQBaseHandler> next, const qm::XmlDocument &document,
+                             const Speaker &speaker)
 {
-    if (m_mainBlocks.empty())
+    if (!next)
         return;
-    auto blocks = std::make_shared<std::vector<qm::Block>>(std::move(m_mainBlocks));
-    m_mainBlocks.clear();
-    qm::mainQueue().async([blocks] {
-        for (const qm::Block &block : *blocks)
-            block();
-    });
+    auto answer = m_answer ? m_answer : std::make_shared<Answer>(speaker ? speaker->answerStrand() : nullptr);
+    start(std::shared_ptr<ZQBaseHandler>(std::move(next)), std::move(answer), document, speaker);
+}
+
+void ZQBaseHandler::start(std::shared_ptr<ZQBaseHandler> handler, std::shared_ptr<Answer> answer,
+                          const qm::XmlDocument &document, const Speaker &speaker)
+{
+    handler->m_answer = std::move(answer);
+    const auto &strand = handler->m_answer->strand;
+    if (handler->parseQueue() == ParseQueue::SpeakerStrand && strand && !strand->queue().isCurrent()) {
+        strand->queue().async([handler, document, speaker] { handler->parseNow(document, speaker); });
+        return;
+    }
+    handler->parseNow(document, speaker);
+}
+
+void ZQBaseHandler::parseNow(const qm::XmlDocument &document, const Speaker &speaker)
+{
+    try {
+        parse(document, speaker);
+    } catch (const std::exception &e) {
+        // What was handed over before still takes effect; the speaker's later answers go on.
+        qm::log(QStringLiteral("Answer handler failed: %1").arg(QString::fromUtf8(e.what())));
+    }
+    m_answer.reset();
 }
 
 void ZQBaseHandler::parse(const qm::XmlDocument &document, const Speaker &speaker)
@@ -121,11 +172,7 @@ QString ZQBaseHandler::notificationKeyFromMethodName(const QString &method) cons
 
 void ZQBaseHandler::postNotificationName(const QString &name, std::shared_ptr<void> object, QVariantMap userInfo)
 {
-    if (!m_running) {
-        qm::NotificationCenter::defaultCenter().postOnMainQueue(name, std::move(object), std::move(userInfo));
-        return;
-    }
-    m_mainBlocks.push_back([name, object = std::move(object), userInfo = std::move(userInfo)] {
+    applyOnMainQueue([name, object = std::move(object), userInfo = std::move(userInfo)] {
         qm::NotificationCenter::defaultCenter().post(name, object, userInfo);
     });
 }
@@ -139,9 +186,8 @@ void ZQBaseHandler::applyOnMainQueue(qm::Block block)
 {
     if (!block)
         return;
-    if (!m_running) {
+    if (m_answer)
+        m_answer->add(std::move(block));
+    else
         qm::mainQueue().async(std::move(block));
-        return;
-    }
-    m_mainBlocks.push_back(std::move(block));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Base of every handler of a speaker's answers and events. The reply dispatch creates one handler
-// per answer, by the class name "ZQ" + root element + method, and calls run() on the connection's
-// receive thread. The base reads the envelope every answer shares, asks the request-identifier gate
-// whether this client should handle the answer, and calls the result hooks in a fixed order:
+// per answer, by the class name "ZQ" + root element + method, and hands it to dispatch() on the
+// connection's receive thread. The base reads the envelope every answer shares, asks the
+// request-identifier gate whether this client should handle the answer, and calls the result
+// hooks in a fixed order:
 //   1. "async_response" ok            -> positiveResponseWithMethodNameGlobalSearch
 //      else method "UniversalSearchMusicList" with "response" ok / ng
 //                                      -> positiveResponseDMSWithMethodName / negative...
@@ -10,9 +11,42 @@
 //      else "response" ng              -> negativeResponseWithMethodName
 //      else "async_response" ng        -> negativeResponseWithMethodNameGlobalSearch
 //
-// Threading: hooks parse on the receive thread. What they hand to applyOnMainQueue and
-// postNotificationName during one run() goes to the main queue as one block, in call order, so the
-// answers of one speaker keep their order and no observer sees half-applied state.
+// Threads: the one rule every handler follows.
+//   - The hooks only parse. They run on the receive thread, or, for a handler whose parseQueue()
+//     is SpeakerStrand (long lists), on the speaker's own serial strand.
+//   - Model state belongs to the main thread: the hooks never write it and never post
+//     themselves. They hand each write to applyOnMainQueue() and each notification to
+//     postNotificationName(), in the order they should happen.
+//   - When the hooks are done, what they handed over runs on the main queue as one block, in call
+//     order: after the blocks of every earlier answer of the same speaker and before those of any
+//     later one, whichever road each answer took. An answer parsed on the strand holds back the
+//     speaker's later answers until it is done.
+//   - What an earlier answer wrote (the groups, a unit's record) is read inside the block, not
+//     while parsing: only there is the earlier answer sure to have taken effect. A post that
+//     depends on such a reading is made by the block itself (it runs on the main thread).
+//   - Follow-up commands may be sent from the hooks (they only queue the command).
+//
+//   class ZQUICMuteStatus : public ZQUICBaseHandler
+//   {
+//       void positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
+//                                           const Speaker &speaker) override
+//       {
+//           const auto target = std::dynamic_pointer_cast<ZQSpeaker>(speaker);
+//           const bool mute = document.root().firstChild(kResponseTagName).childText(kMuteTagName) != "off";
+//           applyOnMainQueue([target, mute] { target->setIsMute(mute); });       // the write ...
+//           postNotificationName(notificationKeyFromMethodName(method), speaker); // ... then the post
+//       }
+//   };
+//
+//   class ZQCPMTuneInRadioList : public ZQCPMBaseHandler   // a long list: parsed off the receive thread
+//   {
+//       ParseQueue parseQueue() const override { return ParseQueue::SpeakerStrand; }
+//       void positiveResponseWithMethodName(...) override { /* parse; applyOnMainQueue; post */ }
+//   };
+//
+// This departs from handlers that write the model on the receive thread without a lock, and from
+// the group answers that reached the registry synchronously there: the registry now reacts on the
+// main thread, before the next answer of that speaker takes effect.
 
 #include "platform/AnswerReader.h"
 #include "platform/ClassRegistry.h"
@@ -30,16 +64,26 @@ class ZQBaseHandler
 public:
     using Speaker = std::shared_ptr<ZQSpeakerLink>;
 
+    enum class ParseQueue {
+        ReceiveThread, // the default: parsed where the answer arrived
+        SpeakerStrand, // parsed on the speaker's serial strand, one answer after the other
+    };
+
     ZQBaseHandler() = default;
     virtual ~ZQBaseHandler();
     ZQBaseHandler(const ZQBaseHandler &) = delete;
     ZQBaseHandler &operator=(const ZQBaseHandler &) = delete;
 
-    // parse() and then the main-queue block of what it applied and posted.
-    void run(const qm::XmlDocument &document, const Speaker &speaker);
+    // The one way to run a handler: the answer takes its place in the speaker's order now, is
+    // parsed on the handler's parseQueue() and applied on the main queue in that order.
+    static void dispatch(std::unique_ptr<ZQBaseHandler> handler, const qm::XmlDocument &document,
+                         const Speaker &speaker);
 
-    // The entry point; see the order above. Handlers that dispatch a second time override it and
-    // run() the handler they pick.
+    // Where parse() runs.
+    virtual ParseQueue parseQueue() const { return ParseQueue::ReceiveThread; }
+
+    // The parse step; see the order above. Handlers that dispatch a second time override it and
+    // handOver() to the handler they pick.
     virtual void parse(const qm::XmlDocument &document, const Speaker &speaker);
 
     virtual void positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
@@ -67,18 +111,27 @@ public:
     // The method name itself; the family bases make "UIC"/"CPM" + method + "Notification".
     virtual QString notificationKeyFromMethodName(const QString &method) const;
 
-    // Posts on the default notification center from the main queue, later; the caller does not
-    // wait. Inside run() it joins the answer's one main-queue block.
+    // Joins the answer's main-queue block: posted on the default notification center there, after
+    // the writes handed over before it. The caller does not wait.
     void postNotificationName(const QString &name, std::shared_ptr<void> object, QVariantMap userInfo = {});
     void postNotificationName(const QString &name, const Speaker &speaker, QVariantMap userInfo = {});
-    // Model writes that views read: run on the main queue in the same block as the posts.
+    // A model write: joins the answer's main-queue block.
     void applyOnMainQueue(qm::Block block);
 
-private:
-    void flush();
+protected:
+    // A second dispatch: `next` handles this same answer, in this answer's place and block (on
+    // its own parseQueue()). Call it last: nothing this handler hands over afterwards is ordered.
+    void handOver(std::unique_ptr<ZQBaseHandler> next, const qm::XmlDocument &document, const Speaker &speaker);
 
-    bool m_running = false;
-    std::vector<qm::Block> m_mainBlocks;
+private:
+    struct Answer;
+    static void start(std::shared_ptr<ZQBaseHandler> handler, std::shared_ptr<Answer> answer,
+                      const qm::XmlDocument &document, const Speaker &speaker);
+    void parseNow(const qm::XmlDocument &document, const Speaker &speaker);
+
+    // The answer being handled: its place in the speaker's order and its blocks so far. Null
+    // outside an answer, where hand-overs go to the main queue at once.
+    std::shared_ptr<Answer> m_answer;
 };
 
 // The closed table of handler classes by name.

@@ -44,7 +44,7 @@ void dispatchReply(const QByteArray &body, const qm::remote::ClientSocketHTTP *c
                 .arg(speaker ? speaker->ipAddress() : QStringLiteral("(null)"),
                      speaker ? speaker->name() : QStringLiteral("(null)"), method));
     if (speaker) {
-        handler->run(*document, speaker);
+        ZQBaseHandler::dispatch(std::move(handler), *document, speaker);
     } else {
         qm::log(QStringLiteral("XML parse: Received response from non-existent speaker. Socket: %1, IP: %2")
                     .arg(reinterpret_cast<quintptr>(channel))

@@ -42,7 +42,7 @@ void ZQUICBaseHandler::positiveResponseDMSWithMethodName(const QString &method, 
         forward = forwards().positive;
     }
     if (forward)
-        forward(method, document, speaker);
+        forward(*this, method, document, speaker);
 }
 
 void ZQUICBaseHandler::negativeResponseDMSWithMethodName(const QString &method, const qm::XmlDocument &document,
@@ -54,5 +54,5 @@ void ZQUICBaseHandler::negativeResponseDMSWithMethodName(const QString &method, 
         forward = forwards().negative;
     }
     if (forward)
-        forward(method, document, speaker);
+        forward(*this, method, document, speaker);
 }

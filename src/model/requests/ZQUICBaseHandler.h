@@ -2,6 +2,8 @@
 // Handler base of the speaker-control family ("UIC"). Created by the reply dispatch for a UIC
 // answer whose method has no class of its own: it handles nothing itself except the media-server
 // part of a global search ("UniversalSearchMusicList"), which it hands to the global-search reader.
+// Every speaker-control handler derives from it and follows the threading rule of ZQBaseHandler.h:
+// parse in the hooks, hand writes to applyOnMainQueue() and posts to postNotificationName().
 
 #include "model/requests/ZQBaseHandler.h"
 
@@ -18,7 +20,9 @@ public:
                                            const Speaker &speaker) override;
 
     // The class operations of the global-search music-list reader that the two DMS hooks forward
-    // to; installed by that reader (the hooks do nothing while none is installed).
-    using DMSForward = std::function<void(const QString &method, const qm::XmlDocument &document, const Speaker &speaker)>;
+    // to; installed by that reader (the hooks do nothing while none is installed). They get the
+    // handler, so that their writes and posts join the answer's main-queue block like any other.
+    using DMSForward = std::function<void(ZQBaseHandler &handler, const QString &method,
+                                          const qm::XmlDocument &document, const Speaker &speaker)>;
     static void setGlobalSearchMusicList(DMSForward positive, DMSForward negative);
 };

@@ -351,6 +351,14 @@ void ZQSpeaker::performActionWithId(const QString &identifier, const QString &te
     });
 }
 
+void ZQSpeaker::connectionDidClose()
+{
+    if (m_connectionClosed.exchange(true))
+        return;
+    qm::log(QStringLiteral("Connection to speaker %1 (%2) ended; its commands are refused until discovery finds it again")
+                .arg(name(), ipAddress()));
+}
+
 // ---- the speaker's own commands
 
 void ZQSpeaker::selectTuneIn()

@@ -1,8 +1,9 @@
 #pragma once
 // One speaker on the network: what the application knows about it and the one road by which
-// commands reach it. The answer handlers write its state on the connection's receive thread, the
-// views read it on the main thread: every property is a qm::Property, read and written as a whole;
-// nothing locks several properties together.
+// commands reach it. Its state belongs to the main thread: the answer handlers write it there (in
+// each answer's main-queue block) and the views read it there. Every property is still a
+// qm::Property, read and written as a whole, for the few readers on other threads (the registry's
+// jobs, the send queue); nothing locks several properties together.
 //
 // Made in two steps, so that the object can hand itself to the queues it uses:
 //   auto speaker = ZQSpeaker::speakerWithInfo(info); // a ZQHTSSpeaker for speaker type 5
@@ -26,6 +27,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -121,6 +123,8 @@ public:
     QString realMacAddress() const;
     ZQClientSocket *clientSocket() const override { return m_clientSocket.get(); }
     void performActionWithId(const QString &identifier, const QString &text) override;
+    // Logs the loss once: until discovery removes the speaker, its commands are refused.
+    void connectionDidClose() override;
     // Queues ready text for the connection, with the client name as its identifier.
     void performActionWithData(const QString &text) override;
     void setQ_startindex(uint64_t index) override { m_q_startindex.set(index); }
@@ -251,6 +255,7 @@ private:
     qm::Property<uint64_t> m_q_startindex;
     qm::Property<QString> m_speakerBuyer;
     qm::Property<bool> m_currentRadioListStatus;
+    std::atomic<bool> m_connectionClosed{false};
     // Made once by initWithInfo, before the speaker is shared; fixed afterwards.
     std::unique_ptr<ZQClientSocket> m_clientSocket;
     // Sends of this speaker go out one at a time, in the order issued.

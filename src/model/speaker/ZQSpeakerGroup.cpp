@@ -94,17 +94,29 @@ void ZQSpeakerGroup::setStatus(uint32_t status)
     });
 }
 
+ZQSpeakerGroup::Members ZQSpeakerGroup::members() const
+{
+    // Under the lock the loss job holds while it takes the main speaker away, so the main speaker,
+    // the sub speakers and the status belong to one moment.
+    std::lock_guard guard(m_lock);
+    Members members{mainSpeaker(), subSpeakers(), false};
+    members.averagesVolume = m_status == Complete && members.main && members.main->isSpeakerVolumeLinkedToGroupVolume();
+    return members;
+}
+
 int32_t ZQSpeakerGroup::joinedSpeakersCount() const
 {
-    return int32_t(subSpeakers().size()) + (mainSpeaker() ? 1 : 0);
+    const Members now = members();
+    return int32_t(now.subs.size()) + (now.main ? 1 : 0);
 }
 
 QList<std::shared_ptr<ZQSpeaker>> ZQSpeakerGroup::allSpeakers() const
 {
+    const Members now = members();
     QList<std::shared_ptr<ZQSpeaker>> all;
-    if (auto main = mainSpeaker())
-        all.append(main);
-    all.append(subSpeakers());
+    if (now.main)
+        all.append(now.main);
+    all.append(now.subs);
     return all;
 }
 
@@ -152,19 +164,17 @@ void ZQSpeakerGroup::ungroup()
         main->ungroup();
 }
 
-bool ZQSpeakerGroup::averagesVolume() const
-{
-    const auto main = mainSpeaker();
-    return status() == Complete && main && main->isSpeakerVolumeLinkedToGroupVolume();
-}
-
 std::shared_ptr<ZQSpeakerVolume> ZQSpeakerGroup::volume() const
 {
-    const auto main = mainSpeaker();
-    if (!main)
+    return volumeOf(members());
+}
+
+std::shared_ptr<ZQSpeakerVolume> ZQSpeakerGroup::volumeOf(const Members &members)
+{
+    if (!members.main)
         return nullptr;
-    if (!averagesVolume())
-        return main->volume();
+    if (!members.averagesVolume)
+        return members.main->volume();
     float maxSum = 0, currentSum = 0;
     const auto add = [&](const ZQSpeaker &speaker) {
         if (const auto v = speaker.volume()) {
@@ -172,13 +182,12 @@ std::shared_ptr<ZQSpeakerVolume> ZQSpeakerGroup::volume() const
             currentSum += float(v->currentLevel());
         }
     };
-    add(*main);
-    const auto subs = subSpeakers();
-    for (const auto &sub : subs)
+    add(*members.main);
+    for (const auto &sub : members.subs)
         if (sub && sub->isSpeakerVolumeLinkedToGroupVolume())
             add(*sub);
     // Every sub speaker counts in the divisor, also those that do not follow.
-    const float divisor = float(subs.size() + 1);
+    const float divisor = float(members.subs.size() + 1);
     auto result = std::make_shared<ZQSpeakerVolume>(int32_t(maxSum / divisor));
     result->setCurrentLevel(int32_t(currentSum / divisor));
     return result;
@@ -186,15 +195,17 @@ std::shared_ptr<ZQSpeakerVolume> ZQSpeakerGroup::volume() const
 
 void ZQSpeakerGroup::setVolume(const ZQSpeakerVolume &volume)
 {
-    const auto main = mainSpeaker();
-    if (!main)
+    // One reading of the members for the whole spread: the registry may take the main speaker
+    // away meanwhile, and this spread then still goes to the members it was computed for.
+    const Members now = members();
+    if (!now.main)
         return;
-    if (!averagesVolume()) {
+    if (!now.averagesVolume) {
         if (volume.maxLevel() > 0)
-            main->setVolumeLevel(float(volume.currentLevel()) / float(volume.maxLevel()));
+            now.main->setVolumeLevel(float(volume.currentLevel()) / float(volume.maxLevel()));
         return;
     }
-    const auto present = this->volume();
+    const auto present = volumeOf(now);
     const float e = float(present->currentLevel());
     const float x = float(present->maxLevel());
     const float f = float(volume.currentLevel());
@@ -205,7 +216,9 @@ void ZQSpeakerGroup::setVolume(const ZQSpeakerVolume &volume)
         ratio = (f - e) / (x - e);
     else if (f < e && e > 0)
         ratio = (f - e) / e;
-    for (const auto &member : allSpeakers()) {
+    QList<std::shared_ptr<ZQSpeaker>> all{now.main};
+    all.append(now.subs);
+    for (const auto &member : all) {
         if (!member || !member->isSpeakerVolumeLinkedToGroupVolume())
             continue;
         const auto v = member->volume();

@@ -5,7 +5,9 @@
 // make them with std::make_shared (the status check holds the group).
 //
 // The group's recursive lock guards the status and every change of the sub-speaker list; the main
-// speaker and its hardware address are read and written as a whole.
+// speaker and its hardware address are read and written as a whole. The registry changes the
+// members while views use the group: every operation reads them once, as one snapshot taken under
+// the lock, and checks each member it uses.
 
 #include "model/speaker/ZQSpeakerGroupLink.h"
 #include "model/util/Property.h"
@@ -78,7 +80,15 @@ public:
     std::recursive_mutex &lock() const { return m_lock; }
 
 private:
-    bool averagesVolume() const;
+    // The members and whether the volume is averaged over them, read once, together.
+    struct Members
+    {
+        std::shared_ptr<ZQSpeaker> main;
+        QList<std::shared_ptr<ZQSpeaker>> subs;
+        bool averagesVolume;
+    };
+    Members members() const;
+    static std::shared_ptr<ZQSpeakerVolume> volumeOf(const Members &members);
 
     mutable std::recursive_mutex m_lock; // guards m_status and changes of m_subSpeakers
     qm::Property<std::shared_ptr<ZQSpeaker>> m_mainSpeaker;

@@ -1,7 +1,7 @@
 #pragma once
-// One field of a model object that the receive thread writes and the main thread reads: each value
-// is read and written as a whole, so a reader gets the old or the new value, never half of one, and
-// the copy it got stays valid while it uses it. Nothing locks several fields together.
+// One field of a model object that one thread writes and others read: each value is read and
+// written as a whole, so a reader gets the old or the new value, never half of one, and the copy
+// it got stays valid while it uses it. Nothing locks several fields together.
 
 #include <atomic>
 #include <mutex>

@@ -1,5 +1,8 @@
 #include "remote/channel/ChannelStream.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +19,7 @@ bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || 
 
 } // namespace
 
-ChannelStream::ChannelStream(int fd) : m_fd(fd), m_buffer(kBufferSize) {}
+ChannelStream::ChannelStream(int fd, Acks acks) : m_fd(fd), m_quickAck(acks == Acks::Quick), m_buffer(kBufferSize) {}
 
 ChannelStream::ChannelStream(const void *data, size_t size)
     : m_data(static_cast<const unsigned char *>(data)), m_len(size)
@@ -45,6 +48,15 @@ bool ChannelStream::fill()
         m_end = true;
         return false;
     }
+#ifdef TCP_QUICKACK
+    // The system falls back to delayed acknowledgements after a while: ask again after each read.
+    // A peer that holds its next small answer until this one is acknowledged (Nagle) then sends it
+    // at once instead of after the delayed acknowledgement.
+    if (m_quickAck) {
+        const int one = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    }
+#endif
     m_pos = 0;
     m_len = static_cast<size_t>(n);
     return true;

@@ -11,8 +11,13 @@ namespace qm::remote {
 
 class ChannelStream {
 public:
+    enum class Acks {
+        Delayed, // the system's default
+        Quick,   // a TCP socket acknowledges every read at once (where the system offers it)
+    };
+
     // Reads from `fd` and closes it when destroyed.
-    explicit ChannelStream(int fd);
+    explicit ChannelStream(int fd, Acks acks = Acks::Delayed);
     // Reads the given bytes (not copied; they must outlive the stream).
     ChannelStream(const void *data, size_t size);
     ~ChannelStream();
@@ -42,6 +47,7 @@ private:
     bool fill();
 
     int m_fd = -1;
+    bool m_quickAck = false;
     const unsigned char *m_data = nullptr;
     std::vector<unsigned char> m_buffer;
     size_t m_pos = 0;

@@ -4,8 +4,12 @@
 #include "remote/channel/ChannelStream.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -87,6 +91,16 @@ std::string escapedPath(const char *text)
     return path;
 }
 
+// The command name of a command text ("<name>X</name>"), for log lines: never its values.
+std::string commandName(const char *text)
+{
+    const char *open = std::strstr(text, "<name>");
+    const char *close = open ? std::strstr(open, "</name>") : nullptr;
+    if (!open || !close)
+        return "(unnamed)";
+    return std::string(open + 6, close).substr(0, 64);
+}
+
 void appendClientHeaders(std::string &request, const char *uuid, const char *name, const char *version)
 {
     const auto add = [&request](const char *key, const char *value) {
@@ -156,12 +170,18 @@ int ClientSocketHTTP::Connect(const char *ip, int port, int timeoutSeconds)
     std::lock_guard lock(MutexLock);
     if (Connected.load())
         return -1;
-    if (ClientSocket::Connect(ip, port, timeoutSeconds) == 0 && StartRecv() == 0) {
-        std::unique_lock wait(m_stateMutex);
-        m_stateChanged.wait_for(wait, m_connectWait,
-                                [this] { return Connected.load() || m_socket.load() == -1; });
-        if (Connected.load())
-            return 0;
+    if (ClientSocket::Connect(ip, port, timeoutSeconds) == 0) {
+        // Commands are small and interactive: each goes out at once, not held back to fill a
+        // segment while an earlier one waits for its acknowledgement.
+        const int one = 1;
+        ::setsockopt(m_socket.load(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (StartRecv() == 0) {
+            std::unique_lock wait(m_stateMutex);
+            m_stateChanged.wait_for(wait, m_connectWait,
+                                    [this] { return Connected.load() || m_socket.load() == -1; });
+            if (Connected.load())
+                return 0;
+        }
     }
     Close();
     return -1;
@@ -188,7 +208,7 @@ void ClientSocketHTTP::SocketProcess()
         SendRaw(kConnectRequest, sizeof kConnectRequest - 1);
     SetRecvState(1);
     {
-        ChannelStream stream(fd);
+        ChannelStream stream(fd, ChannelStream::Acks::Quick);
         m_recvFd = -1; // the stream owns it now
         while (nRunRecvProcessFlag.load() == 1)
             if (Parsing(stream) <= 0)
@@ -336,13 +356,24 @@ void ClientSocketHTTP::Action(const char *uuid, const char *name, const char *ve
 {
     std::string request;
     const int made = MakeActionRequest(uuid, name, version, text, request);
-    if (made < 0) {
-        // Without its path the request would reach the speaker as a different, empty command.
-        channelLog("Speaker channel: command dropped, it could not be encrypted");
+    if (made == 0)
+        return;
+    if (ClientSocket::IsClosed()) {
+        // Closed by us, by the speaker, by a failed connect or a failed read: the command would
+        // vanish unseen.
+        channelLog("Speaker channel %s: command %s refused, the connection is closed", GetIP().c_str(),
+                   commandName(text).c_str());
         return;
     }
-    if (made > 0)
-        SendRaw(request.data(), static_cast<int>(request.size()));
+    if (made < 0) {
+        // Without its path the request would reach the speaker as a different, empty command.
+        channelLog("Speaker channel %s: command %s dropped, it could not be encrypted", GetIP().c_str(),
+                   commandName(text).c_str());
+        return;
+    }
+    if (SendRaw(request.data(), static_cast<int>(request.size())) < 0)
+        channelLog("Speaker channel %s: command %s could not be sent: %s", GetIP().c_str(), commandName(text).c_str(),
+                   std::strerror(errno));
 }
 
 void ClientSocketHTTP::Action(const char *text) { Action(nullptr, nullptr, nullptr, text); }

@@ -10,6 +10,7 @@
 #include "model/registry/ZQGroupsManager.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
 #include "model/registry/ZQSpeakersManager.h"
+#include "model/requests/uic/ZQUICMainInfo.h"
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerGroup.h"
@@ -22,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
+#include <thread>
 
 using qm::test::FakeSpeaker;
 
@@ -418,3 +421,100 @@ TEST_F(SpeakersEndToEnd, TwentySpeakersAtOnceThenHalfOfThemDropped)
     for (const auto &weak : dropped)
         EXPECT_TRUE(weak.expired()) << "a dropped speaker is still held";
 }
+
+// Two answers arrive while the main thread is busy: they take effect in the order they came, and
+// so do their notifications.
+TEST_F(SpeakersEndToEnd, AnswersTakeEffectInArrivalOrderWhileTheMainThreadIsBusy)
+{
+    struct Row
+    {
+        const char *name;
+        std::string first, second;
+        int groupMode, acmMode;
+        QStringList notifications;
+    };
+    const Row rows[] = {
+        {"main information, then a group answer",
+         answer("MainInfo", "<groupmode>avsync</groupmode><grouptype>N</grouptype>"),
+         answer("MultispkGroup", "<spknum>2</spknum><grouptype>M</grouptype><groupname>Duo</groupname>"
+                                 "<subspklistcount>1</subspklistcount>"),
+         1, 0, {kUICMainInfoNotification, kZQSpeakerDidJoinGroup}},
+        {"main information with a surround channel, then ungroup",
+         answer("MainInfo", "<groupmode>avsync</groupmode><grouptype>M</grouptype><groupspknum>2</groupspknum>"
+                            "<groupmainmacaddr>" + macOf(9) + "</groupmainmacaddr><channeltype>fl</channeltype>"
+                            "<channelvolume>3</channelvolume>"),
+         answer("Ungroup", ""), 0, 1, {kUICMainInfoNotification, kUICSpeakerGroupDidUngroup}},
+    };
+    int host = 5;
+    for (const Row &row : rows) {
+        Peer &p = peer(host++);
+        const auto speaker = arrive({&p}).front();
+        qm::test::NotificationRecorder recorder(
+            {kUICMainInfoNotification, kZQSpeakerDidJoinGroup, kUICSpeakerGroupDidUngroup});
+        p.fake.pushEvent(row.first);
+        p.fake.pushEvent(row.second);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the main thread is busy meanwhile
+        ASSERT_TRUE(recorder.waitForCount(2)) << row.name;
+        QStringList seen;
+        for (const auto &record : recorder.records())
+            if (record.object == speaker.get())
+                seen << record.name;
+        EXPECT_EQ(seen, row.notifications) << row.name;
+        EXPECT_EQ(speaker->groupMode(), row.groupMode) << row.name;
+        EXPECT_EQ(speaker->acmMode(), row.acmMode) << row.name;
+        EXPECT_EQ(speaker->surroundInfo(), nullptr) << row.name;
+    }
+}
+
+TEST_F(SpeakersEndToEnd, ARefusedMainInformationIsAskedForUntilAnsweredOrTheSpeakerLeaves)
+{
+    ZQUICMainInfo::setRetryDelay(std::chrono::milliseconds(10));
+    struct RestoreDelay
+    {
+        ~RestoreDelay() { ZQUICMainInfo::setRetryDelay(std::chrono::seconds(2)); }
+    } restore;
+    Peer &late = peer(6), &gone = peer(7);
+    std::atomic<int> lateAsked{0}, goneAsked{0};
+    const std::string refused = answer("MainInfo", "", "ng");
+    late.fake.setAnswerHandler([&](const FakeSpeaker::Request &request) -> std::vector<std::string> {
+        if (request.name == "GetMainInfo" && ++lateAsked <= 8)
+            return {refused};
+        return {}; // the scripted answers
+    });
+    gone.fake.setAnswerHandler([&](const FakeSpeaker::Request &request) -> std::vector<std::string> {
+        if (request.name == "GetMainInfo" && ++goneAsked)
+            return {refused};
+        return {};
+    });
+    discover(late);
+    const auto leaving = discover(gone);
+    ASSERT_TRUE(waitFor([&] { return named(bar()).contains(QStringLiteral("Room 6")); }));
+    EXPECT_EQ(lateAsked.load(), 9);
+    ASSERT_TRUE(waitFor([&] { return goneAsked.load() >= 3; }));
+    EXPECT_FALSE(named(bar()).contains(QStringLiteral("Room 7")));
+
+    manager.removeItemWithSpeaker(leaving);
+    ASSERT_TRUE(waitFor([&] { return manager.speakersList().size() == 1; }));
+    ASSERT_TRUE(gone.fake.waitForClosedByClient(1));
+    const int asked = goneAsked.load();
+    qm::test::pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(goneAsked.load(), asked);
+}
+
+TEST_F(SpeakersEndToEnd, AConnectionTheSpeakerEndsIsLoggedOnceAndRefusesCommands)
+{
+    Peer &p = peer(8);
+    const auto speaker = arrive({&p}).front();
+    ASSERT_TRUE(p.fake.waitForRequests(kBurst.size()));
+    const QString log = [&] {
+        testing::internal::CaptureStderr();
+        p.fake.closeConnection();
+        waitFor([&] { return !speaker->isConnected(); });
+        speaker->performActionWithTemplateAndParams(kUICGetVolume);
+        qm::test::drainQueues();
+        return QString::fromStdString(testing::internal::GetCapturedStderr());
+    }();
+    EXPECT_EQ(log.count(QStringLiteral("Connection to speaker Room 8 (127.0.0.8) ended")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Speaker channel 127.0.0.8: command GetVolume refused")), 1) << log.toStdString();
+}
+

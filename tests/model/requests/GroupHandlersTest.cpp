@@ -1,5 +1,5 @@
-// Group answers: the speaker fields they write, their user info, and which ones reach their
-// observers on the receive thread before the handler returns.
+// Group answers: the speaker fields they write, their user info, and that they take effect on the
+// main thread like every answer, the join observers seeing the multi-speaker fields first.
 
 #include "HandlerFixtures.h"
 
@@ -29,7 +29,8 @@ protected:
         std::thread receive([&] {
             const auto document = qm::XmlDocument::parse(xml);
             const auto root = document->root();
-            makeHandler(sharedHandlerRegistry(), root.name(), root.childText(kMethodTagName))->run(*document, speaker);
+            ZQBaseHandler::dispatch(makeHandler(sharedHandlerRegistry(), root.name(), root.childText(kMethodTagName)),
+                                    *document, speaker);
         });
         receive.join();
         qm::test::pumpMainQueue();
@@ -72,7 +73,7 @@ TEST_F(GroupHandlers, JoinAnswersTellMainFromSub)
         ASSERT_EQ(recorder.count(), 1) << c.name;
         const auto record = recorder.records()[0];
         EXPECT_EQ(record.userInfo, c.info) << c.name;
-        EXPECT_NE(record.thread, QThread::currentThread()) << c.name; // delivered on the receive thread
+        EXPECT_EQ(record.thread, QThread::currentThread()) << c.name; // delivered on the main thread
         EXPECT_EQ(speaker->groupMode(), c.groupMode) << c.name;
         EXPECT_EQ(speaker->groupName(), c.groupMode == 1 ? QStringLiteral("Party") : QStringLiteral("before")) << c.name;
     }
@@ -105,7 +106,7 @@ TEST_F(GroupHandlers, MultichannelJoinObserversSeeTheMultispeakerFieldsFirst)
     EXPECT_EQ(speaker->surroundInfo(), nullptr);
 }
 
-TEST_F(GroupHandlers, StartAndUngroupPostOnTheReceiveThread)
+TEST_F(GroupHandlers, StartAndUngroupPostOnTheMainThread)
 {
     speaker->setGroupMode(2);
     speaker->setSurroundInfo(std::make_shared<ZQSurroundInfo>());
@@ -114,7 +115,7 @@ TEST_F(GroupHandlers, StartAndUngroupPostOnTheReceiveThread)
     runOnReceiveThread(uicAnswer("Ungroup", "ok", ""));
     ASSERT_EQ(recorder.count(), 2);
     for (const auto &record : recorder.records()) {
-        EXPECT_NE(record.thread, QThread::currentThread()) << record.name.toStdString();
+        EXPECT_EQ(record.thread, QThread::currentThread()) << record.name.toStdString();
         EXPECT_TRUE(record.userInfo.isEmpty());
     }
     EXPECT_EQ(speaker->groupMode(), 0);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace qm::test {
@@ -34,6 +35,9 @@ public:
     using ZQSpeaker::performActionWithId;
     void performActionWithId(const QString &identifier, const QString &text) override { record(text, identifier); }
     void performActionWithData(const QString &text) override { record(text, QString()); }
+    // Its connection counts as up until the test closes it.
+    bool isConnected() const override { return connected; }
+    std::atomic<bool> connected{true};
 
     // Names ("GetMute", ...) of the commands sent so far, in order.
     QStringList sentNames() const
@@ -91,8 +95,8 @@ inline void runAnswer(const QString &xml, const std::shared_ptr<ZQSpeaker> &spea
     const auto document = qm::XmlDocument::parse(xml);
     ASSERT_TRUE(document.has_value()) << xml.toStdString();
     const qm::XmlElement root = document->root();
-    auto handler = makeHandler(sharedHandlerRegistry(), root.name(), root.childText(kMethodTagName));
-    handler->run(*document, speaker);
+    ZQBaseHandler::dispatch(makeHandler(sharedHandlerRegistry(), root.name(), root.childText(kMethodTagName)),
+                            *document, speaker);
     pumpMainQueue();
 }
 

@@ -1,5 +1,5 @@
 // The answers that describe the speaker itself: main information with its group and surround
-// keys, name, regions, versions, adapter output, and the bounded main-information retry.
+// keys, name, regions, versions, adapter output, and the main-information retry.
 
 #include "HandlerFixtures.h"
 
@@ -143,17 +143,20 @@ TEST_F(SpeakerInformationHandlers, HtsMainInfoReportsTheUnitAndChangesNothing)
 TEST_F(SpeakerInformationHandlers, NameAnswersSetTheNameOrReportTheError)
 {
     qm::test::NotificationRecorder recorder({kUICSpkNameNotification, kUICSpkNameErrorNotification});
-    runAnswer(uicAnswer("SpkName", "ok", "<spkname>Study &amp; Den</spkname>"), speaker);
-    EXPECT_EQ(speaker->name(), QStringLiteral("Study &amp; Den")); // taken as it stands
+    runAnswer(uicAnswer("SpkName", "ok", "<spkname>Tom &amp; Jerry</spkname>"), speaker);
+    EXPECT_EQ(speaker->name(), QStringLiteral("Tom & Jerry")); // unescaped once
+    runAnswer(uicAnswer("SpkName", "ok", "<spkname>Study &amp;amp; Den</spkname>"), speaker);
+    EXPECT_EQ(speaker->name(), QStringLiteral("Study &amp; Den")); // once, not twice
     runAnswer(uicAnswer("SpkName", "ng", "<errmessage>busy &amp; tired</errmessage>"), speaker);
     runAnswer(uicAnswer("SpkName", "ok", "<spkname>Hall</spkname>", qm::test::requestId("GetSpkName", "other-host")),
               speaker);
-    ASSERT_EQ(recorder.count(), 2);
+    ASSERT_EQ(recorder.count(), 3);
     const auto records = recorder.records();
     EXPECT_EQ(records[0].name, QString(kUICSpkNameNotification));
-    EXPECT_EQ(records[0].userInfo, (QVariantMap{{"data", "Study &amp; Den"}, {"ip", "127.0.0.9"}}));
-    EXPECT_EQ(records[1].name, QString(kUICSpkNameErrorNotification));
-    EXPECT_EQ(records[1].userInfo.value("error").toString(), QStringLiteral("\n Playstatus error: busy & tired"));
+    EXPECT_EQ(records[0].userInfo, (QVariantMap{{"data", "Tom & Jerry"}, {"ip", "127.0.0.9"}}));
+    EXPECT_EQ(records[1].userInfo.value("data"), QStringLiteral("Study &amp; Den"));
+    EXPECT_EQ(records[2].name, QString(kUICSpkNameErrorNotification));
+    EXPECT_EQ(records[2].userInfo.value("error").toString(), QStringLiteral("\n Playstatus error: busy & tired"));
     EXPECT_EQ(speaker->name(), QStringLiteral("Study &amp; Den"));
 }
 
@@ -206,21 +209,20 @@ protected:
 
 } // namespace
 
-TEST_F(MainInfoRetry, EachRefusalAsksOnceMoreUpToTheBound)
+TEST_F(MainInfoRetry, EveryRefusalAsksOnceMoreWithoutALimit)
 {
     refuse(1);
     EXPECT_EQ(speaker->sentNames(), QStringList{"GetMainInfo"});
-    refuse(ZQUICMainInfo::kMaxMainInfoRetries + 2);
-    EXPECT_EQ(speaker->sentNames().size(), ZQUICMainInfo::kMaxMainInfoRetries);
-    // An answer resets the count.
-    runAnswer(uicAnswer("MainInfo", "ok", ""), speaker);
-    speaker->clearSent();
-    refuse(1);
-    EXPECT_EQ(speaker->sentNames(), QStringList{"GetMainInfo"});
+    refuse(8);
+    EXPECT_EQ(speaker->sentNames().size(), 9);
 }
 
-TEST_F(MainInfoRetry, ASpeakerThatLeftIsNotAskedAgain)
+TEST_F(MainInfoRetry, ASpeakerThatLeftOrLostItsConnectionIsNotAskedAgain)
 {
+    speaker->connected = false;
+    refuse(1);
+    EXPECT_TRUE(speaker->sentNames().isEmpty());
+    speaker->connected = true;
     manager.removeSpeaker(*speaker);
     refuse(1);
     EXPECT_TRUE(speaker->sentNames().isEmpty());

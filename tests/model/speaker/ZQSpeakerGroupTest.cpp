@@ -2,6 +2,7 @@
 // averages its members and spreads a new level over them.
 
 #include "model/ZQRequestConstants.h"
+#include "model/registry/ZQSpeakersManager.h"
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerGroup.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -87,29 +89,84 @@ TEST_F(SpeakerGroup, SettingTheGroupVolumeMovesFollowingMembersByTheirShare)
 {
     struct Row
     {
-        int32_t mainLevel, subLevel, target;
-        double expectedSub;
+        int32_t mainLevel, subLevel;
+        bool bystander; // a third member at 9 of 30 that does not follow the group volume
+        int32_t target;
+        double expectedMain, expectedSub;
     } rows[] = {
-        {0, 20, 20, 25.0 / 30},  // group 10 of 30 raised to 20: R = 0.5
-        {24, 16, 10, 8.0 / 30},  // group 20 of 30 lowered to 10: scaled by 1/2
-        {0, 20, 10, 20.0 / 30},  // unchanged: every member gets its own level
-        {30, 30, 40, 1.0},       // a group at its maximum stays there, no division by zero
-        {0, 0, 0, 0.0},          // a silent group stays silent
+        {0, 20, false, 20, 15.0 / 30, 25.0 / 30}, // group 10 of 30 raised to 20: R = 0.5
+        {24, 16, false, 10, 12.0 / 30, 8.0 / 30}, // group 20 of 30 lowered to 10: scaled by 1/2
+        {0, 20, false, 10, 0.0, 20.0 / 30},       // unchanged: every member gets its own level
+        {30, 30, false, 40, 1.0, 1.0},            // a group at its maximum stays there, no division by zero
+        {0, 0, false, 0, 0.0, 0.0},               // a silent group stays silent
+        // The bystander counts in the divisor only: group 5 of 20 raised to 10 (R = 1/3) ...
+        {0, 15, true, 10, 10.0 / 30, 20.0 / 30},
+        // ... and 12 of 20 lowered to 6 (R = -1/2); the bystander is sent nothing either way.
+        {24, 12, true, 6, 12.0 / 30, 6.0 / 30},
     };
     for (const auto &row : rows) {
         const auto main = member("127.0.0.2", row.mainLevel);
         const auto sub = member("127.0.0.3", row.subLevel);
         const auto bystander = member("127.0.0.4", 9, false);
-        auto group = ZQSpeakerGroup::initWithMainSpeaker(main, 3);
-        group->setSubSpeakers({sub});
+        auto group = ZQSpeakerGroup::initWithMainSpeaker(main, row.bystander ? 3 : 2);
+        group->setSubSpeakers(row.bystander ? QList<std::shared_ptr<ZQSpeaker>>{sub, bystander}
+                                            : QList<std::shared_ptr<ZQSpeaker>>{sub});
         ZQSpeakerVolume target(30);
         target.setCurrentLevel(row.target);
         group->setVolume(target);
-        ASSERT_EQ(sub->sent.size(), 1u);
-        EXPECT_FLOAT_EQ(sub->sent[0], row.expectedSub) << row.mainLevel << "/" << row.subLevel << " -> " << row.target;
-        EXPECT_EQ(main->sent.size(), 1u);
-        EXPECT_TRUE(bystander->sent.empty());
+        const auto label = [&] {
+            return std::to_string(row.mainLevel) + "/" + std::to_string(row.subLevel) + (row.bystander ? "+9" : "")
+                   + " -> " + std::to_string(row.target);
+        };
+        ASSERT_EQ(main->sent.size(), 1u) << label();
+        EXPECT_FLOAT_EQ(main->sent[0], row.expectedMain) << label();
+        ASSERT_EQ(sub->sent.size(), 1u) << label();
+        EXPECT_FLOAT_EQ(sub->sent[0], row.expectedSub) << label();
+        EXPECT_TRUE(bystander->sent.empty()) << label();
+        EXPECT_EQ(bystander->volume()->currentLevel(), 9) << label();
     }
+}
+
+// The registry takes the main speaker away and gives it back on its own queue while a view moves
+// the group volume on the main thread: each operation works on one reading of the members.
+TEST_F(SpeakerGroup, GroupVolumeWhileTheMainSpeakerIsLostAndFoundAgain)
+{
+    // Each loss schedules its own give-up check: far beyond the test.
+    ZQSpeakerGroup::setMainLostWait(std::chrono::hours(24));
+    ZQSpeakersManager registry;
+    const auto main = member("127.0.0.2", 10);
+    auto group = ZQSpeakerGroup::initWithMainSpeaker(main, 3);
+    group->setSubSpeakers({member("127.0.0.3", 20), member("127.0.0.4", 5, false)});
+    std::atomic<bool> done{false};
+    std::atomic<int> flips{0};
+    registry.dispatchSerial([&] {
+        while (!done.load()) {
+            // As the loss job does, then as the groups manager does when the main comes back.
+            {
+                std::lock_guard guard(group->lock());
+                group->setMainSpeaker(nullptr);
+                group->setMainMacAddress(QStringLiteral("AA:00:00:00:00:02"));
+                group->setStatus(ZQSpeakerGroup::WithoutMain);
+            }
+            group->setMainSpeaker(main);
+            group->setStatus(ZQSpeakerGroup::Complete);
+            flips.fetch_add(1);
+        }
+    });
+    ZQSpeakerVolume target(30);
+    for (int round = 0; round < 100000; ++round) {
+        target.setCurrentLevel(round % 31);
+        group->setVolume(target);
+        if (const auto volume = group->volume()) {
+            EXPECT_LE(volume->currentLevel(), volume->maxLevel());
+        }
+        (void)group->groupName();
+        (void)group->joinedSpeakersCount();
+    }
+    done.store(true);
+    registry.waitForJobs();
+    EXPECT_GT(flips.load(), 0);
+    EXPECT_FALSE(main->sent.empty());
 }
 
 TEST_F(SpeakerGroup, NamesAndCounts)

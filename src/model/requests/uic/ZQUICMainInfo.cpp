@@ -12,12 +12,10 @@
 #include "platform/Resources.h"
 #include "platform/TextValue.h"
 
-#include <QHash>
 #include <QImage>
 
 #include <atomic>
 #include <optional>
-#include <mutex>
 
 namespace {
 
@@ -35,27 +33,14 @@ const QLatin1String kGroupTypeMain{"M"};
 const QLatin1String kGroupTypeSubValue{"S"};
 const QLatin1String kPartyOnValue{"on"};
 
-// Refused main-information queries in a row, per speaker address. Receive threads of different
-// speakers and the main queue touch it: guarded by its mutex.
-struct MainInfoRetries
-{
-    std::mutex lock;
-    QHash<QString, int> failures;
-    std::atomic<qint64> delayMs{2000};
-};
+std::atomic<qint64> g_retryDelayMs{2000};
 
-MainInfoRetries &retries()
-{
-    static MainInfoRetries r;
-    return r;
-}
-
-// Whether the speaker is still the registry's speaker of its connection.
-bool stillListed(const std::shared_ptr<ZQSpeakerLink> &speaker)
+// Whether the speaker is still the registry's speaker of its connection and that connection is up.
+bool stillReachable(const std::shared_ptr<ZQSpeakerLink> &speaker)
 {
     ZQSpeakerDirectory *directory = ZQSpeakerDirectory::shared();
     const ZQClientSocket *connection = speaker->clientSocket();
-    if (!directory || !connection)
+    if (!directory || !connection || !speaker->isConnected())
         return false;
     return directory->speakerWithSocket(&connection->clientSocket()) == speaker;
 }
@@ -64,12 +49,12 @@ bool stillListed(const std::shared_ptr<ZQSpeakerLink> &speaker)
 
 std::chrono::milliseconds ZQUICMainInfo::retryDelay()
 {
-    return std::chrono::milliseconds(retries().delayMs.load());
+    return std::chrono::milliseconds(g_retryDelayMs.load());
 }
 
 void ZQUICMainInfo::setRetryDelay(std::chrono::milliseconds delay)
 {
-    retries().delayMs.store(delay.count());
+    g_retryDelayMs.store(delay.count());
 }
 
 bool ZQUICMainInfo::isSurroundChannelType(const QString &channelType)
@@ -89,10 +74,6 @@ void ZQUICMainInfo::positiveResponseWithMethodName(const QString &method, const 
     const auto target = speakerOf(speaker);
     if (!target)
         return;
-    if (const auto address = speaker->ipAddress(); !address.isEmpty()) {
-        std::lock_guard guard(retries().lock);
-        retries().failures.remove(address);
-    }
     const qm::XmlElement response = responseOf(document);
     const QString party = response.childText(kPartyTagName);
     const QString syncMode = response.childText(QStringLiteral("groupmode"));
@@ -162,19 +143,13 @@ void ZQUICMainInfo::negativeResponseWithMethodName(const QString &method, const 
 {
     if (!speaker)
         return;
-    const QString address = speaker->ipAddress();
-    {
-        std::lock_guard guard(retries().lock);
-        int &failures = retries().failures[address];
-        if (++failures > kMaxMainInfoRetries) {
-            qm::log(QStringLiteral("Main information refused %1 times, not asked again: %2").arg(failures).arg(address));
-            return;
-        }
-    }
+    // Without its main information the speaker never reaches the bar: ask again, without a limit,
+    // for as long as it is listed and connected. The delayed block holds the speaker weakly, so
+    // nothing of the retry outlives the speaker's departure.
     std::weak_ptr<ZQSpeakerLink> weak = speaker;
     qm::mainQueue().after(retryDelay(), [weak] {
         const auto again = weak.lock();
-        if (again && stillListed(again))
+        if (again && stillReachable(again))
             ZQSpeakerAction::startActionWithTemplate(kUICGetMainInfo, again);
     });
 }
@@ -224,7 +199,8 @@ void ZQUICSpkName::positiveResponseWithMethodName(const QString &method, const q
     const auto target = speakerOf(speaker);
     if (!target)
         return;
-    const QString name = responseOf(document).childText(QStringLiteral("spkname"));
+    // The name is shown: unescaped once, here, for the speaker and for the observers alike.
+    const QString name = qm::htmlUnescape(responseOf(document).childText(QStringLiteral("spkname")));
     const QString address = document.root().childText(QStringLiteral("speakerip"));
     const auto preset = ZQDefaultSpeakerName::defaultImageNameFromName(name);
     const QString imagePath = qm::Resources::path(QStringLiteral("images"), preset->normalImageName(), QStringLiteral("png"));

@@ -5,8 +5,8 @@
 // the speaker and posts in one main-queue block.
 //
 // The main information is what brings a speaker into the bar (the groups manager observes
-// kUICMainInfoNotification). A refused main-information query is asked again after a delay, for
-// as long as the speaker is still listed and at most kMaxMainInfoRetries times in a row.
+// kUICMainInfoNotification). A refused main-information query is asked again after a delay, every
+// time, for as long as the speaker is still listed and connected.
 
 #include "model/requests/ZQUICBaseHandler.h"
 
@@ -15,8 +15,6 @@
 class ZQUICMainInfo : public ZQUICBaseHandler
 {
 public:
-    static constexpr int kMaxMainInfoRetries = 5;
-
     bool shouldHandleResponse(const QString &identifier, const Speaker &speaker) override;
     void positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
                                         const Speaker &speaker) override;

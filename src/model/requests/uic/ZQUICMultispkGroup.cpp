@@ -4,7 +4,6 @@
 #include "model/registry/ZQGroupsManager.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerVolume.h"
-#include "platform/NotificationCenter.h"
 #include "platform/TextValue.h"
 
 namespace {
@@ -12,11 +11,6 @@ namespace {
 qm::XmlElement responseOf(const qm::XmlDocument &document)
 {
     return document.root().firstChild(kResponseTagName);
-}
-
-void postHere(const QString &name, const ZQBaseHandler::Speaker &speaker, const QVariantMap &userInfo = {})
-{
-    qm::NotificationCenter::defaultCenter().post(name, speakerObject(speaker), userInfo);
 }
 
 const QLatin1String kGroupTypeMain{"M"};
@@ -32,9 +26,11 @@ void ZQUICMultispkGroup::positiveResponseWithMethodName(const QString &method, c
     const QString type = response.childText(QStringLiteral("grouptype"));
     const auto target = std::dynamic_pointer_cast<ZQSpeaker>(speaker);
     if (target && type == kGroupTypeMain) {
-        target->setGroupName(name);
-        target->setGroupMode(1);
-        target->setAcmMode(0);
+        applyOnMainQueue([target, name] {
+            target->setGroupName(name);
+            target->setGroupMode(1);
+            target->setAcmMode(0);
+        });
     }
     QVariantMap info{{kZQResponseDataStatusKey, QString(kZQResponseDataStatusOk)}, {kZQResponseGroupSpeakersCount, count}};
     // Only the main speaker's answer lists its subs; the flag follows that alone.
@@ -45,7 +41,7 @@ void ZQUICMultispkGroup::positiveResponseWithMethodName(const QString &method, c
         info.insert(kZQResponseGroupMainIPKey, response.childText(kGroupMainIPTagName));
         info.insert(kZQResponseGroupMainMacAddrKey, response.childText(kGroupMainMacAddr));
     }
-    postHere(kZQSpeakerDidJoinGroup, speaker, info);
+    postNotificationName(kZQSpeakerDidJoinGroup, speaker, info);
 }
 
 void ZQUICMultichGroup::positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
@@ -57,19 +53,22 @@ void ZQUICMultichGroup::positiveResponseWithMethodName(const QString &method, co
     const QString channelVolume = response.childText(kZQChannelVolumeTagName);
     const auto target = std::dynamic_pointer_cast<ZQSpeaker>(speaker);
     if (target) {
-        if (response.childText(QStringLiteral("grouptype")) == kGroupTypeMain) {
-            target->setGroupName(response.childText(QStringLiteral("groupname")));
-            target->setGroupMode(2);
-            target->setAcmMode(1);
-        }
-        if (channelType.isEmpty()) {
-            target->setSurroundInfo(nullptr);
-        } else {
-            auto surround = std::make_shared<ZQSurroundInfo>();
+        const bool main = response.childText(QStringLiteral("grouptype")) == kGroupTypeMain;
+        const QString name = response.childText(QStringLiteral("groupname"));
+        std::shared_ptr<ZQSurroundInfo> surround;
+        if (!channelType.isEmpty()) {
+            surround = std::make_shared<ZQSurroundInfo>();
             surround->setChannelType(channelType);
             surround->setChannelVolume(qm::intValue(channelVolume));
-            target->setSurroundInfo(surround);
         }
+        applyOnMainQueue([target, main, name, surround] {
+            if (main) {
+                target->setGroupName(name);
+                target->setGroupMode(2);
+                target->setAcmMode(1);
+            }
+            target->setSurroundInfo(surround);
+        });
     }
     postNotificationName(notificationKeyFromMethodName(method), speaker);
 }
@@ -78,15 +77,15 @@ void ZQUICMultispkGroupStartEvent::positiveResponseWithMethodName(const QString 
                                                                   const qm::XmlDocument &document,
                                                                   const Speaker &speaker)
 {
-    postHere(kUICSpeakerGroupDidStart, speaker);
+    postNotificationName(kUICSpeakerGroupDidStart, speaker);
 }
 
 void ZQUICUngroup::positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,
                                                   const Speaker &speaker)
 {
     if (const auto target = std::dynamic_pointer_cast<ZQSpeaker>(speaker))
-        target->setGroupMode(0);
-    postHere(kUICSpeakerGroupDidUngroup, speaker);
+        applyOnMainQueue([target] { target->setGroupMode(0); });
+    postNotificationName(kUICSpeakerGroupDidUngroup, speaker);
 }
 
 void ZQUICHtsMultispkGroup::positiveResponseWithMethodName(const QString &method, const qm::XmlDocument &document,

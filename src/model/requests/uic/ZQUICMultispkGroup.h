@@ -1,10 +1,10 @@
 #pragma once
-// What a speaker answers or announces about speaker groups. The three answers that change the
-// group registry ("MultispkGroup", "MultispkGroupStartEvent", "Ungroup") post on the receive thread
-// itself, so the registry has acted before the next answer of that speaker is parsed; their
-// speaker fields are written there too, before the post, so those observers see them. The others
-// post on the main queue. None of them sends a command; "ng" answers are ignored except for
-// "GroupName".
+// What a speaker answers or announces about speaker groups. Like every answer, each one's speaker
+// fields and posts take effect in one main-queue block, in the order the speaker's answers
+// arrived: the group registry, which observes the join, start and ungroup posts there, has acted
+// before the next answer of that speaker takes effect. Within a "MultichGroup" block the join
+// post comes after the multi-speaker fields and before the multichannel ones. None of them sends a
+// command; "ng" answers are ignored except for "GroupName".
 
 #include "model/requests/ZQUICBaseHandler.h"
 

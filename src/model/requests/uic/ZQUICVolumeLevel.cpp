@@ -8,6 +8,7 @@
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "model/speaker/ZQSpeakerVolume.h"
 #include "platform/Log.h"
+#include "platform/NotificationCenter.h"
 #include "platform/TextValue.h"
 
 #include <exception>
@@ -142,18 +143,20 @@ void ZQUICHtsVolumeLevel::positiveResponseWithMethodName(const QString &method, 
 {
     const qm::XmlElement response = responseOf(document);
     const QString mac = response.childText(kHtsMacAddrTagName);
-    const QList<std::shared_ptr<ZQHTSSpeaker>> units = htsUnitsWithMac(speaker, mac);
-    if (units.isEmpty())
-        return;
     const int32_t level = qm::intValue(response.childText(kVolumeTagName));
-    applyOnMainQueue([units, level] {
+    const QString name = notificationKeyFromMethodName(method);
+    // The units joined through earlier answers: looked up once those have taken effect.
+    applyOnMainQueue([speaker, mac, level, name] {
+        const QList<std::shared_ptr<ZQHTSSpeaker>> units = htsUnitsWithMac(speaker, mac);
+        if (units.isEmpty())
+            return;
         for (const auto &unit : units)
             if (const auto volume = unit->volume())
                 volume->setCurrentLevel(level);
+        qm::NotificationCenter::defaultCenter().post(name, speakerObject(speaker),
+                                                     {{kZQResponseHTSKey, QVariant::fromValue(units.last())}});
+        ZQSpeakerAction::startActionWithTemplate(kUICGetHtsMute, {mac}, speaker);
     });
-    postNotificationName(notificationKeyFromMethodName(method), speaker,
-                         {{kZQResponseHTSKey, QVariant::fromValue(units.last())}});
-    ZQSpeakerAction::startActionWithTemplate(kUICGetHtsMute, {mac}, speaker);
 }
 
 void ZQUICHtsVolumeLevel::reReadVolume(const qm::XmlDocument &document, const Speaker &speaker)
@@ -198,16 +201,18 @@ void ZQUICHtsMuteStatus::positiveResponseWithMethodName(const QString &method, c
                                                         const Speaker &speaker)
 {
     const qm::XmlElement response = responseOf(document);
-    const QList<std::shared_ptr<ZQHTSSpeaker>> units = htsUnitsWithMac(speaker, response.childText(kHtsMacAddrTagName));
-    if (units.isEmpty())
-        return;
+    const QString mac = response.childText(kHtsMacAddrTagName);
     const bool mute = isMuted(response.childText(kMuteTagName));
-    applyOnMainQueue([units, mute] {
+    const QString name = notificationKeyFromMethodName(method);
+    applyOnMainQueue([speaker, mac, mute, name] {
+        const QList<std::shared_ptr<ZQHTSSpeaker>> units = htsUnitsWithMac(speaker, mac);
+        if (units.isEmpty())
+            return;
         for (const auto &unit : units)
             unit->setIsMute(mute);
+        qm::NotificationCenter::defaultCenter().post(name, speakerObject(speaker),
+                                                     {{kZQResponseHTSKey, QVariant::fromValue(units.last())}});
     });
-    postNotificationName(notificationKeyFromMethodName(method), speaker,
-                         {{kZQResponseHTSKey, QVariant::fromValue(units.last())}});
 }
 
 void ZQUICHtsMuteStatus::negativeResponseWithMethodName(const QString &method, const qm::XmlDocument &document,

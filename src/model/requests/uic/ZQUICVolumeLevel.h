@@ -63,5 +63,6 @@ public:
 };
 
 // The home-theatre units of the answering speaker's group whose type is 5 and whose hardware
-// address is `mac` exactly, in member order; empty when the speaker is in no group.
+// address is `mac` exactly, in member order; empty when the speaker is in no group. Reads the
+// groups: call it on the main thread (from an answer's block).
 QList<std::shared_ptr<ZQHTSSpeaker>> htsUnitsWithMac(const ZQBaseHandler::Speaker &speaker, const QString &mac);
