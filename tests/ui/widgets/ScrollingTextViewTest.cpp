@@ -1,3 +1,5 @@
+#include "support/FakeClock.h"
+#include "support/MainQueuePump.h"
 #include "support/ui/RenderToPng.h"
 #include "support/ui/WidgetFixture.h"
 #include "ui/widgets/ZQScrollingTextView.h"
@@ -12,6 +14,21 @@ namespace {
 class ScrollingTextViewTest : public qm::test::WidgetTest
 {
 protected:
+    // The shared tick follows the fake clock only: a tick the real clock had made due before runs
+    // now, and no other comes unless a test moves the clock.
+    void SetUp() override
+    {
+        clock.advance(std::chrono::milliseconds(0));
+        qm::test::pumpMainQueue();
+    }
+    // Moves the clock one tick at a time, letting each tick run.
+    void tick(int times)
+    {
+        for (int i = 0; i < times; ++i) {
+            clock.advance(std::chrono::milliseconds(ZQScrollingTextView::kTickMs));
+            qm::test::pumpMainQueue();
+        }
+    }
     ZQScrollingTextView *shownView(int width)
     {
         auto *window = make<QWidget>();
@@ -26,6 +43,8 @@ protected:
         const auto &views = ZQScrollingTextView::animatingTextViews();
         return std::find(views.begin(), views.end(), view) != views.end();
     }
+
+    qm::test::FakeClock clock;
 };
 
 TEST_F(ScrollingTextViewTest, ATextExactlyAsWideAsTheViewDoesNotScroll)
@@ -51,8 +70,7 @@ TEST_F(ScrollingTextViewTest, AWideTextMovesOnePointATickWithItsSecondCopyFiftee
     ASSERT_TRUE(animating(view));
     const double width = view->stringWidth();
     EXPECT_EQ(view->point().x(), 0);
-    for (int i = 0; i < 5; ++i)
-        ZQScrollingTextView::sendTimerNotifications();
+    tick(5);
     EXPECT_EQ(view->point().x(), -5);
     view->repaint();
     ASSERT_EQ(view->drawnCopies().size(), 2u);
@@ -61,8 +79,7 @@ TEST_F(ScrollingTextViewTest, AWideTextMovesOnePointATickWithItsSecondCopyFiftee
 
     // Fully out to the left: the wrap brings the copy that followed to the front.
     const int ticks = int(width) + 1 - 5;
-    for (int i = 0; i < ticks; ++i)
-        ZQScrollingTextView::sendTimerNotifications();
+    tick(ticks);
     view->repaint();
     EXPECT_DOUBLE_EQ(view->point().x(), -(int(width) + 1) + width + 15);
     EXPECT_LE(view->drawnCopies().size(), 2u);
