@@ -14,8 +14,54 @@
 #include "ui/shell/ZQShellComponents.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+#include <memory>
 
 namespace qm::shell {
+
+namespace {
+
+// Runs `done` once, when `window` is exposed on screen: at once when it already is, else at its
+// platform window's first expose.
+class ExposeWait : public QObject
+{
+public:
+    ExposeWait(QWidget *window, std::function<void()> done) : QObject(window), m_done(std::move(done))
+    {
+        QWindow *handle = window->windowHandle();
+        if (handle && handle->isExposed()) {
+            finish();
+            return;
+        }
+        if (handle)
+            handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed())
+            finish();
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        if (!m_done)
+            return;
+        // Queued: the expose may come while show() runs, before the event loop does.
+        QMetaObject::invokeMethod(this, [done = std::move(m_done)] { done(); }, Qt::QueuedConnection);
+        m_done = nullptr;
+    }
+
+    std::function<void()> m_done;
+};
+
+} // namespace
 
 void prepareApplication()
 {
@@ -62,6 +108,8 @@ int runApplication(QApplication &app, const StartOptions &options)
     environment.speakers = &speakers;
     environment.players = players;
     environment.classes = &classes;
+    // A smoke start reports on standard error, where its caller looks.
+    environment.redirectLogs = !options.smokeTest;
     ZQAppDelegate delegate(environment);
 
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
@@ -76,11 +124,26 @@ int runApplication(QApplication &app, const StartOptions &options)
         if (state == Qt::ApplicationActive)
             delegate.applicationDidBecomeActive();
     });
-    if (options.smokeTest)
-        QObject::connect(&delegate, &ZQAppDelegate::mainWindowShown, &delegate, [&delegate] {
-            log("Smoke start: the main window is shown");
-            delegate.terminateNow();
+    if (options.smokeTest) {
+        auto waiting = std::make_shared<bool>(false);
+        QObject::connect(&delegate, &ZQAppDelegate::mainWindowShown, &delegate, [&delegate, &options, waiting] {
+            QPointer<QWidget> window = delegate.currentMainWindowWidget();
+            if (*waiting || !window)
+                return;
+            *waiting = true;
+            new ExposeWait(window, [&delegate, &options, window] {
+                if (options.mainWindowShown && window)
+                    options.mainWindowShown(window);
+                log("Smoke test: main window shown");
+                delegate.terminateNow();
+            });
         });
+        QTimer::singleShot(options.smokeTestLimit, &delegate, [limit = options.smokeTestLimit] {
+            log(QStringLiteral("Smoke test: the main window was not shown within %1 s")
+                    .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
+            QCoreApplication::exit(kSmokeTestFailedStatus);
+        });
+    }
 
     delegate.applicationWillFinishLaunching();
     mainQueue().async([&delegate] { delegate.applicationDidFinishLaunching(); });
