@@ -162,7 +162,9 @@ TEST_F(StackNetnsVeth, StatusRepliesOverCurl)
     EXPECT_EQ(v10.substr(v10.size() - body.size()), body);
 }
 
-TEST_F(StackNetnsVeth, MethodsWithoutHandlerGet500)
+// M-SEARCH over TCP has no handler; SUBSCRIBE and SOAP reach theirs but find no device (500) or
+// refuse the request with a fault (status 500).
+TEST_F(StackNetnsVeth, MethodsWithoutHandlerOrDeviceGet500)
 {
     for (const char *request : {"M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\n\r\n",
                                 "SUBSCRIBE /DLNA/cdsevent HTTP/1.1\r\nHOST: a\r\nNT: upnp:event\r\n\r\n",
