@@ -13,7 +13,6 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -85,19 +84,8 @@ TEST(WifiNotifier, NetworkManagerSignalsBecomeTheWifiNotifications)
     qm::test::PrivateBus bus;
     if (bus.address().isEmpty())
         GTEST_SKIP() << "dbus-daemon is not available";
-    // The fake answers on a thread of its own: the notifier's device-type question blocks.
-    QThread serverThread;
-    serverThread.start();
     FakeNetworkManager manager;
-    struct Stop
-    {
-        QThread &thread;
-        ~Stop()
-        {
-            thread.quit();
-            thread.wait();
-        }
-    } stop{serverThread};
+    qm::test::ServiceThread serverThread;
     {
         QDBusConnection server = QDBusConnection::connectToBus(bus.address(), QStringLiteral("fake-nm-signals"));
         ASSERT_TRUE(server.isConnected());
