@@ -1,16 +1,22 @@
+#include "Launch.h"
 #include "ui/shell/ZQApplicationStart.h"
 
 #include <QApplication>
 
-#include <cstring>
-
 int main(int argc, char *argv[])
 {
-    qm::shell::StartOptions options;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--smoke-test") == 0)
-            options.smokeTest = true;
+    // The broken-pipe logger and the look come before the application object.
     qm::shell::prepareApplication();
-    QApplication app(argc, argv);
-    return qm::shell::runApplication(app, options);
+
+    qm::launch::describeApplication();
+    qm::launch::answerOnTerminal(argc, argv);
+    const auto app = qm::launch::openDisplay(argc, argv);
+    const qm::launch::Options options = qm::launch::readOptions(*app);
+    const bool resourcesFound = qm::launch::loadResources();
+    if (options.smokeTest && !resourcesFound)
+        return qm::launch::kSmokeTestFailedStatus;
+
+    qm::shell::StartOptions start;
+    start.smokeTest = options.smokeTest;
+    return qm::shell::runApplication(*app, start);
 }

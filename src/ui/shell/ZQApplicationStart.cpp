@@ -5,7 +5,6 @@
 #include "platform/Log.h"
 #include "platform/ProcessSignals.h"
 #include "platform/Reachability.h"
-#include "platform/Resources.h"
 #include "platform/SingleInstance.h"
 #include "platform/WifiInterface.h"
 #include "ui/platform/Appearance.h"
@@ -73,12 +72,10 @@ int runApplication(QApplication &app, const StartOptions &options)
 {
     // Settings, state and runtime files go under this name, whatever the binary is called.
     QCoreApplication::setApplicationName(QStringLiteral("Quillmesh"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Quillmesh"));
     if (QCoreApplication::applicationVersion().isEmpty())
         QCoreApplication::setApplicationVersion(QStringLiteral(QM_PROJECT_VERSION));
     // Closing the main window leaves the application running; a second start shows it again.
     app.setQuitOnLastWindowClosed(false);
-    Resources::installTranslations();
     ui::installAppearance();
     ui::WindowNotifications::install();
 

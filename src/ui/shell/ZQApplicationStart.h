@@ -3,6 +3,7 @@
 //
 //   qm::shell::prepareApplication();          // before the application object exists
 //   QApplication app(argc, argv);
+//   qm::Resources::installTranslations();
 //   return qm::shell::runApplication(app, options);
 //
 // runApplication() takes the single-instance lock (a second start asks the running copy to show

@@ -3,6 +3,7 @@
 // discovery, so it runs in a private network namespace.
 
 #include "platform/Defaults.h"
+#include "platform/Resources.h"
 #include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/shell/ZQApplicationStart.h"
@@ -57,6 +58,7 @@ private:
 TEST(ApplicationStartNetns, ASmokeStartShowsTheRealMainWindowAfterTheSplashAndEndsWithZero)
 {
     UserFolders folders;
+    qm::Resources::installTranslations();
     qm::Defaults::TestScope settings; // a first launch
     qm::test::FakeClock clock;
     // The splash runs its 11 s on the fake clock, a tenth of a second per turn of the loop.
