@@ -88,6 +88,15 @@ inline QString uicAnswer(const QString &method, const QString &result, const QSt
         .arg(method, result, response, identifier, extra);
 }
 
+// A "CPM" answer of `method` with result `result`, the children of "response" and the identifier.
+inline QString cpmAnswer(const QString &method, const QString &result, const QString &response,
+                         const QString &identifier = QString())
+{
+    return QStringLiteral("<CPM><method>%1</method><version>1.0</version><speakerip>127.0.0.9</speakerip>"
+                          "<user_identifier>%4</user_identifier><response result=\"%2\">%3</response></CPM>")
+        .arg(method, result, response, identifier);
+}
+
 // Runs the answer through the handler its root and method name in the application's registry,
 // then lets the main queue deliver what it posted.
 inline void runAnswer(const QString &xml, const std::shared_ptr<ZQSpeaker> &speaker)
