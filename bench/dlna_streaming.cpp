@@ -1,7 +1,13 @@
-// Streaming a registered 20 MB song from the media server over the local stack: throughput of
-// whole downloads (one client, and eight at once) and the time to the first byte of the answer.
-// The stack refuses a loopback-only host, so run it in the private namespace:
-//   scripts/netns-run --veth build/bin/bench_dlna_streaming
+// The media server under load, beside minidlna on the same machine and library: time to the
+// first byte of a small song (p50, p99) at 1,000, 10,000 and 50,000 songs, small-file requests
+// per second for 1 and 16 clients, and the servers' memory during and after 64 concurrent
+// ranged downloads of a 20 MB song. Clients come from four addresses of their own, so the
+// per-client cap does not shape the figures. Our server runs in a child process of its own, so
+// its memory is measured alone; minidlna's is its whole process tree.
+// Both servers and the clients run in the private namespace (minidlna with its own
+// configuration, never its system service); build optimised and run:
+//   scripts/netns-run --veth build-rel/bin/bench_dlna_streaming
+// minidlna is optional: without /usr/sbin/minidlnad only our figures are taken.
 
 #include "dms/db/ZLT_SQLite3.h"
 #include "dms/dlna/DLNA_WebServing.h"
@@ -11,41 +17,306 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr size_t kSongSize = 20 * 1024 * 1024;
+using Clock = std::chrono::steady_clock;
 
-struct Server {
-    bool ready = false;
-    std::string error;
-    std::string ip;
+constexpr size_t kBigSize = 20 * 1024 * 1024;
+const char *const kServerIp = "10.77.0.2";
+const char *const kClientIps[] = {"10.77.0.11", "10.77.0.12", "10.77.0.13", "10.77.0.14"};
+
+// A small valid MP3 (ten silent MPEG-1 layer III frames), which minidlna's scanner accepts.
+std::string smallSong()
+{
+    std::string frame(417, '\0');
+    const unsigned char header[] = {0xFF, 0xFB, 0x90, 0x64};
+    memcpy(frame.data(), header, sizeof(header));
+    std::string out;
+    for (int i = 0; i < 10; ++i)
+        out += frame;
+    return out;
+}
+
+long rssKiB(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return atol(line.c_str() + 6);
+    return 0;
+}
+
+// The process and its descendants.
+long treeRssKiB(pid_t root)
+{
+    std::vector<pid_t> tree{root};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        DIR *proc = opendir("/proc");
+        while (dirent *e = proc ? readdir(proc) : nullptr) {
+            const pid_t pid = atoi(e->d_name);
+            if (pid <= 0)
+                continue;
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), {});
+            const size_t close = text.rfind(')');
+            int ppid = 0;
+            if (close != std::string::npos && sscanf(text.c_str() + close + 2, "%*c %d", &ppid) == 1 &&
+                ppid == tree[i])
+                tree.push_back(pid);
+        }
+        if (proc)
+            closedir(proc);
+    }
+    long total = 0;
+    for (pid_t pid : tree)
+        total += rssKiB(pid);
+    return total;
+}
+
+// One server under test: where to ask, what for, whose memory to read.
+struct Peer {
+    std::string name;
     unsigned short port = 0;
-    std::string request;
+    std::string smallPath, bigPath;
+    pid_t pid = -1;
+    bool tree = false;
+    long rss() const { return tree ? treeRssKiB(pid) : rssKiB(pid); }
+};
+
+// ---- our server, in a child process driven by lines on a pipe ----
+
+void registerSongs(const std::string &dir, int from, int to)
+{
+    constexpr int kBatch = 500;
+    std::vector<ZLT_MediaInfo> records(kBatch);
+    std::vector<ZLT_MediaInfo *> pointers;
+    for (ZLT_MediaInfo &r : records)
+        pointers.push_back(&r);
+    for (int at = from; at < to; at += kBatch) {
+        const int n = std::min(kBatch, to - at);
+        for (int k = 0; k < n; ++k) {
+            const int i = at + k;
+            ZLT_MediaInfo &r = records[static_cast<size_t>(k)];
+            r = {};
+            r.mediaKind = ZLT_MEDIA_AUDIO;
+            snprintf(r.fullPath, sizeof r.fullPath, "%s/library/%d/%d.mp3", dir.c_str(), i / 1000, i);
+            snprintf(r.title, sizeof r.title, "Song %d", i);
+            snprintf(r.displayTitle, sizeof r.displayTitle, "Song %d", i);
+            snprintf(r.artist, sizeof r.artist, "Artist %d", i % 300);
+            snprintf(r.album, sizeof r.album, "Album %d", i % 900);
+            snprintf(r.durationText, sizeof r.durationText, "3:05");
+            r.size = 4170;
+        }
+        ZLT_makeDBWithMediaInfoEx(ZLT_DB_MAIN, pointers.data(), n);
+        ZLT_publishItemWithResInfoEx(ZLT_DB_MAIN, pointers.data(), n, dir.c_str());
+    }
+}
+
+std::string servedPath(const std::string &file)
+{
+    char *md5 = encryptMD5(file.c_str());
+    std::string out = "/DLNA/" + std::string(md5) + ".mp3";
+    free(md5);
+    return out;
+}
+
+[[noreturn]] void serveChild(const std::string &dir, int commands, int replies)
+{
+    ZLT_settingDBCreationPath(dir.c_str());
+    FILE *out = fdopen(replies, "w");
+    if (ZLT_readyToUseDB(ZLT_DB_MAIN) != 0 || UpnpInit(kServerIp, 49200) != 0) {
+        fprintf(out, "error\n");
+        _exit(1);
+    }
+    ZLT_createTables(ZLT_DB_MAIN);
+    UpnpAddVirtualDir("/DLNA");
+    VFS_Init(nullptr);
+    DLNA_InstallWebServing();
+    int songs = 0;
+    char line[64];
+    FILE *in = fdopen(commands, "r");
+    fprintf(out, "port %d\n", UpnpGetServerPort());
+    fflush(out);
+    while (fgets(line, sizeof line, in)) {
+        int want = 0;
+        if (sscanf(line, "songs %d", &want) == 1) {
+            // The two served songs are the first two of the library.
+            if (songs == 0) {
+                ZLT_MediaInfo small = {}, big = {};
+                for (ZLT_MediaInfo *r : {&small, &big}) {
+                    r->mediaKind = ZLT_MEDIA_AUDIO;
+                    snprintf(r->title, sizeof r->title, "Served");
+                    snprintf(r->displayTitle, sizeof r->displayTitle, "Served");
+                    snprintf(r->durationText, sizeof r->durationText, "3:05");
+                }
+                snprintf(small.fullPath, sizeof small.fullPath, "%s/media/small.mp3", dir.c_str());
+                small.size = static_cast<int64_t>(smallSong().size());
+                snprintf(big.fullPath, sizeof big.fullPath, "%s/media/big.mp3", dir.c_str());
+                big.size = kBigSize;
+                ZLT_MediaInfo *both[] = {&small, &big};
+                ZLT_makeDBWithMediaInfoEx(ZLT_DB_MAIN, both, 2);
+                ZLT_publishItemWithResInfoEx(ZLT_DB_MAIN, both, 2, dir.c_str());
+                songs = 2;
+            }
+            if (want > songs)
+                registerSongs(dir, songs, want);
+            songs = std::max(songs, want);
+            fprintf(out, "ok\n");
+            fflush(out);
+        }
+    }
+    UpnpFinish();
+    ZLT_destoryDB();
+    _exit(0);
+}
+
+// ---- minidlna, with its own configuration ----
+
+bool waitForLine(const std::string &file, const std::string &text, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        std::ifstream in(file);
+        std::string all((std::istreambuf_iterator<char>(in)), {});
+        if (all.find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+std::string shell(const std::string &command)
+{
+    std::string out;
+    if (FILE *p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+struct Minidlna {
     std::string dir;
-    ~Server()
+    int songs = 0;
+    Peer peer;
+
+    void stop()
     {
-        if (!dir.empty())
-            std::filesystem::remove_all(dir);
+        if (peer.pid > 0) {
+            kill(peer.pid, SIGTERM);
+            waitpid(peer.pid, nullptr, 0);
+            peer.pid = -1;
+        }
+    }
+    // The library grows to n songs (hard links of the small one); the scan is redone.
+    bool start(int n)
+    {
+        stop();
+        for (int i = std::max(songs, 2); i < n; ++i) {
+            const std::string folder = dir + "/media/library/" + std::to_string(i / 1000);
+            std::filesystem::create_directories(folder);
+            link((dir + "/media/small.mp3").c_str(), (folder + "/" + std::to_string(i) + ".mp3").c_str());
+        }
+        songs = std::max(songs, n);
+        const std::string conf = dir + "/minidlna.conf";
+        std::ofstream(conf) << "media_dir=A," << dir << "/media\ndb_dir=" << dir << "/db\nlog_dir=" << dir
+                            << "/log\nport=8200\nnetwork_interface=qm0"
+                            << "\ninotify=no\nfriendly_name=bench\nmax_connections=256\nnotify_interval=900\n";
+        std::filesystem::remove_all(dir + "/log");
+        std::filesystem::create_directories(dir + "/log");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/usr/sbin/minidlnad", "minidlnad", "-f", conf.c_str(), "-R", "-S", "-P",
+                  (dir + "/minidlna.pid").c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        peer.pid = pid;
+        if (!waitForLine(dir + "/log/minidlna.log", "finished (", 600))
+            return false;
+        const std::string id = shell("sqlite3 -cmd \".timeout 10000\" " + dir + "/db/files.db \"select ID from DETAILS where PATH = '" +
+                                     dir + "/media/small.mp3'\"");
+        const std::string bigId = shell("sqlite3 -cmd \".timeout 10000\" " + dir + "/db/files.db \"select ID from DETAILS where PATH = '" +
+                                        dir + "/media/big.mp3'\"");
+        peer.smallPath = "/MediaItems/" + id + ".mp3";
+        peer.bigPath = "/MediaItems/" + bigId + ".mp3";
+        return !id.empty() && !bigId.empty();
     }
 };
 
-Server &server()
+// ---- the setting: both servers, one library folder each ----
+
+struct Setting {
+    bool ready = false;
+    std::string error;
+    std::string dir;
+    Peer ours;
+    FILE *toServer = nullptr;
+    FILE *fromServer = nullptr;
+    pid_t serverPid = -1;
+    int songs = 0;
+    std::unique_ptr<Minidlna> minidlna;
+
+    ~Setting()
+    {
+        if (toServer)
+            fclose(toServer);
+        if (serverPid > 0)
+            waitpid(serverPid, nullptr, 0);
+        if (minidlna)
+            minidlna->stop();
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+    }
+
+    // Both libraries hold n songs.
+    bool grow(int n)
+    {
+        if (n <= songs)
+            return true;
+        fprintf(toServer, "songs %d\n", n);
+        fflush(toServer);
+        char line[64];
+        if (!fgets(line, sizeof line, fromServer) || strncmp(line, "ok", 2) != 0)
+            return false;
+        if (minidlna && !minidlna->start(n)) {
+            error = "minidlna did not scan its library";
+            return false;
+        }
+        songs = n;
+        return true;
+    }
+};
+
+Setting &setting()
 {
-    static Server s;
+    static Setting s;
     static std::once_flag once;
     std::call_once(once, [] {
         if (!getenv("QM_IN_NETNS")) {
@@ -58,105 +329,227 @@ Server &server()
             return;
         }
         s.dir = pattern;
-        const std::string &dir = s.dir;
-        ZLT_settingDBCreationPath(dir.c_str());
-        if (ZLT_readyToUseDB(ZLT_DB_MAIN) != 0 || UpnpInit(nullptr, 49200) != 0) {
-            s.error = "stack or database did not start";
+        std::filesystem::create_directories(s.dir + "/media");
+        std::ofstream(s.dir + "/media/small.mp3", std::ios::binary) << smallSong();
+        std::ofstream(s.dir + "/media/big.mp3", std::ios::binary) << std::string(kBigSize, 'm');
+        for (const char *ip : kClientIps)
+            (void)system(("ip addr add " + std::string(ip) + "/24 dev qm1 2>/dev/null").c_str());
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
+            s.error = "no pipe";
             return;
         }
-        ZLT_createTables(ZLT_DB_MAIN);
-        UpnpAddVirtualDir("/DLNA");
-        VFS_Init(nullptr);
-        DLNA_InstallWebServing();
-
-        const std::string path = dir + "/song.mp3";
-        std::ofstream(path, std::ios::binary) << std::string(kSongSize, 'm');
-        ZLT_MediaInfo record = {};
-        record.mediaKind = ZLT_MEDIA_AUDIO;
-        snprintf(record.fullPath, sizeof record.fullPath, "%s", path.c_str());
-        snprintf(record.title, sizeof record.title, "Song");
-        snprintf(record.displayTitle, sizeof record.displayTitle, "Song");
-        snprintf(record.durationText, sizeof record.durationText, "3:05");
-        record.size = kSongSize;
-        ZLT_MediaInfo *records[] = {&record};
-        ZLT_makeDBWithMediaInfoEx(ZLT_DB_MAIN, records, 1);
-        ZLT_publishItemWithResInfoEx(ZLT_DB_MAIN, records, 1, dir.c_str());
-        char *md5 = encryptMD5(path.c_str());
-        s.ip = UpnpGetServerIpAddress();
-        s.port = UpnpGetServerPort();
-        s.request = "GET /DLNA/" + std::string(md5) + ".mp3 HTTP/1.1\r\nHOST: " + s.ip + ":" + std::to_string(s.port) +
-                    "\r\nUSER-AGENT: Renderer/1.0\r\ngetcontentFeatures.dlna.org: 1\r\n"
-                    "transferMode.dlna.org: Streaming\r\n\r\n";
-        free(md5);
+        s.serverPid = fork();
+        if (s.serverPid == 0) {
+            close(toChild[1]);
+            close(fromChild[0]);
+            serveChild(s.dir, toChild[0], fromChild[1]);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        s.toServer = fdopen(toChild[1], "w");
+        s.fromServer = fdopen(fromChild[0], "r");
+        char line[64];
+        int port = 0;
+        if (!fgets(line, sizeof line, s.fromServer) || sscanf(line, "port %d", &port) != 1) {
+            s.error = "our server did not start";
+            return;
+        }
+        s.ours = {"ours", static_cast<unsigned short>(port), servedPath(s.dir + "/media/small.mp3"),
+                  servedPath(s.dir + "/media/big.mp3"), s.serverPid, false};
+        if (access("/usr/sbin/minidlnad", X_OK) == 0) {
+            s.minidlna = std::make_unique<Minidlna>();
+            s.minidlna->dir = s.dir;
+            s.minidlna->peer = {"minidlna", 8200, "", "", -1, true};
+        }
         s.ready = true;
     });
     return s;
 }
 
-int connectAndAsk(const Server &s)
+// ---- clients ----
+
+int connectFrom(const char *from, unsigned short port)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in src = {};
+    src.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &src.sin_addr);
+    bind(fd, reinterpret_cast<sockaddr *>(&src), sizeof(src));
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons(s.port);
-    inet_pton(AF_INET, s.ip.c_str(), &addr.sin_addr);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 ||
-        send(fd, s.request.data(), s.request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(s.request.size())) {
+    addr.sin_port = htons(port);
+    inet_pton(AF_INET, kServerIp, &addr.sin_addr);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
         close(fd);
         return -1;
     }
     return fd;
 }
 
-bool usable(benchmark::State &state)
+std::string request(const Peer &peer, const std::string &path, const std::string &extra = "")
 {
-    const Server &s = server();
-    if (!s.ready)
-        state.SkipWithError(s.error.c_str());
-    return s.ready;
+    return "GET " + path + " HTTP/1.1\r\nHOST: " + kServerIp + ":" + std::to_string(peer.port) +
+           "\r\nUSER-AGENT: Renderer/1.0\r\n" + extra + "\r\n";
 }
 
-// Whole downloads: bytes per second of answer received.
-void BM_StreamSong(benchmark::State &state)
+// One whole exchange; the seconds to the first byte of the answer, or -1.
+double fetch(const Peer &peer, const char *from, const std::string &text, size_t *bytes = nullptr)
 {
-    if (!usable(state))
-        return;
-    std::string buf(256 * 1024, '\0');
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        const int fd = connectAndAsk(server());
-        if (fd < 0) {
-            state.SkipWithError("connect failed");
-            return;
-        }
-        ssize_t n;
-        while ((n = recv(fd, buf.data(), buf.size(), 0)) > 0)
-            bytes += n;
-        close(fd);
+    const auto start = Clock::now();
+    const int fd = connectFrom(from, peer.port);
+    if (fd < 0 || send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
     }
-    state.SetBytesProcessed(bytes);
+    char buf[16384];
+    double first = -1;
+    size_t total = 0;
+    ssize_t n;
+    while ((n = recv(fd, buf, sizeof buf, 0)) > 0) {
+        if (first < 0)
+            first = std::chrono::duration<double>(Clock::now() - start).count();
+        total += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (bytes)
+        *bytes = total;
+    return first;
 }
-BENCHMARK(BM_StreamSong)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StreamSong)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(8);
 
-// From sending the request to the first byte of the answer.
-void BM_TimeToFirstByte(benchmark::State &state)
+// ---- the measurements, in an order in which the libraries only grow ----
+
+enum Kind { TimeToFirstByte, RequestsPerSecond, Memory };
+struct Step {
+    Kind kind;
+    int songs;
+    int clients;
+    bool minidlna;
+};
+const Step kSteps[] = {
+    {TimeToFirstByte, 1000, 1, false},    {TimeToFirstByte, 1000, 1, true},
+    {TimeToFirstByte, 10000, 1, false},   {TimeToFirstByte, 10000, 1, true},
+    {RequestsPerSecond, 10000, 1, false}, {RequestsPerSecond, 10000, 1, true},
+    {RequestsPerSecond, 10000, 16, false}, {RequestsPerSecond, 10000, 16, true},
+    {TimeToFirstByte, 50000, 1, false},   {TimeToFirstByte, 50000, 1, true},
+    {RequestsPerSecond, 50000, 1, false}, {RequestsPerSecond, 50000, 1, true},
+    {RequestsPerSecond, 50000, 16, false}, {RequestsPerSecond, 50000, 16, true},
+    {Memory, 50000, 64, false},           {Memory, 50000, 64, true},
+};
+
+void measureFirstByte(benchmark::State &state, const Peer &peer)
 {
-    if (!usable(state))
-        return;
-    char byte;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const int fd = connectAndAsk(server());
-        if (fd < 0 || recv(fd, &byte, 1, 0) != 1) {
+    std::vector<double> times;
+    const std::string text = request(peer, peer.smallPath);
+    for (int i = 0; i < 200; ++i) {
+        const double t = fetch(peer, kClientIps[i % 4], text);
+        if (t < 0) {
             state.SkipWithError("no answer");
             return;
         }
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        close(fd);
+        times.push_back(t);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["p50_us"] = times[times.size() / 2] * 1e6;
+    state.counters["p99_us"] = times[times.size() * 99 / 100] * 1e6;
+}
+
+void measureRequests(benchmark::State &state, const Peer &peer, int clients)
+{
+    const std::string text = request(peer, peer.smallPath);
+    std::atomic<long> done{0}, failed{0};
+    const auto end = Clock::now() + std::chrono::seconds(3);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            while (Clock::now() < end) {
+                size_t bytes = 0;
+                if (fetch(peer, kClientIps[c % 4], text, &bytes) < 0 || bytes < 4170)
+                    ++failed;
+                else
+                    ++done;
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    state.counters["req_per_s"] = static_cast<double>(done) / 3.0;
+    state.counters["failed"] = static_cast<double>(failed);
+}
+
+void measureMemory(benchmark::State &state, const Peer &peer)
+{
+    const long idle = peer.rss();
+    std::atomic<bool> running{true};
+    std::atomic<long> peak{idle};
+    std::thread sampler([&] {
+        while (running) {
+            peak = std::max(peak.load(), peer.rss());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    std::atomic<int> short_{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < 64; ++c) {
+        threads.emplace_back([&, c] {
+            const size_t first = static_cast<size_t>(c) * 100003;
+            const size_t last = kBigSize - 1 - static_cast<size_t>(c) * 1009;
+            size_t bytes = 0;
+            fetch(peer, kClientIps[c % 4],
+                  request(peer, peer.bigPath, "Range: bytes=" + std::to_string(first) + "-" + std::to_string(last) + "\r\n"),
+                  &bytes);
+            if (bytes < last - first + 1)
+                ++short_;
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    running = false;
+    sampler.join();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    state.counters["rss_idle_MB"] = idle / 1024.0;
+    state.counters["rss_peak_MB"] = peak / 1024.0;
+    state.counters["rss_after_MB"] = peer.rss() / 1024.0;
+    state.counters["short"] = short_.load();
+}
+
+void BM_Serving(benchmark::State &state)
+{
+    Setting &s = setting();
+    const Step &step = kSteps[state.range(0)];
+    const char *kinds[] = {"time to first byte", "small-file requests", "64 ranged downloads"};
+    state.SetLabel(std::string(step.minidlna ? "minidlna" : "ours") + ", " + kinds[step.kind] + ", " +
+                   std::to_string(step.songs) + " songs, " + std::to_string(step.clients) + " client(s)");
+    if (!s.ready || (step.minidlna && !s.minidlna)) {
+        state.SkipWithError(s.ready ? "no minidlna" : s.error.c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    if (!s.grow(step.songs)) {
+        state.SkipWithError(s.error.empty() ? "library did not grow" : s.error.c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    const Peer &peer = step.minidlna ? s.minidlna->peer : s.ours;
+    for (auto _ : state) {
+        switch (step.kind) {
+        case TimeToFirstByte:
+            measureFirstByte(state, peer);
+            break;
+        case RequestsPerSecond:
+            measureRequests(state, peer, step.clients);
+            break;
+        case Memory:
+            measureMemory(state, peer);
+            break;
+        }
     }
 }
-BENCHMARK(BM_TimeToFirstByte)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_Serving)->DenseRange(0, sizeof(kSteps) / sizeof(kSteps[0]) - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

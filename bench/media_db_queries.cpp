@@ -6,6 +6,7 @@
 #include "dms/db/ZLT_DBBrowse.h"
 #include "dms/db/ZLT_DBLocalBrowse.h"
 #include "dms/db/ZLT_SQLite3.h"
+#include "LibraryGenerator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,9 +20,7 @@
 
 namespace {
 
-constexpr int kHostBatch = 50;
 constexpr int kPage = 50;
-
 
 // Scratch folders of the generated libraries, removed when the program ends.
 std::map<int, std::string> &libraryDirs()
@@ -61,33 +60,7 @@ void openLibrary(int songs)
     ZLT_settingDBCreationPath(pattern);
     ZLT_readyToUseDB(ZLT_DB_MAIN);
     ZLT_createTables(ZLT_DB_MAIN);
-    std::vector<std::unique_ptr<ZLT_MediaInfo>> batch;
-    for (int first = 0; first < songs; first += kHostBatch) {
-        batch.clear();
-        std::vector<ZLT_MediaInfo *> ptrs;
-        for (int i = first; i < first + kHostBatch && i < songs; ++i) {
-            auto m = std::make_unique<ZLT_MediaInfo>();
-            *m = ZLT_MediaInfo{};
-            const int artist = i / 120, album = i / 12;
-            m->mediaKind = ZLT_MEDIA_AUDIO;
-            snprintf(m->fullPath, sizeof m->fullPath, "/home/user/Music/Artist %03d/Album %04d/%02d Track %05d.mp3",
-                     artist, album, i % 12 + 1, i);
-            snprintf(m->title, sizeof m->title, "Track %05d", (i * 7919) % songs);
-            snprintf(m->displayTitle, sizeof m->displayTitle, "%s", m->title);
-            snprintf(m->artist, sizeof m->artist, "Artist %03d", artist);
-            snprintf(m->album, sizeof m->album, "Album %04d", album);
-            snprintf(m->genre, sizeof m->genre, "Genre %d", i % 17);
-            snprintf(m->year, sizeof m->year, "%d", 1960 + i % 60);
-            snprintf(m->durationText, sizeof m->durationText, "3:%02d", i % 60);
-            snprintf(m->cdate, sizeof m->cdate, "2012-11-01 00:00:00.000");
-            m->size = 4000000 + i;
-            ptrs.push_back(m.get());
-            batch.push_back(std::move(m));
-        }
-        ZLT_makeDBWithMediaInfoEx(ZLT_DB_MAIN, ptrs.data(), static_cast<int>(ptrs.size()));
-    }
-    for (int category : {ZLT_TB_ALBUM, ZLT_TB_ARTIST, ZLT_TB_GENRE, ZLT_TB_MOOD, ZLT_TB_YEAR})
-        ZLT_appendKXDependItemsOnlyiOS(ZLT_DB_MAIN, category);
+    qm::bench::registerLibrary(songs, false);
     open = songs;
 }
 

@@ -11,11 +11,13 @@
 #include "dms/vfs/Util_VirtualFileSystem.h"
 #include "upnp/api/UpnpApi.h"
 #include "upnp/api/UpnpWebConfig.h"
-#include "upnp/genlib/Sock.h"
+#include "upnp/genlib/MiniServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -202,7 +204,7 @@ protected:
         VFS_Terminate();
         UpnpFinish();
         DLNA_TerminateAllowTable(server.table);
-        sock_set_stall_limits(0, 0);
+        MiniServer_SetLimits(nullptr);
         MediaDbTest::TearDown();
     }
 
@@ -390,6 +392,13 @@ TEST_F(DlnaServingNetnsVeth, RefusedRequestsGetTheirStatus)
         {"", "/DLNA/" + path.substr(6, 10) + ".mp3", 404, ""},
         {"", "/DLNA//x.mp3", 404, ""},
         {"-H 'User-Agent: PLAYSTATION 3'", path, 200, ""},
+        // A NUL or control byte in the decoded path, and malformed range numbers.
+        {"", path + "%00.txt", 400, ""},
+        {"", "/DLNA/%01" + path.substr(6), 400, ""},
+        {"", path + "%7F", 400, ""},
+        {"-H 'Range: bytes=0x10-20'", path, 400, ""},
+        {"-H 'Range: bytes=+10-20'", path, 400, ""},
+        {"-H 'Range: bytes=10-20junk'", path, 400, ""},
     };
     for (const Case &c : cases) {
         const Reply r = curl(c.args, c.path);
@@ -541,29 +550,47 @@ TEST_F(DlnaServingNetnsVeth, SixtyFourRangedDownloadsOfTwentyMegabytes)
     const size_t size = 20 * 1024 * 1024;
     const std::string path = addSong("big.mp3", size, &local);
     const long long before = rssPeakKiB();
-    // Each client asks for its own range and pipes the body through md5sum.
+    // Each client asks for its own range and pipes the body through md5sum; the clients come
+    // from 16 addresses, four each, within the per-client cap.
+    const std::string loopback = "http://127.0.0.1:" + std::to_string(UpnpGetServerPort());
     std::string script = "cd " + dir + " && for i in $(seq 0 63); do s=$((i * 300007)); e=$((" +
-                         std::to_string(size - 1) + " - i * 1009)); (curl -s --max-time 120 -r $s-$e '" + base + path +
+                         std::to_string(size - 1) + " - i * 1009)); (curl -s --max-time 120 --interface " +
+                         "127.0.0.$((i % 16 + 2)) -r $s-$e '" + loopback + path +
                          "' | md5sum > got$i; tail -c +$((s + 1)) " + local +
                          " 2>/dev/null | head -c $((e - s + 1)) | md5sum > want$i) & done; wait; "
                          "for i in $(seq 0 63); do cmp -s got$i want$i && echo ok; done | wc -l";
     EXPECT_EQ(qm::test::runCommand(script), "64\n");
     const long long grown = rssPeakKiB() - before;
-    // 64 sends hold at most 1 MiB of buffer each; the file is never held whole.
+    // Bodies go out with sendfile: no send holds a buffer of its own; the file is never held whole.
     EXPECT_LT(grown, 200 * 1024) << "peak RSS grew by " << grown << " KiB";
 }
 
-// A client that connects and never reads.
-int stalledRequest(const std::string &ip, unsigned short port, const std::string &path)
+// A connection to the server from the given source address (any when empty).
+int connectFrom(const std::string &from, const std::string &ip, unsigned short port, bool smallWindow = false)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int small = 4096;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    if (smallWindow) {
+        const int small = 4096;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    }
+    if (!from.empty()) {
+        sockaddr_in src = {};
+        src.sin_family = AF_INET;
+        inet_pton(AF_INET, from.c_str(), &src.sin_addr);
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&src), sizeof(src)), 0) << from;
+    }
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     inet_pton(AF_INET, ip.c_str(), &addr.sin_addr);
     EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+    return fd;
+}
+
+// A client that asks for a file and never reads (a paused renderer).
+int stalledRequest(const std::string &ip, unsigned short port, const std::string &path, const std::string &from = "")
+{
+    const int fd = connectFrom(from, ip, port, true);
     const std::string request = "GET " + path + " HTTP/1.1\r\nHOST: " + ip + "\r\n\r\n";
     EXPECT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
     return fd;
@@ -587,6 +614,21 @@ size_t drain(int fd)
     return total;
 }
 
+// What arrived on a connection within a short while.
+std::string readWithin(int fd)
+{
+    std::string out;
+    char buf[4096];
+    pollfd pfd = {fd, POLLIN, 0};
+    while (poll(&pfd, 1, 500) == 1) {
+        const ssize_t n = recv(fd, buf, sizeof(buf), 0);
+        if (n <= 0)
+            break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+}
+
 template <typename F>
 bool eventually(F f)
 {
@@ -598,28 +640,187 @@ bool eventually(F f)
     return f();
 }
 
-TEST_F(DlnaServingNetnsVeth, AClientHoldsAtMostItsShareOfStalledSends)
+MiniServerStats stats()
+{
+    MiniServerStats out;
+    MiniServer_GetStats(&out);
+    return out;
+}
+
+TEST_F(DlnaServingNetnsVeth, PausedStreamsKeepTheirThreadsUntilAnotherRequestNeedsOne)
 {
     const size_t size = 8 * 1024 * 1024;
     const std::string path = addSong("paused.mp3", size);
-    sock_set_stall_limits(20, 2);
+    // A stream share of three threads: the pool's 64, less the loop's and 60 reserved.
+    const MiniServerLimits limits = {0, 0, 0, 60, 20};
+    MiniServer_SetLimits(&limits);
     const unsigned short port = UpnpGetServerPort();
+    // One renderer pausing three streams keeps them all while nobody else needs a thread.
     const int first = stalledRequest(serverIp, port, path);
-    ASSERT_TRUE(eventually([] { return sock_stalled_sends() == 1; }));
+    ASSERT_TRUE(eventually([] { return stats().stalled == 1; }));
     const int second = stalledRequest(serverIp, port, path);
-    ASSERT_TRUE(eventually([] { return sock_stalled_sends() == 2; }));
-    // Another client's pause does not count against this one.
-    const int elsewhere = stalledRequest("127.0.0.1", port, path);
-    ASSERT_TRUE(eventually([] { return sock_stalled_sends() == 3; }));
-    const int endedBefore = sock_ended_stalls();
     const int third = stalledRequest(serverIp, port, path);
-    ASSERT_TRUE(eventually([&] { return sock_ended_stalls() == endedBefore + 1; }));
-    // The third pause of one client ends its oldest.
+    ASSERT_TRUE(eventually([] { return stats().stalled == 3; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(stats().endedStalled, 0);
+    // Another client's request finds the share full of stalled streams: the longest-stalled
+    // one ends, and the request is served in its place.
+    const long endedBefore = stats().endedStalled;
+    const Reply r = curl("--interface 127.0.0.2", path, "http://127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(r.status(), 200) << r.headers;
+    EXPECT_EQ(r.body().size(), size);
+    EXPECT_EQ(stats().endedStalled, endedBefore + 1);
     EXPECT_LT(drain(first), size);
     EXPECT_GT(drain(second), size);
     EXPECT_GT(drain(third), size);
-    EXPECT_GT(drain(elsewhere), size);
-    EXPECT_TRUE(eventually([] { return sock_stalled_sends() == 0; }));
+    EXPECT_TRUE(eventually([] { return stats().stalled == 0 && stats().streams == 0; }));
+}
+
+TEST_F(DlnaServingNetnsVeth, FiveGigabyteSongIsAnnouncedWholeAndServedToItsLastByte)
+{
+    // Sparse: only the last megabyte and a little more take disk space.
+    const int64_t size = 5LL * 1024 * 1024 * 1024 + 123;
+    const std::string local = dir + "/music/five.mp3";
+    std::filesystem::create_directories(dir + "/music");
+    const int fd = open(local.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    const size_t tailSize = 1024 * 1024 + 123;
+    std::string tail(tailSize, '\0');
+    std::mt19937 random(5);
+    for (char &b : tail)
+        b = static_cast<char>(random());
+    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - static_cast<int64_t>(tailSize)),
+              static_cast<ssize_t>(tail.size()));
+    close(fd);
+    auto record = song(local, "Five");
+    record->size = size;
+    ZLT_MediaInfo *records[] = {record.get()};
+    ASSERT_EQ(ZLT_makeDBWithMediaInfoEx(ZLT_DB_MAIN, records, 1), 0);
+    ASSERT_EQ(ZLT_publishItemWithResInfoEx(ZLT_DB_MAIN, records, 1, dir.c_str()), 0);
+    const std::string path = "/DLNA/" + qm::test::md5Of(local) + ".mp3";
+
+    const Reply head = curl("-I", path);
+    EXPECT_EQ(head.status(), 200) << head.headers;
+    EXPECT_TRUE(head.has("Content-Length: " + std::to_string(size))) << head.headers;
+
+    const int64_t last = size - 1024 * 1024;
+    const Reply r = curl("-r " + std::to_string(last) + "-", path);
+    EXPECT_EQ(r.status(), 206) << r.headers;
+    EXPECT_TRUE(r.has("CONTENT-RANGE: bytes " + std::to_string(last) + "-" + std::to_string(size - 1) + "/" +
+                      std::to_string(size)))
+        << r.headers;
+    EXPECT_TRUE(r.has("Content-Length: 1048576")) << r.headers;
+    EXPECT_EQ(r.body(), tail.substr(tailSize - 1024 * 1024));
+    // Past 4 GiB is no longer out of range.
+    const Reply beyond = curl("-r 4294967296-4294967305", path);
+    EXPECT_EQ(beyond.status(), 206) << beyond.headers;
+    EXPECT_EQ(beyond.body(), std::string(10, '\0'));
+}
+
+TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
+{
+    // A library of 10,000 songs (their files need not exist) and two that are served.
+    std::vector<std::unique_ptr<ZLT_MediaInfo>> library;
+    for (int i = 0; i < 10000; ++i)
+        library.push_back(song(dir + "/library/" + std::to_string(i) + ".mp3", "Song " + std::to_string(i)));
+    for (size_t at = 0; at < library.size(); at += 500) {
+        std::vector<ZLT_MediaInfo *> batch;
+        for (size_t i = at; i < at + 500; ++i)
+            batch.push_back(library[i].get());
+        ASSERT_EQ(ZLT_makeDBWithMediaInfoEx(ZLT_DB_MAIN, batch.data(), 500), 0);
+        ASSERT_EQ(ZLT_publishItemWithResInfoEx(ZLT_DB_MAIN, batch.data(), 500, dir.c_str()), 0);
+    }
+    ASSERT_EQ(one("select count(*) from res_tb"), "10000");
+    std::string local;
+    const std::string song = addSong("wanted.mp3", 100000, &local);
+    const std::string paused = addSong("long.mp3", 8 * 1024 * 1024);
+
+    // Short enough for a quick test, long enough that no slot frees while the clients connect.
+    const int deadlineMs = 4000, idleMs = 3000;
+    const MiniServerLimits limits = {deadlineMs, idleMs, 16, 4, 200};
+    MiniServer_SetLimits(&limits);
+    const unsigned short port = UpnpGetServerPort();
+    const int share = 64 - 1 - 4;
+    const MiniServerStats before = stats();
+
+    // 200 half-open connections from one address: 16 are taken, the rest refused at once.
+    std::vector<int> halfOpen;
+    for (int i = 0; i < 200; ++i)
+        halfOpen.push_back(connectFrom("127.0.0.20", "127.0.0.1", port));
+    // 63 from another address that trickle their request head, a line now and then.
+    std::vector<int> trickling;
+    for (int i = 0; i < 63; ++i)
+        trickling.push_back(connectFrom("127.0.0.21", "127.0.0.1", port));
+    const auto trickleStart = std::chrono::steady_clock::now();
+    std::atomic<bool> stop{false};
+    std::vector<std::chrono::milliseconds> closedAfter(trickling.size(), std::chrono::milliseconds(-1));
+    std::thread trickler([&] {
+        for (int round = 0; !stop; ++round) {
+            for (size_t i = 0; i < trickling.size(); ++i) {
+                if (closedAfter[i].count() >= 0)
+                    continue;
+                const std::string line = round == 0 ? "GET /description.xml HTTP/1.1\r\n" : "X-Slow: 1\r\n";
+                char byte;
+                if (send(trickling[i], line.data(), line.size(), MSG_NOSIGNAL) < 0 ||
+                    recv(trickling[i], &byte, 1, MSG_DONTWAIT) == 0)
+                    closedAfter[i] = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - trickleStart);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    // 64 paused full-file streams from 16 addresses, four each.
+    std::vector<int> streams;
+    for (int i = 0; i < 64; ++i)
+        streams.push_back(stalledRequest("127.0.0.1", port, paused, "127.0.0." + std::to_string(130 + i % 16)));
+    // The share fills with stalled streams; those beyond it end the longest-stalled ones.
+    ASSERT_TRUE(eventually([&] {
+        const MiniServerStats now = stats();
+        return now.streams == share && now.waiting == 0 && now.stalled == share;
+    })) << stats().streams << " " << stats().waiting << " " << stats().stalled;
+    EXPECT_EQ(stats().endedStalled - before.endedStalled, 64 - share);
+
+    // A well-behaved client from another address: each answer within a second.
+    const std::string max = "--max-time 1 ";
+    const Reply description = curlFromOther(max, "/description.xml");
+    EXPECT_EQ(description.status(), 200) << description.headers;
+    EXPECT_NE(description.body().find("<UDN>uuid:serving-root</UDN>"), std::string::npos);
+    const Reply head = curlFromOther(max + "-I", song);
+    EXPECT_EQ(head.status(), 200) << head.headers;
+    EXPECT_TRUE(head.has("Content-Length: 100000"));
+    const Reply ranged = curlFromOther(max + "-r 1000-1999", song);
+    EXPECT_EQ(ranged.status(), 206) << ranged.headers;
+    EXPECT_EQ(ranged.body(), qm::test::readWholeFile(local).substr(1000, 1000));
+
+    // The trickling heads are closed at the deadline, not before the idle time-out.
+    EXPECT_TRUE(eventually([&] {
+        return std::all_of(closedAfter.begin(), closedAfter.end(), [](auto ms) { return ms.count() >= 0; });
+    }));
+    stop = true;
+    trickler.join();
+    int refusedTricklers = 0;
+    for (auto ms : closedAfter) {
+        if (ms.count() < idleMs) {
+            ++refusedTricklers; // refused for the cap
+            continue;
+        }
+        EXPECT_LT(ms.count(), deadlineMs + 1500) << "closed at the head deadline";
+    }
+    EXPECT_EQ(refusedTricklers, 63 - 16);
+    // Refused connections got 503 at once.
+    EXPECT_EQ(readWithin(halfOpen.back()).rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u);
+    EXPECT_EQ(stats().refused - before.refused, (200 - 16) + (63 - 16));
+    // The ranged GET took the place of one more paused stream; the other paused renderers
+    // still hold theirs.
+    EXPECT_EQ(stats().endedStalled - before.endedStalled, 64 - share + 1);
+    EXPECT_EQ(stats().stalled, share - 1);
+    for (int fd : halfOpen)
+        close(fd);
+    for (int fd : trickling)
+        close(fd);
+    for (int fd : streams)
+        close(fd);
 }
 
 } // namespace

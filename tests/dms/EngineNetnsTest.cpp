@@ -5,6 +5,7 @@
 #include "support/Shell.h"
 #include "MediaDbFixture.h"
 #include "support/Netns.h"
+#include "EngineTestSupport.h"
 
 #include "dms/device/UpnpService_Description.h"
 #include "dms/dlna/DLNA_AllowAccess.h"
@@ -50,43 +51,6 @@ std::vector<Asked> takeAsked()
     out.swap(gEngineAsked);
     return out;
 }
-
-// A port the engine may take (49150 and above; not the real 49200), free in this namespace.
-uint16_t freeEnginePort()
-{
-    for (uint16_t port = 49300; port < 50000; ++port) {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr = {};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
-        const bool ok = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0;
-        close(fd);
-        if (ok)
-            return port;
-    }
-    return 0;
-}
-
-struct HttpReply {
-    std::string headers;
-    std::string body;
-    int status() const { return headers.size() > 12 ? atoi(headers.c_str() + 9) : 0; }
-    // The value of a header line (name compared without case), or "<none>".
-    std::string header(const std::string &name) const
-    {
-        size_t pos = 0;
-        while ((pos = headers.find("\r\n", pos)) != std::string::npos) {
-            pos += 2;
-            if (strncasecmp(headers.c_str() + pos, (name + ":").c_str(), name.size() + 1) == 0) {
-                size_t start = pos + name.size() + 1;
-                while (headers[start] == ' ')
-                    ++start;
-                return headers.substr(start, headers.find("\r\n", start) - start);
-            }
-        }
-        return "<none>";
-    }
-};
 
 const char kIdentityFriendlyName[] = "A&'\"<>";
 const char kEscapedFriendlyName[] = "A&amp;&apos;&quot;&lt;&gt;";

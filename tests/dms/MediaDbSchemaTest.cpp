@@ -36,6 +36,8 @@ TEST_F(MediaDbTest, SchemaAsTheSqliteShellShowsIt)
         "CREATE TABLE [res_tb] ([browseID] VARCHAR(256) NOT NULL, [resUrl] VARCHAR(1024), [protocolInfo] "
         "VARCHAR(1024), [size] UNSIGNED INT, [fullPath] VARCHAR(1024) NOT NULL, [ownerPath] VARCHAR(1024), [type] "
         "INT8, [resolution] VARCHAR(256), [duration] UNSIGNED BIG INT);",
+        // The one index beside the primary keys: the web server's media-key look-up.
+        "CREATE INDEX [res_tb_mediaKey] ON [res_tb] (substr([resUrl], 7, 32));",
         "CREATE TABLE [container_tb] ([browseID] VARCHAR(256) NOT NULL PRIMARY KEY, [parentID] VARCHAR(256), "
         "[classType] INT8, [title] VARCHAR(1024), [restricted] INT8, [searchable] INT8, [regDate] DATETIME, "
         "[creDate] DATETIME, [modDate] DATETIME);",

@@ -96,7 +96,11 @@ protected:
         QM_REQUIRE_NETNS();
         ASSERT_EQ(UpnpInit(nullptr, 8080), 0);
     }
-    void TearDown() override { UpnpFinish(); }
+    void TearDown() override
+    {
+        UpnpFinish();
+        MiniServer_SetLimits(nullptr);
+    }
 };
 
 TEST(StackNetns, RefusesLoopbackOnlyHost)
@@ -158,7 +162,9 @@ TEST_F(StackNetnsVeth, StatusRepliesOverCurl)
     EXPECT_EQ(v10.substr(v10.size() - body.size()), body);
 }
 
-TEST_F(StackNetnsVeth, MethodsWithoutHandlerGet500)
+// M-SEARCH over TCP has no handler; SUBSCRIBE and SOAP reach theirs but find no device (500) or
+// refuse the request with a fault (status 500).
+TEST_F(StackNetnsVeth, MethodsWithoutHandlerOrDeviceGet500)
 {
     for (const char *request : {"M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\n\r\n",
                                 "SUBSCRIBE /DLNA/cdsevent HTTP/1.1\r\nHOST: a\r\nNT: upnp:event\r\n\r\n",
@@ -433,6 +439,10 @@ TEST_F(StackNetnsVeth, SurvivesManySlowAndOversizedRequests)
 {
     UpnpDevice_Handle h = -1;
     ASSERT_EQ(UpnpRegisterRootDevice2(UPNPREG_BUF_DESC, kDescription, 0, 1, deviceCallback, nullptr, &h), 0);
+    // Every connection here comes from one address: the per-client cap is not what is tested.
+    MiniServerLimits limits = {};
+    limits.maxConnectionsPerClient = 1000;
+    MiniServer_SetLimits(&limits);
     std::vector<int> slow, big;
     for (int i = 0; i < 40; ++i) {
         slow.push_back(connectToStack());

@@ -1,11 +1,14 @@
 // The web server's request pieces that need no connection: Range rules, the DLNA header scan
-// and its checks, contentFeatures validation, the extension list and the media key.
+// and its checks, contentFeatures validation, the extension list, the media key, and how the
+// mini-server classifies requests.
 
+#include "upnp/genlib/MiniServer.h"
 #include "upnp/webserver/WebServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -68,6 +71,20 @@ TEST(WebServerRange, RulesForOneFileLength)
         {"bytes=0-", 0, 416, 0, 0, ""},
         {"bytes =-5", 4000, 416, 0, 4000, ""},
         {"bytes=99999999999999999999-", 4000, 416, 0, 4000, ""},
+        // Malformed numbers are refused, never read as far as they happen to go.
+        {"bytes=0x10-20", 4000, 400, 0, 4000, ""},
+        {"bytes=+5-10", 4000, 400, 0, 4000, ""},
+        {"bytes=5-+10", 4000, 400, 0, 4000, ""},
+        {"bytes=5--10", 4000, 400, 0, 4000, ""},
+        {"bytes=5-10x", 4000, 400, 0, 4000, ""},
+        {"bytes=5x-", 4000, 400, 0, 4000, ""},
+        {"bytes=5-10-20", 4000, 400, 0, 4000, ""},
+        {"bytes= 5 - 10 ", 4000, 0, 5, 6, "CONTENT-RANGE: bytes 5-10/4000\r\n"},
+        // 64-bit offsets and lengths (a 5 GiB file and its last megabyte).
+        {"bytes=5367660544-", 5368709120, 0, 5367660544, 1048576,
+         "CONTENT-RANGE: bytes 5367660544-5368709119/5368709120\r\n"},
+        {"bytes=4294967296-4294967305", 5368709120, 0, 4294967296, 10,
+         "CONTENT-RANGE: bytes 4294967296-4294967305/5368709120\r\n"},
     };
     for (const Case &c : cases) {
         ResponsePlan plan = freshPlan();
@@ -278,4 +295,35 @@ TEST(WebServerFiles, MediaKeyAndCaseFreeSearch)
     EXPECT_EQ(StrStr(text, "BYTES=0"), text + 7);
     EXPECT_EQ(StrStr(text, "bytes=-"), nullptr);
     EXPECT_EQ(StrStr(nullptr, "x"), nullptr);
+}
+
+TEST(MiniServerClassify, ControlRequestsByMethodAndPath)
+{
+    struct Case {
+        const char *request;
+        MiniServerRequestClass klass;
+    } cases[] = {
+        {"GET /description.xml HTTP/1.1\r\n", MSERV_CLASS_CONTROL},
+        {"GET /DLNA/cdsdescription.xml HTTP/1.1\r\n", MSERV_CLASS_CONTROL},
+        {"GET /DLNA/cmsdescription.xml?x=1 HTTP/1.1\r\n", MSERV_CLASS_CONTROL},
+        {"GET /description.xml\r\n", MSERV_CLASS_CONTROL},
+        {"HEAD /DLNA/0123456789ABCDEF0123456789ABCDEF.mp3 HTTP/1.1\r\n", MSERV_CLASS_CONTROL},
+        {"M-POST /DLNA/cdscontrol HTTP/1.1\r\n", MSERV_CLASS_CONTROL},
+        {"POST /DLNA/cdscontrol HTTP/1.1\r\nSOAPACTION: \"x#Browse\"\r\n", MSERV_CLASS_CONTROL},
+        {"SUBSCRIBE /DLNA/cdsevent HTTP/1.1\r\n", MSERV_CLASS_CONTROL},
+        {"UNSUBSCRIBE /DLNA/cdsevent HTTP/1.1\r\n", MSERV_CLASS_CONTROL},
+        {"GET /DLNA/0123456789ABCDEF0123456789ABCDEF.mp3 HTTP/1.1\r\n", MSERV_CLASS_STREAM},
+        {"GET /DLNA/DMS_ICON_1.png HTTP/1.1\r\n", MSERV_CLASS_STREAM},
+        {"GET /DLNA/0123456789ABCDEF0123456789ABCDEF.mp3?description.xml HTTP/1.1\r\n", MSERV_CLASS_STREAM},
+        {"GET /DLNA/0123456789ABCDEF0123456789ABCDEF.mp3\r\n", MSERV_CLASS_STREAM},
+        {"POST /upload HTTP/1.1\r\n", MSERV_CLASS_CONTROL}, // answered at once (uploads: 501)
+    };
+    for (const Case &c : cases) {
+        HttpParser parser;
+        parser_request_init(&parser);
+        const std::string text = std::string(c.request) + (strstr(c.request, "HTTP/") ? "HOST: a\r\nCONTENT-LENGTH: 0\r\n\r\n" : "");
+        ASSERT_EQ(parser_append(&parser, text.data(), text.size()), PARSE_SUCCESS) << c.request;
+        EXPECT_EQ(miniserver_classify(&parser.msg), c.klass) << c.request;
+        httpmsg_destroy(&parser.msg);
+    }
 }

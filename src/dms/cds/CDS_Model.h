@@ -131,3 +131,14 @@ IXML_Document *CDS_parseXML(IXML_Document *document, const char *elementName);
 // 0, or 6 for a null argument.
 int CDS_ParseObjectMetadata(IXML_Node *node, CDS_Object **object);
 void CDS_FreeObject(CDS_Object *object);
+
+// The one-item DIDL-Lite answer of an upload (null when it cannot be written): the record's
+// first resource not marked converted, with the overrides given (null: the record's own) and,
+// with sizePlaceholder, the size written as the literal text %lld.
+char *CDS_DidlMakeUploadElementMetadata(const CDS_Object *object, const char *protocolInfo, const char *importUri,
+                                        const char *id, const char *parentID, int sizePlaceholder);
+// The class code of a dotted text whose every component is a class element name; 0 otherwise.
+int32_t CDS_getObjectClassUserDefinedType(const char *text);
+// Empty item records of the video and image kinds (caller frees with CDS_FreeObject).
+CDS_Object *CDS_ParseVideoItemMetaData(void);
+CDS_Object *CDS_ParseImageItemMetaData(void);

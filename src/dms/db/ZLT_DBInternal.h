@@ -21,6 +21,36 @@ extern char EXTERNAL_SD_PATH[1024];
 // The open connection of an id, or null (unknown id or closed).
 sqlite3 *connection(int dbId);
 
+// The media key of a served URL: its 32 digits after "/DLNA/". The look-up and its index use
+// this one expression, so the index serves the look-up.
+#define ZLT_MEDIA_KEY_EXPRESSION "substr([resUrl], 7, 32)"
+// Rows of res_tb whose resUrl is "/DLNA/" + key (:digits, the key's 32 digits; :rest, what
+// follows them): for a bare key with any extension or none, for a key with its extension
+// exactly that one. One indexed "=" on the digits, so the cost does not grow with the library.
+#define ZLT_MEDIA_KEY_CONDITION                                                                                  \
+    " WHERE " ZLT_MEDIA_KEY_EXPRESSION " = :digits AND substr([resUrl], 1, 6) = '/DLNA/' AND (CASE WHEN :rest = " \
+    "'' THEN substr([resUrl], 39, 1) IN ('', '.', '/') ELSE substr([resUrl], 39) = :rest END)"
+
+// A read-only connection of the main database for one look-up, so that readers on several
+// threads run side by side and never queue behind the writer (the database keeps a write-ahead
+// log). get() is null when there is none (database closed, no write-ahead log): use zelta_db.
+class ReadConnection {
+public:
+    ReadConnection();
+    ~ReadConnection();
+    ReadConnection(const ReadConnection &) = delete;
+    ReadConnection &operator=(const ReadConnection &) = delete;
+    sqlite3 *get() const { return db_; }
+
+private:
+    sqlite3 *db_ = nullptr;
+    uint64_t generation_ = 0;
+};
+// Called with the main database's connection when it opens (switches it to the write-ahead
+// log) and before it closes (waits for the readers still running, after interrupting them).
+void openReaders(sqlite3 *writer, const char *path);
+void closeReaders();
+
 // Logs the connection's error text with the given format ("SQL error: %s\n\n" and the like).
 void logError(sqlite3 *db, const char *format);
 

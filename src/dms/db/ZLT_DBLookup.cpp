@@ -42,11 +42,14 @@ bool mediaKeyIsValid(const char *key)
     return next == '\0' || next == '.' || next == '/';
 }
 
-// Rows of res_tb whose resUrl is exactly "/DLNA/" + key, or, for a bare key, "/DLNA/" + key
-// followed by its extension.
-constexpr const char kMediaKeyCondition[] =
-    " WHERE [resUrl] = '/DLNA/' || :key OR (length(:key) = 32 AND (substr([resUrl], 1, 39) = '/DLNA/' || :key || '.' "
-    "OR substr([resUrl], 1, 39) = '/DLNA/' || :key || '/'))";
+constexpr const char kMediaKeyCondition[] = ZLT_MEDIA_KEY_CONDITION;
+
+void bindMediaKey(Statement &st, const char *key)
+{
+    const std::string digits(key, kMediaKeyLength);
+    st.text(":digits", digits.c_str());
+    st.text(":rest", key + kMediaKeyLength);
+}
 
 const char *col(const Statement &st, int column) { return st.columnText(column); }
 
@@ -186,23 +189,36 @@ int ZLT_getAllContentsCount(const char *key)
 {
     if (!mediaKeyIsValid(key))
         return 0;
-    return countQuery((std::string("SELECT COUNT(*) FROM [res_tb]") + kMediaKeyCondition).c_str(), ":key", key);
+    ReadConnection reader;
+    Statement st(reader.get() ? reader.get() : zelta_db.load(),
+                 (std::string("SELECT COUNT(*) FROM [res_tb]") + kMediaKeyCondition).c_str());
+    if (!st.ok())
+        return 0;
+    bindMediaKey(st, key);
+    const int rc = st.step();
+    if (rc == SQLITE_ROW)
+        return static_cast<int>(st.columnInt(0));
+    logError(reader.get() ? reader.get() : zelta_db.load(), "SQL sqlite3_step(stmt) error: %s\n");
+    return 0;
 }
 
 ZLT_AllContentsItemInfo *ZLT_getAllContentsItemInfos(const char *key)
 {
     if (!mediaKeyIsValid(key))
         return nullptr;
-    Statement st(zelta_db, (std::string("SELECT [browseID], [fullPath], [size], [protocolInfo], [type] FROM [res_tb]") +
-                            kMediaKeyCondition + " LIMIT 1")
-                               .c_str());
+    // The serving threads look keys up side by side, on read connections of their own.
+    ReadConnection reader;
+    sqlite3 *db = reader.get() ? reader.get() : zelta_db.load();
+    Statement st(db, (std::string("SELECT [browseID], [fullPath], [size], [protocolInfo], [type] FROM [res_tb]") +
+                      kMediaKeyCondition + " LIMIT 1")
+                         .c_str());
     if (!st.ok())
         return nullptr;
-    st.text(":key", key);
+    bindMediaKey(st, key);
     const int rc = st.step();
     if (rc != SQLITE_ROW) {
         if (rc != SQLITE_DONE)
-            logError(zelta_db, "SQL error:%s\n");
+            logError(db, "SQL error:%s\n");
         return nullptr;
     }
     auto *info = static_cast<ZLT_AllContentsItemInfo *>(calloc(1, sizeof(ZLT_AllContentsItemInfo)));
@@ -210,7 +226,7 @@ ZLT_AllContentsItemInfo *ZLT_getAllContentsItemInfos(const char *key)
         return nullptr;
     copyCol(info->browseID, st, 0);
     copyCol(info->fullPath, st, 1);
-    info->size = static_cast<uint32_t>(st.columnInt(2));
+    info->size = static_cast<uint64_t>(st.columnInt(2));
     copyCol(info->protocolInfo, st, 3);
     info->type = static_cast<uint8_t>(st.columnInt(4));
     return info;

@@ -84,6 +84,29 @@ const char *const kCreateTable[19] = {
     "CREATE TABLE [favourites_tb] (" ZLT_COMMON_ITEM_COLUMNS ZLT_SONG_COLUMNS ")",
 };
 
+// Indexes beside the primary keys, by the table they belong to. Each is created with its table
+// and, for a database made before it, when the database is opened (IF NOT EXISTS): the tables
+// themselves never change. New indexes go into this list.
+struct IndexStatement {
+    int table;
+    const char *sql;
+};
+const IndexStatement kIndexStatements[] = {
+    // The web server's media look-up: the 32-digit key of a served URL ("/DLNA/" + key + ...).
+    {ZLT_TB_RES, "CREATE INDEX IF NOT EXISTS [res_tb_mediaKey] ON [res_tb] (" ZLT_MEDIA_KEY_EXPRESSION ")"},
+};
+
+// Creates the indexes of one table (every table for 0); a table that does not exist is skipped.
+void createIndexes(sqlite3 *db, int table)
+{
+    for (const IndexStatement &index : kIndexStatements) {
+        if (table != 0 && index.table != table)
+            continue;
+        if (sqlite3_exec(db, index.sql, nullptr, nullptr, nullptr) != SQLITE_OK && table != 0)
+            logError(db, "SQL error: %s\n\n");
+    }
+}
+
 const char *const kSchemaTables[] = {"video_tb",  "audio_tb",     "itunes_tb",      "image_tb",    "file_tb",
                                      "res_tb",    "container_tb", "all_contents_tb", "album_tb",   "artist_tb",
                                      "genre_tb",  "year_tb",      "mood_tb",        "validity_tb", "version_tb",
@@ -207,6 +230,9 @@ int ZLT_openDB(int dbId, const char *fileName)
     snprintf(path, sizeof path, "%s%s", DB_CREATION_FOLDER, fileName);
     Debug_PrintTraceLow(ZLT_MODULE_DB, "open DB file path : %s\n", path);
     std::lock_guard<std::mutex> guard(gHandleGuard);
+    const bool main = handle == &zelta_db;
+    if (main)
+        closeReaders();
     if (sqlite3 *old = handle->exchange(nullptr))
         sqlite3_close_v2(old);
     sqlite3 *db = nullptr;
@@ -216,6 +242,10 @@ int ZLT_openDB(int dbId, const char *fileName)
         sqlite3_close_v2(db);
         return rc;
     }
+    // A database made before an index existed gets it now.
+    createIndexes(db, 0);
+    if (main)
+        openReaders(db, path);
     handle->store(db);
     return rc;
 }
@@ -244,6 +274,8 @@ int ZLT_closeDB2(int dbId)
     if (!handle)
         return -1;
     std::lock_guard<std::mutex> guard(gHandleGuard);
+    if (handle == &zelta_db)
+        closeReaders();
     sqlite3 *db = handle->exchange(nullptr);
     return db ? sqlite3_close_v2(db) : -1;
 }
@@ -254,6 +286,7 @@ int ZLT_destoryDB(void)
 {
     Debug_PrintTraceLow(ZLT_MODULE_DB, "ZLT_closeDB \n");
     std::lock_guard<std::mutex> guard(gHandleGuard);
+    closeReaders();
     sqlite3 *db = zelta_db.exchange(nullptr); // no new statement starts on it from here
     if (!db)
         return 0;
@@ -276,6 +309,12 @@ int ZLT_removeDB(const char *fileName)
         Debug_PrintError(ZLT_MODULE_DB, "can't delete the :%s.db file, ", fileName);
         return -1;
     }
+    // The write-ahead log and its index go with the file (left only by a connection still open).
+    for (const char *suffix : {"-wal", "-shm"}) {
+        char companion[1100];
+        snprintf(companion, sizeof companion, "%s%s", path, suffix);
+        unlink(companion);
+    }
     return 0;
 }
 
@@ -289,6 +328,8 @@ int ZLT_createTable(int dbId, int tableNumber)
     if (tableNumber < 1 || tableNumber > 18 || !kCreateTable[tableNumber])
         return 0;
     const int rc = exec(db, kCreateTable[tableNumber]);
+    if (rc == SQLITE_OK)
+        createIndexes(db, tableNumber);
     if (tableNumber == ZLT_TB_ALL_CONTENTS)
         Debug_PrintTraceLow(ZLT_MODULE_DB, "=====ZLT_QUERY_CREATE_ALL_CONTENT====rc %d====================\n\n", rc);
     return rc;

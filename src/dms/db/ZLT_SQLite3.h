@@ -104,7 +104,7 @@ typedef struct {
 typedef struct {
     char browseID[256];
     char fullPath[1024];
-    uint32_t size;
+    uint64_t size; // all 64 bits: songs of 4 GiB and more keep their length
     char protocolInfo[260];
     uint8_t type;
 } ZLT_AllContentsItemInfo;

@@ -8,6 +8,7 @@
 #include "dms/server/UpnpEvent.h"
 #include "dms/vfs/Util_VirtualFileSystem.h"
 #include "upnp/api/UpnpWebConfig.h"
+#include "upnp/gena/Gena.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -73,6 +74,7 @@ void setError(int32_t *errorOut, int32_t code)
 void undoCreation(UPnPInfo *upnpInfo)
 {
     DLNA_RemoveWebServing();
+    gena_set_subscribe_gate(nullptr);
     DLNA_SetWebAccessResolver(nullptr);
     UpnpRemoveAllVirtualDirs();
     VFS_Terminate();
@@ -117,6 +119,8 @@ EngineInfo *create(uint16_t port, uint32_t type, int32_t *errorOut, const char *
     DLNA_AddDLNAHeaders();
     DLNA_SetWebAccessResolver(Server_ResolveWebAccess);
     DLNA_InstallWebServing();
+    // Subscriptions follow the same block list as the other requests.
+    gena_set_subscribe_gate(DLNA_WebRequestGate);
     VFS_Init(nullptr);
     auto *engine = static_cast<EngineInfo *>(calloc(1, sizeof(EngineInfo)));
     if (!engine) {
@@ -277,6 +281,7 @@ int Engine_Terminate(EngineInfo *engine, int release)
         engine->device = nullptr;
     }
     DLNA_RemoveWebServing();
+    gena_set_subscribe_gate(nullptr);
     DLNA_SetWebAccessResolver(nullptr);
     UpnpRemoveAllVirtualDirs();
     VFS_Terminate();

@@ -1,12 +1,23 @@
 #pragma once
-// Entry points of the action and subscription dispatch that the engine's device callback hands
-// SOAP actions and event subscriptions to.
+// The media server's single entry for control and eventing: who may act, which service and
+// action a request names, its arguments, and the answer or UPnP error left in the request.
 
 #include "upnp/api/UpnpApi.h"
 
 struct Server;
 
+// Handles one action; the outcome is the record's error code and text or its result document.
+// Returns 6 for a null argument, 801 after an access refusal, 27 for a refused argument, else 0.
 int UpnpEvent_ActionRequest(ActionRequestRecord *request, struct Server *server);
+// Accepts a subscription with the service's current variables as its initial event.
 int UpnpEvent_SubsciptionRequest(SubscriptionRequestRecord *request, struct Server *server);
-// Raises the ContentDirectory's SystemUpdateID and events it.
+// Raises the ContentDirectory's SystemUpdateID and events it; UpnpNotify's result.
 int DMS_NotifySystemUpdateID(struct Server *server);
+
+// The first three dotted groups of an IPv4 text into out (zeroed): 0, or -1 for null or a text
+// of 7 characters or fewer.
+int GetIPRange(const char *ip, char out[16]);
+// A name for title + extension that does not exist in the folder yet ("title(n)ext" for n up to
+// 999); a new text (caller frees), or null.
+char *GetValidFileName(const char *title, const char *folder, const char *extension);
+int isFileExist(const char *path);

@@ -2,8 +2,10 @@
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/api/UpnpGlobals.h"
 #include "upnp/api/UpnpWebConfig.h"
+#include "upnp/gena/Gena.h"
 #include "upnp/genlib/MiniServer.h"
 #include "upnp/http/HttpMessage.h"
+#include "upnp/soap/Soap.h"
 #include "upnp/ssdp/SsdpDevice.h"
 #include "upnp/threadutil/UpnpClock.h"
 #include "upnp/uuid/Uuid.h"
@@ -344,9 +346,8 @@ int UpnpInit(const char *HostIP, unsigned short DestPort)
         pthread_mutex_unlock(&gSDKInitMutex);
         return rc;
     }
-    // SOAP and GENA requests are answered 500 until their modules install handlers here.
-    SetSoapCallback(nullptr);
-    SetGenaCallback(nullptr);
+    SetSoapCallback(soap_device_callback);
+    SetGenaCallback(genaCallback);
     rc = TimerThreadInit(&gTimerThread, &gSendThreadPool);
     if (rc != 0) {
         shutdownPools();
@@ -362,6 +363,7 @@ int UpnpInit(const char *HostIP, unsigned short DestPort)
         return UPNP_E_INIT_FAILED;
     }
     UpnpSdkInit = 1;
+    gena_start_sweep();
     LOCAL_PORT_V4 = DestPort;
     LOCAL_PORT_V6 = DestPort;
     rc = StartMiniServer(&LOCAL_PORT_V4, &LOCAL_PORT_V6);
@@ -395,6 +397,7 @@ int UpnpFinish(void)
         UpnpUnRegisterRootDevice(handle);
     StopMiniServer();
     UpnpCancelUploadAutoDestroy();
+    gena_stop_sweep();
     TimerThreadShutdown(&gTimerThread);
     web_server_destroy();
     SetHTTPGetCallback(nullptr);
@@ -972,33 +975,6 @@ void WifiEnabled(void)
 
 // ---- eventing ----
 
-namespace {
-
-// Until the eventing module is in place no subscription can be made (SUBSCRIBE answers 500), so
-// an event to all subscribers of a known service reaches nobody and a pending subscription is
-// never found.
-int eventService(UpnpDevice_Handle Hnd, const char *DevID, const char *ServID, const char *SubsId)
-{
-    if (!started())
-        return UPNP_E_FINISH;
-    HandleLock();
-    HandleInfo *h = nullptr;
-    if (GetHandleInfo(Hnd, &h) != HND_DEVICE) {
-        HandleUnlock();
-        return UPNP_E_INVALID_HANDLE;
-    }
-    int rc = 0;
-    service_info *service = FindServiceId(&h->ServiceTable, ServID, DevID);
-    if (!service)
-        rc = UPNP_E_INVALID_SERVICE;
-    else if (SubsId && !GetSubscriptionSID(SubsId, service))
-        rc = UPNP_E_INVALID_SID;
-    HandleUnlock();
-    return rc;
-}
-
-} // namespace
-
 int UpnpNotify(UpnpDevice_Handle Hnd, const char *DevID, const char *ServID, const char **VarName,
                const char **NewVal, int cVariables)
 {
@@ -1008,7 +984,7 @@ int UpnpNotify(UpnpDevice_Handle Hnd, const char *DevID, const char *ServID, con
         return UPNP_E_INVALID_HANDLE;
     if (!DevID || !ServID || !VarName || !NewVal || cVariables < 0)
         return UPNP_E_INVALID_PARAM;
-    return eventService(Hnd, DevID, ServID, nullptr);
+    return genaNotifyAll(Hnd, DevID, ServID, VarName, NewVal, cVariables);
 }
 
 int UpnpNotifyExt(UpnpDevice_Handle Hnd, const char *DevID, const char *ServID, IXML_Document *PropSet)
@@ -1019,7 +995,7 @@ int UpnpNotifyExt(UpnpDevice_Handle Hnd, const char *DevID, const char *ServID, 
         return UPNP_E_INVALID_HANDLE;
     if (!DevID || !ServID || !PropSet)
         return UPNP_E_INVALID_PARAM;
-    return eventService(Hnd, DevID, ServID, nullptr);
+    return genaNotifyAllExt(Hnd, DevID, ServID, PropSet);
 }
 
 int UpnpAcceptSubscription(UpnpDevice_Handle Hnd, const char *DevID, const char *ServID, const char **VarName,
@@ -1031,7 +1007,7 @@ int UpnpAcceptSubscription(UpnpDevice_Handle Hnd, const char *DevID, const char 
         return UPNP_E_INVALID_HANDLE;
     if (!DevID || !ServID || !SubsId)
         return UPNP_E_INVALID_PARAM;
-    return eventService(Hnd, DevID, ServID, SubsId);
+    return genaInitNotify(Hnd, DevID, ServID, VarName, NewVal, cVariables, SubsId);
 }
 
 int UpnpAcceptSubscriptionExt(UpnpDevice_Handle Hnd, const char *DevID, const char *ServID,
@@ -1041,7 +1017,7 @@ int UpnpAcceptSubscriptionExt(UpnpDevice_Handle Hnd, const char *DevID, const ch
         return UPNP_E_FINISH;
     if (deviceMaxAge(Hnd) < 0)
         return UPNP_E_INVALID_HANDLE;
-    if (!DevID || !ServID || !SubsId || !PropSet)
+    if (!DevID || !ServID || !SubsId)
         return UPNP_E_INVALID_PARAM;
-    return eventService(Hnd, DevID, ServID, SubsId);
+    return genaInitNotifyExt(Hnd, DevID, ServID, PropSet, SubsId);
 }

@@ -5,8 +5,18 @@
 #include "upnp/ssdp/SsdpDevice.h"
 #include "upnp/webserver/WebServer.h"
 
+#include "upnp/threadutil/UpnpClock.h"
+
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <new>
+#include <poll.h>
+#include <string>
+#include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +35,202 @@ std::atomic<MiniServerCallback> gGenaCallback{nullptr};
 void *gRaCallback = nullptr;
 
 const char kStopWord[] = "ShutDown";
+
+// ---- limits ----
+
+constexpr MiniServerLimits kDefaultLimits = {30 * 1000, 10 * 1000, 16, 4, 30 * 1000};
+std::atomic<int> gHeadDeadlineMs{kDefaultLimits.headDeadlineMs};
+std::atomic<int> gIdleTimeoutMs{kDefaultLimits.idleTimeoutMs};
+std::atomic<int> gMaxPerClient{kDefaultLimits.maxConnectionsPerClient};
+std::atomic<int> gReservedThreads{kDefaultLimits.reservedThreads};
+std::atomic<int> gStallAfterMs{kDefaultLimits.stallAfterMs};
+
+int orDefault(int value, int fallback)
+{
+    return value > 0 ? value : fallback;
+}
+
+// ---- connections per client address ----
+
+// Guards gClients; the loop takes a slot when it accepts, the request job gives it back.
+std::mutex gClientMutex;
+std::map<std::string, int> gClients;
+std::atomic<int> gConnections{0};
+std::atomic<int> gArriving{0};
+std::atomic<long> gRefused{0};
+std::atomic<long> gExpired{0};
+
+// The address alone: every port of one client counts together.
+std::string clientKey(const sockaddr_storage &peer)
+{
+    if (peer.ss_family == AF_INET) {
+        const auto &in = reinterpret_cast<const sockaddr_in &>(peer).sin_addr;
+        return std::string(reinterpret_cast<const char *>(&in), sizeof(in));
+    }
+    if (peer.ss_family == AF_INET6) {
+        const auto &in6 = reinterpret_cast<const sockaddr_in6 &>(peer).sin6_addr;
+        return std::string(reinterpret_cast<const char *>(&in6), sizeof(in6));
+    }
+    return {};
+}
+
+bool takeClientSlot(const sockaddr_storage &peer)
+{
+    const std::string key = clientKey(peer);
+    std::lock_guard lock(gClientMutex);
+    int &count = gClients[key];
+    if (count >= gMaxPerClient.load()) {
+        if (count == 0)
+            gClients.erase(key);
+        return false;
+    }
+    ++count;
+    ++gConnections;
+    return true;
+}
+
+void releaseClientSlot(mserv_request_t *request)
+{
+    if (!request->counted)
+        return;
+    request->counted = 0;
+    const std::string key = clientKey(request->foreign_sockaddr);
+    std::lock_guard lock(gClientMutex);
+    auto it = gClients.find(key);
+    if (it != gClients.end() && --it->second <= 0)
+        gClients.erase(it);
+    --gConnections;
+}
+
+// ---- the stream share ----
+
+struct StreamRecord {
+    int socket;
+    bool stalled = false;
+    uint64_t stallOrder = 0; // when it stalled: the smallest has waited longest
+    bool ended = false;
+};
+
+// Guards everything of the share below.
+std::mutex gShareMutex;
+int gPoolThreads = DEFAULT_MAX_THREADS; // the mini-server pool's limit, read at start
+int gAdmitted = 0;                      // stream jobs handed to the pool, running or queued there
+std::deque<mserv_request_t *> gWaiting; // stream requests beyond the share
+std::vector<StreamRecord *> gRunning;
+uint64_t gStallOrder = 0;
+bool gShareStopping = false;
+std::atomic<long> gEndedStalled{0};
+thread_local StreamRecord *tStream = nullptr;
+
+int shareSizeLocked()
+{
+    const int share = gPoolThreads - 1 - gReservedThreads.load(); // less the loop's own thread
+    return share > 0 ? share : 1;
+}
+
+// Ends stalled streams for waiting requests when nothing else can free a thread: the share
+// is full and every stream in it is stalled. One stream per waiting request, longest-stalled
+// first.
+void enforceShareLocked()
+{
+    int ending = 0;
+    for (const StreamRecord *r : gRunning)
+        ending += r->ended ? 1 : 0;
+    int need = static_cast<int>(gWaiting.size()) - ending;
+    // A job handed to the pool but not started yet will take a thread of its own soon.
+    if (need <= 0 || gAdmitted < shareSizeLocked() || static_cast<int>(gRunning.size()) < gAdmitted)
+        return;
+    for (const StreamRecord *r : gRunning)
+        if (!r->ended && !r->stalled)
+            return;
+    while (need-- > 0) {
+        StreamRecord *oldest = nullptr;
+        for (StreamRecord *r : gRunning)
+            if (!r->ended && (!oldest || r->stallOrder < oldest->stallOrder))
+                oldest = r;
+        if (!oldest)
+            return;
+        oldest->ended = true;
+        ++gEndedStalled;
+        // Its sender wakes up and fails; the socket stays open until the job closes it.
+        shutdown(oldest->socket, SHUT_RDWR);
+    }
+}
+
+void addRequestJob(mserv_request_t *request, ThreadPriority priority)
+{
+    ThreadPoolJob job;
+    TPJobInit(&job, handle_request, request);
+    TPJobSetFreeFunction(&job, free_handle_request_arg);
+    TPJobSetPriority(&job, priority);
+    // A refused job has already been released by its free function.
+    ThreadPoolAdd(&gMiniServerThreadPool, &job, nullptr);
+}
+
+void admitStream(mserv_request_t *request)
+{
+    {
+        std::lock_guard lock(gShareMutex);
+        if (gAdmitted >= shareSizeLocked()) {
+            gWaiting.push_back(request);
+            enforceShareLocked();
+            return;
+        }
+        ++gAdmitted;
+        request->admitted = 1;
+    }
+    addRequestJob(request, MED_PRIORITY);
+}
+
+// An admitted stream request is done (served, or dropped by the pool): the next waiting one
+// takes its place.
+void streamFinished()
+{
+    mserv_request_t *next = nullptr;
+    {
+        std::lock_guard lock(gShareMutex);
+        --gAdmitted;
+        if (!gWaiting.empty() && gAdmitted < shareSizeLocked()) {
+            next = gWaiting.front();
+            gWaiting.pop_front();
+            ++gAdmitted;
+            next->admitted = 1;
+        }
+    }
+    if (next)
+        addRequestJob(next, MED_PRIORITY);
+}
+
+void beginStream(StreamRecord *record)
+{
+    std::lock_guard lock(gShareMutex);
+    gRunning.push_back(record);
+    if (gShareStopping) {
+        record->ended = true;
+        shutdown(record->socket, SHUT_RDWR);
+    }
+    tStream = record;
+}
+
+// Before the socket is closed: nobody may shut a reused descriptor down.
+void endStream(StreamRecord *record)
+{
+    std::lock_guard lock(gShareMutex);
+    tStream = nullptr;
+    gRunning.erase(std::find(gRunning.begin(), gRunning.end(), record));
+}
+
+// ---- the loop ----
+
+// A connection whose request is still arriving.
+struct Arriving {
+    int fd;
+    sockaddr_storage peer;
+    HttpParser *parser;
+    int64_t acceptedMs;
+    int64_t lastByteMs;
+    bool untilClose;
+};
 
 void closeIfOpen(int *fd)
 {
@@ -70,37 +276,139 @@ MiniServerCallback handlerFor(http_method_t method)
     }
 }
 
-void fdSetIfOpen(int fd, fd_set *set)
+// What the peer already sent is read away first, so that closing does not reset the
+// connection before the peer has read the answer.
+void closeConnection(int fd)
 {
-    if (fd >= 0)
-        FD_SET(fd, set);
+    char scratch[4096];
+    for (int i = 0; i < 16 && recv(fd, scratch, sizeof(scratch), MSG_DONTWAIT) > 0; ++i) {
+    }
+    shutdown(fd, SHUT_RDWR);
+    close(fd);
 }
 
-void acceptConnection(int listenSock)
+// A status reply sent from the loop: one try without waiting (it fits any socket buffer).
+void sendStatusNow(int fd, int code, int major, int minor)
 {
-    sockaddr_storage peer = {};
-    socklen_t len = sizeof(peer);
-    int fd;
-    do {
-        fd = accept4(listenSock, reinterpret_cast<sockaddr *>(&peer), &len, SOCK_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        fprintf(stderr, "miniserver: accept: %s\n", strerror(errno));
+    membuffer buf;
+    if (http_MakeStatusResponse(&buf, code, major, minor) != 0)
         return;
+    (void)send(fd, buf.buf, buf.length, MSG_DONTWAIT | MSG_NOSIGNAL);
+    membuffer_destroy(&buf);
+}
+
+void freeRequest(mserv_request_t *request)
+{
+    if (request->parser) {
+        httpmsg_destroy(&request->parser->msg);
+        delete request->parser;
     }
-    auto *request = static_cast<mserv_request_t *>(malloc(sizeof(mserv_request_t)));
+    releaseClientSlot(request);
+    free(request);
+}
+
+void dropArriving(Arriving *a, int status)
+{
+    if (status > 0)
+        sendStatusNow(a->fd, status, a->parser->msg.major_version, a->parser->msg.minor_version);
+    closeConnection(a->fd);
+    mserv_request_t slot = {};
+    slot.foreign_sockaddr = a->peer;
+    slot.counted = 1;
+    releaseClientSlot(&slot);
+    httpmsg_destroy(&a->parser->msg);
+    delete a->parser;
+    a->parser = nullptr;
+    a->fd = -1;
+}
+
+void dispatch(Arriving *a)
+{
+    auto *request = static_cast<mserv_request_t *>(calloc(1, sizeof(mserv_request_t)));
     if (!request) {
-        close(fd);
+        dropArriving(a, 0);
         return;
     }
-    request->connfd = fd;
-    memcpy(&request->foreign_sockaddr, &peer, sizeof(peer));
-    ThreadPoolJob job;
-    TPJobInit(&job, handle_request, request);
-    TPJobSetFreeFunction(&job, free_handle_request_arg);
-    TPJobSetPriority(&job, MED_PRIORITY);
-    // A refused job has already been released by its free function.
-    ThreadPoolAdd(&gMiniServerThreadPool, &job, nullptr);
+    // Handlers write with the socket layer's own waits.
+    sock_make_blocking(a->fd);
+    request->connfd = a->fd;
+    request->foreign_sockaddr = a->peer;
+    request->parser = a->parser;
+    request->requestClass = miniserver_classify(&a->parser->msg);
+    request->counted = 1;
+    a->parser = nullptr;
+    a->fd = -1;
+    if (request->requestClass == MSERV_CLASS_CONTROL)
+        addRequestJob(request, HIGH_PRIORITY);
+    else
+        admitStream(request);
+}
+
+// Reads what has arrived; the connection is dispatched or dropped when its request is done.
+void readArriving(Arriving *a, int64_t now)
+{
+    char buf[8192];
+    for (int round = 0; round < 8; ++round) {
+        const ssize_t n = recv(a->fd, buf, sizeof(buf), MSG_DONTWAIT);
+        int httpError = 0;
+        int rc;
+        if (n > 0) {
+            a->lastByteMs = now;
+            rc = http_RecvAppend(a->parser, buf, static_cast<size_t>(n), &a->untilClose, &httpError);
+            if (rc > 0)
+                continue;
+        } else if (n == 0) {
+            rc = http_RecvClosed(a->parser, a->untilClose, &httpError);
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return;
+        } else {
+            dropArriving(a, 0);
+            return;
+        }
+        if (rc == 0)
+            dispatch(a);
+        else
+            dropArriving(a, httpError);
+        return;
+    }
+}
+
+// False when accepting should pause (no descriptor or memory left).
+bool acceptConnections(int listenSock, std::vector<Arriving> *arriving, int64_t now)
+{
+    for (int i = 0; i < 128; ++i) {
+        sockaddr_storage peer = {};
+        socklen_t len = sizeof(peer);
+        const int fd = accept4(listenSock, reinterpret_cast<sockaddr *>(&peer), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return true;
+            fprintf(stderr, "miniserver: accept: %s\n", strerror(errno));
+            return errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM;
+        }
+        if (!takeClientSlot(peer)) {
+            ++gRefused;
+            sendStatusNow(fd, 503, 1, 1);
+            closeConnection(fd);
+            continue;
+        }
+        auto *parser = new (std::nothrow) HttpParser;
+        if (!parser) {
+            mserv_request_t slot = {};
+            slot.foreign_sockaddr = peer;
+            slot.counted = 1;
+            releaseClientSlot(&slot);
+            close(fd);
+            return false;
+        }
+        parser_request_init(parser);
+        arriving->push_back({fd, peer, parser, now, now, false});
+    }
+    return true;
 }
 
 // True when the stop word arrived.
@@ -117,40 +425,102 @@ bool readStop(int fd)
     return memmem(buf, static_cast<size_t>(n), kStopWord, sizeof(kStopWord) - 1) != nullptr;
 }
 
+// Closes what the loop still holds once it ends: arriving connections and waiting streams.
+void releaseAtStop(std::vector<Arriving> *arriving)
+{
+    for (Arriving &a : *arriving)
+        dropArriving(&a, 0);
+    arriving->clear();
+    gArriving = 0;
+    std::deque<mserv_request_t *> waiting;
+    {
+        std::lock_guard lock(gShareMutex);
+        waiting.swap(gWaiting);
+        // Streams still sending end now: a paused renderer would otherwise hold the stack's
+        // shutdown, which waits for every request job.
+        gShareStopping = true;
+        for (StreamRecord *r : gRunning) {
+            r->ended = true;
+            shutdown(r->socket, SHUT_RDWR);
+        }
+    }
+    for (mserv_request_t *request : waiting) {
+        closeConnection(request->connfd);
+        freeRequest(request);
+    }
+}
+
 void *RunMiniServer(void *arg)
 {
     auto *s = static_cast<MiniServerSockArray *>(arg);
-    const int socks[] = {s->miniServerSock4, s->miniServerSock6, s->miniServerStopSock, s->ssdpSock4,
-                         s->ssdpSock6,       s->ssdpSock6UlaGua, s->ssdpReqSock4,       s->ssdpReqSock6};
-    int maxFd = 0;
-    for (int fd : socks)
-        maxFd = fd > maxFd ? fd : maxFd;
-    ++maxFd;
+    std::vector<Arriving> arriving;
+    int64_t acceptPausedUntil = 0;
     gMServState = MSERV_RUNNING;
+    const int ssdpSocks[] = {s->ssdpReqSock4, s->ssdpSock4, s->ssdpSock6UlaGua};
+    std::vector<pollfd> fds;
     for (;;) {
-        fd_set readSet, exceptSet;
-        FD_ZERO(&readSet);
-        FD_ZERO(&exceptSet);
-        for (int fd : socks)
-            fdSetIfOpen(fd, &readSet);
-        FD_SET(s->miniServerStopSock, &exceptSet);
-        timeval tv = {1, 0};
-        const int rc = select(maxFd, &readSet, nullptr, &exceptSet, &tv);
+        const int64_t now = UpnpClock_MonotonicMs();
+        const int64_t deadline = gHeadDeadlineMs.load();
+        const int64_t idle = gIdleTimeoutMs.load();
+        // Requests that took too long, or connections gone quiet, are closed without answer.
+        int64_t wake = now + 1000; // at least once a second
+        size_t kept = 0;
+        for (Arriving &a : arriving) {
+            const int64_t expiry = std::min(a.acceptedMs + deadline, a.lastByteMs + idle);
+            if (expiry <= now) {
+                ++gExpired;
+                dropArriving(&a, 0);
+                continue;
+            }
+            wake = std::min(wake, expiry);
+            arriving[kept++] = a;
+        }
+        arriving.resize(kept);
+        gArriving = static_cast<int>(arriving.size());
+
+        fds.clear();
+        const bool accepting = s->miniServerSock4 >= 0 && now >= acceptPausedUntil;
+        fds.push_back({accepting ? s->miniServerSock4 : -1, POLLIN, 0});
+        fds.push_back({s->miniServerStopSock, POLLIN, 0});
+        for (int fd : ssdpSocks)
+            fds.push_back({fd, POLLIN, 0});
+        const size_t firstArriving = fds.size();
+        for (const Arriving &a : arriving)
+            fds.push_back({a.fd, POLLIN, 0});
+        if (!accepting && acceptPausedUntil > now)
+            wake = std::min(wake, acceptPausedUntil);
+        const int rc = poll(fds.data(), fds.size(), static_cast<int>(std::max<int64_t>(wake - now, 0)));
         if (rc < 0) {
             if (errno != EINTR)
-                fprintf(stderr, "miniserver: select: %s\n", strerror(errno));
+                fprintf(stderr, "miniserver: poll: %s\n", strerror(errno));
             continue;
+        }
+        {
+            // Stalls are noted by the senders; this only catches what a missed wake left over.
+            std::lock_guard lock(gShareMutex);
+            enforceShareLocked();
         }
         if (rc == 0)
             continue;
-        if (s->miniServerSock4 >= 0 && FD_ISSET(s->miniServerSock4, &readSet))
-            acceptConnection(s->miniServerSock4);
-        ssdp_read(s->ssdpReqSock4, &readSet);
-        ssdp_read(s->ssdpSock4, &readSet);
-        ssdp_read(s->ssdpSock6UlaGua, &readSet);
-        if (FD_ISSET(s->miniServerStopSock, &readSet) && readStop(s->miniServerStopSock))
+        const int64_t at = UpnpClock_MonotonicMs();
+        for (size_t i = firstArriving; i < fds.size(); ++i) {
+            if (fds[i].revents != 0)
+                readArriving(&arriving[i - firstArriving], at);
+        }
+        arriving.erase(std::remove_if(arriving.begin(), arriving.end(), [](const Arriving &a) { return a.fd < 0; }),
+                       arriving.end());
+        if (fds[0].revents & POLLIN) {
+            if (!acceptConnections(s->miniServerSock4, &arriving, at))
+                acceptPausedUntil = at + 100;
+        }
+        for (size_t i = 0; i < sizeof(ssdpSocks) / sizeof(ssdpSocks[0]); ++i) {
+            if (ssdpSocks[i] >= 0 && (fds[2 + i].revents & POLLIN))
+                readFromSSDPSocket(ssdpSocks[i]);
+        }
+        if ((fds[1].revents & POLLIN) && readStop(s->miniServerStopSock))
             break;
     }
+    releaseAtStop(&arriving);
     gStopWriteFd = -1;
     closeAll(s);
     free(s);
@@ -168,7 +538,7 @@ void freeSockArray(void *arg)
 
 int openHttpSocket(MiniServerSockArray *s, unsigned short wantedPort)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return UPNP_E_OUTOF_SOCKET;
     s->miniServerSock4 = fd;
@@ -191,6 +561,90 @@ int openHttpSocket(MiniServerSockArray *s, unsigned short wantedPort)
 }
 
 } // namespace
+
+void MiniServer_SetLimits(const MiniServerLimits *limits)
+{
+    const MiniServerLimits &l = limits ? *limits : kDefaultLimits;
+    gHeadDeadlineMs = orDefault(l.headDeadlineMs, kDefaultLimits.headDeadlineMs);
+    gIdleTimeoutMs = orDefault(l.idleTimeoutMs, kDefaultLimits.idleTimeoutMs);
+    gMaxPerClient = orDefault(l.maxConnectionsPerClient, kDefaultLimits.maxConnectionsPerClient);
+    gReservedThreads = orDefault(l.reservedThreads, kDefaultLimits.reservedThreads);
+    gStallAfterMs = orDefault(l.stallAfterMs, kDefaultLimits.stallAfterMs);
+}
+
+void MiniServer_GetLimits(MiniServerLimits *limits)
+{
+    limits->headDeadlineMs = gHeadDeadlineMs;
+    limits->idleTimeoutMs = gIdleTimeoutMs;
+    limits->maxConnectionsPerClient = gMaxPerClient;
+    limits->reservedThreads = gReservedThreads;
+    limits->stallAfterMs = gStallAfterMs;
+}
+
+MiniServerRequestClass miniserver_classify(const HttpMessage *request)
+{
+    switch (request->method) {
+    case HTTPMETHOD_MPOST:
+    case SOAPMETHOD_POST:
+    case HTTPMETHOD_SUBSCRIBE:
+    case HTTPMETHOD_UNSUBSCRIBE:
+    case HTTPMETHOD_NOTIFY:
+    case HTTPMETHOD_HEAD:
+        return MSERV_CLASS_CONTROL;
+    case HTTPMETHOD_GET:
+    case HTTPMETHOD_SIMPLEGET: {
+        static const char kDescription[] = "description.xml";
+        const size_t n = sizeof(kDescription) - 1;
+        const char *path = request->uri.pathquery.buff;
+        const size_t size = path ? request->uri.pathquery.size : 0;
+        const auto query = static_cast<const char *>(memchr(path, '?', size));
+        const size_t length = query ? static_cast<size_t>(query - path) : size;
+        if (length >= n && memcmp(path + length - n, kDescription, n) == 0)
+            return MSERV_CLASS_CONTROL;
+        return MSERV_CLASS_STREAM;
+    }
+    default:
+        // Answered at once by the web server or with a status reply.
+        return MSERV_CLASS_CONTROL;
+    }
+}
+
+void MiniServer_GetStats(MiniServerStats *stats)
+{
+    stats->arriving = gArriving;
+    stats->connections = gConnections;
+    stats->endedStalled = gEndedStalled;
+    stats->refused = gRefused;
+    stats->expired = gExpired;
+    std::lock_guard lock(gShareMutex);
+    stats->streams = gAdmitted;
+    stats->waiting = static_cast<int>(gWaiting.size());
+    stats->stalled = 0;
+    for (const StreamRecord *r : gRunning)
+        stats->stalled += r->stalled && !r->ended ? 1 : 0;
+}
+
+void miniserver_note_stall(int stalled)
+{
+    StreamRecord *record = tStream;
+    if (!record)
+        return;
+    std::lock_guard lock(gShareMutex);
+    if (!stalled) {
+        record->stalled = false;
+        return;
+    }
+    if (!record->stalled) {
+        record->stalled = true;
+        record->stallOrder = ++gStallOrder;
+    }
+    enforceShareLocked();
+}
+
+int miniserver_stall_after_ms(void)
+{
+    return gStallAfterMs;
+}
 
 void SetHTTPGetCallback(MiniServerCallback callback)
 {
@@ -263,19 +717,19 @@ int StartMiniServer(unsigned short *listen_port4, unsigned short *listen_port6)
     }
     if (rc == 0)
         rc = get_ssdp_sockets(s);
-    if (rc == 0) {
-        const int socks[] = {s->miniServerSock4, s->miniServerStopSock, s->ssdpSock4, s->ssdpReqSock4};
-        for (int fd : socks) {
-            if (fd >= FD_SETSIZE)
-                rc = UPNP_E_OUTOF_SOCKET;
-        }
-    }
     if (rc != 0) {
         closeAll(s);
         free(s);
         return rc;
     }
     const unsigned short port4 = s->miniServerPort4;
+    {
+        ThreadPoolAttr attr;
+        std::lock_guard lock(gShareMutex);
+        gShareStopping = false;
+        if (ThreadPoolGetAttr(&gMiniServerThreadPool, &attr) == 0)
+            gPoolThreads = attr.maxThreads == INFINITE_THREADS ? DEFAULT_MAX_THREADS : attr.maxThreads;
+    }
     gStopWriteFd = s->miniServerStopWrite;
     ThreadPoolJob job;
     TPJobInit(&job, RunMiniServer, s);
@@ -319,7 +773,10 @@ void free_handle_request_arg(void *args)
     auto *request = static_cast<mserv_request_t *>(args);
     shutdown(request->connfd, SHUT_RDWR);
     close(request->connfd);
-    free(request);
+    const bool admitted = request->admitted != 0;
+    freeRequest(request);
+    if (admitted)
+        streamFinished();
 }
 
 void *handle_request(void *args)
@@ -327,11 +784,21 @@ void *handle_request(void *args)
     auto *request = static_cast<mserv_request_t *>(args);
     SocketInfo info;
     sock_init_with_ip(&info, request->connfd, reinterpret_cast<sockaddr *>(&request->foreign_sockaddr));
-    HttpParser parser;
-    int timeout = HTTP_DEFAULT_TIMEOUT;
+    HttpParser own;
+    HttpParser *parser = request->parser;
+    int rc = 0;
     int httpError = 0;
-    const int rc = http_RecvMessage(&info, &parser, HTTPMETHOD_UNKNOWN, &timeout, &httpError);
-    HttpMessage *msg = &parser.msg;
+    if (!parser) {
+        // A connection queued without its request: read it here, within the usual time.
+        parser = &own;
+        int timeout = HTTP_DEFAULT_TIMEOUT;
+        rc = http_RecvMessage(&info, parser, HTTPMETHOD_UNKNOWN, &timeout, &httpError);
+    }
+    HttpMessage *msg = &parser->msg;
+    const bool admitted = request->admitted != 0;
+    StreamRecord record{request->connfd};
+    if (admitted)
+        beginStream(&record);
     if (rc != 0) {
         if (httpError > 0)
             http_SendStatusResponse(&info, httpError, msg->major_version, msg->minor_version);
@@ -340,13 +807,18 @@ void *handle_request(void *args)
         if (!handler) {
             http_SendStatusResponse(&info, 500, msg->major_version, msg->minor_version);
         } else {
-            handler(&parser, msg, &info);
+            handler(parser, msg, &info);
             if (msg->status_code == 401)
                 http_SendStatusResponse(&info, 401, msg->major_version, msg->minor_version);
         }
     }
+    if (admitted)
+        endStream(&record);
     sock_destroy(&info, SHUT_RDWR);
-    httpmsg_destroy(msg);
-    free(request);
+    if (parser == &own)
+        httpmsg_destroy(msg);
+    freeRequest(request);
+    if (admitted)
+        streamFinished();
     return nullptr;
 }

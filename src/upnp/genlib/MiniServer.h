@@ -1,7 +1,25 @@
 #pragma once
 // The stack's only network loop: one persistent job watches the HTTP listening socket, the SSDP
-// sockets and a stop descriptor, hands each connection to a request job and each readable SSDP
-// socket to the SSDP reader.
+// sockets, a stop descriptor and every connection whose request is still arriving. It reads
+// each request (head and body) itself, without blocking, and hands only complete requests to a
+// request job on the mini-server pool, so slow, half-open or trickling clients hold no thread.
+//
+// Load rules (settable, see MiniServerLimits):
+// - a request must arrive whole within the head deadline, and a connection that sends nothing
+//   for the idle time-out is closed (there is no keep-alive: one request per connection);
+// - a client address holds at most maxConnectionsPerClient connections; the next is answered
+//   503 and closed at once;
+// - requests are classified (miniserver_classify) when they are complete. Control requests,
+//   which answer at once and never stream (the description document, the service descriptions,
+//   SOAP, GENA, and HEAD), run at high priority and always find a thread: streams may hold at
+//   most the pool's threads less the loop's and reservedThreads. Every other request is a
+//   stream: beyond the stream share it waits its turn in the loop's own queue;
+// - a send whose peer reads nothing for stallAfterMs is stalled (a paused renderer keeps its
+//   stream). Only when the stream share is full, every stream in it is stalled and requests
+//   wait, the longest-stalled streams are ended, one per waiting request; the renderer
+//   resumes with a new ranged request.
+// SOAP and GENA handlers installed with SetSoapCallback / SetGenaCallback run under these rules
+// unchanged, on a request job's thread, with (parser, complete message, connection).
 
 #include "upnp/api/UpnpWebConfig.h"
 #include "upnp/genlib/Sock.h"
@@ -34,6 +52,46 @@ typedef void (*MiniServerCallback)(HttpParser *parser, HttpMessage *request, Soc
 // Written by the loop's thread, read by the starting and stopping thread.
 extern std::atomic<int> gMServState;
 
+typedef struct {
+    int headDeadlineMs;          // whole request, from accept; default 30000
+    int idleTimeoutMs;           // no byte received for this long; default 10000
+    int maxConnectionsPerClient; // per client address, served and arriving; default 16
+    int reservedThreads;         // of the mini-server pool, kept from streams; default 4
+    int stallAfterMs;            // a send waiting this long on its peer is stalled; default 30000
+} MiniServerLimits;
+// Installs limits (a value of 0 or below takes its default; null restores all defaults); they
+// apply to connections accepted from then on. Get fills the limits in force.
+void MiniServer_SetLimits(const MiniServerLimits *limits);
+void MiniServer_GetLimits(MiniServerLimits *limits);
+
+typedef enum {
+    MSERV_CLASS_CONTROL, // answered at once: description, service descriptions, SOAP, GENA, HEAD
+    MSERV_CLASS_STREAM   // everything else: media, icons, other files
+} MiniServerRequestClass;
+// The class of a complete request, by method and path: SOAP (M-POST, POST with SOAPACTION) and
+// GENA (SUBSCRIBE, UNSUBSCRIBE, NOTIFY) methods, HEAD, and GETs of a path ending in
+// "description.xml" (the root description and "/DLNA/cdsdescription.xml" and the like) are
+// control requests.
+MiniServerRequestClass miniserver_classify(const HttpMessage *request);
+
+typedef struct {
+    int arriving;      // connections whose request is still being read
+    int connections;   // open connections of every client, arriving and served
+    int streams;       // stream requests admitted to the pool
+    int waiting;       // stream requests waiting for the share
+    int stalled;       // streams whose send is stalled
+    long endedStalled; // stalled streams ended so far
+    long refused;      // connections refused for the per-client cap
+    long expired;      // connections closed at the deadline or idle time-out
+} MiniServerStats;
+void MiniServer_GetStats(MiniServerStats *stats);
+
+// Called by the senders of a request job: the send waits on its peer (stalled 1) or moved on
+// again (0). Does nothing on a thread that runs no stream.
+void miniserver_note_stall(int stalled);
+// The stall time in force (MiniServerLimits.stallAfterMs).
+int miniserver_stall_after_ms(void);
+
 void SetHTTPGetCallback(MiniServerCallback callback);
 void SetSoapCallback(MiniServerCallback callback);
 void SetGenaCallback(MiniServerCallback callback);
@@ -52,6 +110,10 @@ void ssdp_read(int rsock, fd_set *set);
 typedef struct {
     int connfd;
     struct sockaddr_storage foreign_sockaddr;
+    HttpParser *parser; // the request read by the loop (owned), or null: the job reads it
+    int requestClass;   // MiniServerRequestClass of a request read by the loop
+    int counted;        // 1 while the connection counts against its client's cap
+    int admitted;       // 1 while a stream request holds a place in the stream share
 } mserv_request_t;
 void *handle_request(void *args);
 void free_handle_request_arg(void *args);

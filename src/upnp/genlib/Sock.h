@@ -21,13 +21,12 @@ int sock_destroy(SocketInfo *info, int how);
 // Bytes moved, or UPNP_E_TIMEDOUT, UPNP_E_SOCKET_ERROR, -1 for a failed send piece.
 int sock_read(SocketInfo *info, char *buffer, size_t bufsize, int *timeoutSecs);
 int sock_write(SocketInfo *info, const char *buffer, size_t bufsize, int *timeoutSecs);
-// A send without time-out that waits stallAfterMs for its peer to read counts as stalled; when a
-// client holds more than maxStalledPerClient stalled sends, its oldest one is ended. Defaults
-// 30000 ms and 4 (a value of 0 or below restores the default).
-void sock_set_stall_limits(int stallAfterMs, int maxStalledPerClient);
-// Stalled sends not yet ended, and how many were ended so far.
-int sock_stalled_sends(void);
-int sock_ended_stalls(void);
+// Waits until the socket takes more bytes: 0, or a negative code. A bounded time-out waits at
+// most that long (UPNP_E_TIMEDOUT). An unbounded one (0 or SOCK_WAIT_FOREVER) waits as long as
+// it takes: a peer that reads nothing for the stall time (MiniServerLimits) sets *stalled and
+// is reported to the stream share once; the caller reports progress with
+// miniserver_note_stall(0) when *stalled was set.
+int sock_wait_writable(SocketInfo *info, int timeoutSecs, bool *stalled);
 int sock_make_blocking(int sock);
 int sock_make_no_blocking(int sock);
 

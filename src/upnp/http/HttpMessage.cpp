@@ -1,6 +1,7 @@
 #include "upnp/http/HttpMessage.h"
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/api/UpnpWebConfig.h"
+#include "upnp/genlib/MiniServer.h"
 #include "upnp/threadutil/UpnpClock.h"
 #include "upnp/webserver/WebServer.h"
 
@@ -12,8 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -246,8 +252,11 @@ int makeMessage(membuffer *buf, int major, int minor, const char *fmt, va_list a
     return 0;
 }
 
+// Where a body comes from: a file on disk (a media row's own, or opened here) or a virtual
+// file read through the callbacks.
 struct FileSource {
-    FILE *fp = nullptr;
+    int fd = -1;
+    bool ownsFd = false;
     UpnpWebFileHandle vfh = nullptr;
     bool isVirtual = false;
 
@@ -255,16 +264,19 @@ struct FileSource {
     {
         if (isVirtual)
             return virtualDirCallback.read ? virtualDirCallback.read(vfh, buf, len) : -1;
-        const size_t n = fread(buf, 1, len, fp);
-        return n == 0 && ferror(fp) ? -1 : static_cast<long long>(n);
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, len);
+            if (n >= 0 || errno != EINTR)
+                return n;
+        }
     }
     void close()
     {
         if (isVirtual) {
             if (virtualDirCallback.close && vfh)
                 virtualDirCallback.close(vfh);
-        } else if (fp) {
-            fclose(fp);
+        } else if (ownsFd && fd >= 0) {
+            ::close(fd);
         }
     }
 };
@@ -272,15 +284,23 @@ struct FileSource {
 bool openSource(const ResponsePlan *plan, const char *path, FileSource *src, bool *direct)
 {
     *direct = false;
-    if (char *key = web_server_media_key(path)) {
-        const bool known = web_server_media_count(key) > 0;
-        WebMediaRow *row = known ? web_server_media_row(key) : nullptr;
-        free(key);
-        if (known) {
-            src->fp = row ? fopen(row->fullPath, "rb") : nullptr;
-            free(row);
-            *direct = true;
-            return src->fp != nullptr;
+    if (plan->mediaRow) {
+        src->fd = plan->mediaFd;
+        *direct = true;
+        return src->fd >= 0;
+    }
+    // The request did not look the media key up itself: do it here.
+    if (!plan->mediaLookedUp) {
+        if (char *key = web_server_media_key(path)) {
+            WebMediaRow *row = web_server_media_row(key);
+            free(key);
+            if (row) {
+                src->fd = open(row->fullPath, O_RDONLY | O_CLOEXEC);
+                src->ownsFd = true;
+                free(row);
+                *direct = true;
+                return src->fd >= 0;
+            }
         }
     }
     if (plan->isVirtualFile) {
@@ -288,41 +308,116 @@ bool openSource(const ResponsePlan *plan, const char *path, FileSource *src, boo
         src->vfh = virtualDirCallback.open ? virtualDirCallback.open(path, 0) : nullptr;
         return src->vfh != nullptr;
     }
-    src->fp = fopen(path, "rb");
-    return src->fp != nullptr;
+    src->fd = open(path, O_RDONLY | O_CLOEXEC);
+    src->ownsFd = true;
+    return src->fd >= 0;
 }
 
-// Sends the body of a file as the plan says: from the range start, in blocks of at most 1 MiB,
-// framed as chunks when chunked coding is on.
-int sendFile(SocketInfo *info, int *timeout, const ResponsePlan *plan, char *buffer, size_t dataSize,
-             const char *path)
+int writeAll(SocketInfo *info, int *timeout, const char *bytes, size_t length)
 {
-    FileSource src;
-    bool direct = false;
-    if (!openSource(plan, path, &src, &direct)) {
-        src.close();
-        return UPNP_E_FILE_READ_ERROR;
-    }
-    const int64_t offset = _atoi64(plan->rangeStartText);
-    if (direct || plan->isRangeActive) {
-        bool ok = true;
-        if (src.isVirtual)
-            ok = virtualDirCallback.seek && virtualDirCallback.seek(src.vfh, offset, SEEK_CUR) == 0;
-        else
-            ok = fseeko(src.fp, static_cast<off_t>(offset), SEEK_CUR) == 0;
-        if (!ok) {
-            src.close();
-            return UPNP_E_FILE_READ_ERROR;
+    const int sent = sock_write(info, bytes, length, timeout);
+    if (sent < 0)
+        return sent;
+    return static_cast<size_t>(sent) == length ? 0 : UPNP_E_SOCKET_WRITE;
+}
+
+// Sends length bytes of the file from *offset with sendfile, waiting for the peer as
+// sock_wait_writable does. 0, UPNP_E_FILE_READ_ERROR (the file shrank), or the socket layer's
+// negative result.
+int sendFromFile(SocketInfo *info, int *timeout, int fd, off_t *offset, size_t length)
+{
+    bool stalled = false;
+    int rc = 0;
+    while (length > 0) {
+        if (GLOBAL_WIFI_IS_DISABLED) {
+            rc = UPNP_E_SOCKET_ERROR;
+            break;
         }
+        const ssize_t n = sendfile(info->socket, fd, offset, length);
+        if (n > 0) {
+            length -= static_cast<size_t>(n);
+            if (stalled) {
+                stalled = false;
+                miniserver_note_stall(0);
+            }
+            continue;
+        }
+        if (n == 0) {
+            rc = UPNP_E_FILE_READ_ERROR;
+            break;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            rc = -1;
+            break;
+        }
+        rc = sock_wait_writable(info, timeout ? *timeout : 0, &stalled);
+        if (rc != 0)
+            break;
     }
-    char *data = buffer + kChunkRoom;
-    // An unknown length (negative) compares as the largest: read until the end of the file.
+    if (stalled)
+        miniserver_note_stall(0);
+    return rc;
+}
+
+// A body from a regular file: zero copy from the page cache to the socket, in pieces of at
+// most 1 MiB (each a chunk when chunked coding is on). No buffer of its own.
+int sendRegularFile(SocketInfo *info, int *timeout, const ResponsePlan *plan, int fd, off_t offset, off_t fileEnd)
+{
+    const int sock = info->socket;
+    const int flags = fcntl(sock, F_GETFL, 0);
+    if (flags == -1 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) == -1)
+        return UPNP_E_SOCKET_ERROR;
+    const int on = 1, off = 0;
+    if (plan->isChunkActive)
+        setsockopt(sock, IPPROTO_TCP, TCP_CORK, &on, sizeof(on)); // chunk framing joins its data
+    // An unknown length (negative) compares as the largest: send until the end of the file.
     auto remaining = static_cast<uint64_t>(plan->readSendSize);
+    int rc = 0;
+    while (remaining > 0 && rc == 0) {
+        if (offset >= fileEnd) {
+            if (!plan->isChunkActive)
+                rc = UPNP_E_FILE_READ_ERROR; // shorter than announced
+            break;
+        }
+        uint64_t piece = std::min<uint64_t>(remaining, kMaxBodyPiece);
+        piece = std::min<uint64_t>(piece, static_cast<uint64_t>(fileEnd - offset));
+        if (plan->isChunkActive) {
+            char head[kChunkRoom + 1];
+            const int hl = snprintf(head, sizeof(head), "%zx\r\n", static_cast<size_t>(piece));
+            rc = writeAll(info, timeout, head, static_cast<size_t>(hl));
+        }
+        if (rc == 0)
+            rc = sendFromFile(info, timeout, fd, &offset, static_cast<size_t>(piece));
+        if (rc == 0 && plan->isChunkActive)
+            rc = writeAll(info, timeout, "\r\n", 2);
+        remaining -= piece;
+    }
+    if (rc == 0 && plan->isChunkActive)
+        rc = writeAll(info, timeout, "0\r\n\r\n", 5);
+    if (plan->isChunkActive)
+        setsockopt(sock, IPPROTO_TCP, TCP_CORK, &off, sizeof(off));
+    fcntl(sock, F_SETFL, flags);
+    return rc;
+}
+
+// A body read block by block (virtual files, files that are not regular): from one buffer of
+// at most 1 MiB for this send, with the chunk framing written into room kept around the data.
+int sendReadFile(SocketInfo *info, int *timeout, const ResponsePlan *plan, FileSource *src)
+{
+    const auto want = static_cast<uint64_t>(plan->readSendSize);
+    const size_t dataSize = want < kMaxBodyPiece ? static_cast<size_t>(want) : kMaxBodyPiece;
+    char *buffer = static_cast<char *>(malloc(dataSize + 2 * kChunkRoom));
+    if (!buffer)
+        return UPNP_E_OUTOF_MEMORY;
+    char *data = buffer + kChunkRoom;
+    uint64_t remaining = want;
     int rc = 0;
     bool sendLastChunk = plan->isChunkActive != 0;
     while (remaining > 0) {
-        const size_t want = remaining < dataSize ? static_cast<size_t>(remaining) : dataSize;
-        const long long n = src.read(data, want);
+        const size_t ask = remaining < dataSize ? static_cast<size_t>(remaining) : dataSize;
+        const long long n = src->read(data, ask);
         if (n < 0) {
             rc = UPNP_E_FILE_READ_ERROR;
             sendLastChunk = false;
@@ -344,9 +439,8 @@ int sendFile(SocketInfo *info, int *timeout, const ResponsePlan *plan, char *buf
             out = data - hl;
             outLen = static_cast<size_t>(n) + static_cast<size_t>(hl) + 2;
         }
-        const int sent = sock_write(info, out, outLen, timeout);
-        if (sent < 0 || static_cast<size_t>(sent) != outLen) {
-            rc = sent < 0 ? sent : UPNP_E_SOCKET_WRITE;
+        rc = writeAll(info, timeout, out, outLen);
+        if (rc != 0) {
             sendLastChunk = false;
             break;
         }
@@ -355,6 +449,34 @@ int sendFile(SocketInfo *info, int *timeout, const ResponsePlan *plan, char *buf
         const int sent = sock_write(info, "0\r\n\r\n", 5, timeout);
         if (sent < 0)
             rc = sent;
+    }
+    free(buffer);
+    return rc;
+}
+
+// Sends the body of a file as the plan says: from the range start, framed as chunks when
+// chunked coding is on.
+int sendFile(SocketInfo *info, int *timeout, const ResponsePlan *plan, const char *path)
+{
+    FileSource src;
+    bool direct = false;
+    if (!openSource(plan, path, &src, &direct)) {
+        src.close();
+        return UPNP_E_FILE_READ_ERROR;
+    }
+    const int64_t offset = _atoi64(plan->rangeStartText);
+    const bool seek = direct || plan->isRangeActive;
+    int rc;
+    struct stat st;
+    if (!src.isVirtual && fstat(src.fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        rc = sendRegularFile(info, timeout, plan, src.fd, seek ? static_cast<off_t>(offset) : 0, st.st_size);
+    } else {
+        bool ok = true;
+        if (seek && src.isVirtual)
+            ok = virtualDirCallback.seek && virtualDirCallback.seek(src.vfh, offset, SEEK_CUR) == 0;
+        else if (seek)
+            ok = lseek(src.fd, static_cast<off_t>(offset), SEEK_CUR) != -1;
+        rc = ok ? sendReadFile(info, timeout, plan, &src) : UPNP_E_FILE_READ_ERROR;
     }
     src.close();
     return rc;
@@ -419,49 +541,62 @@ int http_SendMessage(SocketInfo *info, int *TimeOut, const char *fmt, ...)
     va_list ap;
     va_start(ap, fmt);
     const ResponsePlan *plan = nullptr;
-    char *buffer = nullptr;
-    size_t dataSize = 0;
     int rc = 0;
     int letters = 0;
     for (const char *p = fmt; *p && rc == 0 && letters < 9; ++p, ++letters) {
         if (*p == 'I') {
             plan = va_arg(ap, const ResponsePlan *);
-            if (!plan) {
-                rc = UPNP_E_OUTOF_MEMORY;
-                break;
-            }
-            const auto want = static_cast<uint64_t>(plan->readSendSize);
-            dataSize = want < kMaxBodyPiece ? static_cast<size_t>(want) : kMaxBodyPiece;
-            free(buffer);
-            buffer = static_cast<char *>(malloc(dataSize + 2 * kChunkRoom));
-            if (!buffer)
+            if (!plan)
                 rc = UPNP_E_OUTOF_MEMORY;
         } else if (*p == 'b') {
             const char *bytes = va_arg(ap, const char *);
             const size_t len = va_arg(ap, size_t);
             if (len == 0)
                 continue;
-            if (!bytes) {
-                rc = UPNP_E_OUTOF_MEMORY;
-                break;
-            }
-            const int n = sock_write(info, bytes, len, TimeOut);
-            if (n < 0)
-                rc = n;
-            else if (static_cast<size_t>(n) != len)
-                rc = UPNP_E_SOCKET_WRITE;
+            rc = bytes ? writeAll(info, TimeOut, bytes, len) : UPNP_E_OUTOF_MEMORY;
         } else if (*p == 'f') {
             const char *path = va_arg(ap, const char *);
-            if (!plan || !buffer || !path) {
-                rc = UPNP_E_OUTOF_MEMORY;
-                break;
-            }
-            rc = sendFile(info, TimeOut, plan, buffer, dataSize, path);
+            rc = plan && path ? sendFile(info, TimeOut, plan, path) : UPNP_E_OUTOF_MEMORY;
         }
     }
     va_end(ap);
-    free(buffer);
     return rc;
+}
+
+int http_RecvAppend(HttpParser *parser, const char *buf, size_t length, bool *untilClose, int *http_error_code)
+{
+    const parse_status_t status = parser_append(parser, buf, length);
+    if (status == PARSE_FAILURE) {
+        *http_error_code = parser->http_error_code;
+        return UPNP_E_BAD_HTTPMSG;
+    }
+    if (status == PARSE_INCOMPLETE_ENTITY)
+        *untilClose = true;
+    // The declared length is checked as soon as the headers are read, and no message may
+    // grow the buffer past its limit, whatever its framing says.
+    const size_t limit = g_maxContentLength;
+    const bool lengthKnown = parser->position >= POS_ENTITY && parser->ent_position == ENTREAD_USING_CLEN;
+    const bool tooLong = limit != 0 && lengthKnown && parser->content_length > limit;
+    const bool headersTooLong = parser->position < POS_ENTITY && parser->msg.msg.length > HTTP_MAX_HEADER_BYTES;
+    const bool rawTooLong =
+        limit != 0 && status != PARSE_SUCCESS && parser->msg.msg.length > limit + HTTP_MAX_HEADER_BYTES;
+    if (tooLong || headersTooLong || rawTooLong) {
+        parser->http_error_code = 413;
+        *http_error_code = 413;
+        return UPNP_E_OUTOF_BOUNDS;
+    }
+    return status == PARSE_SUCCESS ? 0 : 1;
+}
+
+int http_RecvClosed(HttpParser *parser, bool untilClose, int *http_error_code)
+{
+    if (untilClose) {
+        parser->position = POS_COMPLETE;
+        return 0;
+    }
+    parser->http_error_code = 400;
+    *http_error_code = 400;
+    return UPNP_E_BAD_HTTPMSG;
 }
 
 int http_RecvMessage(SocketInfo *info, HttpParser *parser, http_method_t request_method, int *timeout_secs,
@@ -473,39 +608,14 @@ int http_RecvMessage(SocketInfo *info, HttpParser *parser, http_method_t request
         parser_response_init(parser, request_method);
     bool untilClose = false;
     char buf[HTTP_READ_BYTES];
-    const size_t limit = g_maxContentLength;
     for (;;) {
         const int n = sock_read(info, buf, sizeof(buf), timeout_secs);
         if (n > 0) {
-            const parse_status_t status = parser_append(parser, buf, static_cast<size_t>(n));
-            if (status == PARSE_FAILURE) {
-                *http_error_code = parser->http_error_code;
-                return UPNP_E_BAD_HTTPMSG;
-            }
-            if (status == PARSE_INCOMPLETE_ENTITY)
-                untilClose = true;
-            // The declared length is checked as soon as the headers are read, and no message may
-            // grow the buffer past its limit, whatever its framing says.
-            const bool lengthKnown = parser->position >= POS_ENTITY && parser->ent_position == ENTREAD_USING_CLEN;
-            const bool tooLong = limit != 0 && lengthKnown && parser->content_length > limit;
-            const bool headersTooLong = parser->position < POS_ENTITY && parser->msg.msg.length > HTTP_MAX_HEADER_BYTES;
-            const bool rawTooLong = limit != 0 && status != PARSE_SUCCESS &&
-                                    parser->msg.msg.length > limit + HTTP_MAX_HEADER_BYTES;
-            if (tooLong || headersTooLong || rawTooLong) {
-                parser->http_error_code = 413;
-                *http_error_code = 413;
-                return UPNP_E_OUTOF_BOUNDS;
-            }
-            if (status == PARSE_SUCCESS)
-                return 0;
+            const int rc = http_RecvAppend(parser, buf, static_cast<size_t>(n), &untilClose, http_error_code);
+            if (rc <= 0)
+                return rc;
         } else if (n == 0) {
-            if (untilClose) {
-                parser->position = POS_COMPLETE;
-                return 0;
-            }
-            parser->http_error_code = 400;
-            *http_error_code = 400;
-            return UPNP_E_BAD_HTTPMSG;
+            return http_RecvClosed(parser, untilClose, http_error_code);
         } else {
             *http_error_code = parser->http_error_code;
             return n;
@@ -525,15 +635,21 @@ void http_CalcResponseVersion(int request_major_vers, int request_minor_vers, in
     }
 }
 
-int http_SendStatusResponse(SocketInfo *info, int http_status_code, int request_major_version,
+int http_MakeStatusResponse(membuffer *buf, int http_status_code, int request_major_version,
                             int request_minor_version)
 {
     int major = 1, minor = 1;
     http_CalcResponseVersion(request_major_version, request_minor_version, &major, &minor);
+    membuffer_init(buf);
+    buf->size_inc = 70;
+    return http_MakeMessage(buf, major, minor, "RSCB", http_status_code, http_status_code);
+}
+
+int http_SendStatusResponse(SocketInfo *info, int http_status_code, int request_major_version,
+                            int request_minor_version)
+{
     membuffer buf;
-    membuffer_init(&buf);
-    buf.size_inc = 70;
-    int rc = http_MakeMessage(&buf, major, minor, "RSCB", http_status_code, http_status_code);
+    int rc = http_MakeStatusResponse(&buf, http_status_code, request_major_version, request_minor_version);
     if (rc == 0) {
         int timeout = HTTP_DEFAULT_TIMEOUT;
         rc = http_SendMessage(info, &timeout, "b", buf.buf, buf.length);

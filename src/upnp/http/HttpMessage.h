@@ -30,7 +30,17 @@ int http_SendMessage(SocketInfo *info, int *TimeOut, const char *fmt, ...);
 // request_method HTTPMETHOD_UNKNOWN reads a request, any other the response to that method.
 int http_RecvMessage(SocketInfo *info, HttpParser *parser, http_method_t request_method, int *timeout_secs,
                      int *http_error_code);
+// Reading a message block by block (what http_RecvMessage does, for callers that read the
+// socket themselves): Append takes one block and gives 1 (more wanted), 0 (complete) or a
+// negative code with the status to answer in *http_error_code (413 past the size limits);
+// *untilClose becomes true for a body that runs until the peer closes. Closed is the peer's
+// close: 0 for such a body, else 400.
+int http_RecvAppend(HttpParser *parser, const char *buf, size_t length, bool *untilClose, int *http_error_code);
+int http_RecvClosed(HttpParser *parser, bool untilClose, int *http_error_code);
 int http_SendStatusResponse(SocketInfo *info, int http_status_code, int request_major_version,
+                            int request_minor_version);
+// The status reply's bytes (initialises buf; destroyed on failure): 0 or UPNP_E_OUTOF_MEMORY.
+int http_MakeStatusResponse(membuffer *buf, int http_status_code, int request_major_version,
                             int request_minor_version);
 void http_CalcResponseVersion(int request_major_vers, int request_minor_vers, int *response_major_vers,
                               int *response_minor_vers);

@@ -52,6 +52,7 @@ const str_int_entry kHeaderTable[] = {
     {"SOAPACTION", HDR_SOAPACTION},
     {"ST", HDR_ST},
     {"TE", HDR_TE},
+    {"TIMEOUT", HDR_TIMEOUT},
     {"TimeSeekRange.dlna.org", HDR_DLNA_TIMESEEKRANGE},
     {"TRANSFER-ENCODING", HDR_TRANSFER_ENCODING},
     {"transferMode.dlna.org", HDR_DLNA_TRANSFERMODE},

@@ -193,3 +193,30 @@ int UpnpResolveURL2(const char *BaseURL, const char *RelURL, char **AbsURL)
     *AbsURL = resolve_rel_url(BaseURL, RelURL);
     return *AbsURL ? 0 : UPNP_E_INVALID_URL;
 }
+
+std::string UpnpXmlEscape(const char *text)
+{
+    std::string out;
+    for (const char *p = text ? text : ""; *p; ++p) {
+        switch (*p) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += *p;
+        }
+    }
+    return out;
+}

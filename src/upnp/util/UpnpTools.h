@@ -3,6 +3,7 @@
 // for callers of the stack.
 
 #include <cstddef>
+#include <string>
 #include <ixml.h>
 
 // Appends an element ArgName (holding ArgValue as text when given) to the response element,
@@ -26,3 +27,6 @@ int UpnpAddToPropertySet(IXML_Document **PropSet, const char *ArgName, const cha
 int UpnpResolveURL(const char *BaseURL, const char *RelURL, char *AbsURL, size_t size);
 // Stores a newly allocated resolved URL (caller frees), or null, in *AbsURL when RelURL is given.
 int UpnpResolveURL2(const char *BaseURL, const char *RelURL, char **AbsURL);
+
+// The text with & < > " ' written as entities, for element texts and attribute values.
+std::string UpnpXmlEscape(const char *text);

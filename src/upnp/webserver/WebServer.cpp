@@ -204,6 +204,17 @@ void releaseAlias(DescriptionAlias *alias)
 
 // ---- small helpers ----
 
+// A decoded path may not hold a NUL (it would cut the path) nor any other control byte.
+bool hasControlByte(const char *path, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(path[i]);
+        if (c < 0x20 || c == 0x7F)
+            return true;
+    }
+    return false;
+}
+
 // The request path decoded and without dot segments, or the status code to answer.
 int requestPath(HttpMessage *req, std::string *out)
 {
@@ -214,6 +225,10 @@ int requestPath(HttpMessage *req, std::string *out)
     size_t size = len;
     remove_escaped_chars(copy, &size);
     copy[size] = '\0';
+    if (hasControlByte(copy, size)) {
+        free(copy);
+        return 400;
+    }
     const int rc = remove_dots(copy, size);
     if (rc != 0) {
         free(copy);
@@ -273,32 +288,36 @@ bool isAudioName(const char *name)
     return strstr(name, ".mp3") || strstr(name, ".m4a") || strstr(name, ".wav") || strstr(name, ".aif");
 }
 
-bool opensForReading(const char *path)
-{
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    close(fd);
-    return true;
-}
-
-// Reads "first-last" as sscanf("%lld-%lld") would: the count of numbers read (0, 1 or 2).
-// Numbers beyond the 64-bit range are clamped.
+// Reads "first-last" or "first-" (digits only, blanks allowed around the numbers): the count
+// of numbers read (1 or 2), or -1 for anything else (a sign, "0x10", trailing garbage): such a
+// range is malformed, never read as far as it happens to go. Numbers beyond the 64-bit range
+// are clamped.
 int readTwoNumbers(const char *text, int64_t *first, int64_t *last)
 {
-    char *end = nullptr;
-    const long long a = strtoll(text, &end, 10);
-    if (end == text)
-        return 0;
-    *first = a;
-    if (*end != '-')
-        return 1;
-    const char *second = end + 1;
-    const long long b = strtoll(second, &end, 10);
-    if (end == second)
-        return 1;
-    *last = b;
-    return 2;
+    auto blanks = [](const char *p) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        return p;
+    };
+    auto number = [](const char **p, int64_t *out) {
+        if (!isdigit(static_cast<unsigned char>(**p)))
+            return false;
+        uint64_t v = 0;
+        for (; isdigit(static_cast<unsigned char>(**p)); ++*p)
+            v = v > (static_cast<uint64_t>(INT64_MAX) - 9) / 10 ? static_cast<uint64_t>(INT64_MAX)
+                                                                 : v * 10 + static_cast<uint64_t>(**p - '0');
+        *out = v > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(v);
+        return true;
+    };
+    const char *p = blanks(text);
+    if (!number(&p, first))
+        return -1;
+    p = blanks(p);
+    if (*p++ != '-')
+        return -1;
+    p = blanks(p);
+    const int count = number(&p, last) ? 2 : 1;
+    return *blanks(p) == '\0' ? count : -1;
 }
 
 // A request's state, released on every path.
@@ -307,6 +326,7 @@ struct Request {
     std::string fileName;
     VirtualFileInfo info = {};
     WebMediaRow *row = nullptr;
+    int rowFd = -1; // the row's file, opened once for the whole request
     DescriptionAlias alias;
     bool isAlias = false;
 
@@ -315,6 +335,8 @@ struct Request {
     {
         ixmlFreeDOMString(info.contentType);
         ixmlFreeDOMString(info.featuresValue);
+        if (rowFd >= 0)
+            close(rowFd);
         free(row);
         if (isAlias)
             releaseAlias(&alias);
@@ -375,20 +397,23 @@ int fileInfo(Request *r, const ResponsePlan *plan, const char *name)
 }
 
 // Step 5: what is known of the file. 0 or the status code.
-int describeFile(Request *r, HttpMessage *req, const ResponsePlan *plan)
+int describeFile(Request *r, HttpMessage *req, ResponsePlan *plan)
 {
     if (r->isAlias)
         return 0;
     const char *name = r->fileName.c_str();
     if (plan->isVirtualFile) {
+        // One read of the database per request: the body sender takes the row and its open
+        // file from the plan.
         if (char *key = web_server_media_key(name)) {
-            if (web_server_media_count(key) > 0)
-                r->row = web_server_media_row(key);
+            r->row = web_server_media_row(key);
+            plan->mediaLookedUp = 1;
             free(key);
         }
         if (r->row) {
+            r->rowFd = open(r->row->fullPath, O_RDONLY | O_CLOEXEC);
             // A row whose file is gone is answered 404 before any header goes out.
-            if (!opensForReading(r->row->fullPath)) {
+            if (r->rowFd < 0) {
                 if (isGet(req) && isAudioName(name)) {
                     if (UpnpExportCallback callback = http_GetExpCallback())
                         callback(kExportFileMissing, const_cast<char *>(name));
@@ -400,6 +425,8 @@ int describeFile(Request *r, HttpMessage *req, const ResponsePlan *plan)
                 return 500;
             r->info.fileLength = r->row->size;
             r->info.isReadable = 1;
+            plan->mediaRow = r->row;
+            plan->mediaFd = r->rowFd;
             return 0;
         }
     }
@@ -733,12 +760,9 @@ int web_server_apply_range(const char *value, int64_t fileLength, ResponsePlan *
     if (!strchr(text, '-'))
         return 400;
     int64_t first = -1, last = -1;
-    if (readTwoNumbers(text, &first, &last) < 2) {
-        if (text[0] != '-' && !isdigit(static_cast<unsigned char>(text[0])))
-            return 400;
-        if (text[0] == '-')
-            first = last = -1;
-    }
+    // A text beginning with "-" leaves both at -1 (nothing to serve from there).
+    if (text[0] != '-' && readTwoNumbers(text, &first, &last) < 0)
+        return 400;
     const auto length = static_cast<uint64_t>(fileLength);
     // A first byte at the end leaves nothing to send.
     if (static_cast<uint64_t>(first) >= length)

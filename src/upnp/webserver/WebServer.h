@@ -9,6 +9,15 @@
 #include <cstdint>
 #include <ctime>
 
+// The media rows behind "/DLNA/" paths live in the media database above this layer; it installs
+// these look-ups (null members: no row is ever found).
+typedef struct {
+    char fullPath[1024];
+    int64_t size;
+    char protocolInfo[260];
+    char contentType[128]; // the MIME text of the protocolInfo's type ("not def" when unknown)
+} WebMediaRow;
+
 // One request's answer plan (zeroed at the start unless said otherwise).
 typedef struct {
     int isVirtualFile;
@@ -29,16 +38,13 @@ typedef struct {
     char host[40];
     char rangeStartText[40]; // "%lld\r\n" with the first byte of the range
     char userAgent[260];
+    // Set by the web server, which looks a "/DLNA/" path's media key up once per request: then
+    // the body sender does not look again. With a row found, mediaFd is its file, open for
+    // reading (owned by the web server).
+    int mediaLookedUp;
+    const WebMediaRow *mediaRow;
+    int mediaFd;
 } ResponsePlan;
-
-// The media rows behind "/DLNA/" paths live in the media database above this layer; it installs
-// these look-ups (null members: no row is ever found).
-typedef struct {
-    char fullPath[1024];
-    int64_t size;
-    char protocolInfo[260];
-    char contentType[128]; // the MIME text of the protocolInfo's type ("not def" when unknown)
-} WebMediaRow;
 typedef struct {
     int (*count)(const char *key);        // rows whose resource URL matches the key
     WebMediaRow *(*row)(const char *key); // the first such row (caller frees), or null

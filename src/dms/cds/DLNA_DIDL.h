@@ -1,0 +1,48 @@
+#pragma once
+// The DIDL-Lite text builder: one growing document per answer, with the header, escaping of
+// element texts and attribute values, and the number and duration formats.
+
+#include <cstddef>
+#include <cstdint>
+
+#define DIDL_ESCAPED_MAX 1023 // an escaped value may not be longer
+#define DIDL_PIECE_MAX 1200   // formatting buffer of one appended piece (its terminator included)
+#define DIDL_INITIAL_SIZE 7168
+
+// Namespaces of the vendor elements.
+#define DIDL_ZELTA_NS "http://www.zelta.example/dlna/"
+#define DIDL_VLM_NS "http://www.velmora.example/dlna/"
+
+typedef struct DidlDocument {
+    char *text;
+    const char *updateIdText; // "0"
+    uint32_t length;
+    int32_t count;
+    int32_t valid;
+    int32_t finalized;
+} DidlDocument;
+
+DidlDocument *DIDL_Init(void);
+DidlDocument *DIDL_InitUpload(void);
+// Each returns the document's text, or null on failure (null or finalised document included).
+char *DIDL_AppendString(DidlDocument *doc, const char *piece);
+char *DIDL_AppEndf(DidlDocument *doc, const char *format, ...) __attribute__((format(printf, 2, 3)));
+char *DIDL_AppendTag(DidlDocument *doc, const char *name, const char *value);
+char *DIDL_AppendParam(DidlDocument *doc, const char *name, const char *value);
+// " name=\"n\""; the name "duration" takes milliseconds and writes HH:MM:SS.
+char *DIDL_AppendValue(DidlDocument *doc, const char *name, int64_t number);
+char *DIDL_AppendTagValue(DidlDocument *doc, const char *name, int64_t number);
+void DIDL_Finalize(DidlDocument *doc);
+// A copy of a finalised, valid document's text (caller frees), else null.
+char *DIDL_Print(const DidlDocument *doc);
+void DIDL_Destroy(DidlDocument *doc);
+int32_t DIDL_Count(const DidlDocument *doc);
+// Cuts the text back to an earlier length (an object that could not be written whole).
+void DIDL_Truncate(DidlDocument *doc, uint32_t length);
+
+// 1 when the text holds one of the five characters that make escaping needed.
+int DIDL_CheckSpetialChar(const char *text);
+// A new escaped copy (caller frees); null when it would exceed DIDL_ESCAPED_MAX bytes.
+char *DIDL_changeSpetialChar(const char *text);
+// Grows text (of the given length) by the piece: the new text, or null (text unchanged).
+char *DIDL_StrAppendString(char *text, const char *piece, size_t length);

@@ -1,0 +1,133 @@
+#include "dms/db/ZLT_DBInternal.h"
+
+#include "dms/debug/ZLT_Debug.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zltdb {
+
+namespace {
+
+// Idle read connections kept for the next reader; more readers at once open more.
+constexpr size_t kMaxIdleReaders = 8;
+
+struct ReaderPool {
+    std::mutex mutex; // guards everything below
+    std::condition_variable released;
+    bool enabled = false;
+    std::string path;
+    uint64_t generation = 0; // a connection of an older generation is closed when released
+    std::vector<sqlite3 *> idle;
+    std::vector<sqlite3 *> busy;
+};
+
+ReaderPool &pool()
+{
+    static ReaderPool p;
+    return p;
+}
+
+sqlite3 *openReader(const std::string &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        Debug_PrintError(ZLT_MODULE_DB, "can't open a read connection: %s\n", db ? sqlite3_errmsg(db) : "no memory");
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    // A checkpoint may hold readers back for a moment.
+    sqlite3_busy_timeout(db, 1000);
+    return db;
+}
+
+} // namespace
+
+ReadConnection::ReadConnection()
+{
+    ReaderPool &p = pool();
+    std::unique_lock lock(p.mutex);
+    if (!p.enabled)
+        return;
+    generation_ = p.generation;
+    if (!p.idle.empty()) {
+        db_ = p.idle.back();
+        p.idle.pop_back();
+    } else {
+        const std::string path = p.path;
+        lock.unlock();
+        sqlite3 *db = openReader(path);
+        lock.lock();
+        if (!db)
+            return;
+        if (!p.enabled || generation_ != p.generation) {
+            lock.unlock();
+            sqlite3_close_v2(db);
+            return;
+        }
+        db_ = db;
+    }
+    p.busy.push_back(db_);
+}
+
+ReadConnection::~ReadConnection()
+{
+    if (!db_)
+        return;
+    ReaderPool &p = pool();
+    sqlite3 *toClose = nullptr;
+    {
+        std::lock_guard lock(p.mutex);
+        p.busy.erase(std::find(p.busy.begin(), p.busy.end(), db_));
+        if (p.enabled && generation_ == p.generation && p.idle.size() < kMaxIdleReaders)
+            p.idle.push_back(db_);
+        else
+            toClose = db_;
+        p.released.notify_all();
+    }
+    if (toClose)
+        sqlite3_close_v2(toClose);
+}
+
+void openReaders(sqlite3 *writer, const char *path)
+{
+    // Readers of their own need the write-ahead log: with the rollback journal they would wait
+    // for every write. Where it cannot be had, everything stays on the one connection.
+    sqlite3_stmt *stmt = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(writer, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto *mode = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        wal = mode && sqlite3_stricmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(stmt);
+    ReaderPool &p = pool();
+    std::lock_guard lock(p.mutex);
+    ++p.generation;
+    p.enabled = wal;
+    p.path = path;
+}
+
+void closeReaders()
+{
+    ReaderPool &p = pool();
+    std::vector<sqlite3 *> idle;
+    {
+        std::unique_lock lock(p.mutex);
+        p.enabled = false;
+        ++p.generation;
+        idle.swap(p.idle);
+        // Look-ups still running are cut short; their connections close as they end.
+        for (sqlite3 *db : p.busy)
+            sqlite3_interrupt(db);
+        p.released.wait_for(lock, std::chrono::seconds(5), [&p] { return p.busy.empty(); });
+    }
+    for (sqlite3 *db : idle)
+        sqlite3_close_v2(db);
+}
+
+} // namespace zltdb

@@ -1,0 +1,698 @@
+#include "dms/server/DMS_ContentDirectory.h"
+
+#include "dms/cds/CDS_Model.h"
+#include "dms/db/ZLT_DBBrowse.h"
+#include "dms/db/ZLT_SQLite3.h"
+#include "dms/debug/ZLT_Debug.h"
+#include "dms/debug/ZLT_Error.h"
+#include "dms/device/DLNA_XmlHelper.h"
+#include "dms/dlna/DLNA_MimeType.h"
+#include "dms/server/DMS_Server.h"
+#include "dms/util/Util.h"
+#include "upnp/util/UpnpTools.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kAlbumArtOpen[] =
+    "<upnp:albumArtURI dlna:profileID=\"JPEG_TN\" xmlns:dlna=\"urn:schemas-dlna-org:metadata-1-0\" ";
+
+const char *textOf(const char *s)
+{
+    return s ? s : "";
+}
+
+bool hasText(const char *s)
+{
+    return s && *s;
+}
+
+const char *cdsServiceType(const Server *server)
+{
+    const uint32_t type = server && server->contentDirectory ? server->contentDirectory->serviceType : 0;
+    return Service_GetTypeText(type);
+}
+
+// Keeps what was written before the object when the object cannot be written whole.
+int finishObject(DidlDocument *doc, uint32_t before, bool ok)
+{
+    if (ok)
+        return 0;
+    DIDL_Truncate(doc, before);
+    return CDS_ERR_WRITE;
+}
+
+// Escaped text between raw tags (URLs hold none of the escaped characters but stay safe).
+bool appendEnclosed(DidlDocument *doc, const char *open, const char *text, const char *close)
+{
+    std::string value = textOf(text);
+    if (DIDL_CheckSpetialChar(value.c_str())) {
+        char *escaped = DIDL_changeSpetialChar(value.c_str());
+        if (!escaped)
+            return false;
+        value = escaped;
+        free(escaped);
+    }
+    return DIDL_AppendString(doc, open) && DIDL_AppendString(doc, value.c_str()) && DIDL_AppendString(doc, close);
+}
+
+bool writeContainer(DidlDocument *doc, const ZLT_ContainerInfo &c, int64_t childCount, bool withAlbumInfo)
+{
+    return DIDL_AppendString(doc, "<container") && (!hasText(c.browseID) || DIDL_AppendParam(doc, "id", c.browseID)) &&
+           (!hasText(c.parentID) || DIDL_AppendParam(doc, "parentID", c.parentID)) &&
+           DIDL_AppendValue(doc, "childCount", childCount) && DIDL_AppendValue(doc, "restricted", c.restricted) &&
+           DIDL_AppendValue(doc, "searchable", c.searchable) && DIDL_AppendString(doc, ">") &&
+           (!hasText(c.title) || DIDL_AppendTag(doc, "dc:title", c.title)) &&
+           DIDL_AppendTag(doc, "upnp:class", CDS_GetObjectClassName(c.classType)) &&
+           (!withAlbumInfo || !hasText(c.albumArt) || DIDL_AppendTag(doc, "zelta:AlbumInfo", c.albumArt)) &&
+           DIDL_AppendString(doc, "</container>");
+}
+
+int writeContainerExtend(const ZLT_ContainerInfo &c, DidlDocument *doc)
+{
+    if (strncmp(c.browseID, "file://", 7) == 0)
+        Debug_PrintTraceLow(ZLT_MODULE_DMS, "file browse : %s\n", c.browseID);
+    const uint32_t before = doc->length;
+    return finishObject(doc, before, writeContainer(doc, c, ZLT_getContainerChildCount(c.browseID), true));
+}
+
+bool writeItem(DidlDocument *doc, const char *objectId, const ZLT_ItemInfo &rec, const char *parentID,
+               int32_t classType)
+{
+    bool ok = DIDL_AppendString(doc, "<item") && (!hasText(rec.objectId) || DIDL_AppendParam(doc, "id", rec.objectId)) &&
+              (!hasText(rec.parentID) || DIDL_AppendParam(doc, "parentID", parentID ? parentID : rec.parentID)) &&
+              DIDL_AppendValue(doc, "restricted", 1) && DIDL_AppendString(doc, ">") &&
+              (!hasText(rec.title) || DIDL_AppendTag(doc, "dc:title", rec.title)) &&
+              DIDL_AppendTag(doc, "upnp:class", CDS_GetObjectClassName(classType));
+    if (!ok)
+        return false;
+    // The resources do not decide whether the item is written.
+    const uint32_t beforeRes = doc->length;
+    if (Contentdirectory_MakeResDidlFromFileDB(objectId, nullptr, doc) != 0)
+        DIDL_Truncate(doc, beforeRes);
+    if (rec.classType == CDS_CLASS_AUDIO_ITEM) {
+        ok = (!hasText(rec.artist) || DIDL_AppendTag(doc, "upnp:artist", rec.artist)) &&
+             (!hasText(rec.genre) || DIDL_AppendTag(doc, "upnp:genre", rec.genre)) &&
+             (!hasText(rec.album) || DIDL_AppendTag(doc, "upnp:album", rec.album));
+        if (ok && hasText(rec.year)) {
+            char meta[20];
+            snprintf(meta, sizeof(meta), "year=%s", rec.year);
+            ok = DIDL_AppendTag(doc, "zelta:MetaInfo", meta);
+        }
+    }
+    return ok && DIDL_AppendTag(doc, "dc:date", rec.creDate) && DIDL_AppendString(doc, "</item>");
+}
+
+int writeItemById(const char *objectId, const char *parentID, int32_t classType, DidlDocument *doc)
+{
+    if (!doc || !objectId)
+        return CDS_ERR_WRITE;
+    auto *rec = static_cast<ZLT_ItemInfo *>(calloc(1, sizeof(ZLT_ItemInfo)));
+    if (!rec)
+        return CDS_ERR_WRITE;
+    ZLT_getItemInfos(rec, objectId, classType);
+    const uint32_t before = doc->length;
+    const int rc = finishObject(doc, before, writeItem(doc, objectId, *rec, parentID, classType));
+    free(rec);
+    return rc;
+}
+
+template <typename T> std::vector<T *> zeroedRecords(size_t n)
+{
+    std::vector<T *> records(n, nullptr);
+    for (auto &r : records)
+        r = static_cast<T *>(calloc(1, sizeof(T)));
+    return records;
+}
+
+template <typename T> void freeRecords(std::vector<T *> &records)
+{
+    for (T *r : records)
+        free(r);
+    records.clear();
+}
+
+template <typename T> bool allAllocated(const std::vector<T *> &records)
+{
+    for (T *r : records)
+        if (!r)
+            return false;
+    return true;
+}
+
+uint32_t containersOf(uint64_t packed)
+{
+    return static_cast<uint32_t>(packed >> 32);
+}
+
+uint32_t itemsOf(uint64_t packed)
+{
+    return static_cast<uint32_t>(packed & 0xffffffffu);
+}
+
+// Writes containers then items; the number written goes to *written.
+void writePage(std::vector<ZLT_ContainerInfo *> &containers, std::vector<ZLT_ItemInfo *> &items, bool extend,
+               const char *parentOverride, DidlDocument *doc, uint32_t *written)
+{
+    *written = 0;
+    for (ZLT_ContainerInfo *c : containers) {
+        const int rc = extend ? writeContainerExtend(*c, doc)
+                              : ContentDirectory_MakeContainerFromFileDB(c->browseID, c->classType, nullptr, doc);
+        *written += rc == 0 ? 1 : 0;
+    }
+    for (ZLT_ItemInfo *i : items) {
+        const int rc =
+            extend || parentOverride
+                ? ContentDirectory_MakeItemFromFileDBWithParentID(i->objectId, parentOverride ? parentOverride : i->parentID,
+                                                                  i->classType, nullptr, doc)
+                : ContentDirectory_MakeItemFromFileDB(i->objectId, i->classType, nullptr, doc);
+        *written += rc == 0 ? 1 : 0;
+    }
+}
+
+std::string numberText(uint32_t n)
+{
+    return std::to_string(n);
+}
+
+// Result, NumberReturned, TotalMatches and (withUpdateId) UpdateID under the action's name.
+int setListResponse(const char *actionName, DidlDocument *doc, uint32_t returned, uint32_t total, bool withUpdateId,
+                    ActionRequestRecord *action, Server *server)
+{
+    char *result = DIDL_Print(doc);
+    const std::string n = result ? numberText(returned) : "0";
+    const std::string t = result ? numberText(total) : "0";
+    const char *type = cdsServiceType(server);
+    IXML_Document *response = nullptr;
+    int rc = UpnpAddToActionResponse(&response, actionName, type, "Result", textOf(result));
+    if (rc == 0)
+        rc = UpnpAddToActionResponse(&response, actionName, type, "NumberReturned", n.c_str());
+    if (rc == 0)
+        rc = UpnpAddToActionResponse(&response, actionName, type, "TotalMatches", t.c_str());
+    if (rc == 0 && withUpdateId)
+        rc = UpnpAddToActionResponse(&response, actionName, type, "UpdateID", "0");
+    free(result);
+    if (rc != 0) {
+        if (response)
+            ixmlDocument_free(response);
+        return rc;
+    }
+    action->ActionResult = response;
+    return 0;
+}
+
+// A finalised document holding what write put in, or null when write failed.
+template <typename Write> DidlDocument *writtenDocument(Write write)
+{
+    DidlDocument *doc = DIDL_Init();
+    if (!doc)
+        return nullptr;
+    if (write(doc) != 0) {
+        DIDL_Destroy(doc);
+        return nullptr;
+    }
+    DIDL_Finalize(doc);
+    return doc;
+}
+
+void setError(ActionRequestRecord *action, int code, const char *text)
+{
+    action->ErrCode = code;
+    snprintf(action->ErrStr, sizeof(action->ErrStr), "%s", text);
+}
+
+} // namespace
+
+int32_t ContentDirectory_PageCount(int32_t requestedCount)
+{
+    return requestedCount >= 1 && requestedCount <= CDS_PAGE_LIMIT ? requestedCount : CDS_PAGE_LIMIT;
+}
+
+int ContentDirectory_MakeFilterList(const char *filter, int kind, int32_t *out, int max)
+{
+    static const char *const kContainerDefaults[] = {"@id",        "@parentID", "@childCount", "@restricted",
+                                                     "searchable", "dc:title",  "upnp:class"};
+    static const char *const kItemDefaults[] = {"@id",        "@parentID",  "@restricted", "dc:title",
+                                                "upnp:class", "upnp:genre", "upnp:album"};
+    static const char *const kAlwaysPresent[] = {"@id", "dc:title", "upnp:class", "@parentID", "@restricted"};
+    int n = 0;
+    auto add = [&](int32_t code) {
+        if (n < max)
+            out[n++] = code;
+    };
+    if (kind == 1)
+        for (const char *name : kContainerDefaults)
+            add(CDS_GetItemInfoType(name));
+    else
+        for (const char *name : kItemDefaults)
+            add(CDS_GetItemInfoType(name));
+    if (!hasText(filter) || strchr(filter, '*'))
+        return n;
+    const std::string text = filter;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        const std::string name = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        bool always = false;
+        for (const char *a : kAlwaysPresent)
+            always = always || name == a;
+        if (const int32_t code = CDS_GetItemInfoType(name.c_str()); code != 0 && !always)
+            add(code);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return n;
+}
+
+int ContentDirectory_GetNumInputFilter(const char *filter)
+{
+    int n = 1;
+    for (const char *p = textOf(filter); *p; ++p)
+        n += *p == ',' ? 1 : 0;
+    return n;
+}
+
+int ContentDirectory_MakeContainerFromFileDB(const char *objectId, int32_t, void *, DidlDocument *doc)
+{
+    if (!doc || !objectId)
+        return CDS_ERR_WRITE;
+    auto *rec = static_cast<ZLT_ContainerInfo *>(calloc(1, sizeof(ZLT_ContainerInfo)));
+    if (!rec)
+        return CDS_ERR_WRITE;
+    ZLT_getContainerInfos(rec, objectId);
+    const uint32_t before = doc->length;
+    const int rc = finishObject(doc, before, writeContainer(doc, *rec, rec->childCount, false));
+    free(rec);
+    return rc;
+}
+
+int ContentDirectory_MakeItemFromFileDB(const char *objectId, int32_t classType, void *, DidlDocument *doc)
+{
+    return writeItemById(objectId, nullptr, classType, doc);
+}
+
+int ContentDirectory_MakeItemFromFileDBWithParentID(const char *objectId, const char *parentID, int32_t classType,
+                                                    void *, DidlDocument *doc)
+{
+    return writeItemById(objectId, parentID, classType, doc);
+}
+
+int Contentdirectory_MakeResDidlFromFileDB(const char *objectId, void *, DidlDocument *doc)
+{
+    const int n = ZLT_getResCount(objectId);
+    if (n <= 0)
+        return 0;
+    ZLT_ResInfo **records = ZLT_getResInfos(objectId, n);
+    if (!records)
+        return 0;
+    bool ok = true;
+    for (int i = 0; i < n && ok; ++i) {
+        const ZLT_ResInfo *r = records[i];
+        if (!r)
+            continue;
+        char *ext = Util_GetFileExtension(r->fullPath);
+        int32_t extId = ext ? Server_GetExtentionID(ext) : 0;
+        free(ext);
+        if (extId > DLNA_MIME_ANY)
+            extId = 0;
+        const int32_t k = MimeType_DetermineMimeType(GLOBAL_MIME_TYPE_STR[extId]);
+        const bool image = k >= 1 && k <= DLNA_MIME_IMAGE_END;
+        if (image || strstr(r->protocolInfo, "JPEG_TN")) {
+            if (image)
+                ok = appendEnclosed(doc, kAlbumArtOpen, "", "") && appendEnclosed(doc, ">", r->resUrl, "</upnp:albumArtURI>");
+            break;
+        }
+        ok = DIDL_AppendString(doc, "<res") &&
+             (k < DLNA_MIME_AUDIO_START || DIDL_AppendValue(doc, "duration", r->duration)) &&
+             (!(k > DLNA_MIME_VIDEO_START && k < DLNA_MIME_VIDEO_END) || !hasText(r->resolution) ||
+              DIDL_AppendParam(doc, "resolution", r->resolution)) &&
+             (!hasText(r->protocolInfo) || DIDL_AppendParam(doc, "protocolInfo", r->protocolInfo)) &&
+             appendEnclosed(doc, ">", r->resUrl, "</res>");
+    }
+    ZLT_freeResInfos(n, records);
+    return ok ? 0 : CDS_ERR_WRITE;
+}
+
+// ---- Browse ----
+
+int ContentDirectory_MakeMetadataDidlFromFileDB(BrowseRequest *request, DidlDocument *doc)
+{
+    const char *id = request->objectId;
+    struct Probe {
+        const char *table;
+        int32_t classType;
+    };
+    static const Probe kProbes[] = {{"video_tb", CDS_CLASS_VIDEO_ITEM},
+                                    {"audio_tb", CDS_CLASS_AUDIO_ITEM},
+                                    {"itunes_tb", CDS_CLASS_AUDIO_ITEM},
+                                    {"image_tb", CDS_CLASS_IMAGE_ITEM},
+                                    {"file_tb", 1}};
+    int rc = -1;
+    for (const Probe &p : kProbes) {
+        if (ZLT_hasID(p.table, id) == 0) {
+            rc = ContentDirectory_MakeItemFromFileDB(id, p.classType, nullptr, doc);
+            break;
+        }
+    }
+    if (rc == -1 && ZLT_hasID("container_tb", id) == 0) {
+        const int32_t classType = ZLT_getContainerType(id);
+        rc = classType >= CDS_CLASS_CONTAINER ? ContentDirectory_MakeContainerFromFileDB(id, classType, nullptr, doc)
+                                              : ContentDirectory_MakeItemFromFileDB(id, classType, nullptr, doc);
+    }
+    if (rc == -1) {
+        request->numberReturned = 0;
+        request->totalMatches = 0;
+        return 0;
+    }
+    request->numberReturned = 1;
+    request->totalMatches = 1;
+    return rc;
+}
+
+DidlDocument *ContentDirectory_BrowseMetadata(BrowseRequest *request)
+{
+    return writtenDocument(
+        [&](DidlDocument *doc) { return ContentDirectory_MakeMetadataDidlFromFileDB(request, doc); });
+}
+
+int ContentDirectory_MakeChildDidlFromFileDB(BrowseRequest *request, DidlDocument *doc, Server *server)
+{
+    const char *id = request->objectId;
+    if (!hasText(id))
+        return CDS_ERR_WRITE;
+    const int offset = request->startingIndex < 0 ? 0 : request->startingIndex;
+    const int count = ContentDirectory_PageCount(request->requestedCount);
+    Debug_PrintTraceMid(ZLT_MODULE_DMS, "[CDS] MakeChildDidlFromFileDB :OBJID:%s, offset : %d, request Count : %d\n",
+                        id, offset, count);
+    const SearchCaps *caps = server ? server->searchCaps : nullptr;
+    const uint32_t total = ZLT_getMaxChildCount(id, "", caps);
+    // The page is made of containers first, then items, as the two lists are written: its make-up
+    // is counted in that order, not in the order of the sort key, which would mix them.
+    const uint64_t page = ZLT_getChildItemCount(id, "", offset, count, "", caps);
+    const uint32_t allContainers = ZLT_getChildContainerCount(id, 0, count, "", caps);
+    std::vector<ZLT_ContainerInfo *> containers = zeroedRecords<ZLT_ContainerInfo>(containersOf(page));
+    std::vector<ZLT_ItemInfo *> items = zeroedRecords<ZLT_ItemInfo>(itemsOf(page));
+    if (!allAllocated(containers) || !allAllocated(items)) {
+        freeRecords(containers);
+        freeRecords(items);
+        return CDS_ERR_WRITE;
+    }
+    if (!containers.empty())
+        ZLT_getChildContainerList(id, request->sortCriteria, offset, static_cast<int>(containers.size()), "", caps,
+                                  containers.data());
+    // A page that starts among the containers continues with the first items.
+    const int itemOffset = static_cast<uint32_t>(offset) > allContainers ? offset - static_cast<int>(allContainers) : 0;
+    if (!items.empty())
+        ZLT_getChildFileList(id, request->sortCriteria, itemOffset, static_cast<int>(items.size()), "", caps,
+                             items.data());
+    uint32_t written = 0;
+    writePage(containers, items, true, nullptr, doc, &written);
+    freeRecords(containers);
+    freeRecords(items);
+    request->numberReturned = written;
+    request->totalMatches = total;
+    Debug_PrintTraceMid(ZLT_MODULE_DMS, "[CDS] MakeChildDidlFromFileDB : NumberReturned:%d, TotalMatches:%d\n",
+                        static_cast<int>(written), static_cast<int>(total));
+    return 0;
+}
+
+DidlDocument *ContentDirectory_DirectChildren(BrowseRequest *request, void *, Server *server)
+{
+    return writtenDocument(
+        [&](DidlDocument *doc) { return ContentDirectory_MakeChildDidlFromFileDB(request, doc, server); });
+}
+
+int ContentDirectory_BrowseResponse(BrowseRequest *request, void *reserved, ActionRequestRecord *action, Server *server)
+{
+    const uint32_t flag = request->browseFlag > 2 ? 0 : request->browseFlag;
+    DidlDocument *doc = nullptr;
+    if (flag == 1) {
+        doc = ContentDirectory_BrowseMetadata(request);
+        if (!doc)
+            return CDS_ERR_WRITE;
+        if (request->totalMatches == 0) {
+            DIDL_Destroy(doc);
+            setError(action, 701, "No such object");
+            Debug_PrintTraceMid(ZLT_MODULE_DLNA_SERVER, "item not found return 701");
+            return 0;
+        }
+    } else if (flag == 2) {
+        doc = ContentDirectory_DirectChildren(request, reserved, server);
+    }
+    if (!doc) {
+        action->ErrCode = 701;
+        return CDS_ERR_WRITE;
+    }
+    const int rc = setListResponse(GLOBAL_CDS_ACTION_NAME[4], doc, request->numberReturned, request->totalMatches,
+                                   true, action, server);
+    DIDL_Destroy(doc);
+    return rc;
+}
+
+// ---- Search ----
+
+int ContentDirectory_MakeSearchDidlFromFileDB(SearchRequest *request, const char *containerId, DidlDocument *doc,
+                                              Server *server)
+{
+    if (!hasText(containerId))
+        return CDS_ERR_WRITE;
+    const SearchCaps *caps = server ? server->searchCaps : nullptr;
+    const char *criteria = textOf(request->searchCriteria);
+    const uint32_t total = ZLT_getMaxChildCount(containerId, criteria, caps);
+    const int count = ContentDirectory_PageCount(request->requestedCount);
+    const int offset = request->startingIndex;
+    const uint64_t page = ZLT_getChildItemCount(containerId, "", offset, count, criteria, caps);
+    Debug_PrintTraceMid(ZLT_MODULE_DLNA_SERVER, "parentid: %s\n", containerId);
+    // Items follow all matching containers, as in Browse, so pages never overlap.
+    const uint32_t allContainers =
+        containersOf(ZLT_getChildItemCount(containerId, "", 0, total > 0 ? static_cast<int>(total) : 1, criteria, caps));
+    const int itemOffset = offset > 0 && static_cast<uint32_t>(offset) > allContainers
+                               ? offset - static_cast<int>(allContainers)
+                               : 0;
+    std::vector<ZLT_ContainerInfo *> containers = zeroedRecords<ZLT_ContainerInfo>(containersOf(page));
+    std::vector<ZLT_ItemInfo *> items = zeroedRecords<ZLT_ItemInfo>(itemsOf(page));
+    if (!allAllocated(containers) || !allAllocated(items)) {
+        freeRecords(containers);
+        freeRecords(items);
+        return CDS_ERR_WRITE;
+    }
+    if (!items.empty())
+        ZLT_getChildFileList(containerId, request->sortCriteria, itemOffset, static_cast<int>(items.size()), criteria,
+                             caps, items.data());
+    if (!containers.empty())
+        ZLT_getChildContainerList(containerId, request->sortCriteria, offset, static_cast<int>(containers.size()),
+                                  criteria, caps, containers.data());
+    uint32_t written = 0;
+    writePage(containers, items, false, nullptr, doc, &written);
+    freeRecords(containers);
+    freeRecords(items);
+    request->numberReturned = written;
+    request->totalMatches = total;
+    return 0;
+}
+
+DidlDocument *ContentDirectory_SearchResultdata(SearchRequest *request, void *, Server *server)
+{
+    return writtenDocument([&](DidlDocument *doc) {
+        return ContentDirectory_MakeSearchDidlFromFileDB(request, request->containerId, doc, server);
+    });
+}
+
+int ContentDirectory_SearchResponse(SearchRequest *request, void *reserved, ActionRequestRecord *action, Server *server)
+{
+    DidlDocument *doc = ContentDirectory_SearchResultdata(request, reserved, server);
+    if (!doc)
+        return CDS_ERR_WRITE;
+    const int rc = setListResponse(action->ActionName, doc, request->numberReturned, request->totalMatches, true,
+                                   action, server);
+    DIDL_Destroy(doc);
+    return rc;
+}
+
+void XBox360_BrowseData(ActionRequestRecord *action, Server *server)
+{
+    auto *node = reinterpret_cast<IXML_Node *>(action->ActionRequest);
+    const char *container = XmlHelper_GetTextNodeValue(node, "ContainerID");
+    const char *criteria = nullptr;
+    const char *defaultFilter = "";
+    if (container && strcmp(container, "15") == 0) {
+        criteria = "upnp:class derivedfrom \"object.item.videoItem\"";
+        defaultFilter = "dc:title,res,res@protection,@bitrate,upnp:genre,upnp:actor,res@microsoft:codec";
+    } else if (container && strcmp(container, "16") == 0) {
+        criteria = "upnp:class derivedfrom \"object.item.imageItem\"";
+    } else if (container) {
+        for (const char *id : {"4", "5", "6", "7", "100", "107", "D", "F"})
+            if (strcmp(container, id) == 0)
+                criteria = "upnp:class derivedfrom \"object.item.audioItem\"";
+    }
+    if (!criteria)
+        return;
+    const char *filter = XmlHelper_GetTextNodeValue(node, "Filter");
+    const char *start = XmlHelper_GetTextNodeValue(node, "StartingIndex");
+    const char *count = XmlHelper_GetTextNodeValue(node, "RequestedCount");
+    const char *sort = XmlHelper_GetTextNodeValue(node, "SortCriteria");
+    SearchRequest request = {};
+    request.containerId = const_cast<char *>("0");
+    request.searchCriteria = const_cast<char *>(criteria);
+    request.filter = const_cast<char *>(filter ? filter : defaultFilter);
+    request.sortCriteria = const_cast<char *>(sort ? sort : "");
+    request.startingIndex = start ? static_cast<int32_t>(strtol(start, nullptr, 10)) : 0;
+    request.requestedCount = count ? static_cast<int32_t>(strtol(count, nullptr, 10)) : 0;
+    ContentDirectory_SearchResponse(&request, nullptr, action, server);
+}
+
+// ---- X_BrowseMixedCategory ----
+
+int ContentDirectory_MakeMixedCategoryDidlFromFileDB(MixedCategoryRequest *request, DidlDocument *doc, Server *server)
+{
+    const char *type1 = request->categoryType1;
+    const char *type2 = request->categoryType2;
+    if (!hasText(type1) || !hasText(type2))
+        return CDS_ERR_WRITE;
+    const int offset = request->startingIndex < 0 ? 0 : request->startingIndex;
+    const int count = ContentDirectory_PageCount(request->requestedCount);
+    Debug_PrintTraceMid(ZLT_MODULE_DMS, "[CDS] MakeCategoryDidlFromFileDB :OBJID:%s, offset : %d, request Count : %d\n",
+                        type1, offset, count);
+    char parent[65];
+    snprintf(parent, sizeof(parent), "%s%s%s", type1, "+", type2);
+    auto plain = [](const char *t) {
+        return !strcmp(t, "artist") || !strcmp(t, "album") || !strcmp(t, "genre") || !strcmp(t, "year");
+    };
+    const SearchCaps *caps = server ? server->searchCaps : nullptr;
+    uint32_t total = 0;
+    uint64_t page = 0;
+    const bool bothPlain = plain(type1) && plain(type2);
+    if (bothPlain) {
+        total = ZLT_getMaxChildCount("songs", "", caps);
+        page = ZLT_getChildItemCount("songs", request->sortCriteria, offset, count, "", caps);
+    } else {
+        total = ZLT_getMaxChildCount_Extend(type1, type2, "");
+        page = ZLT_getChildItemCount_Extend(type1, type2, request->sortCriteria, offset, count, "");
+        Debug_PrintTraceMid(ZLT_MODULE_DMS,
+                            "[CDS] MakeCategoryDidlFromFileDB :maxItemCnt :%d, itemCnt : %d, request Count : %d\n",
+                            static_cast<int>(total), static_cast<int>(itemsOf(page)), count);
+    }
+    const uint32_t nc = containersOf(page);
+    std::vector<ZLT_ItemInfo *> items = zeroedRecords<ZLT_ItemInfo>(itemsOf(page));
+    if (!allAllocated(items)) {
+        freeRecords(items);
+        return CDS_ERR_WRITE;
+    }
+    if (items.empty()) {
+        request->numberReturned = nc;
+        request->totalMatches = total;
+        return 0;
+    }
+    if (bothPlain)
+        ZLT_getChildFileList(parent, request->sortCriteria, offset, static_cast<int>(items.size()), "", caps,
+                             items.data());
+    else
+        ZLT_getChildFileList_Extend(type1, type2, request->sortCriteria, offset, static_cast<int>(items.size()), "",
+                                    items.data());
+    std::vector<ZLT_ContainerInfo *> none;
+    uint32_t written = 0;
+    writePage(none, items, false, parent, doc, &written);
+    freeRecords(items);
+    request->numberReturned = written + nc;
+    request->totalMatches = total;
+    Debug_PrintTraceMid(ZLT_MODULE_DMS, "[CDS] MakeChildDidlFromFileDB : NumberReturned:%d, TotalMatches:%d\n",
+                        static_cast<int>(request->numberReturned), static_cast<int>(total));
+    return 0;
+}
+
+DidlDocument *ContentDirectory_MixedCategory(MixedCategoryRequest *request, void *, Server *server)
+{
+    return writtenDocument(
+        [&](DidlDocument *doc) { return ContentDirectory_MakeMixedCategoryDidlFromFileDB(request, doc, server); });
+}
+
+int ContentDirectory_XBrowseMixedCategoryResponse(MixedCategoryRequest *request, void *reserved,
+                                                  ActionRequestRecord *action, Server *server)
+{
+    DidlDocument *doc = ContentDirectory_MixedCategory(request, reserved, server);
+    if (!doc) {
+        action->ErrCode = 701;
+        return CDS_ERR_WRITE;
+    }
+    const int rc = setListResponse(GLOBAL_CDS_ACTION_NAME[16], doc, request->numberReturned, request->totalMatches,
+                                   false, action, server);
+    DIDL_Destroy(doc);
+    return rc;
+}
+
+// ---- X_GetAudioCategoryData ----
+
+char *ContentDirectory_CategoryData(void)
+{
+    Util_StringData *data = Util_StringData_Init();
+    if (!data)
+        return nullptr;
+    bool ok = true;
+    for (int type : {ZLT_TB_GENRE, ZLT_TB_ARTIST, ZLT_TB_YEAR}) {
+        int n = ZLT_getKXDependItemCount(ZLT_DB_MAIN, type);
+        if (n < 0)
+            n = 0;
+        ok = ok && Util_StringData_BeginTag(data, "Category", ZLT_getKXDependFieldName(type));
+        if (n > 0) {
+            std::vector<ZLT_ContainerInfo *> records = zeroedRecords<ZLT_ContainerInfo>(static_cast<size_t>(n));
+            if (allAllocated(records)) {
+                ZLT_getChildContainerList(ZLT_getKXDependContainerName(type), "", 0, n, "", nullptr, records.data());
+                for (ZLT_ContainerInfo *r : records)
+                    if (!Util_StringData_InsertItem(data, "CategoryData", r->title, r->browseID))
+                        Debug_PrintTraceMid(ZLT_MODULE_DMS, "category %s left out", r->browseID);
+            }
+            freeRecords(records);
+        }
+        ok = ok && Util_StringData_EndTag(data, "Category");
+    }
+    ok = ok && Util_StringData_Finalize(data, "CategoryList");
+    char *text = ok ? data->text : nullptr;
+    if (ok)
+        data->text = nullptr;
+    Util_StringData_Free(data);
+    return text;
+}
+
+int ContentDirectory_X_GetAudio_CategoryData(void *, ActionRequestRecord *action, Server *server)
+{
+    char *text = ContentDirectory_CategoryData();
+    if (!text) {
+        action->ErrCode = 701;
+        return CDS_ERR_WRITE;
+    }
+    IXML_Document *response = nullptr;
+    const int rc = UpnpAddToActionResponse(&response, GLOBAL_CDS_ACTION_NAME[15], cdsServiceType(server),
+                                           "CategoryTypeList", text);
+    free(text);
+    if (rc != 0) {
+        if (response)
+            ixmlDocument_free(response);
+        return rc;
+    }
+    action->ActionResult = response;
+    return 0;
+}
+
+int ContentDirectory_SetActionResponse(int32_t index, const char *value, ActionRequestRecord *action, Server *server)
+{
+    if (!server)
+        return ZLT_ERR_NULL_PARAM;
+    if (index < 0 || index >= CDS_ACTION_COUNT)
+        index = 0;
+    IXML_Document *response = nullptr;
+    const int rc = UpnpAddToActionResponse(&response, GLOBAL_CDS_ACTION_NAME[index], cdsServiceType(server),
+                                           GLOBAL_CDS_ACTION_ARG[index], value);
+    if (rc != 0) {
+        if (response)
+            ixmlDocument_free(response);
+        return rc;
+    }
+    action->ActionResult = response;
+    return 0;
+}

@@ -1,0 +1,418 @@
+#include "upnp/soap/Soap.h"
+#include "upnp/api/UpnpErrors.h"
+#include "upnp/api/UpnpWebConfig.h"
+#include "upnp/http/HttpMessage.h"
+#include "upnp/util/UpnpTools.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+const char ContentTypeHeader[] = "CONTENT-TYPE: text/xml; charset=\"utf-8\"\r\n";
+
+namespace {
+
+#define SOAP_START_TAG                                                                                           \
+    "<s:Envelope xmlns:s=\"" SOAP_ENVELOPE_NS "\" s:encodingStyle=\"" SOAP_ENCODING_NS "\">"
+
+const char kResponseStart[] = SOAP_START_TAG "<s:Body>\n";
+const char kResponseEnd[] = "</s:Body> </s:Envelope>";
+const char kQueryStart[] = SOAP_START_TAG "\n<s:Body>\n<u:QueryStateVariableResponse xmlns:u=\"" SOAP_CONTROL_NS
+                           "\">\n<return>";
+const char kQueryEnd[] = "</return>\n</u:QueryStateVariableResponse>\n</s:Body>\n</s:Envelope>\n";
+const char kFaultStart[] = SOAP_START_TAG "\n<s:Body>\n<s:Fault>\n<faultcode>s:Client</faultcode>\n"
+                           "<faultstring>UPnPError</faultstring>\n<detail>\n<UPnPError xmlns=\"" SOAP_CONTROL_NS
+                           "\">\n<errorCode>";
+const char kFaultMiddle[] = "</errorCode>\n<errorDescription>";
+const char kFaultEnd[] = "</errorDescription>\n</UPnPError>\n</detail>\n</s:Fault>\n</s:Body>\n</s:Envelope>\n";
+
+static_assert(sizeof(kResponseStart) - 1 == 133 && sizeof(kResponseEnd) - 1 == 23);
+static_assert(sizeof(kQueryStart) - 1 == 216 && sizeof(kQueryEnd) - 1 == 66);
+static_assert(sizeof(kFaultStart) - 1 == 286 && sizeof(kFaultMiddle) - 1 == 31 && sizeof(kFaultEnd) - 1 == 78);
+
+const char kInvalidAction[] = "Invalid Action";
+const char kInvalidVar[] = "Invalid Var";
+
+bool isTokenChar(unsigned char c)
+{
+    return c > 32 && c < 127 && !strchr("()<>@,;:\\\"/[]?={}", c);
+}
+
+// The response or fault head with the given status and Content-Length.
+int makeHead(membuffer *buf, HttpMessage *request, int status, long long contentLength)
+{
+    int major = 1, minor = 1;
+    http_CalcResponseVersion(request->major_version, request->minor_version, &major, &minor);
+    char *block = UpnpCustomHTTPHeadersCopy();
+    membuffer_init(buf);
+    const int rc = http_MakeMessage(buf, major, minor, "RNsDsSAXcc", status, contentLength, ContentTypeHeader,
+                                    "EXT:\r\n", block, "tarnivel");
+    free(block);
+    return rc;
+}
+
+void sendBody(SocketInfo *info, membuffer *head, const char *start, size_t startLen, const char *body,
+              size_t bodyLen, const char *end, size_t endLen)
+{
+    int timeout = SOAP_TIMEOUT;
+    http_SendMessage(info, &timeout, "bbbb", head->buf, head->length, start, startLen, body, bodyLen, end, endLen);
+}
+
+void sendActionResponse(SocketInfo *info, IXML_Document *result, HttpMessage *request)
+{
+    DOMString text = ixmlPrintNode(reinterpret_cast<IXML_Node *>(result));
+    if (!text) {
+        send_error_response(info, 501, "Out of memory", request);
+        return;
+    }
+    const size_t len = strlen(text);
+    membuffer head;
+    if (makeHead(&head, request, 200, static_cast<long long>(len + 156)) != 0) {
+        ixmlFreeDOMString(text);
+        send_error_response(info, 501, "Out of memory", request);
+        return;
+    }
+    sendBody(info, &head, kResponseStart, sizeof(kResponseStart) - 1, text, len, kResponseEnd,
+             sizeof(kResponseEnd) - 1);
+    membuffer_destroy(&head);
+    ixmlFreeDOMString(text);
+}
+
+void sendQueryResponse(SocketInfo *info, const char *value, HttpMessage *request)
+{
+    const size_t len = strlen(value);
+    membuffer head;
+    if (makeHead(&head, request, 200, static_cast<long long>(len + 282)) != 0) {
+        send_error_response(info, 501, "Out of memory", request);
+        return;
+    }
+    sendBody(info, &head, kQueryStart, sizeof(kQueryStart) - 1, value, len, kQueryEnd, sizeof(kQueryEnd) - 1);
+    membuffer_destroy(&head);
+}
+
+// The SOAPACTION value: the header itself for a SOAP POST; for M-POST the header named by the
+// MAN namespace number followed by "-SOAPACTION".
+bool soapActionValue(HttpMessage *request, std::string &out)
+{
+    memptr value;
+    if (request->method == SOAPMETHOD_POST) {
+        if (!httpmsg_find_hdr(request, HDR_SOAPACTION, &value))
+            return false;
+        out.assign(value.buf, value.length);
+        return true;
+    }
+    if (!httpmsg_find_hdr(request, HDR_MAN, &value))
+        return false;
+    memptr uri, ns;
+    if (matchstr(value.buf, value.length, "%q%i ; ns = %s", &uri, &ns) != PARSE_OK)
+        return false;
+    const std::string name = std::string(ns.buf, ns.length) + "-SOAPACTION";
+    HttpHeader *header = httpmsg_find_hdr_str(request, name.c_str());
+    if (!header)
+        return false;
+    out.assign(header->value.buf, header->value.length);
+    return true;
+}
+
+// The action name: the token right after '#'.
+bool actionNameOf(const std::string &soapAction, std::string &name)
+{
+    const size_t hash = soapAction.find('#');
+    if (hash == std::string::npos)
+        return false;
+    size_t end = hash + 1;
+    while (end < soapAction.size() && isTokenChar(static_cast<unsigned char>(soapAction[end])))
+        ++end;
+    name = soapAction.substr(hash + 1, end - hash - 1);
+    return !name.empty();
+}
+
+IXML_Node *firstElementChild(IXML_Node *node)
+{
+    for (IXML_Node *c = node ? ixmlNode_getFirstChild(node) : nullptr; c; c = ixmlNode_getNextSibling(c))
+        if (ixmlNode_getNodeType(c) == eELEMENT_NODE)
+            return c;
+    return nullptr;
+}
+
+// The action element re-parsed as a document of its own; null when the body has none whose
+// name contains the action name.
+IXML_Document *actionDocument(IXML_Document *doc, const char *actionName)
+{
+    IXML_Node *envelope = firstElementChild(reinterpret_cast<IXML_Node *>(doc));
+    if (!envelope)
+        return nullptr;
+    IXML_NodeList *bodies =
+        ixmlElement_getElementsByTagNameNS(reinterpret_cast<IXML_Element *>(envelope), "*", "Body");
+    IXML_Node *body = bodies ? ixmlNodeList_item(bodies, 0) : nullptr;
+    if (bodies)
+        ixmlNodeList_free(bodies);
+    IXML_Node *action = firstElementChild(body);
+    if (!action || !strstr(ixmlNode_getNodeName(action), actionName))
+        return nullptr;
+    DOMString text = ixmlPrintNode(action);
+    if (!text)
+        return nullptr;
+    IXML_Document *out = nullptr;
+    if (ixmlParseBufferEx(text, &out) != IXML_SUCCESS)
+        out = nullptr;
+    ixmlFreeDOMString(text);
+    return out;
+}
+
+// The requester's USER-AGENT value alone, "unknown" without one.
+void userAgentOf(HttpMessage *request, char out[NAME_SIZE])
+{
+    memptr value;
+    if (httpmsg_find_hdr(request, HDR_USER_AGENT, &value) && value.length > 0) {
+        const size_t n = value.length < NAME_SIZE - 1 ? value.length : NAME_SIZE - 1;
+        memcpy(out, value.buf, n);
+        out[n] = '\0';
+    } else {
+        namecopy(out, "unknown");
+    }
+}
+
+void handleAction(SocketInfo *info, HttpMessage *request, IXML_Document *doc, const char *actionName)
+{
+    IXML_Document *actionDoc = actionDocument(doc, actionName);
+    if (!actionDoc) {
+        send_error_response(info, 401, kInvalidAction, request);
+        return;
+    }
+    ActionRequestRecord rec = {};
+    UpnpEventCallback callback = nullptr;
+    void *cookie = nullptr;
+    const int rc = get_device_info(request, 0, doc, info->foreign_sockaddr.ss_family, rec.DevUDN, rec.ServiceID,
+                                   &callback, &cookie);
+    if (rc != 0) {
+        ixmlDocument_free(actionDoc);
+        send_error_response(info, rc, kInvalidAction, request);
+        return;
+    }
+    namecopy(rec.ActionName, actionName);
+    rec.ActionRequest = actionDoc;
+    rec.CtrlPtIPAddr = info->foreign_sockaddr;
+    userAgentOf(request, rec.UserAgent);
+    callback(UPNP_CONTROL_ACTION_REQUEST, &rec, cookie);
+    rec.ErrStr[LINE_SIZE - 1] = '\0';
+    if (rec.ErrCode != 0) {
+        if (rec.ErrStr[0])
+            send_error_response(info, rec.ErrCode, rec.ErrStr, request);
+        else
+            send_error_response(info, 501, "Action Failed", request);
+    } else if (!rec.ActionResult) {
+        send_error_response(info, 501, "Action Failed", request);
+    } else {
+        sendActionResponse(info, rec.ActionResult, request);
+    }
+    ixmlDocument_free(actionDoc);
+    if (rec.ActionResult)
+        ixmlDocument_free(rec.ActionResult);
+}
+
+// The text of an element's first child, following first children from the document.
+const char *queryVariableName(IXML_Document *doc)
+{
+    IXML_Node *envelope = firstElementChild(reinterpret_cast<IXML_Node *>(doc));
+    IXML_Node *body = firstElementChild(envelope);
+    IXML_Node *query = firstElementChild(body);
+    if (!query || !strstr(ixmlNode_getNodeName(query), "QueryStateVariable"))
+        return nullptr;
+    IXML_Node *varName = firstElementChild(query);
+    IXML_Node *text = varName ? ixmlNode_getFirstChild(varName) : nullptr;
+    return text ? ixmlNode_getNodeValue(text) : nullptr;
+}
+
+void handleQuery(SocketInfo *info, HttpMessage *request, IXML_Document *doc)
+{
+    const char *name = queryVariableName(doc);
+    if (!name) {
+        send_error_response(info, 404, kInvalidVar, request);
+        return;
+    }
+    StateVarRequestRecord rec = {};
+    UpnpEventCallback callback = nullptr;
+    void *cookie = nullptr;
+    if (get_device_info(request, 1, doc, info->foreign_sockaddr.ss_family, rec.DevUDN, rec.ServiceID, &callback,
+                        &cookie) != 0) {
+        send_error_response(info, 404, kInvalidVar, request);
+        return;
+    }
+    namecopy(rec.StateVarName, name);
+    rec.CtrlPtIPAddr = info->foreign_sockaddr;
+    callback(UPNP_CONTROL_GET_VAR_REQUEST, &rec, cookie);
+    rec.ErrStr[LINE_SIZE - 1] = '\0';
+    if (rec.ErrCode != 0 && !rec.ErrStr[0])
+        send_error_response(info, rec.ErrCode, "", request);
+    else if (rec.ErrCode != 0 || !rec.CurrentVal)
+        send_error_response(info, 404, kInvalidVar, request);
+    else
+        sendQueryResponse(info, rec.CurrentVal, request);
+    free(rec.CurrentVal);
+}
+
+// The first element named Body in the SOAP envelope namespace.
+IXML_Node *soapBody(IXML_Document *doc)
+{
+    IXML_NodeList *bodies = ixmlDocument_getElementsByTagNameNS(doc, SOAP_ENVELOPE_NS, "Body");
+    IXML_Node *body = bodies ? ixmlNodeList_item(bodies, 0) : nullptr;
+    if (bodies)
+        ixmlNodeList_free(bodies);
+    return body;
+}
+
+} // namespace
+
+int soap_element_depth(const char *text, size_t length, int limit)
+{
+    int depth = 0, deepest = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] != '<')
+            continue;
+        const char *rest = text + i;
+        const size_t left = length - i;
+        auto skipTo = [&](const char *end) {
+            const char *found = static_cast<const char *>(memmem(rest, left, end, strlen(end)));
+            i = found ? static_cast<size_t>(found - text) + strlen(end) - 1 : length;
+        };
+        if (left >= 4 && memcmp(rest, "<!--", 4) == 0) {
+            skipTo("-->");
+        } else if (left >= 9 && memcmp(rest, "<![CDATA[", 9) == 0) {
+            skipTo("]]>");
+        } else if (left >= 2 && (rest[1] == '?' || rest[1] == '!')) {
+            skipTo(">");
+        } else if (left >= 2 && rest[1] == '/') {
+            --depth;
+            skipTo(">");
+        } else {
+            const char *close = static_cast<const char *>(memchr(rest, '>', left));
+            const bool selfClosing = close && close > rest && close[-1] == '/';
+            if (!selfClosing && ++depth > deepest) {
+                deepest = depth;
+                if (deepest > limit)
+                    return deepest;
+            }
+            i = close ? static_cast<size_t>(close - text) : length;
+        }
+    }
+    return deepest;
+}
+
+void send_error_response(SocketInfo *info, int error_code, const char *err_msg, HttpMessage *hmsg)
+{
+    const std::string code = std::to_string(error_code);
+    // A description may come from the callback: it is escaped for the document it goes into.
+    const std::string text = UpnpXmlEscape(err_msg);
+    err_msg = text.c_str();
+    const size_t msgLen = text.size();
+    membuffer head;
+    if (makeHead(&head, hmsg, 500, static_cast<long long>(code.size() + msgLen + 395)) != 0)
+        return;
+    int timeout = SOAP_TIMEOUT;
+    http_SendMessage(info, &timeout, "bbbbbb", head.buf, head.length, kFaultStart, sizeof(kFaultStart) - 1,
+                     code.c_str(), code.size(), kFaultMiddle, sizeof(kFaultMiddle) - 1, err_msg, msgLen, kFaultEnd,
+                     sizeof(kFaultEnd) - 1);
+    membuffer_destroy(&head);
+}
+
+int check_soap_action_header(HttpMessage *request, const char *urn, char **actionName)
+{
+    *actionName = nullptr;
+    memptr value;
+    if (!httpmsg_find_hdr(request, HDR_SOAPACTION, &value) || value.length == 0)
+        return UPNP_E_INVALID_ACTION;
+    const std::string header(value.buf, value.length);
+    const size_t hash = header.find('#');
+    const size_t urnLen = strlen(urn);
+    if (hash == std::string::npos || urnLen < 2)
+        return UPNP_E_INVALID_ACTION;
+    // The type without its version: any version of the service is accepted.
+    const size_t typeLen = urnLen - 2;
+    if (hash < typeLen + 1 || header[0] != '"' || header.compare(1, typeLen, urn, typeLen) != 0)
+        return UPNP_E_INVALID_ACTION;
+    const size_t quote = header.find('"', hash + 1);
+    const std::string name = header.substr(hash + 1, quote == std::string::npos ? std::string::npos : quote - hash - 1);
+    if (name.empty())
+        return UPNP_E_INVALID_ACTION;
+    *actionName = strdup(name.c_str());
+    return *actionName ? 0 : UPNP_E_OUTOF_MEMORY;
+}
+
+int check_soap_body(IXML_Document *doc, const char *urn, const char *actionName)
+{
+    IXML_Node *action = firstElementChild(soapBody(doc));
+    const char *ns = action ? ixmlNode_getNamespaceURI(action) : nullptr;
+    const char *local = action ? ixmlNode_getLocalName(action) : nullptr;
+    const size_t urnLen = strlen(urn);
+    if (!ns || !local || urnLen < 2 || strcmp(local, actionName) != 0 || strncmp(ns, urn, urnLen - 2) != 0)
+        return UPNP_E_INVALID_ACTION;
+    return 0;
+}
+
+int get_device_info(HttpMessage *request, int isQuery, IXML_Document *actionDoc, int AddressFamily,
+                    char device_udn[NAME_SIZE], char service_id[NAME_SIZE], UpnpEventCallback *callback,
+                    void **cookie)
+{
+    const std::string path(request->uri.pathquery.buff, request->uri.pathquery.size);
+    HandleLock();
+    int handle = -1;
+    HandleInfo *h = nullptr;
+    if (GetDeviceHandleInfo(AddressFamily, &handle, &h) != HND_DEVICE) {
+        HandleUnlock();
+        return -1;
+    }
+    service_info *service = FindServiceControlURLPath(&h->ServiceTable, path.c_str());
+    if (!service) {
+        HandleUnlock();
+        return -1;
+    }
+    const char *urn = isQuery ? SOAP_CONTROL_NS : service->serviceType;
+    const int refusal = isQuery ? UPNP_E_INVALID_ACTION : UPNP_E_INVALID_SERVICE;
+    char *name = nullptr;
+    int rc = check_soap_action_header(request, urn, &name);
+    if (rc == 0)
+        rc = check_soap_body(actionDoc, urn, name);
+    free(name);
+    if (rc != 0) {
+        HandleUnlock();
+        return refusal;
+    }
+    namecopy(device_udn, service->UDN);
+    namecopy(service_id, service->serviceId);
+    *callback = h->Callback;
+    *cookie = h->Cookie;
+    HandleUnlock();
+    return 0;
+}
+
+void soap_device_callback(HttpParser *, HttpMessage *request, SocketInfo *info)
+{
+    if (!has_xml_content_type(request)) {
+        send_error_response(info, 401, kInvalidAction, request);
+        return;
+    }
+    std::string soapAction, actionName;
+    if (!soapActionValue(request, soapAction) || !actionNameOf(soapAction, actionName)) {
+        send_error_response(info, 401, kInvalidAction, request);
+        return;
+    }
+    const std::string body(request->entity.buf ? request->entity.buf : "", request->entity.length);
+    if (soap_element_depth(body.data(), body.size(), SOAP_MAX_ELEMENT_DEPTH) > SOAP_MAX_ELEMENT_DEPTH) {
+        send_error_response(info, 501, "XML error", request);
+        return;
+    }
+    IXML_Document *doc = nullptr;
+    const int prc = ixmlParseBufferEx(body.c_str(), &doc);
+    if (prc != IXML_SUCCESS) {
+        send_error_response(info, prc == IXML_INSUFFICIENT_MEMORY ? UPNP_E_OUTOF_MEMORY : 501, "XML error", request);
+        return;
+    }
+    if (actionName == "QueryStateVariable")
+        handleQuery(info, request, doc);
+    else
+        handleAction(info, request, doc, actionName.c_str());
+    ixmlDocument_free(doc);
+}

@@ -1,0 +1,635 @@
+// SOAP control and GENA eventing of the stack, both sides, over the veth pair: a registered
+// device whose callback the test drives, raw requests, and a small HTTP listener standing in for
+// a subscriber's callback URL.
+
+#include "FakeClock.h"
+#include "support/Netns.h"
+#include "support/RawHttp.h"
+
+#include "upnp/api/UpnpApi.h"
+#include "upnp/api/UpnpErrors.h"
+#include "upnp/gena/Gena.h"
+#include "upnp/soap/Soap.h"
+#include "upnp/util/UpnpTools.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char kUdn[] = "uuid:0a0b0c0d-0000-1111-2222-333344445555";
+const char kCdsType[] = "urn:schemas-upnp-org:service:ContentDirectory:1";
+const char kCdsId[] = "urn:upnp-org:serviceId:ContentDirectory";
+const char kDescription[] =
+    "<?xml version=\"1.0\"?>\n<root xmlns=\"urn:schemas-upnp-org:device-1-0\"><specVersion><major>1</major>"
+    "<minor>0</minor></specVersion><device><deviceType>urn:schemas-upnp-org:device:MediaServer:1</deviceType>"
+    "<UDN>uuid:0a0b0c0d-0000-1111-2222-333344445555</UDN><serviceList><service>"
+    "<serviceType>urn:schemas-upnp-org:service:ContentDirectory:1</serviceType>"
+    "<serviceId>urn:upnp-org:serviceId:ContentDirectory</serviceId><SCPDURL>/cds.xml</SCPDURL>"
+    "<controlURL>/cdscontrol</controlURL><eventSubURL>/cdsevent</eventSubURL></service>"
+    "</serviceList></device></root>";
+
+const char kEnvelopeStart[] = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                              "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">";
+
+// What the device callback does with an action (set by each test).
+std::mutex gCallbackMutex;
+std::function<void(ActionRequestRecord *)> gOnAction;
+std::vector<std::string> gSids;
+std::atomic<int> gAcceptCount{1};
+
+int deviceCallback(Upnp_EventType type, void *event, void *)
+{
+    if (type == UPNP_CONTROL_ACTION_REQUEST) {
+        std::function<void(ActionRequestRecord *)> fn;
+        {
+            std::lock_guard lock(gCallbackMutex);
+            fn = gOnAction;
+        }
+        if (fn)
+            fn(static_cast<ActionRequestRecord *>(event));
+    } else if (type == UPNP_EVENT_SUBSCRIPTION_REQUEST) {
+        auto *rec = static_cast<SubscriptionRequestRecord *>(event);
+        {
+            std::lock_guard lock(gCallbackMutex);
+            gSids.emplace_back(rec->Sid);
+        }
+        const char *names[] = {"SystemUpdateID", "ContainerUpdateIDs"};
+        const char *values[] = {"0", "a&b"};
+        UpnpAcceptSubscription(1, rec->UDN, rec->ServiceId, names, values, gAcceptCount, rec->Sid);
+    }
+    return 0;
+}
+
+std::string otherAddress()
+{
+    return strcmp(UpnpGetServerIpAddress(), "10.77.0.2") == 0 ? "10.77.0.3" : "10.77.0.2";
+}
+
+// A request from the given local address (the other veth address unless said).
+std::string exchange(const std::string &request, const std::string &from = {})
+{
+    return qm::test::exchangeFrom(from.empty() ? otherAddress() : from, UpnpGetServerIpAddress(), UpnpGetServerPort(),
+                                  request);
+}
+
+std::string header(const std::string &reply, const std::string &name)
+{
+    const std::string head = reply.substr(0, reply.find("\r\n\r\n"));
+    size_t pos = 0;
+    while ((pos = head.find("\r\n", pos)) != std::string::npos) {
+        pos += 2;
+        if (strncasecmp(head.c_str() + pos, (name + ":").c_str(), name.size() + 1) == 0) {
+            size_t start = pos + name.size() + 1;
+            while (start < head.size() && head[start] == ' ')
+                ++start;
+            return head.substr(start, head.find("\r\n", start) - start);
+        }
+    }
+    return "<none>";
+}
+
+std::string body(const std::string &reply)
+{
+    const size_t at = reply.find("\r\n\r\n");
+    return at == std::string::npos ? "" : reply.substr(at + 4);
+}
+
+std::string soapRequest(const std::string &action, const std::string &element, const std::string &extraHeaders = {},
+                        const std::string &contentType = "text/xml; charset=\"utf-8\"")
+{
+    const std::string b = std::string(kEnvelopeStart) + "<s:Body>" + element + "</s:Body></s:Envelope>";
+    return "POST /cdscontrol HTTP/1.1\r\nHOST: x\r\nCONTENT-TYPE: " + contentType +
+           "\r\nSOAPACTION: \"urn:schemas-upnp-org:service:ContentDirectory:1#" + action + "\"\r\n" + extraHeaders +
+           "CONTENT-LENGTH: " + std::to_string(b.size()) + "\r\n\r\n" + b;
+}
+
+std::string browseElement(const std::string &name = "Browse")
+{
+    return "<u:" + name + " xmlns:u=\"urn:schemas-upnp-org:service:ContentDirectory:1\"><ObjectID>0</ObjectID></u:" +
+           name + ">";
+}
+
+// The errorCode and errorDescription of a fault.
+std::pair<std::string, std::string> fault(const std::string &reply)
+{
+    const std::string b = body(reply);
+    auto between = [&](const std::string &open, const std::string &close) {
+        const size_t s = b.find(open);
+        if (s == std::string::npos)
+            return std::string("<none>");
+        const size_t e = b.find(close, s);
+        return b.substr(s + open.size(), e - s - open.size());
+    };
+    return {between("<errorCode>", "</errorCode>"), between("<errorDescription>", "</errorDescription>")};
+}
+
+// A subscriber's callback URL: answers every NOTIFY with the given status and keeps it.
+class Subscriber {
+public:
+    explicit Subscriber(int status = 200) : status_(status)
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        sockaddr_in addr = {};
+        addr.sin_family = AF_INET;
+        inet_pton(AF_INET, otherAddress().c_str(), &addr.sin_addr);
+        EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+        listen(fd_, 16);
+        socklen_t len = sizeof(addr);
+        getsockname(fd_, reinterpret_cast<sockaddr *>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Subscriber()
+    {
+        stop_ = true;
+        thread_.join();
+        close(fd_);
+    }
+    std::string url() const { return "http://" + otherAddress() + ":" + std::to_string(port_) + "/event"; }
+    void setStatus(int status) { status_ = status; }
+
+    // The NOTIFYs received so far, waiting up to timeoutMs for at least n.
+    std::vector<std::string> wait(size_t n, int timeoutMs = 3000)
+    {
+        std::unique_lock lock(mutex_);
+        cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return received_.size() >= n; });
+        return received_;
+    }
+
+private:
+    void run()
+    {
+        while (!stop_) {
+            pollfd pfd = {fd_, POLLIN, 0};
+            if (poll(&pfd, 1, 50) != 1)
+                continue;
+            const int c = accept(fd_, nullptr, nullptr);
+            std::string in;
+            char buf[4096];
+            for (;;) {
+                const size_t headEnd = in.find("\r\n\r\n");
+                if (headEnd != std::string::npos) {
+                    const std::string cl = header(in, "CONTENT-LENGTH");
+                    const size_t length = cl == "<none>" ? 0 : std::stoul(cl);
+                    if (in.size() >= headEnd + 4 + length)
+                        break;
+                }
+                pollfd p = {c, POLLIN, 0};
+                if (poll(&p, 1, 2000) != 1)
+                    break;
+                const ssize_t n = recv(c, buf, sizeof(buf), 0);
+                if (n <= 0)
+                    break;
+                in.append(buf, static_cast<size_t>(n));
+            }
+            // The trailing line feed the sender puts after the counted body.
+            pollfd p = {c, POLLIN, 0};
+            if (poll(&p, 1, 20) == 1) {
+                const ssize_t n = recv(c, buf, sizeof(buf), MSG_DONTWAIT);
+                if (n > 0)
+                    in.append(buf, static_cast<size_t>(n));
+            }
+            const std::string answer = "HTTP/1.1 " + std::to_string(status_.load()) + " X\r\nContent-Length: 0\r\n\r\n";
+            send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+            close(c);
+            std::lock_guard lock(mutex_);
+            received_.push_back(in);
+            cv_.notify_all();
+        }
+    }
+
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<int> status_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<std::string> received_;
+};
+
+std::string subscribe(const std::string &headers)
+{
+    return exchange("SUBSCRIBE /cdsevent HTTP/1.1\r\nHOST: x\r\n" + headers + "\r\n");
+}
+
+class ControlNetnsVeth : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QM_REQUIRE_NETNS();
+        {
+            std::lock_guard lock(gCallbackMutex);
+            gOnAction = nullptr;
+            gSids.clear();
+        }
+        gAcceptCount = 1;
+        ASSERT_EQ(UpnpInit(nullptr, 49410), 0);
+        ASSERT_EQ(UpnpRegisterRootDevice2(UPNPREG_BUF_DESC, kDescription, strlen(kDescription), 1, deviceCallback,
+                                          nullptr, &handle_),
+                  0);
+        ASSERT_EQ(handle_, 1);
+    }
+    void TearDown() override { UpnpFinish(); }
+
+    static void onAction(std::function<void(ActionRequestRecord *)> fn)
+    {
+        std::lock_guard lock(gCallbackMutex);
+        gOnAction = std::move(fn);
+    }
+
+    std::string control() const
+    {
+        return "http://" + std::string(UpnpGetServerIpAddress()) + ":" + std::to_string(UpnpGetServerPort()) +
+               "/cdscontrol";
+    }
+
+    UpnpDevice_Handle handle_ = -1;
+};
+
+void answerBrowse(ActionRequestRecord *rec)
+{
+    IXML_Document *doc = nullptr;
+    UpnpAddToActionResponse(&doc, "Browse", kCdsType, "Result", "<DIDL-Lite>&</DIDL-Lite>");
+    UpnpAddToActionResponse(&doc, "Browse", kCdsType, "NumberReturned", "0");
+    rec->ActionResult = doc;
+}
+
+} // namespace
+
+TEST_F(ControlNetnsVeth, ActionResponseEnvelopeIsByteExact)
+{
+    std::string agent;
+    onAction([&](ActionRequestRecord *rec) {
+        agent = rec->UserAgent;
+        EXPECT_STREQ(rec->ActionName, "Browse");
+        EXPECT_STREQ(rec->DevUDN, kUdn);
+        EXPECT_STREQ(rec->ServiceID, kCdsId);
+        answerBrowse(rec);
+    });
+    const std::string reply = exchange(soapRequest("Browse", browseElement(), "USER-AGENT: Peer/1.0\r\n"));
+    ASSERT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
+    EXPECT_EQ(agent, "Peer/1.0");
+    const std::string b = body(reply);
+    const std::string prefix = std::string(kEnvelopeStart) + "<s:Body>\n";
+    ASSERT_EQ(prefix.size(), 133u);
+    EXPECT_EQ(b.rfind(prefix, 0), 0u) << b;
+    EXPECT_EQ(b.substr(b.size() - 23), "</s:Body> </s:Envelope>");
+    EXPECT_EQ(header(reply, "Content-Length"), std::to_string(b.size()));
+    EXPECT_NE(b.find("<Result>&lt;DIDL-Lite&gt;&amp;&lt;/DIDL-Lite&gt;</Result>"), std::string::npos) << b;
+    EXPECT_EQ(header(reply, "CONTENT-TYPE"), "text/xml; charset=\"utf-8\"");
+    EXPECT_EQ(header(reply, "EXT"), "");
+    EXPECT_EQ(header(reply, "X-User-Agent"), "tarnivel");
+
+    // Without a User-Agent the callback reads "unknown".
+    const std::string plain = soapRequest("Browse", browseElement());
+    exchange(plain);
+    EXPECT_EQ(agent, "unknown");
+
+    // The client side sends an action to the device and reads the response back.
+    IXML_Document *action = UpnpMakeAction("Browse", kCdsType, 1, "ObjectID", "0");
+    ASSERT_NE(action, nullptr);
+    IXML_Document *response = nullptr;
+    std::string url = control();
+    std::string type = kCdsType;
+    EXPECT_EQ(SoapSendAction(url.data(), type.data(), action, &response), 0);
+    ASSERT_NE(response, nullptr);
+    DOMString text = ixmlPrintNode(reinterpret_cast<IXML_Node *>(response));
+    EXPECT_NE(std::string(text).find("NumberReturned"), std::string::npos) << text;
+    ixmlFreeDOMString(text);
+    ixmlDocument_free(response);
+    ixmlDocument_free(action);
+}
+
+TEST_F(ControlNetnsVeth, FaultsByTheTable)
+{
+    onAction([](ActionRequestRecord *rec) {
+        const char *name = rec->ActionName;
+        if (strcmp(name, "Fail") == 0) {
+            rec->ErrCode = 701;
+            snprintf(rec->ErrStr, sizeof(rec->ErrStr), "No such object");
+        } else if (strcmp(name, "Angle") == 0) {
+            rec->ErrCode = 720;
+            snprintf(rec->ErrStr, sizeof(rec->ErrStr), "a<b&c");
+        } else if (strcmp(name, "Silent") == 0) {
+            rec->ErrCode = 720;
+        } else if (strcmp(name, "Browse") == 0) {
+            answerBrowse(rec);
+        }
+    });
+    std::string deep = "<u:Browse xmlns:u=\"urn:schemas-upnp-org:service:ContentDirectory:1\">";
+    for (int i = 0; i < 200; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 200; ++i)
+        deep += "</a>";
+    deep += "</u:Browse>";
+    const std::string body2 = std::string(kEnvelopeStart) + "<s:Body>" + browseElement() + "</s:Body></s:Envelope>";
+    struct Case {
+        const char *name;
+        std::string request;
+        std::string code, text;
+    };
+    const Case cases[] = {
+        {"text/plain", soapRequest("Browse", browseElement(), "", "text/plain"), "401", "Invalid Action"},
+        {"element named otherwise", soapRequest("Browse", browseElement("BrowseX")), "-111", "Invalid Action"},
+        {"newer service version",
+         "POST /cdscontrol HTTP/1.1\r\nHOST: x\r\nCONTENT-TYPE: text/xml\r\n"
+         "SOAPACTION: \"urn:schemas-upnp-org:service:ContentDirectory:2#Browse\"\r\nCONTENT-LENGTH: " +
+             std::to_string(body2.size()) + "\r\n\r\n" + body2,
+         "<none>", "<none>"},
+        {"M-POST with only 01-SOAPACTION",
+         "M-POST /cdscontrol HTTP/1.1\r\nHOST: x\r\nCONTENT-TYPE: text/xml\r\n"
+         "MAN: \"http://schemas.xmlsoap.org/soap/envelope/\"; ns=01\r\n"
+         "01-SOAPACTION: \"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"\r\nCONTENT-LENGTH: " +
+             std::to_string(body2.size()) + "\r\n\r\n" + body2,
+         "-111", "Invalid Action"},
+        {"bad XML", soapRequest("Browse", "<u:Browse><broken></u:Browse>"), "501", "XML error"},
+        {"deep nesting", soapRequest("Browse", deep), "501", "XML error"},
+        {"callback error", soapRequest("Fail", browseElement("Fail")), "701", "No such object"},
+        {"callback text with markup", soapRequest("Angle", browseElement("Angle")), "720", "a&lt;b&amp;c"},
+        {"callback error without text", soapRequest("Silent", browseElement("Silent")), "501", "Action Failed"},
+        {"no result", soapRequest("Nothing", browseElement("Nothing")), "501", "Action Failed"},
+        {"variable query",
+         soapRequest("QueryStateVariable", "<u:QueryStateVariable xmlns:u=\"urn:schemas-upnp-org:control-1-0\">"
+                                           "<u:varName>SystemUpdateID</u:varName></u:QueryStateVariable>"),
+         "404", "Invalid Var"},
+    };
+    for (const Case &c : cases) {
+        const std::string reply = exchange(c.request);
+        const auto [code, text] = fault(reply);
+        EXPECT_EQ(code, c.code) << c.name << "\n" << reply;
+        EXPECT_EQ(text, c.text) << c.name;
+        if (c.code == "<none>") {
+            EXPECT_EQ(reply.rfind("HTTP/1.1 200 ", 0), 0u) << c.name << reply;
+            continue;
+        }
+        EXPECT_EQ(reply.rfind("HTTP/1.1 500 ", 0), 0u) << c.name << reply;
+        EXPECT_EQ(header(reply, "Content-Length"), std::to_string(body(reply).size())) << c.name;
+        EXPECT_EQ(body(reply).size(), c.code.size() + c.text.size() + 395) << c.name;
+    }
+    // The 701 fault of the table: 3 + 14 + 395.
+    EXPECT_EQ(header(exchange(soapRequest("Fail", browseElement("Fail"))), "Content-Length"), "412");
+    // A body over the limit is refused before it is read.
+    EXPECT_EQ(exchange("POST /cdscontrol HTTP/1.1\r\nHOST: x\r\nCONTENT-TYPE: text/xml\r\nSOAPACTION: "
+                       "\"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"\r\nCONTENT-LENGTH: 300001\r\n\r\n")
+                  .rfind("HTTP/1.1 413 ", 0),
+              0u);
+
+    // The client side reads a fault as its UPnP code.
+    IXML_Document *action = UpnpMakeAction("Fail", kCdsType, 0, nullptr);
+    IXML_Document *response = nullptr;
+    std::string url = control();
+    std::string type = kCdsType;
+    EXPECT_EQ(SoapSendAction(url.data(), type.data(), action, &response), 701);
+    if (response)
+        ixmlDocument_free(response);
+    ixmlDocument_free(action);
+    char *value = nullptr;
+    EXPECT_EQ(SoapGetServiceVarStatus(url.data(), "SystemUpdateID", &value), 404);
+    EXPECT_EQ(value, nullptr);
+}
+
+TEST_F(ControlNetnsVeth, SubscriptionAnswersAndTimeouts)
+{
+    Subscriber sub;
+    const std::string callback = "CALLBACK: <" + sub.url() + ">\r\n";
+    struct Case {
+        const char *name;
+        std::string headers;
+        int status;
+        std::string timeout;
+    };
+    const Case cases[] = {
+        {"infinite", callback + "NT: upnp:event\r\nTIMEOUT: Second-infinite\r\n", 200, "Second-300"},
+        {"no time-out", callback + "NT: upnp:event\r\n", 200, "Second-1801"},
+        {"sixty seconds, NT in capitals", callback + "NT: UPNP:EVENT\r\nTIMEOUT: Second-60\r\n", 200, "Second-60"},
+        {"NT and SID", callback + "NT: upnp:event\r\nSID: uuid:x\r\n", 400, ""},
+        {"other NT", callback + "NT: upnp:other\r\n", 412, ""},
+        {"no CALLBACK", "NT: upnp:event\r\n", 412, ""},
+        {"relative CALLBACK", "CALLBACK: </event>\r\nNT: upnp:event\r\n", 412, ""},
+        {"CALLBACK naming another host", "CALLBACK: <http://10.9.9.9:5000/event>\r\nNT: upnp:event\r\n", 412, ""},
+        {"renewal of an unknown SID", "SID: uuid:unknown\r\n", 412, ""},
+        {"renewal with NT", "SID: uuid:unknown\r\nNT: upnp:event\r\n", 400, ""},
+    };
+    for (const Case &c : cases) {
+        const std::string reply = subscribe(c.headers);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 " + std::to_string(c.status) + " ", 0), 0u) << c.name << reply;
+        if (c.status != 200)
+            continue;
+        EXPECT_EQ(header(reply, "TIMEOUT"), c.timeout) << c.name;
+        const std::string sid = header(reply, "SID");
+        EXPECT_EQ(sid.rfind("uuid:", 0), 0u) << c.name;
+        EXPECT_EQ(sid.size(), 41u) << c.name;
+        EXPECT_EQ(header(reply, "Content-Length"), "0") << c.name;
+    }
+    // One client may hold only a few subscriptions on a service.
+    int refused = 0;
+    for (int i = 0; i < GENA_MAX_SUBSCRIPTIONS_PER_CLIENT + 2; ++i)
+        refused += subscribe(callback + "NT: upnp:event\r\n").rfind("HTTP/1.1 500 ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(refused, 5) << "three were taken above, the cap is " << GENA_MAX_SUBSCRIPTIONS_PER_CLIENT;
+}
+
+TEST_F(ControlNetnsVeth, EventsReachTheSubscriberInOrder)
+{
+    Subscriber sub;
+    gAcceptCount = 2;
+    const std::string reply = subscribe("CALLBACK: <" + sub.url() + ">\r\nNT: upnp:event\r\n");
+    ASSERT_EQ(reply.rfind("HTTP/1.1 200 ", 0), 0u) << reply;
+    const std::string sid = header(reply, "SID");
+    std::vector<std::string> got = sub.wait(1);
+    ASSERT_EQ(got.size(), 1u);
+    const std::string propertySet = "<e:propertyset xmlns:e=\"urn:schemas-upnp-org:event-1-0\">\n<e:property>\n"
+                                    "<SystemUpdateID>0</SystemUpdateID>\n</e:property>\n<e:property>\n"
+                                    "<ContainerUpdateIDs>a&amp;b</ContainerUpdateIDs>\n</e:property>\n"
+                                    "</e:propertyset>\n\n";
+    const std::string &first = got[0];
+    EXPECT_EQ(first.rfind("NOTIFY /event HTTP/1.1\r\n", 0), 0u) << first;
+    EXPECT_EQ(header(first, "SEQ"), "0");
+    EXPECT_EQ(header(first, "SID"), sid);
+    EXPECT_EQ(header(first, "NT"), "upnp:event");
+    EXPECT_EQ(header(first, "NTS"), "upnp:propchange");
+    EXPECT_EQ(header(first, "CONTENT-LENGTH"), std::to_string(propertySet.size() + 1));
+    EXPECT_EQ(body(first).substr(0, propertySet.size()), propertySet);
+    EXPECT_EQ(UpnpAcceptSubscription(handle_, kUdn, kCdsId, nullptr, nullptr, 0, sid.c_str()), UPNP_E_INVALID_SID)
+        << "a subscription is accepted once";
+
+    // A burst of events arrives with its SEQs in order.
+    for (int i = 1; i <= 5; ++i) {
+        const std::string value = std::to_string(i);
+        const char *names[] = {"SystemUpdateID"};
+        const char *values[] = {value.c_str()};
+        ASSERT_EQ(UpnpNotify(handle_, kUdn, kCdsId, names, values, 1), 0);
+    }
+    got = sub.wait(6);
+    ASSERT_EQ(got.size(), 6u);
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(header(got[i], "SEQ"), std::to_string(i));
+        EXPECT_NE(got[i].find("<SystemUpdateID>" + std::to_string(i) + "</SystemUpdateID>"), std::string::npos);
+    }
+
+    // A subscriber answering 412 no longer knows the SID: it gets nothing more.
+    sub.setStatus(412);
+    const char *names[] = {"SystemUpdateID"};
+    const char *values[] = {"7"};
+    ASSERT_EQ(UpnpNotify(handle_, kUdn, kCdsId, names, values, 1), 0);
+    ASSERT_EQ(sub.wait(7).size(), 7u);
+    sub.setStatus(200);
+    ASSERT_EQ(UpnpNotify(handle_, kUdn, kCdsId, names, values, 1), 0);
+    EXPECT_EQ(sub.wait(8, 500).size(), 7u);
+    EXPECT_EQ(subscribe("SID: " + sid + "\r\n").rfind("HTTP/1.1 412 ", 0), 0u);
+}
+
+TEST_F(ControlNetnsVeth, KeyAdvancesAfterAFailedDeliveryAndExpiredSubscriptionsGo)
+{
+    FakeClock clock;
+    std::string url;
+    std::string sid;
+    {
+        Subscriber gone;
+        url = gone.url();
+        const std::string reply = subscribe("CALLBACK: <" + url + ">\r\nNT: upnp:event\r\nTIMEOUT: Second-100\r\n");
+        sid = header(reply, "SID");
+        ASSERT_EQ(gone.wait(1).size(), 1u);
+    }
+    // Nobody listens now: the next event fails, yet the key moves on.
+    const char *names[] = {"SystemUpdateID"};
+    const char *values[] = {"1"};
+    ASSERT_EQ(UpnpNotify(handle_, kUdn, kCdsId, names, values, 1), 0);
+    HandleLock();
+    HandleInfo *h = nullptr;
+    GetHandleInfo(handle_, &h);
+    service_info *service = FindServiceId(&h->ServiceTable, kCdsId, kUdn);
+    HandleUnlock();
+    for (int i = 0; i < 100; ++i) {
+        HandleLock();
+        subscription *s = GetSubscriptionSID(sid.c_str(), service);
+        const int key = s ? s->ToSendEventKey : -1;
+        HandleUnlock();
+        if (key == 2)
+            break;
+        usleep(20000);
+    }
+    HandleLock();
+    subscription *s = GetSubscriptionSID(sid.c_str(), service);
+    EXPECT_EQ(s ? s->ToSendEventKey : -1, 2);
+    HandleUnlock();
+
+    EXPECT_EQ(subscribe("SID: " + sid + "\r\nTIMEOUT: Second-100\r\n").rfind("HTTP/1.1 200 ", 0), 0u);
+    clock.advanceSeconds(101);
+    EXPECT_EQ(subscribe("SID: " + sid + "\r\n").rfind("HTTP/1.1 412 ", 0), 0u) << "an expired SID is not renewed";
+    // The sweep removes expired subscriptions nobody looks up.
+    Subscriber other;
+    ASSERT_EQ(subscribe("CALLBACK: <" + other.url() + ">\r\nNT: upnp:event\r\nTIMEOUT: Second-10\r\n")
+                  .rfind("HTTP/1.1 200 ", 0),
+              0u);
+    // Only the time of day moves, so the periodic sweep does not run first.
+    clock.advanceWallMicros(11 * 1000000LL);
+    EXPECT_EQ(gena_sweep_expired(), 1);
+    EXPECT_EQ(gena_sweep_expired(), 0);
+    // The periodic sweep takes expired subscriptions away by itself.
+    ASSERT_EQ(subscribe("CALLBACK: <" + other.url() + ">\r\nNT: upnp:event\r\nTIMEOUT: Second-10\r\n")
+                  .rfind("HTTP/1.1 200 ", 0),
+              0u);
+    clock.advanceSeconds(GENA_SWEEP_INTERVAL + 1);
+    int left = 1;
+    for (int i = 0; i < 100 && left; ++i) {
+        usleep(20000);
+        HandleLock();
+        left = service->TotalSubscriptions;
+        HandleUnlock();
+    }
+    EXPECT_EQ(left, 0);
+}
+
+TEST_F(ControlNetnsVeth, ClientSideSubscribesAndReceivesEvents)
+{
+    const std::string eventUrl =
+        "http://" + std::string(UpnpGetServerIpAddress()) + ":" + std::to_string(UpnpGetServerPort()) + "/cdsevent";
+    // A control point of this stack: its handle sits beside the device's.
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::pair<int, std::string>> events;
+    static std::function<void(int, void *)> sink;
+    sink = [&](int type, void *event) {
+        std::lock_guard lock(mutex);
+        if (type == UPNP_EVENT_NOTIFICATION) {
+            auto *rec = static_cast<EventNotificationRecord *>(event);
+            DOMString text = ixmlPrintNode(reinterpret_cast<IXML_Node *>(rec->ChangedVariables));
+            events.emplace_back(rec->EventKey, std::string(rec->Sid) + " " + text);
+            ixmlFreeDOMString(text);
+        }
+        cv.notify_all();
+    };
+    HandleLock();
+    auto *client = static_cast<HandleInfo *>(calloc(1, sizeof(HandleInfo)));
+    client->HType = HND_CLIENT;
+    client->Callback = [](Upnp_EventType type, void *event, void *) {
+        sink(type, event);
+        return 0;
+    };
+    HandleTable[2] = client;
+    HandleUnlock();
+
+    int timeout = 5; // raised to the shortest time-out a control point asks for
+    char sid[44];
+    ASSERT_EQ(genaSubscribe(2, eventUrl.c_str(), &timeout, sid), 0);
+    EXPECT_EQ(timeout, CP_MINIMUM_SUBSCRIPTION_TIME);
+    EXPECT_EQ(std::string(sid).rfind("uuid:", 0), 0u);
+    {
+        std::unique_lock lock(mutex);
+        cv.wait_for(lock, std::chrono::seconds(3), [&] { return !events.empty(); });
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].first, 0);
+        EXPECT_EQ(events[0].second.rfind(std::string(sid) + " ", 0), 0u) << "the local SID";
+        EXPECT_NE(events[0].second.find("<SystemUpdateID>0</SystemUpdateID>"), std::string::npos) << events[0].second;
+    }
+    timeout = 40;
+    EXPECT_EQ(genaRenewSubscription(2, sid, &timeout), 0);
+    EXPECT_EQ(timeout, 40);
+    EXPECT_EQ(genaRenewSubscription(2, "uuid:unknown", &timeout), UPNP_E_INVALID_SID);
+    EXPECT_EQ(genaUnSubscribe(2, sid), 0);
+    EXPECT_EQ(genaUnSubscribe(2, sid), UPNP_E_INVALID_SID);
+
+    // Incoming NOTIFYs that name no subscription, or are malformed, are refused.
+    struct Case {
+        const char *name;
+        std::string request;
+        int status;
+    };
+    const std::string ok = "NT: upnp:event\r\nNTS: upnp:propchange\r\nCONTENT-TYPE: text/xml\r\n";
+    const std::string set = "<e:propertyset xmlns:e=\"urn:schemas-upnp-org:event-1-0\"/>";
+    const Case cases[] = {
+        {"no SID", "NOTIFY / HTTP/1.1\r\nHOST: x\r\nSEQ: 0\r\n" + ok, 412},
+        {"bad SEQ", "NOTIFY / HTTP/1.1\r\nHOST: x\r\nSID: uuid:a\r\nSEQ: x\r\n" + ok, 400},
+        {"other NTS",
+         "NOTIFY / HTTP/1.1\r\nHOST: x\r\nSID: uuid:a\r\nSEQ: 1\r\nNT: upnp:event\r\nNTS: upnp:other\r\n", 412},
+        {"unknown SID", "NOTIFY / HTTP/1.1\r\nHOST: x\r\nSID: uuid:a\r\nSEQ: 1\r\n" + ok, 412},
+    };
+    for (const Case &c : cases) {
+        const std::string request =
+            c.request + "CONTENT-LENGTH: " + std::to_string(set.size()) + "\r\n\r\n" + set;
+        EXPECT_EQ(exchange(request).rfind("HTTP/1.1 " + std::to_string(c.status) + " ", 0), 0u) << c.name;
+    }
+    HandleLock();
+    HandleTable[2] = nullptr;
+    HandleUnlock();
+    genaUnregisterClient(2);
+    freeClientSubList(client->ClientSubList);
+    free(client);
+}
