@@ -7,6 +7,7 @@
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "support/MainQueuePump.h"
+#include "support/NotificationRecorder.h"
 #include "support/model/RecordingSpeaker.h"
 
 #include <QJsonDocument>
@@ -107,6 +108,16 @@ inline void runAnswer(const QString &xml, const std::shared_ptr<ZQSpeaker> &spea
     ZQBaseHandler::dispatch(makeHandler(sharedHandlerRegistry(), root.name(), root.childText(kMethodTagName)),
                             *document, speaker);
     pumpMainQueue();
+}
+
+// The names `recorder` saw posted with `object` as the object, in order.
+inline QStringList postedFor(const NotificationRecorder &recorder, const void *object)
+{
+    QStringList names;
+    for (const auto &r : recorder.records())
+        if (r.object == object)
+            names << r.name;
+    return names;
 }
 
 } // namespace qm::test

@@ -65,11 +65,7 @@ public: // the case table's checks take the fixture
     // The names posted for this speaker, in order.
     QStringList posted(const qm::test::NotificationRecorder &recorder) const
     {
-        QStringList names;
-        for (const auto &r : recorder.records())
-            if (r.object == speaker.get())
-                names << r.name;
-        return names;
+        return qm::test::postedFor(recorder, speaker.get());
     }
     static std::shared_ptr<ZQMusicItem> oldItemIn(const qm::test::NotificationRecorder::Record &r)
     {

@@ -55,13 +55,10 @@ public: // the case tables' checks take the fixture
         e->setMediaId(mediaId);
         return e;
     }
+    // The names posted for this speaker, in order.
     QStringList posted(const qm::test::NotificationRecorder &recorder) const
     {
-        QStringList names;
-        for (const auto &r : recorder.records())
-            if (r.object == speaker.get())
-                names << r.name;
-        return names;
+        return qm::test::postedFor(recorder, speaker.get());
     }
 
     std::shared_ptr<SentLogSpeaker> speaker = SentLogSpeaker::at("127.0.0.3");
