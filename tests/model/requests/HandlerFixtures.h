@@ -5,6 +5,7 @@
 #include "model/ZQRequestConstants.h"
 #include "model/requests/ZQReplyDispatch.h"
 #include "model/speaker/ZQRemoteDeviceInfo.h"
+#include "model/sources/ZQSourceSet.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "support/MainQueuePump.h"
 #include "support/NotificationRecorder.h"
@@ -119,5 +120,40 @@ inline QStringList postedFor(const NotificationRecorder &recorder, const void *o
             names << r.name;
     return names;
 }
+
+// As runAnswer, for answers whose handlers finish on a background strand: waits until every queue
+// is idle.
+inline void runQueuedAnswer(const QString &xml, const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    runAnswer(xml, speaker);
+    ASSERT_TRUE(drainQueues());
+}
+
+// The speaker's streaming-service source of that identifier; null when it has none.
+inline std::shared_ptr<ZQCPMSource> serviceSource(const std::shared_ptr<ZQSpeaker> &speaker, const QString &identifier)
+{
+    const auto set = speaker->cpmSources();
+    return set ? std::dynamic_pointer_cast<ZQCPMSource>(set->sourceWithIdentifier(identifier)) : nullptr;
+}
+
+// The titles of list rows, in order.
+inline QStringList titles(const ZQCPMSource::Items &items)
+{
+    QStringList out;
+    for (const auto &item : items)
+        out << item->title();
+    return out;
+}
+
+// A speaker with its streaming-service sources, for the service handlers.
+class ServiceHandlersTest : public ::testing::Test
+{
+protected:
+    ServiceHandlersTest() { pumpMainQueue(); } // the speaker fills its sources there
+    void TearDown() override { drainQueues(); }
+    std::shared_ptr<ZQCPMSource> source(const QString &identifier) const { return serviceSource(speaker, identifier); }
+
+    std::shared_ptr<SentLogSpeaker> speaker = SentLogSpeaker::at("127.0.0.2");
+};
 
 } // namespace qm::test
