@@ -1,5 +1,7 @@
 #include "dms/db/ZLT_DBInternal.h"
 
+#include "dms/db/ZLT_DBQueryTerms.h"
+
 #include "dms/debug/ZLT_Debug.h"
 #include "dms/util/Util.h"
 
@@ -77,6 +79,42 @@ int64_t Statement::columnInt(int column) const { return stmt_ ? sqlite3_column_i
 bool Statement::columnIsNull(int column) const
 {
     return !stmt_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+SongPage::SongPage(sqlite3 *db, const std::string &columns, const std::string &fromWhere, const std::string &order)
+    : db_(db), columns_(columns)
+{
+    keys_ = std::make_unique<Statement>(db, ("SELECT [src], [rid]" + orderTerms(order) + " FROM " + fromWhere + " " +
+                                             order + " LIMIT :count OFFSET :offset")
+                                                .c_str());
+}
+
+SongPage::~SongPage() = default;
+
+int SongPage::step()
+{
+    static const char *const kTables[3] = {"audio_tb", "itunes_tb", "favourites_tb"};
+    for (;;) {
+        const int rc = keys_->step();
+        if (rc != SQLITE_ROW)
+            return rc;
+        const int64_t src = keys_->columnInt(0);
+        if (src < 0 || src > 2)
+            return SQLITE_CORRUPT;
+        std::unique_ptr<Statement> &fetch = fetch_[src];
+        if (!fetch)
+            fetch = std::make_unique<Statement>(
+                db_, ("SELECT " + columns_ + " FROM [" + kTables[src] + "] WHERE [rowid] = :rid").c_str());
+        if (!fetch->ok())
+            return fetch->prepareResult();
+        fetch->reset();
+        fetch->integer(":rid", keys_->columnInt(1));
+        current_ = fetch.get();
+        const int found = fetch->step();
+        // a row that another thread's write removed since its key was read is passed over
+        if (found != SQLITE_DONE)
+            return found;
+    }
 }
 
 int exec(sqlite3 *db, const char *sql)
