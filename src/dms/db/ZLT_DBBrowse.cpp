@@ -124,10 +124,7 @@ uint32_t ZLT_getMaxChildCount(const char *id, const char *criteria, const Search
         return static_cast<uint32_t>(countOne(st));
     }
     if (strcmp(id, "songs") == 0) {
-        // each table's own count reads its b-tree, not every row through the song view
-        Statement st(zelta_db, "SELECT (SELECT COUNT(*) FROM [audio_tb]) + (SELECT COUNT(*) FROM [itunes_tb] WHERE "
-                               "NOT EXISTS (SELECT 1 FROM [audio_tb] AS [a] WHERE [a].[browseID] = "
-                               "[itunes_tb].[browseID]))");
+        Statement st(zelta_db, kSongCount);
         return static_cast<uint32_t>(countOne(st));
     }
     Statement st(zelta_db, "SELECT COUNT(*) FROM (SELECT [browseID] FROM [container_tb] WHERE [parentID] = :id "

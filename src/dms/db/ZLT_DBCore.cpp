@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace zltdb {
 
@@ -16,11 +18,89 @@ void logError(sqlite3 *db, const char *format)
     Debug_PrintError(ZLT_MODULE_DB, format, db ? sqlite3_errmsg(db) : "no database");
 }
 
-Statement::Statement(sqlite3 *db, const char *sql)
+namespace {
+
+// Idle prepared statements of the main connection by their text.
+struct StatementCache {
+    std::mutex mutex; // guards everything below
+    std::map<std::string, std::vector<sqlite3_stmt *>> idle;
+    sqlite3 *db = nullptr; // the connection they belong to
+    size_t count = 0;
+};
+constexpr size_t kMaxCachedStatements = 256;
+constexpr size_t kMaxCachedPerText = 4; // look-ups of one text running side by side
+
+StatementCache &statementCache()
+{
+    static StatementCache c;
+    return c;
+}
+
+sqlite3_stmt *takeStatement(sqlite3 *db, const std::string &sql)
+{
+    StatementCache &c = statementCache();
+    std::lock_guard lock(c.mutex);
+    if (c.db != db)
+        return nullptr;
+    auto it = c.idle.find(sql);
+    if (it == c.idle.end() || it->second.empty())
+        return nullptr;
+    sqlite3_stmt *stmt = it->second.back();
+    it->second.pop_back();
+    --c.count;
+    return stmt;
+}
+
+// True when the statement was kept; only the current main connection's statements are.
+bool keepStatement(sqlite3 *db, const std::string &sql, sqlite3_stmt *stmt)
+{
+    StatementCache &c = statementCache();
+    std::lock_guard lock(c.mutex);
+    if (db != zelta_db.load())
+        return false;
+    if (c.db != db) {
+        if (c.count > 0)
+            return false; // the old connection's statements are still being forgotten
+        c.db = db;
+    }
+    std::vector<sqlite3_stmt *> &list = c.idle[sql];
+    if (c.count >= kMaxCachedStatements || list.size() >= kMaxCachedPerText)
+        return false;
+    list.push_back(stmt);
+    ++c.count;
+    return true;
+}
+
+} // namespace
+
+void forgetStatements(sqlite3 *db)
+{
+    std::vector<sqlite3_stmt *> idle;
+    {
+        StatementCache &c = statementCache();
+        std::lock_guard lock(c.mutex);
+        if (c.db != db)
+            return;
+        for (auto &[sql, list] : c.idle)
+            idle.insert(idle.end(), list.begin(), list.end());
+        c.idle.clear();
+        c.count = 0;
+        c.db = nullptr;
+    }
+    for (sqlite3_stmt *stmt : idle)
+        sqlite3_finalize(stmt);
+}
+
+Statement::Statement(sqlite3 *db, const char *sql) : db_(db)
 {
     if (!db) {
         prepareResult_ = SQLITE_MISUSE;
         return;
+    }
+    if (db == zelta_db.load()) {
+        sql_ = sql;
+        if ((stmt_ = takeStatement(db, sql_)))
+            return;
     }
     prepareResult_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
     if (prepareResult_ != SQLITE_OK) {
@@ -30,7 +110,18 @@ Statement::Statement(sqlite3 *db, const char *sql)
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement()
+{
+    if (!stmt_)
+        return;
+    if (!sql_.empty()) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        if (keepStatement(db_, sql_, stmt_))
+            return;
+    }
+    sqlite3_finalize(stmt_);
+}
 
 int Statement::index(const char *name) const { return stmt_ ? sqlite3_bind_parameter_index(stmt_, name) : 0; }
 

@@ -55,7 +55,9 @@ void closeReaders();
 // Logs the connection's error text with the given format ("SQL error: %s\n\n" and the like).
 void logError(sqlite3 *db, const char *format);
 
-// A prepared statement; every value is bound by parameter name.
+// A prepared statement; every value is bound by parameter name. Statements of the main
+// connection are kept prepared when they end and handed out again for the same text, so a
+// look-up made for every object of a page is parsed once, not once per object.
 class Statement {
 public:
     Statement(sqlite3 *db, const char *sql);
@@ -79,9 +81,14 @@ public:
 
 private:
     int index(const char *name) const;
+    sqlite3 *db_ = nullptr;
+    std::string sql_;
     sqlite3_stmt *stmt_ = nullptr;
     int prepareResult_ = SQLITE_OK;
 };
+// Finalises the statements kept for a connection; called once it is no longer the main
+// connection and before it is closed.
+void forgetStatements(sqlite3 *db);
 
 // A page of songs read in two steps: first the page's positions, which the indexes give
 // without reading the rows the offset skips, then each song's row by its table and rowid.

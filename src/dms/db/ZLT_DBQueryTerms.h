@@ -48,6 +48,10 @@ Condition singleCondition(const char *criterion, const SearchCaps *caps);
 inline constexpr const char kSongView[] =
     "(SELECT * FROM [audio_tb] UNION ALL SELECT * FROM [itunes_tb] WHERE NOT EXISTS "
     "(SELECT 1 FROM [audio_tb] AS [a] WHERE [a].[browseID] = [itunes_tb].[browseID]))";
+// The number of rows of the song view, counted on each table's own b-tree.
+inline constexpr const char kSongCount[] =
+    "SELECT (SELECT COUNT(*) FROM [audio_tb]) + (SELECT COUNT(*) FROM [itunes_tb] WHERE NOT EXISTS (SELECT 1 FROM "
+    "[audio_tb] AS [a] WHERE [a].[browseID] = [itunes_tb].[browseID]))";
 // favourites_tb is keyed by browseID: already one row per song.
 inline constexpr const char kFavouritesView[] = "(SELECT * FROM [favourites_tb])";
 // The same sets with each row's table ([src]: 0 audio_tb, 1 itunes_tb, 2 favourites_tb) and

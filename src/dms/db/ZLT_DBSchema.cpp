@@ -264,8 +264,10 @@ int ZLT_openDB(int dbId, const char *fileName)
     const bool main = handle == &zelta_db;
     if (main)
         closeReaders();
-    if (sqlite3 *old = handle->exchange(nullptr))
+    if (sqlite3 *old = handle->exchange(nullptr)) {
+        forgetStatements(old);
         sqlite3_close_v2(old);
+    }
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                                    nullptr);
@@ -308,6 +310,7 @@ int ZLT_closeDB2(int dbId)
     if (handle == &zelta_db)
         closeReaders();
     sqlite3 *db = handle->exchange(nullptr);
+    forgetStatements(db);
     return db ? sqlite3_close_v2(db) : -1;
 }
 
@@ -321,6 +324,7 @@ int ZLT_destoryDB(void)
     sqlite3 *db = zelta_db.exchange(nullptr); // no new statement starts on it from here
     if (!db)
         return 0;
+    forgetStatements(db);
     sqlite3_busy_timeout(db, 1);
     sqlite3_interrupt(db);
     // close_v2 defers the close until statements still running elsewhere are finalised; the
