@@ -32,8 +32,9 @@ constexpr size_t kMaxCachedPerText = 4; // look-ups of one text running side by 
 
 StatementCache &statementCache()
 {
-    static StatementCache c;
-    return c;
+    // never destroyed: connections may still close from exit handlers
+    static StatementCache *c = new StatementCache;
+    return *c;
 }
 
 sqlite3_stmt *takeStatement(sqlite3 *db, const std::string &sql)
