@@ -4,8 +4,8 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "Launch.h"
 #include "platform/Log.h"
-#include "platform/Resources.h"
 
 namespace {
 
@@ -22,16 +22,21 @@ int main(int argc, char *argv[])
 {
     std::signal(SIGPIPE, logBrokenPipe);
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillmesh"));
-    QApplication::setOrganizationName(QStringLiteral("Quillmesh"));
-    qm::Resources::installTranslations();
+    qm::launch::describeApplication();
+    qm::launch::answerOnTerminal(argc, argv);
+    const auto app = qm::launch::openDisplay(argc, argv);
+    const qm::launch::Options options = qm::launch::readOptions(*app);
+    const bool resourcesFound = qm::launch::loadResources();
+    if (options.smokeTest && !resourcesFound)
+        return qm::launch::kSmokeTestFailedStatus;
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Quillmesh"));
     window.resize(1200, 760);
+    if (options.smokeTest)
+        qm::launch::exitOnceShown(&window);
     window.show();
 
     qm::log("Quillmesh started");
-    return app.exec();
+    return app->exec();
 }

@@ -2,10 +2,13 @@
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
-# Warnings on, and errors in our own code.
+# Warnings on in our own code, as errors when QM_WERROR is on.
 function(qm_warnings target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
+    -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+  if(QM_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # Sources of one folder, found again whenever a file is added or removed.

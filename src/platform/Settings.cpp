@@ -2,6 +2,7 @@
 
 #include "platform/Defaults.h"
 
+#include <QDir>
 #include <QNetworkInterface>
 
 namespace qm::settings {
@@ -29,6 +30,32 @@ QString hubPageEncoding()
 void setHubVersionMarker(const QString &marker)
 {
     Defaults::standard().setText(QString::fromLatin1(kHubVersionMarkerKey), marker);
+}
+
+QString makerWebSite()
+{
+    return textOr(kMakerWebSiteKey, QStringLiteral("http://www.example.com"));
+}
+
+QString iTunesLibraryPath()
+{
+    Defaults &defaults = Defaults::standard();
+    defaults.sync();
+    const QVariantList recent = defaults.listValue(QString::fromLatin1(kITunesRecentDatabasePathsKey));
+    QString path = recent.isEmpty() ? QString() : recent.first().toString();
+    if (path.isEmpty())
+        path = QStringLiteral("~/Music/iTunes/iTunes Music Library.xml");
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path.replace(0, 1, QDir::homePath());
+    return QDir::cleanPath(path);
+}
+
+void setITunesRecentDatabasePaths(const QStringList &paths)
+{
+    QVariantList list;
+    for (const QString &p : paths)
+        list.append(p);
+    Defaults::standard().setList(QString::fromLatin1(kITunesRecentDatabasePathsKey), list);
 }
 
 ModelNamePatterns defaultModelNamePatterns()

@@ -4,6 +4,7 @@
 // store under the keys below, with neutral placeholder defaults that a packager can change.
 
 #include <QString>
+#include <QStringList>
 
 namespace qm::settings {
 
@@ -17,6 +18,13 @@ inline constexpr const char *kModelSeriesPrefix2Key = "ModelNameSeriesPrefix2"; 
 // The network interface to use for the speakers (Wi-Fi name, addresses); empty: chosen by the host.
 inline constexpr const char *kNetworkInterfaceKey = "NetworkInterface";
 
+// The maker's web site: the default manufacturer and model address of the media server.
+inline constexpr const char *kMakerWebSiteKey = "MakerWebSite";
+
+// The iTunes-format library files the user's music program lists, most recent first (a list of
+// paths, "~" for the home folder).
+inline constexpr const char *kITunesRecentDatabasePathsKey = "iTunesRecentDatabasePaths";
+
 // The hub's page: the text just before its firmware version, and the page's encoding.
 inline constexpr const char *kHubVersionMarkerKey = "HubVersionMarker";
 inline constexpr const char *kHubPageEncodingKey = "HubPageEncoding";
@@ -24,6 +32,11 @@ inline constexpr const char *kHubPageEncodingKey = "HubPageEncoding";
 QString hubVersionMarker();   // placeholder "FirmwareVersion"
 QString hubPageEncoding();    // "CP949"
 void setHubVersionMarker(const QString &marker);
+
+QString makerWebSite();       // placeholder "http://www.example.com"
+// The first recent library path, else "~/Music/iTunes/iTunes Music Library.xml"; "~" expanded.
+QString iTunesLibraryPath();
+void setITunesRecentDatabasePaths(const QStringList &paths);
 
 struct ModelNamePatterns
 {

@@ -52,10 +52,12 @@ TEST(MediaDbQueryTerms, ReducesOneCriterion)
 
 TEST(MediaDbQueryTerms, LongInputAndCapabilities)
 {
-    EXPECT_EQ(reduce("dc:title = \"" + std::string(300, 'a') + "\"").column, "");
+    // Built by append: g++ 12 at -O2 and above misreads literal + std::string as an
+    // out-of-bounds copy.
+    EXPECT_EQ(reduce(std::string("dc:title = \"").append(300, 'a').append("\"")).column, "");
     // 255 characters fit, with the pattern's four percent signs
-    const std::string v = reduce("dc:title contains \"" + std::string(235, 'a') + "\"").value;
-    EXPECT_EQ(v, "%%" + std::string(235, 'a') + "%%");
+    const std::string v = reduce(std::string("dc:title contains \"").append(235, 'a').append("\"")).value;
+    EXPECT_EQ(v, std::string("%%").append(235, 'a').append("%%"));
 
     SearchCaps *caps = Server_CreateSearchCapabilitiesList();
     ASSERT_NE(caps, nullptr);

@@ -82,10 +82,17 @@ void FakeDescriptionServer::run()
             const Answer &a = m_answers[next++];
             size_t sent = 0;
             while (sent < a.bytes.size()) {
-                const ssize_t n = send(c, a.bytes.data() + sent, a.bytes.size() - sent, MSG_NOSIGNAL);
+                const size_t chunk = a.trickleMs > 0 ? 1 : a.bytes.size() - sent;
+                const ssize_t n = send(c, a.bytes.data() + sent, chunk, MSG_NOSIGNAL);
                 if (n <= 0)
                     break;
                 sent += size_t(n);
+                if (a.trickleMs > 0) {
+                    // Until the next byte is due, the peer closes or the server stops.
+                    pollfd w[2] = {{c, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+                    if (poll(w, 2, a.trickleMs) != 0)
+                        break;
+                }
             }
             if (a.holdOpen) {
                 // Until the client gives up (or the server stops).

@@ -15,6 +15,7 @@ public:
     struct Answer {
         std::string bytes;
         bool holdOpen = false; // keep the connection open after sending, until the peer closes
+        int trickleMs = 0;     // send one byte at a time, this far apart
     };
 
     explicit FakeDescriptionServer(std::vector<Answer> answers);

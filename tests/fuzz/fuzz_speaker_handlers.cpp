@@ -1,6 +1,7 @@
 // Arbitrary answer bodies through the application's own handlers (speaker information, volume
-// and mute, groups) with a real speaker object and a groups registry observing, and arbitrary
-// bytes as the hub's page through its decoding and version parsing.
+// and mute, groups, service catalogue, lists and searches) with a real speaker object and a groups
+// registry observing, and arbitrary bytes as the hub's page through its decoding and version
+// parsing.
 
 #include "model/hub/ZQTextDecoding.h"
 #include "model/registry/ZQGroupsManager.h"
@@ -9,9 +10,11 @@
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "platform/AnswerReader.h"
+#include "platform/Dispatch.h"
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -53,6 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     (void)ZQSpeakersManager::parsingVersionWithHtml(ZQDecodeText(bytes, QStringLiteral("CP949")));
     speakers.waitForJobs();
-    QCoreApplication::processEvents();
+    // List and search answers finish on a background strand, then on the main queue.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    do
+        QCoreApplication::processEvents();
+    while ((qm::pendingBackgroundBlocks() > 0 || qm::pendingMainQueueBlocks() > 0)
+           && std::chrono::steady_clock::now() < until);
     return 0;
 }

@@ -79,19 +79,24 @@ void reduce(const char *criterion, ZLT_SearchParam *param, const SearchCaps *cap
         if (const char *close = strchr(open + 1, '"'))
             value.assign(open + 1, close);
 
+    // The item classes are stored as their codes. (Picked as a pointer rather than assigned to
+    // `value`: g++ 12 at -O2 and above misreads the short string assignment as an overflowing,
+    // overlapping copy.)
+    const char *stored = value.c_str();
     if (derived) {
         if (value == "object.item.videoItem")
-            value = "8";
+            stored = "8";
         else if (value == "object.item.audioItem")
-            value = "3";
+            stored = "3";
         else if (value == "object.item.imageItem")
-            value = "13";
+            stored = "13";
     } else if (contains) {
         if (value.size() > ZLT_SEARCH_FIELD_SIZE - 5)
             value.resize(ZLT_SEARCH_FIELD_SIZE - 5);
         value = "%%" + value + "%%";
+        stored = value.c_str();
     }
-    zltdb::copyField(param->value, sizeof param->value, value.c_str());
+    zltdb::copyField(param->value, sizeof param->value, stored);
 }
 
 } // namespace

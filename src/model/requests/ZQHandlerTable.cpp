@@ -1,5 +1,8 @@
 #include "model/requests/ZQHandlerTable.h"
 
+#include "model/requests/cpm/ZQCPMCpList.h"
+#include "model/requests/cpm/ZQCPMQueryList.h"
+#include "model/requests/cpm/ZQCPMRadioList.h"
 #include "model/requests/uic/ZQUICMainInfo.h"
 #include "model/requests/uic/ZQUICMultispkGroup.h"
 #include "model/requests/uic/ZQUICVolumeLevel.h"
@@ -30,6 +33,51 @@ void registerApplicationHandlers(ZQHandlerRegistry &registry)
     QM_HANDLER(ZQUICHtsMultispkGroup);
     QM_HANDLER(ZQUICHtsUngroup);
     QM_HANDLER(ZQUICGroupName);
+    // Service catalogue
+    QM_HANDLER(ZQCPMCpList);
+    QM_HANDLER(ZQCPMCpInfo);
+    QM_HANDLER(ZQCPMSelectCpService);
+    QM_HANDLER(ZQCPMRadioSelected);
+    QM_HANDLER(ZQCPMLocaleChange);
+    QM_HANDLER(ZQCPMShowPopup);
+    // Service lists: the dispatcher, then one handler per service
+    QM_HANDLER(ZQCPMRadioList);
+    QM_HANDLER(ZQCPMTuneInRadioList);
+    QM_HANDLER(ZQCPMiHeartRadioRadioList);
+    QM_HANDLER(ZQCPM8tracksRadioList);
+    QM_HANDLER(ZQCPMJUKERadioList);
+    QM_HANDLER(ZQCPMNapsterRadioList);
+    QM_HANDLER(ZQCPMSiriusXMRadioList);
+    QM_HANDLER(ZQCPMDeezerRadioList);
+    QM_HANDLER(ZQCPMTidalHiFiRadioList);
+    QM_HANDLER(ZQCPMRdioRadioList);
+    QM_HANDLER(ZQCPMMelOnRadioList);
+    QM_HANDLER(ZQCPMQobuzRadioList);
+    QM_HANDLER(ZQCPMWispMusicRadioList);
+    QM_HANDLER(ZQCPM7digitalRadioList);
+    QM_HANDLER(ZQCPMBugsMusicRadioList);
+    QM_HANDLER(ZQCPMPandoraRadioList);
+    QM_HANDLER(ZQCPMRhapsodyRadioList);
+    QM_HANDLER(ZQCPMAmazonRadioList);
+    QM_HANDLER(ZQCPMMurfieRadioList);
+    // Service search results: the dispatcher, then one handler per service
+    QM_HANDLER(ZQCPMQueryList);
+    QM_HANDLER(ZQCPMTuneInQueryList);
+    QM_HANDLER(ZQCPMiHeartRadioQueryList);
+    QM_HANDLER(ZQCPMRhapsodyQueryList);
+    QM_HANDLER(ZQCPM8tracksQueryList);
+    QM_HANDLER(ZQCPMNapsterQueryList);
+    QM_HANDLER(ZQCPMMelOnQueryList);
+    QM_HANDLER(ZQCPMMurfieQueryList);
+    QM_HANDLER(ZQCPMDeezerQueryList);
+    QM_HANDLER(ZQCPMPandoraQueryList);
+    QM_HANDLER(ZQCPMAmazonQueryList);
+    QM_HANDLER(ZQCPMRdioQueryList);
+    QM_HANDLER(ZQCPMQobuzQueryList);
+    QM_HANDLER(ZQCPM7digitalQueryList);
+    QM_HANDLER(ZQCPMJUKEQueryList);
+    QM_HANDLER(ZQCPMWispMusicQueryList);
+    QM_HANDLER(ZQCPMBugsMusicQueryList);
 }
 
 #undef QM_HANDLER

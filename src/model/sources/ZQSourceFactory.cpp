@@ -154,12 +154,14 @@ ZQSourceFactory::supportedCPMSourcesForSpeaker(const std::shared_ptr<ZQSpeakerLi
 }
 
 std::shared_ptr<ZQCPMSource> ZQSourceFactory::generateCPMSourceForID(const QString &identifier,
-                                                                     const QString &name) const
+                                                                     const QString &name, bool logUnknown) const
 {
     for (const auto &row : classTable())
         if (identifier == row.identifier)
             return row.make(name, identifier);
-    qm::log(QStringLiteral("ERROR: Instance could not be generated - unrecognized CPM service identifier: %1").arg(identifier));
+    if (logUnknown)
+        qm::log(QStringLiteral("ERROR: Instance could not be generated - unrecognized CPM service identifier: %1")
+                    .arg(identifier));
     return std::make_shared<ZQCPMSource>(name, identifier);
 }
 

@@ -36,8 +36,10 @@ public:
     // As the available ones, except that a buyer code of no row lets every source through.
     QList<std::shared_ptr<ZQCPMSource>> supportedCPMSourcesForSpeaker(const std::shared_ptr<ZQSpeakerLink> &speaker) const;
 
-    // Never null: an identifier without a class of its own gives a plain ZQCPMSource (and a log line).
-    std::shared_ptr<ZQCPMSource> generateCPMSourceForID(const QString &identifier, const QString &name) const;
+    // Never null: an identifier without a class of its own gives a plain ZQCPMSource (and, with
+    // `logUnknown`, a log line).
+    std::shared_ptr<ZQCPMSource> generateCPMSourceForID(const QString &identifier, const QString &name,
+                                                        bool logUnknown = true) const;
 
     // Null for an empty identifier.
     std::shared_ptr<ZQDMSSource> generateDMSSourceForID(const QString &udn, const QString &name) const;

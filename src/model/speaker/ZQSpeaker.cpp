@@ -123,9 +123,9 @@ void ZQSpeaker::fillSources()
     });
 }
 
-std::shared_ptr<ZQCPMSource> ZQSpeaker::makeBoundSource(const QString &identifier, const QString &name)
+std::shared_ptr<ZQCPMSource> ZQSpeaker::makeBoundSource(const QString &identifier, const QString &name, bool logUnknown)
 {
-    auto source = ZQSourceFactory::sharedInstance().generateCPMSourceForID(identifier, name);
+    auto source = ZQSourceFactory::sharedInstance().generateCPMSourceForID(identifier, name, logUnknown);
     // Bound here, so the source never falls back to whichever speaker happens to be selected.
     source->setSpeaker(shared_from_this());
     return source;
@@ -136,8 +136,9 @@ void ZQSpeaker::fillSourceSets()
     // Each set is filled before it is published, so a reader never sees half of one.
     setDmsSources(ZQSourceSet::sourceSet());
     const auto cpm = ZQSourceSet::sourceSet();
+    // The built-in list knows that Rdio has no class of its own: nothing to report.
     for (const ZQDefaultSourceRow &row : defaultCPMSources())
-        cpm->insertSource(makeBoundSource(row.identifier, row.name));
+        cpm->insertSource(makeBoundSource(row.identifier, row.name, false));
     setCpmSources(cpm);
 }
 

@@ -241,8 +241,8 @@ public:
 protected:
     // The content-source sets, run on the main queue.
     void fillSourceSets();
-    // A new source from the factory, bound to this speaker.
-    std::shared_ptr<ZQCPMSource> makeBoundSource(const QString &identifier, const QString &name);
+    // A new source from the factory, bound to this speaker; `logUnknown` as the factory's.
+    std::shared_ptr<ZQCPMSource> makeBoundSource(const QString &identifier, const QString &name, bool logUnknown = true);
     // Sends "UICSetMute" with "on"/"off" the way setMuteStatus does.
     void sendMute(const QString &value);
 

@@ -116,7 +116,20 @@ int UPnPDownloadXmlDoc2(const char *userAgent, const char *location, char **doc,
 
     std::memset(buffer, 0, UPNP_XML_DOC_MAX);
     long total = 0;
-    while (FDWait2(fd, upnp_durations.downloadReadWaitUsec.load(), test, arg) > 0) {
+    // Silence ends the reading, and so does the whole time allowed: a server that trickles its
+    // answer a byte at a time must not hold the job for hours.
+    const int64_t deadline = upnp_monotonic_usec() + upnp_durations.downloadTotalUsec.load();
+    for (;;) {
+        const int64_t left = deadline - upnp_monotonic_usec();
+        if (left <= 0)
+            return fail("download took too long");
+        const int64_t silence = upnp_durations.downloadReadWaitUsec.load();
+        const int ready = FDWait2(fd, silence < left ? silence : left, test, arg);
+        if (ready <= 0) {
+            if (silence >= left && upnp_monotonic_usec() >= deadline)
+                return fail("download took too long");
+            break;
+        }
         char chunk[kReadChunk];
         const ssize_t n = RECV(fd, chunk, sizeof chunk, 0);
         if (n < 0)

@@ -56,11 +56,17 @@ int changeMembership(int fd, const upnp_ip_addrs_t *list, int option, int tolera
 
 } // namespace
 
+std::atomic<upnp_ip_addrs_source_fn> upnp_ip_addrs_source{nullptr};
+
 void GetActiveIPAddrs(upnp_ip_addrs_t *list)
 {
     if (!list)
         return;
     std::memset(list, 0, sizeof *list);
+    if (const upnp_ip_addrs_source_fn source = upnp_ip_addrs_source.load()) {
+        source(list);
+        return;
+    }
     ifaddrs *all = nullptr;
     if (getifaddrs(&all) != 0)
         return;

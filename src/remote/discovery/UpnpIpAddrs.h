@@ -2,6 +2,7 @@
 // The computer's active IPv4 interfaces with their hardware addresses, the SSDP group membership
 // kept in step with them, and a few address utilities.
 
+#include <atomic>
 #include <cstdint>
 
 namespace qm::discovery {
@@ -18,6 +19,9 @@ struct upnp_ip_addrs_t {
 static_assert(sizeof(upnp_ip_addrs_t) == 4 + 4 * UPNP_MAX_IP_ADDRS + 6 * UPNP_MAX_IP_ADDRS, "no padding");
 
 void GetActiveIPAddrs(upnp_ip_addrs_t *list);
+// When set, GetActiveIPAddrs lists what this gives instead of the system's interfaces (tests).
+using upnp_ip_addrs_source_fn = void (*)(upnp_ip_addrs_t *list);
+extern std::atomic<upnp_ip_addrs_source_fn> upnp_ip_addrs_source;
 void GetModeratedActiveIPAddrs(upnp_ip_addrs_t *list);
 // Fills `added` and `removed` (addresses only) from the change of `previous` to `current`; 0.
 int GetNewDelIPAddrs(const upnp_ip_addrs_t *current, const upnp_ip_addrs_t *previous, upnp_ip_addrs_t *added,

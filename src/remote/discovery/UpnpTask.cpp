@@ -11,25 +11,91 @@ void noPrintEffect(const char *, ...) {}
 
 upnp_lock_holder_t upnp_watched_locks[UPNP_WATCHED_COUNT];
 upnp_durations_t upnp_durations;
+std::atomic<int32_t> cp_msearch_max_delay{3};
+upnp_task upnp_cp_task[UPNP_MAX_CP][CP_TASK_KIND_COUNT];
 
 namespace {
 
 upnp_task g_tasks[UPNP_TASK_COUNT];
 
-upnp_task *task(int32_t id)
+void initRecord(upnp_task &t)
+{
+    pthread_mutex_init(&t.mutex, nullptr);
+    upnp_cond_init(&t.cond);
+    t.count = 0;
+    t.killed = 0;
+}
+
+void initAllRecords()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (upnp_task &t : g_tasks) {
-            pthread_mutex_init(&t.mutex, nullptr);
-            upnp_cond_init(&t.cond);
-            t.count = 0;
-            t.killed = 0;
-        }
+        for (upnp_task &t : g_tasks)
+            initRecord(t);
+        for (auto &row : upnp_cp_task)
+            for (upnp_task &t : row)
+                initRecord(t);
     });
+}
+
+upnp_task *task(int32_t id)
+{
+    initAllRecords();
     if (id < 0 || id >= UPNP_TASK_COUNT)
         return nullptr;
     return &g_tasks[id];
+}
+
+upnp_task *cpTask(int32_t handle, int32_t kind)
+{
+    initAllRecords();
+    if (handle < 0 || handle >= UPNP_MAX_CP || kind < 0 || kind >= CP_TASK_KIND_COUNT)
+        return nullptr;
+    return &upnp_cp_task[handle][kind];
+}
+
+void recordInc(upnp_task *t)
+{
+    if (!t)
+        return;
+    pthread_mutex_lock(&t->mutex);
+    ++t->count;
+    pthread_mutex_unlock(&t->mutex);
+}
+
+void recordDec(upnp_task *t)
+{
+    if (!t)
+        return;
+    pthread_mutex_lock(&t->mutex);
+    if (t->count > 0 && --t->count == 0)
+        pthread_cond_broadcast(&t->cond);
+    pthread_mutex_unlock(&t->mutex);
+}
+
+void recordSetKilled(upnp_task *t, int32_t value)
+{
+    if (!t)
+        return;
+    pthread_mutex_lock(&t->mutex);
+    t->killed = value;
+    pthread_mutex_unlock(&t->mutex);
+}
+
+int32_t recordJoin(upnp_task *t, int64_t usec)
+{
+    if (!t)
+        return -1;
+    const timespec deadline = upnp_deadline_after(usec);
+    pthread_mutex_lock(&t->mutex);
+    // A loop, not a single wait: a spurious wake-up must not pass for the task's end.
+    while (t->count != 0) {
+        if (pthread_cond_timedwait(&t->cond, &t->mutex, &deadline) == ETIMEDOUT)
+            break;
+    }
+    const bool done = t->count == 0;
+    pthread_mutex_unlock(&t->mutex);
+    return done ? 1 : -1;
 }
 
 upnp_lock_holder_t *watched(pthread_mutex_t *mutex)
@@ -70,21 +136,12 @@ int upnp_cond_init(pthread_cond_t *cond)
 
 void ts_task_inc(int32_t id)
 {
-    if (upnp_task *t = task(id)) {
-        pthread_mutex_lock(&t->mutex);
-        ++t->count;
-        pthread_mutex_unlock(&t->mutex);
-    }
+    recordInc(task(id));
 }
 
 void ts_task_dec(int32_t id)
 {
-    if (upnp_task *t = task(id)) {
-        pthread_mutex_lock(&t->mutex);
-        if (t->count > 0 && --t->count == 0)
-            pthread_cond_broadcast(&t->cond);
-        pthread_mutex_unlock(&t->mutex);
-    }
+    recordDec(task(id));
 }
 
 void ts_task_lock(int32_t id)
@@ -107,42 +164,85 @@ int32_t ts_task_was_killed(int32_t id)
 
 void ts_task_kill(int32_t id)
 {
-    if (upnp_task *t = task(id)) {
-        pthread_mutex_lock(&t->mutex);
-        t->killed = 1;
-        pthread_mutex_unlock(&t->mutex);
-    }
+    recordSetKilled(task(id), 1);
 }
 
 void ts_task_reset(int32_t id)
 {
-    if (upnp_task *t = task(id)) {
-        pthread_mutex_lock(&t->mutex);
-        t->killed = 0;
-        pthread_mutex_unlock(&t->mutex);
-    }
+    recordSetKilled(task(id), 0);
 }
 
 int32_t ts_task_join(int32_t id, int64_t usec)
 {
-    upnp_task *t = task(id);
+    return recordJoin(task(id), usec);
+}
+
+void ts_cp_task_inc(int32_t handle, int32_t kind)
+{
+    recordInc(cpTask(handle, kind));
+}
+
+void ts_cp_task_dec(int32_t handle, int32_t kind)
+{
+    recordDec(cpTask(handle, kind));
+}
+
+void ts_cp_task_lock(int32_t handle, int32_t kind)
+{
+    if (upnp_task *t = cpTask(handle, kind))
+        pthread_mutex_lock(&t->mutex);
+}
+
+void ts_cp_task_unlock(int32_t handle, int32_t kind)
+{
+    if (upnp_task *t = cpTask(handle, kind))
+        pthread_mutex_unlock(&t->mutex);
+}
+
+void ts_cp_task_reset(int32_t handle, int32_t kind)
+{
+    recordSetKilled(cpTask(handle, kind), 0);
+}
+
+int32_t ts_cp_task_was_killed(int32_t handle, int32_t kind)
+{
+    upnp_task *t = cpTask(handle, kind);
+    return t ? t->killed.load(std::memory_order_relaxed) : 1;
+}
+
+void ts_cp_task_kill(int32_t handle, int32_t kind)
+{
+    recordSetKilled(cpTask(handle, kind), 1);
+}
+
+int32_t ts_cp_task_join(int32_t handle, int32_t kind, int64_t usec)
+{
+    return recordJoin(cpTask(handle, kind), usec);
+}
+
+int32_t ts_cp_task_enter(int32_t handle, int32_t kind)
+{
+    upnp_task *t = cpTask(handle, kind);
     if (!t)
-        return -1;
-    const timespec deadline = upnp_deadline_after(usec);
+        return 0;
     pthread_mutex_lock(&t->mutex);
-    // A loop, not a single wait: a spurious wake-up must not pass for the task's end.
-    while (t->count != 0) {
-        if (pthread_cond_timedwait(&t->cond, &t->mutex, &deadline) == ETIMEDOUT)
-            break;
-    }
-    const bool done = t->count == 0;
+    const bool stopping = t->killed.load() != 0;
+    if (!stopping)
+        ++t->count;
     pthread_mutex_unlock(&t->mutex);
-    return done ? 1 : -1;
+    return stopping ? 0 : 1;
 }
 
 int32_t ts_task_create(int32_t id, void *(*fn)(void *), void *arg)
 {
-    if (!task(id) || !fn)
+    if (!task(id))
+        return -1;
+    return upnp_create_detached(fn, arg);
+}
+
+int32_t upnp_create_detached(void *(*fn)(void *), void *arg)
+{
+    if (!fn)
         return -1;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -151,6 +251,22 @@ int32_t ts_task_create(int32_t id, void *(*fn)(void *), void *arg)
     const int rc = pthread_create(&thread, &attr, fn, arg);
     pthread_attr_destroy(&attr);
     return rc == 0 ? 1 : -1;
+}
+
+bool upnp_sleep_unless(int64_t usec, bool (*stop)(int32_t, int32_t), int32_t a, int32_t b)
+{
+    constexpr int64_t kStep = 20000;
+    const int64_t end = upnp_monotonic_usec() + usec;
+    for (;;) {
+        if (stop && stop(a, b))
+            return false;
+        const int64_t left = end - upnp_monotonic_usec();
+        if (left <= 0)
+            return true;
+        const int64_t step = left < kStep ? left : kStep;
+        timespec ts{time_t(step / 1000000), long(step % 1000000) * 1000};
+        nanosleep(&ts, nullptr);
+    }
 }
 
 int dlna_pthread_mutex_lock(pthread_mutex_t *mutex, const char *function, int line)

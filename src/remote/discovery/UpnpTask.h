@@ -42,6 +42,38 @@ void ts_task_reset(int32_t id);
 int32_t ts_task_join(int32_t id, int64_t usec);
 // Starts `fn` as a detached thread; 1, or -1.
 int32_t ts_task_create(int32_t id, void *(*fn)(void *), void *arg);
+// The same for the stack's short-lived threads (jobs, searches).
+int32_t upnp_create_detached(void *(*fn)(void *), void *arg);
+// Sleeps `usec` in short steps; returns early (false) once `stop` says so. A null test never stops.
+bool upnp_sleep_unless(int64_t usec, bool (*stop)(int32_t, int32_t), int32_t a, int32_t b);
+
+// Per-control-point task slots: six handles by five kinds of short-lived thread, each slot a task
+// record that counts the threads of its kind running for its handle.
+inline constexpr int32_t UPNP_MAX_CP = 6;
+enum : int32_t {
+    CP_TASK_SEND_ACTION = 0,      // cp_sendAction_task
+    CP_TASK_SUBSCRIBE = 1,        // cp_subscribe_task
+    CP_TASK_MSEARCH = 2,          // cp_mSearch_task and its sender
+    CP_TASK_MSEARCH_CONTINUE = 3, // cp_mSearch_continue_task and its sender
+    CP_TASK_ADD_DEVICE = 4,       // cp_addDevice_task
+    CP_TASK_KIND_COUNT = 5,
+};
+extern upnp_task upnp_cp_task[UPNP_MAX_CP][CP_TASK_KIND_COUNT];
+
+void ts_cp_task_inc(int32_t handle, int32_t kind);
+void ts_cp_task_dec(int32_t handle, int32_t kind);
+void ts_cp_task_lock(int32_t handle, int32_t kind);
+void ts_cp_task_unlock(int32_t handle, int32_t kind);
+void ts_cp_task_reset(int32_t handle, int32_t kind);
+// The stop flag, without the lock; 1 for a slot that does not exist.
+int32_t ts_cp_task_was_killed(int32_t handle, int32_t kind);
+void ts_cp_task_kill(int32_t handle, int32_t kind);
+// Waits until the slot's count is 0, at most `usec` microseconds; 1 when it is, else -1.
+int32_t ts_cp_task_join(int32_t handle, int32_t kind, int64_t usec);
+// Counts a thread in unless the slot has been told to stop, in one step under the slot's lock, so a
+// stop that has set the flag and then waits for the count cannot miss a thread counted in meanwhile.
+// Callers count in before they start the thread, which counts out when it ends. 1, or 0.
+int32_t ts_cp_task_enter(int32_t handle, int32_t kind);
 
 // Holder record of one watched lock (upnp_timer_mutex, CpInfo_mutex, CpDeviceListMutex).
 struct upnp_lock_holder_t {
@@ -61,8 +93,16 @@ struct upnp_durations_t {
     std::atomic<int32_t> waitSliceUsec{200000};          // slice of every socket wait
     std::atomic<int32_t> timerTickUsec{1000000};         // period of the timer tick task
     std::atomic<int32_t> downloadReadWaitUsec{5000000};  // silence that ends a description read
+    // Whole time a description download may take, so a server trickling its answer cannot hold a job.
+    std::atomic<int64_t> downloadTotalUsec{30000000};
+    std::atomic<int32_t> msearchSendGapUsec{300000};     // between two sends of one search
+    std::atomic<int32_t> collectSecondUsec{1000000};     // a search collects answers for MX + 2 of these
+    std::atomic<int32_t> msgRetryUsec{200000};           // pause after a failed queue or socket read
 };
 extern upnp_durations_t upnp_durations;
+
+// MX of a search asked for with MX 0 (DLNA_CP_MSEARCH_MAX_DELAY, read at start-up).
+extern std::atomic<int32_t> cp_msearch_max_delay;
 
 // Microseconds of the monotonic clock.
 int64_t upnp_monotonic_usec();

@@ -17,7 +17,7 @@ userHTTPHeaderList *pUserHTTPHeaderList = nullptr;
 membuffer gUserHTTPHeaders;
 size_t g_maxContentLength = DEFAULT_SOAP_CONTENT_LENGTH;
 int gDenyAccessVFS = 0;
-int bDBSyncState = 0;
+std::atomic<int> bDBSyncState{0};
 int gAutoDetroyHandle = -1;
 int gAutoDestroyEnabled = 0;
 int gAutoDestroyTimerID = -1;

@@ -5,6 +5,7 @@
 
 #include "upnp/net/Membuffer.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -63,7 +64,8 @@ extern userHTTPHeaderList *pUserHTTPHeaderList;
 extern membuffer gUserHTTPHeaders;
 extern size_t g_maxContentLength;
 extern int gDenyAccessVFS;
-extern int bDBSyncState;
+// Set by the host's thread while it rebuilds the database, read by the request threads.
+extern std::atomic<int> bDBSyncState;
 extern int gAutoDetroyHandle;
 extern int gAutoDestroyEnabled;
 extern int gAutoDestroyTimerID;

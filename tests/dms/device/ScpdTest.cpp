@@ -57,7 +57,8 @@ Flat flatten(const char *scpd)
                            text(variable, "dataType");
         std::string allowed;
         for (IXML_Node *value : children(variable, "allowedValue"))
-            allowed += (allowed.empty() ? "" : "|") + std::string(ixmlNode_getNodeValue(ixmlNode_getFirstChild(value)));
+            // Appended, not joined with +: g++ 12 at -O2 and above warns falsely on the latter.
+            allowed.append(allowed.empty() ? "" : "|").append(ixmlNode_getNodeValue(ixmlNode_getFirstChild(value)));
         flat.variables.push_back(allowed.empty() ? line : line + " [" + allowed + "]");
     }
     ixmlDocument_free(doc);

@@ -5,6 +5,7 @@
 #include "model/ZQRequestConstants.h"
 #include "model/requests/ZQReplyDispatch.h"
 #include "model/speaker/ZQRemoteDeviceInfo.h"
+#include "model/sources/ZQSourceSet.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "support/MainQueuePump.h"
 #include "support/model/RecordingSpeaker.h"
@@ -88,6 +89,15 @@ inline QString uicAnswer(const QString &method, const QString &result, const QSt
         .arg(method, result, response, identifier, extra);
 }
 
+// A "CPM" answer of `method` with result `result`, the children of "response" and the identifier.
+inline QString cpmAnswer(const QString &method, const QString &result, const QString &response,
+                         const QString &identifier = QString())
+{
+    return QStringLiteral("<CPM><method>%1</method><version>1.0</version><speakerip>127.0.0.9</speakerip>"
+                          "<user_identifier>%4</user_identifier><response result=\"%2\">%3</response></CPM>")
+        .arg(method, result, response, identifier);
+}
+
 // Runs the answer through the handler its root and method name in the application's registry,
 // then lets the main queue deliver what it posted.
 inline void runAnswer(const QString &xml, const std::shared_ptr<ZQSpeaker> &speaker)
@@ -99,5 +109,40 @@ inline void runAnswer(const QString &xml, const std::shared_ptr<ZQSpeaker> &spea
                             *document, speaker);
     pumpMainQueue();
 }
+
+// As runAnswer, for answers whose handlers finish on a background strand: waits until every queue
+// is idle.
+inline void runQueuedAnswer(const QString &xml, const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    runAnswer(xml, speaker);
+    ASSERT_TRUE(drainQueues());
+}
+
+// The speaker's streaming-service source of that identifier; null when it has none.
+inline std::shared_ptr<ZQCPMSource> serviceSource(const std::shared_ptr<ZQSpeaker> &speaker, const QString &identifier)
+{
+    const auto set = speaker->cpmSources();
+    return set ? std::dynamic_pointer_cast<ZQCPMSource>(set->sourceWithIdentifier(identifier)) : nullptr;
+}
+
+// The titles of list rows, in order.
+inline QStringList titles(const ZQCPMSource::Items &items)
+{
+    QStringList out;
+    for (const auto &item : items)
+        out << item->title();
+    return out;
+}
+
+// A speaker with its streaming-service sources, for the service handlers.
+class ServiceHandlersTest : public ::testing::Test
+{
+protected:
+    ServiceHandlersTest() { pumpMainQueue(); } // the speaker fills its sources there
+    void TearDown() override { drainQueues(); }
+    std::shared_ptr<ZQCPMSource> source(const QString &identifier) const { return serviceSource(speaker, identifier); }
+
+    std::shared_ptr<SentLogSpeaker> speaker = SentLogSpeaker::at("127.0.0.2");
+};
 
 } // namespace qm::test

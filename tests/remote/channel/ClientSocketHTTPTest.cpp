@@ -343,7 +343,9 @@ TEST(ChannelEnds, PeerClosingWhileCommandsAreSent)
     auto channel = std::make_unique<RecordingChannel>();
     ASSERT_EQ(connect(*channel, s.fake), 0);
     s.fake.setStalled(true); // the socket buffers fill, the sender blocks
-    const std::string big = "UIC?cmd=" + std::string(300000, 'x');
+    // Built by append: g++ 12 at -O2 and above misreads literal + std::string as an
+    // out-of-bounds copy.
+    const std::string big = std::string("UIC?cmd=").append(300000, 'x');
     std::atomic<bool> sending{false};
     std::thread sender([&] {
         for (int i = 0; i < 20; ++i) {
@@ -384,7 +386,7 @@ TEST(ChannelEnds, TwoSendersNeverInterleave)
         ASSERT_EQ(r.header("mobileVersion"), "1.0");
         const char tag = r.name.at(0);
         int &next = tag == 'a' ? nextA : nextB;
-        EXPECT_EQ(r.name, std::string(1, tag) + std::to_string(next));
+        EXPECT_EQ(r.name, std::string(1, tag).append(std::to_string(next))); // not +: g++ 12 -O2 warns falsely
         EXPECT_EQ(r.text.size(), r.text.find("</name>") + 7 + 20000);
         ++next;
     }

@@ -33,8 +33,10 @@ TEST(HttpUtil, ParseControlUrl)
         const char *addr;
         const char *path;
     };
-    const std::string longPath = "http://192.168.1.20/" + std::string(1024, 'p');
-    const std::string longPort = "http://192.168.1.20:" + std::string(257, '1');
+    // Built by append: g++ 12 at -O2 and above misreads literal + std::string as an
+    // out-of-bounds copy.
+    const std::string longPath = std::string("http://192.168.1.20/").append(1024, 'p');
+    const std::string longPort = std::string("http://192.168.1.20:").append(257, '1');
     const Case cases[] = {
         {"http://192.168.1.20:8080", 8080, "192.168.1.20", "/"},
         {"http://192.168.1.20/desc.xml", 80, "192.168.1.20", "/desc.xml"},
@@ -64,7 +66,7 @@ TEST(HttpUtil, ParseControlUrl)
     EXPECT_EQ(ParseControlURL("http://10.0.0.1/a", addr, nullptr), 80) << "the path buffer is optional";
     // The longest path that fits.
     char path[UPNP_MAX_PATH + 1];
-    const std::string fits = "http://10.0.0.1/" + std::string(1023, 'p');
+    const std::string fits = std::string("http://10.0.0.1/").append(1023, 'p');
     EXPECT_EQ(ParseControlURL(fits.c_str(), addr, path), 80);
     EXPECT_EQ(std::strlen(path), 1024u);
 }

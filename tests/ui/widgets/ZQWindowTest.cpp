@@ -112,6 +112,7 @@ TEST_F(ZQWindowTest, DestroyedWindowStopsObserving)
 
 struct TitleBarCase
 {
+    const char *name;
     int offset; // x = width / 2 + offset
     bool keepsRight;
 };
@@ -142,8 +143,11 @@ TEST_P(ZQWindowTitleBarTest, TitleBarViewKeepsItsEdgeOnResize)
 }
 
 INSTANTIATE_TEST_SUITE_P(HalfWidth, ZQWindowTitleBarTest,
-                         ::testing::Values(TitleBarCase{0, false}, TitleBarCase{1, true}, TitleBarCase{-100, false},
-                                           TitleBarCase{150, true}));
+                         ::testing::Values(TitleBarCase{"AtTheMiddleKeepsLeft", 0, false},
+                                           TitleBarCase{"JustPastTheMiddleKeepsRight", 1, true},
+                                           TitleBarCase{"LeftHalfKeepsLeft", -100, false},
+                                           TitleBarCase{"RightHalfKeepsRight", 150, true}),
+                         [](const testing::TestParamInfo<TitleBarCase> &info) { return std::string(info.param.name); });
 
 class SheetFixture : public ZQWindowTest
 {
