@@ -14,6 +14,7 @@
 // figure names and their order stay fixed so runs can be compared over time.
 
 #include "LibraryGenerator.h"
+#include "ProcessTools.h"
 
 #include "dms/engine/ZLT_Engine.h"
 #include "dms/server/DMS_Server.h"
@@ -50,6 +51,9 @@
 
 namespace {
 
+using qm::bench::shell;
+using qm::bench::statusKiB;
+using qm::bench::treeRssKiB;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -58,7 +62,8 @@ constexpr int kBigFrames = 502915;       // 417-byte frames: 200 MiB
 constexpr int kBrowseSamples = 200;
 constexpr int kRangedClients = 64;
 const char *const kServerIp = "10.77.0.2";
-const char *const kClientIp = "10.77.0.3";
+// Clients of four addresses of their own, so a per-client cap does not shape the figures.
+const char *const kClientIps[] = {"10.77.0.11", "10.77.0.12", "10.77.0.13", "10.77.0.14"};
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -101,47 +106,9 @@ std::string library()
     return root;
 }
 
-// ---- memory of a process tree ----
-
-long statusKiB(pid_t pid, const char *field)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return atol(line.c_str() + strlen(field));
-    return 0;
-}
-
-long treeRssKiB(pid_t root)
-{
-    std::vector<pid_t> tree{root};
-    for (size_t i = 0; i < tree.size(); ++i) {
-        DIR *proc = opendir("/proc");
-        while (dirent *e = proc ? readdir(proc) : nullptr) {
-            const pid_t pid = atoi(e->d_name);
-            if (pid <= 0)
-                continue;
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string text((std::istreambuf_iterator<char>(stat)), {});
-            const size_t close = text.rfind(')');
-            int ppid = 0;
-            if (close != std::string::npos && sscanf(text.c_str() + close + 2, "%*c %d", &ppid) == 1 &&
-                ppid == tree[i])
-                tree.push_back(pid);
-        }
-        if (proc)
-            closedir(proc);
-    }
-    long total = 0;
-    for (pid_t pid : tree)
-        total += statusKiB(pid, "VmRSS:");
-    return total;
-}
-
 // ---- one server under test ----
 
-struct Server {
+struct Peer {
     std::string name;
     pid_t pid = -1;
     unsigned short port = 0;
@@ -218,7 +185,7 @@ std::string md5Path(const std::string &path)
     return out;
 }
 
-bool startOurs(Server &s, const std::string &music, const std::string &work, int &keepAlive)
+bool startOurs(Peer &s, const std::string &music, const std::string &work, int &keepAlive)
 {
     s = {};
     s.name = "ours";
@@ -255,21 +222,7 @@ bool startOurs(Server &s, const std::string &music, const std::string &work, int
     return true;
 }
 
-std::string shell(const std::string &command)
-{
-    std::string out;
-    if (FILE *p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
-
-bool startMinidlna(Server &s, const std::string &music, const std::string &work)
+bool startMinidlna(Peer &s, const std::string &music, const std::string &work)
 {
     s = {};
     s.name = "minidlna";
@@ -320,7 +273,7 @@ bool startMinidlna(Server &s, const std::string &music, const std::string &work)
     return true;
 }
 
-void stop(Server &s, int keepAlive = -1)
+void stop(Peer &s, int keepAlive = -1)
 {
     if (keepAlive >= 0)
         close(keepAlive);
@@ -333,12 +286,12 @@ void stop(Server &s, int keepAlive = -1)
 
 // ---- clients ----
 
-int connectTo(const Server &s)
+int connectTo(const Peer &s, const char *from)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in local = {};
     local.sin_family = AF_INET;
-    inet_pton(AF_INET, kClientIp, &local.sin_addr);
+    inet_pton(AF_INET, from, &local.sin_addr);
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     sockaddr_in addr = {};
@@ -360,11 +313,12 @@ struct Exchange {
 };
 
 // One request; the body is compared with the file from fileOffset when a file is given.
-Exchange exchange(const Server &s, const std::string &request, int file = -1, off_t fileOffset = 0)
+Exchange exchange(const Peer &s, const std::string &request, int file = -1, off_t fileOffset = 0,
+                  const char *from = kClientIps[0])
 {
     Exchange e;
     const auto start = Clock::now();
-    const int fd = connectTo(s);
+    const int fd = connectTo(s, from);
     if (fd < 0)
         return e;
     send(fd, request.data(), request.size(), MSG_NOSIGNAL);
@@ -400,7 +354,7 @@ Exchange exchange(const Server &s, const std::string &request, int file = -1, of
     return e;
 }
 
-std::string browseRequest(const Server &s, const std::string &id, int start)
+std::string browseRequest(const Peer &s, const std::string &id, int start)
 {
     const std::string body =
         "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
@@ -415,7 +369,7 @@ std::string browseRequest(const Server &s, const std::string &id, int start)
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-std::string getRequest(const Server &s, const std::string &path, const std::string &extra = "")
+std::string getRequest(const Peer &s, const std::string &path, const std::string &extra = "")
 {
     return "GET " + path + " HTTP/1.1\r\nHOST: " + kServerIp + ":" + std::to_string(s.port) +
            "\r\nUSER-AGENT: Renderer/1.0\r\nCONNECTION: close\r\n" + extra + "\r\n";
@@ -425,7 +379,7 @@ std::string getRequest(const Server &s, const std::string &path, const std::stri
 
 using Figures = std::map<std::string, double>;
 
-void browse(const Server &s, const std::string &id, int start, const std::string &name, Figures &f)
+void browse(const Peer &s, const std::string &id, int start, const std::string &name, Figures &f)
 {
     const std::string request = browseRequest(s, id, start);
     std::vector<double> t;
@@ -443,7 +397,7 @@ void browse(const Server &s, const std::string &id, int start, const std::string
     f["browse_" + name + "_bytes"] = static_cast<double>(bytes);
 }
 
-void measure(const Server &s, const std::string &bigFile, Figures &f)
+void measure(const Peer &s, const std::string &bigFile, Figures &f)
 {
     f["scan_s"] = s.scanSeconds;
     f["scan_files_per_s"] = s.scanSeconds > 0 ? s.files / s.scanSeconds : 0;
@@ -473,7 +427,7 @@ void measure(const Server &s, const std::string &bigFile, Figures &f)
         clients.emplace_back([&, c, first, last] {
             const Exchange e = exchange(
                 s, getRequest(s, s.bigPath, "Range: bytes=" + std::to_string(first) + "-" + std::to_string(last) + "\r\n"),
-                file, static_cast<off_t>(first));
+                file, static_cast<off_t>(first), kClientIps[c % 4]);
             if (e.bodyBytes == lengths[static_cast<size_t>(c)] && e.bodyMatches)
                 ++exact;
         });
@@ -525,10 +479,12 @@ int main(int argc, char **argv)
     if (!mkdtemp(pattern))
         return 1;
     const std::string work = pattern;
+    for (const char *ip : kClientIps)
+        (void)!system(("ip addr add " + std::string(ip) + "/24 dev qm1 2>/dev/null").c_str());
     const std::string loadBefore = loadAverage();
 
     Figures ours, theirs;
-    Server s;
+    Peer s;
     int keepAlive = -1;
     if (startOurs(s, music, work, keepAlive))
         measure(s, bigFile, ours);
@@ -540,7 +496,7 @@ int main(int argc, char **argv)
     if (access("/usr/sbin/minidlnad", X_OK) != 0) {
         missing = "minidlna is not installed (scripts/setup installs it)";
     } else {
-        Server m;
+        Peer m;
         if (startMinidlna(m, music, work))
             measure(m, bigFile, theirs);
         else
