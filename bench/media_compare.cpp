@@ -110,6 +110,7 @@ std::string library()
 
 struct Peer {
     std::string name;
+    std::string ip = kServerIp; // the address it serves on
     pid_t pid = -1;
     unsigned short port = 0;
     std::string control; // SOAP control path of the ContentDirectory
@@ -126,6 +127,12 @@ struct Peer {
 [[noreturn]] void ourServer(const std::string &music, const std::string &work, int replies, int commands)
 {
     FILE *out = fdopen(replies, "w");
+    // the facade's and the engine's log lines go to a file, as the application's do
+    const int log = open((work + "/ours.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (log >= 0) {
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+    }
     setenv("HOME", (work + "/home").c_str(), 1);
     setenv("XDG_CACHE_HOME", (work + "/home/.cache").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (work + "/home/.config").c_str(), 1);
@@ -215,10 +222,7 @@ bool startOurs(Peer &s, const std::string &music, const std::string &work, int &
     }
     fclose(in);
     s.port = static_cast<unsigned short>(port);
-    if (strcmp(ip, kServerIp) != 0) {
-        s.error = std::string("our server took ") + ip;
-        return false;
-    }
+    s.ip = ip;
     return true;
 }
 
@@ -297,7 +301,7 @@ int connectTo(const Peer &s, const char *from)
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(s.port);
-    inet_pton(AF_INET, kServerIp, &addr.sin_addr);
+    inet_pton(AF_INET, s.ip.c_str(), &addr.sin_addr);
     if (bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0 ||
         connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
         close(fd);
@@ -363,7 +367,7 @@ std::string browseRequest(const Peer &s, const std::string &id, int start)
         id + "</ObjectID><BrowseFlag>BrowseDirectChildren</BrowseFlag><Filter>*</Filter><StartingIndex>" +
         std::to_string(start) + "</StartingIndex><RequestedCount>30</RequestedCount><SortCriteria></SortCriteria>"
                                 "</u:Browse></s:Body></s:Envelope>";
-    return "POST " + s.control + " HTTP/1.1\r\nHOST: " + kServerIp + ":" + std::to_string(s.port) +
+    return "POST " + s.control + " HTTP/1.1\r\nHOST: " + s.ip + ":" + std::to_string(s.port) +
            "\r\nCONTENT-TYPE: text/xml; charset=\"utf-8\"\r\nSOAPACTION: "
            "\"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"\r\nCONNECTION: close\r\nCONTENT-LENGTH: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -371,7 +375,7 @@ std::string browseRequest(const Peer &s, const std::string &id, int start)
 
 std::string getRequest(const Peer &s, const std::string &path, const std::string &extra = "")
 {
-    return "GET " + path + " HTTP/1.1\r\nHOST: " + kServerIp + ":" + std::to_string(s.port) +
+    return "GET " + path + " HTTP/1.1\r\nHOST: " + s.ip + ":" + std::to_string(s.port) +
            "\r\nUSER-AGENT: Renderer/1.0\r\nCONNECTION: close\r\n" + extra + "\r\n";
 }
 
