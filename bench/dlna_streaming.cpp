@@ -9,6 +9,8 @@
 //   scripts/netns-run --veth build-rel/bin/bench_dlna_streaming
 // minidlna is optional: without /usr/sbin/minidlnad only our figures are taken.
 
+#include "ProcessTools.h"
+
 #include "dms/db/ZLT_SQLite3.h"
 #include "dms/dlna/DLNA_WebServing.h"
 #include "dms/vfs/Util_VirtualFileSystem.h"
@@ -42,6 +44,9 @@
 
 namespace {
 
+using qm::bench::shell;
+using qm::bench::statusKiB;
+using qm::bench::treeRssKiB;
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kBigSize = 20 * 1024 * 1024;
@@ -60,43 +65,6 @@ std::string smallSong()
     return out;
 }
 
-long rssKiB(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return atol(line.c_str() + 6);
-    return 0;
-}
-
-// The process and its descendants.
-long treeRssKiB(pid_t root)
-{
-    std::vector<pid_t> tree{root};
-    for (size_t i = 0; i < tree.size(); ++i) {
-        DIR *proc = opendir("/proc");
-        while (dirent *e = proc ? readdir(proc) : nullptr) {
-            const pid_t pid = atoi(e->d_name);
-            if (pid <= 0)
-                continue;
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string text((std::istreambuf_iterator<char>(stat)), {});
-            const size_t close = text.rfind(')');
-            int ppid = 0;
-            if (close != std::string::npos && sscanf(text.c_str() + close + 2, "%*c %d", &ppid) == 1 &&
-                ppid == tree[i])
-                tree.push_back(pid);
-        }
-        if (proc)
-            closedir(proc);
-    }
-    long total = 0;
-    for (pid_t pid : tree)
-        total += rssKiB(pid);
-    return total;
-}
-
 // One server under test: where to ask, what for, whose memory to read.
 struct Peer {
     std::string name;
@@ -104,7 +72,7 @@ struct Peer {
     std::string smallPath, bigPath;
     pid_t pid = -1;
     bool tree = false;
-    long rss() const { return tree ? treeRssKiB(pid) : rssKiB(pid); }
+    long rss() const { return tree ? treeRssKiB(pid) : statusKiB(pid, "VmRSS:"); }
 };
 
 // ---- our server, in a child process driven by lines on a pipe ----
@@ -206,20 +174,6 @@ bool waitForLine(const std::string &file, const std::string &text, int seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
-}
-
-std::string shell(const std::string &command)
-{
-    std::string out;
-    if (FILE *p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
 }
 
 struct Minidlna {

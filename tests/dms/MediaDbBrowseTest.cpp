@@ -613,3 +613,77 @@ TEST_F(MediaDbBrowse, LocalContainerLists)
 
 } // namespace
 } // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+std::string afterColon(const char *objectId)
+{
+    const char *colon = strrchr(objectId, ':');
+    return colon ? colon + 1 : objectId;
+}
+
+// Statements that had to sort their rows, seen through the connection's profile callback.
+int gSortingStatements = 0;
+int countSorts(unsigned, void *, void *statement, void *)
+{
+    if (sqlite3_stmt_status(static_cast<sqlite3_stmt *>(statement), SQLITE_STMTSTATUS_SORT, 0) > 0)
+        ++gSortingStatements;
+    return 0;
+}
+
+TEST_F(MediaDbBrowse, PagesComeFromTheIndexesInTheOrderOfAPlainSort)
+{
+    // 120 more songs under "G", titles in mixed case so the lower-case order differs from the plain one.
+    for (int i = 0; i < 120; ++i) {
+        char id[16], title[32], path[64];
+        snprintf(id, sizeof id, "N%03d", i);
+        snprintf(title, sizeof title, "%s%03d", i % 3 ? "b" : "B", (i * 37) % 120);
+        snprintf(path, sizeof path, "/n/%d.mp3", i);
+        ZLT_insertAudioRow(ZLT_DB_MAIN, id, "G", path, title, "audio/mpeg", ZLT_CLASS_AUDIO, 1, i, "", "", "2012",
+                           "", "", 0, 0, 0, i % 2 ? "Abba" : "Queen", "Pop", "Gold", 0, 0, 0, "1999", 0, 0, "", 1000,
+                           i);
+    }
+    ZLT_deleteTable("artist_tb", ZLT_DB_MAIN);
+    ZLT_appendKXDependItemsOnlyiOS(ZLT_DB_MAIN, ZLT_TB_ARTIST);
+    const std::string abba = one("select browseID from artist_tb where title = 'Abba'");
+    // Every page of every order, checked against the same rows sorted by the database.
+    struct Case {
+        const char *id;
+        const char *sort;
+        const char *reference; // over audio_tb, in the order the page promises
+    } cases[] = {
+        {"songs", "", "select browseID from audio_tb order by lower(title), rowid"},
+        {"songs", "+dc:title", "select browseID from audio_tb order by title, rowid"},
+        {"songs", "-dc:title", "select browseID from audio_tb order by title desc, rowid desc"},
+        {"songs", "+upnp:artist", "select browseID from audio_tb order by artist, title, rowid"},
+        {"G", "", "select browseID from audio_tb where parentID = 'G' order by lower(title), rowid"},
+        {abba.c_str(), "", "select browseID from audio_tb where artist = 'Abba' order by album, title, rowid"},
+    };
+    gSortingStatements = 0;
+    for (const Case &c : cases) {
+        const std::vector<std::string> all = column(c.reference);
+        for (int offset : {0, 37, 100}) {
+            sqlite3_trace_v2(ZLT_GetCurDB(ZLT_DB_MAIN), SQLITE_TRACE_PROFILE, countSorts, nullptr);
+            std::vector<std::string> want(all.begin() + std::min<size_t>(offset, all.size()),
+                                          all.begin() + std::min<size_t>(offset + 30, all.size()));
+            std::vector<std::string> got;
+            for (const ZLT_ItemInfo &r : items(c.id, c.sort, offset, 30))
+                got.push_back(afterColon(r.objectId));
+            EXPECT_EQ(got, want) << c.id << " " << c.sort << " at " << offset;
+            ZLT_LMC_Object **list = ZLT_getLMCFileList(c.id, c.sort, offset, 30, "");
+            std::vector<std::string> local;
+            for (int i = 0; list && i < 30 && list[i]; ++i)
+                local.push_back(afterColon(static_cast<ZLT_LMC_ItemInfo *>(list[i]->info)->objectId));
+            ZLT_freeLMCObjectList(list, 30);
+            EXPECT_EQ(local, want) << "local " << c.id << " " << c.sort << " at " << offset;
+            const uint64_t count = ZLT_getChildItemCount(c.id, c.sort, offset, 30, "", nullptr);
+            sqlite3_trace_v2(ZLT_GetCurDB(ZLT_DB_MAIN), 0, nullptr, nullptr);
+            EXPECT_EQ(count, ZLT_packChildCount(0, static_cast<uint32_t>(want.size()))) << c.id << " " << c.sort;
+        }
+    }
+    EXPECT_EQ(gSortingStatements, 0);
+}
+
+} // namespace
+} // namespace qm::test

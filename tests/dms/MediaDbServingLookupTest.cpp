@@ -26,8 +26,8 @@ void addResRow(const std::string &path, int64_t size)
 
 TEST_F(MediaDbTest, MediaKeyLookUpUsesItsIndex)
 {
-    EXPECT_EQ(column("select name from sqlite_master where type = 'index' and tbl_name = 'res_tb'"),
-              std::vector<std::string>{"res_tb_mediaKey"});
+    EXPECT_EQ(column("select name from sqlite_master where type = 'index' and tbl_name = 'res_tb' order by name"),
+              (std::vector<std::string>{"res_tb_browseID", "res_tb_mediaKey"}));
     sqlite3_stmt *stmt = nullptr;
     const std::string explain = std::string("explain query plan select count(*) from [res_tb]") + ZLT_MEDIA_KEY_CONDITION;
     ASSERT_EQ(sqlite3_prepare_v2(ZLT_GetCurDB(ZLT_DB_MAIN), explain.c_str(), -1, &stmt, nullptr), SQLITE_OK);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 using namespace zltdb;
@@ -26,6 +27,8 @@ const std::string kSongItemColumns = std::string(kItemColumns) + ", " + kSongOrd
 // Id, parent, class and every column a sort key may name.
 constexpr const char kSongCountColumns[] =
     "[browseID], [parentID], [classType], [title], [creDate], [size], [artist], [genre], [album], [year]";
+// A page count over a song set reads only the class (and the sort terms), which its indexes hold.
+const std::string kSongClassColumns = "SELECT NULL AS [browseID], NULL AS [parentID], [classType]";
 constexpr const char kPlainCountColumns[] = "[browseID], [parentID], [classType], [title], [creDate], [size], "
                                             "NULL AS [artist], NULL AS [genre], NULL AS [album], NULL AS [year]";
 constexpr const char kContainerCountColumns[] =
@@ -121,10 +124,7 @@ uint32_t ZLT_getMaxChildCount(const char *id, const char *criteria, const Search
         return static_cast<uint32_t>(countOne(st));
     }
     if (strcmp(id, "songs") == 0) {
-        // each table's own count reads its b-tree, not every row through the song view
-        Statement st(zelta_db, "SELECT (SELECT COUNT(*) FROM [audio_tb]) + (SELECT COUNT(*) FROM [itunes_tb] WHERE "
-                               "NOT EXISTS (SELECT 1 FROM [audio_tb] AS [a] WHERE [a].[browseID] = "
-                               "[itunes_tb].[browseID]))");
+        Statement st(zelta_db, kSongCount);
         return static_cast<uint32_t>(countOne(st));
     }
     Statement st(zelta_db, "SELECT COUNT(*) FROM (SELECT [browseID] FROM [container_tb] WHERE [parentID] = :id "
@@ -165,12 +165,12 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
         if (const char *table = pseudoTable(c))
             sql = std::string("SELECT ") + kCategoryCountColumns + " FROM [" + table + "]";
         else
-            sql = std::string("SELECT ") + kSongCountColumns + " FROM " + kSongView;
+            sql = kSongClassColumns + orderTerms(order) + " FROM " + kSongView;
         sql += conditionClause(c, false);
     } else if (strcmp(id, "songs") == 0) {
-        sql = std::string("SELECT ") + kSongCountColumns + " FROM " + kSongView;
+        sql = kSongClassColumns + orderTerms(order) + " FROM " + kSongView;
     } else if (strcmp(id, "favourites") == 0) {
-        sql = std::string("SELECT ") + kSongCountColumns + " FROM " + kFavouritesView;
+        sql = kSongClassColumns + orderTerms(order) + " FROM " + kFavouritesView;
     } else {
         sql = std::string("SELECT ") + kContainerCountColumns + " FROM [container_tb] WHERE [parentID] = :id " +
               "UNION ALL SELECT " + kSongCountColumns + " FROM " + (order.empty() ? kSongsUngrouped : kSongView) +
@@ -300,33 +300,39 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
     const char *source = strchr(id, '+') ? "songs" : id;
     std::string order = orderByOr(sortKey, kDefaultOrder);
     Condition c;
-    std::string sql;
+    std::string table; // a media table read directly
+    std::string songs; // else the songs: a key view and its condition
     bool bindId = false;
     if (const MediaTable *t = mediaTable(source); t && strcmp(source, "container_tb") != 0) {
-        sql = std::string("SELECT ") + kItemColumns + " FROM [" + t->name + "]";
+        table = std::string("SELECT ") + kItemColumns + " FROM [" + t->name + "] " + order;
     } else if (hasText(criteria)) {
         c = searchCondition(criteria, true, caps);
         if (c.matchesNothing || c.pseudoColumn)
             return SQLITE_DONE;
-        sql = "SELECT " + kSongItemColumns + " FROM " + kSongView + conditionClause(c, false);
+        songs = kSongKeyView + conditionClause(c, false);
     } else if (strcmp(source, "songs") == 0) {
-        sql = "SELECT " + kSongItemColumns + " FROM " + kSongView;
+        songs = kSongKeyView;
         if (sortKey && strcmp(sortKey, "+upnp:artist") == 0)
             order = "ORDER BY artist ASC, title ASC";
     } else if (const int category = ZLT_getKXDependTableIndexBySubContainer(source)) {
-        sql = "SELECT " + kSongItemColumns + " FROM " + kSongView + " WHERE [" +
-              ZLT_getKXDependFieldName(category) + "] = (SELECT [title] FROM [" + ZLT_getKXDependTableName(category) +
-              "] WHERE [browseID] = :id)";
+        songs = std::string(kSongKeyView) + " WHERE [" + ZLT_getKXDependFieldName(category) + "] = (SELECT [title] FROM [" +
+                ZLT_getKXDependTableName(category) + "] WHERE [browseID] = :id)";
         bindId = true;
         if (category == ZLT_TB_ARTIST)
             order = "ORDER BY album, title";
         else if (category == ZLT_TB_ALBUM)
             order = "ORDER BY title ASC";
     } else {
-        sql = "SELECT " + kSongItemColumns + " FROM " + kSongsUngrouped + " WHERE [parentID] = :id";
+        songs = std::string(kSongKeyViewUngrouped) + " WHERE [parentID] = :id";
         bindId = true;
     }
-    Statement st(zelta_db, paged(sql + " " + order).c_str());
+    std::unique_ptr<Statement> direct;
+    std::unique_ptr<SongPage> page;
+    if (!table.empty())
+        direct = std::make_unique<Statement>(zelta_db, paged(table).c_str());
+    else
+        page = std::make_unique<SongPage>(zelta_db, kItemColumns, songs, order);
+    Statement &st = direct ? *direct : page->keys();
     if (!st.ok())
         return st.prepareResult();
     if (bindId)
@@ -336,28 +342,29 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
     const bool prefixed = *id && strcmp(id, "0") != 0;
     int rc = SQLITE_DONE;
     int n = 0;
-    while (n < pageSize && (rc = st.step()) == SQLITE_ROW) {
+    while (n < pageSize && (rc = direct ? direct->step() : page->step()) == SQLITE_ROW) {
         ZLT_ItemInfo *r = records[n++];
         if (!r)
             continue;
-        const char *browseId = st.columnText(0);
+        Statement &row = direct ? *direct : page->row();
+        const char *browseId = row.columnText(0);
         if (prefixed) {
             copyField(r->objectId, sizeof r->objectId, (std::string(id) + ":" + (browseId ? browseId : "")).c_str());
             fillText(r->parentID, sizeof r->parentID, id);
         } else {
             fillText(r->objectId, sizeof r->objectId, browseId);
-            fillText(r->parentID, sizeof r->parentID, st.columnText(1));
+            fillText(r->parentID, sizeof r->parentID, row.columnText(1));
         }
-        r->classType = static_cast<uint8_t>(st.columnInt(2));
-        fillText(r->fullPath, sizeof r->fullPath, st.columnText(3));
-        fillText(r->title, sizeof r->title, st.columnText(4));
-        fillText(r->mimeType, sizeof r->mimeType, st.columnText(5));
-        r->mediaType = static_cast<int32_t>(st.columnInt(6));
-        r->size = st.columnInt(7);
-        fillText(r->creDate, sizeof r->creDate, st.columnText(10));
-        r->ageLimit = static_cast<uint8_t>(st.columnInt(13));
-        r->hit = static_cast<uint8_t>(st.columnInt(14));
-        r->rating = static_cast<uint8_t>(st.columnInt(15));
+        r->classType = static_cast<uint8_t>(row.columnInt(2));
+        fillText(r->fullPath, sizeof r->fullPath, row.columnText(3));
+        fillText(r->title, sizeof r->title, row.columnText(4));
+        fillText(r->mimeType, sizeof r->mimeType, row.columnText(5));
+        r->mediaType = static_cast<int32_t>(row.columnInt(6));
+        r->size = row.columnInt(7);
+        fillText(r->creDate, sizeof r->creDate, row.columnText(10));
+        r->ageLimit = static_cast<uint8_t>(row.columnInt(13));
+        r->hit = static_cast<uint8_t>(row.columnInt(14));
+        r->rating = static_cast<uint8_t>(row.columnInt(15));
     }
     return pageEnd(rc, n, pageSize);
 }

@@ -1,11 +1,15 @@
 #include "dms/db/ZLT_DBInternal.h"
 
+#include "dms/db/ZLT_DBQueryTerms.h"
+
 #include "dms/debug/ZLT_Debug.h"
 #include "dms/util/Util.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace zltdb {
 
@@ -14,11 +18,90 @@ void logError(sqlite3 *db, const char *format)
     Debug_PrintError(ZLT_MODULE_DB, format, db ? sqlite3_errmsg(db) : "no database");
 }
 
-Statement::Statement(sqlite3 *db, const char *sql)
+namespace {
+
+// Idle prepared statements of the main connection by their text.
+struct StatementCache {
+    std::mutex mutex; // guards everything below
+    std::map<std::string, std::vector<sqlite3_stmt *>> idle;
+    sqlite3 *db = nullptr; // the connection they belong to
+    size_t count = 0;
+};
+constexpr size_t kMaxCachedStatements = 256;
+constexpr size_t kMaxCachedPerText = 4; // look-ups of one text running side by side
+
+StatementCache &statementCache()
+{
+    // never destroyed: connections may still close from exit handlers
+    static StatementCache *c = new StatementCache;
+    return *c;
+}
+
+sqlite3_stmt *takeStatement(sqlite3 *db, const std::string &sql)
+{
+    StatementCache &c = statementCache();
+    std::lock_guard lock(c.mutex);
+    if (c.db != db)
+        return nullptr;
+    auto it = c.idle.find(sql);
+    if (it == c.idle.end() || it->second.empty())
+        return nullptr;
+    sqlite3_stmt *stmt = it->second.back();
+    it->second.pop_back();
+    --c.count;
+    return stmt;
+}
+
+// True when the statement was kept; only the current main connection's statements are.
+bool keepStatement(sqlite3 *db, const std::string &sql, sqlite3_stmt *stmt)
+{
+    StatementCache &c = statementCache();
+    std::lock_guard lock(c.mutex);
+    if (db != zelta_db.load())
+        return false;
+    if (c.db != db) {
+        if (c.count > 0)
+            return false; // the old connection's statements are still being forgotten
+        c.db = db;
+    }
+    std::vector<sqlite3_stmt *> &list = c.idle[sql];
+    if (c.count >= kMaxCachedStatements || list.size() >= kMaxCachedPerText)
+        return false;
+    list.push_back(stmt);
+    ++c.count;
+    return true;
+}
+
+} // namespace
+
+void forgetStatements(sqlite3 *db)
+{
+    std::vector<sqlite3_stmt *> idle;
+    {
+        StatementCache &c = statementCache();
+        std::lock_guard lock(c.mutex);
+        if (c.db != db)
+            return;
+        for (auto &[sql, list] : c.idle)
+            idle.insert(idle.end(), list.begin(), list.end());
+        c.idle.clear();
+        c.count = 0;
+        c.db = nullptr;
+    }
+    for (sqlite3_stmt *stmt : idle)
+        sqlite3_finalize(stmt);
+}
+
+Statement::Statement(sqlite3 *db, const char *sql) : db_(db)
 {
     if (!db) {
         prepareResult_ = SQLITE_MISUSE;
         return;
+    }
+    if (db == zelta_db.load()) {
+        sql_ = sql;
+        if ((stmt_ = takeStatement(db, sql_)))
+            return;
     }
     prepareResult_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
     if (prepareResult_ != SQLITE_OK) {
@@ -28,7 +111,18 @@ Statement::Statement(sqlite3 *db, const char *sql)
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement()
+{
+    if (!stmt_)
+        return;
+    if (!sql_.empty()) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        if (keepStatement(db_, sql_, stmt_))
+            return;
+    }
+    sqlite3_finalize(stmt_);
+}
 
 int Statement::index(const char *name) const { return stmt_ ? sqlite3_bind_parameter_index(stmt_, name) : 0; }
 
@@ -77,6 +171,42 @@ int64_t Statement::columnInt(int column) const { return stmt_ ? sqlite3_column_i
 bool Statement::columnIsNull(int column) const
 {
     return !stmt_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+SongPage::SongPage(sqlite3 *db, const std::string &columns, const std::string &fromWhere, const std::string &order)
+    : db_(db), columns_(columns)
+{
+    keys_ = std::make_unique<Statement>(db, ("SELECT [src], [rid]" + orderTerms(order) + " FROM " + fromWhere + " " +
+                                             order + " LIMIT :count OFFSET :offset")
+                                                .c_str());
+}
+
+SongPage::~SongPage() = default;
+
+int SongPage::step()
+{
+    static const char *const kTables[3] = {"audio_tb", "itunes_tb", "favourites_tb"};
+    for (;;) {
+        const int rc = keys_->step();
+        if (rc != SQLITE_ROW)
+            return rc;
+        const int64_t src = keys_->columnInt(0);
+        if (src < 0 || src > 2)
+            return SQLITE_CORRUPT;
+        std::unique_ptr<Statement> &fetch = fetch_[src];
+        if (!fetch)
+            fetch = std::make_unique<Statement>(
+                db_, ("SELECT " + columns_ + " FROM [" + kTables[src] + "] WHERE [rowid] = :rid").c_str());
+        if (!fetch->ok())
+            return fetch->prepareResult();
+        fetch->reset();
+        fetch->integer(":rid", keys_->columnInt(1));
+        current_ = fetch.get();
+        const int found = fetch->step();
+        // a row that another thread's write removed since its key was read is passed over
+        if (found != SQLITE_DONE)
+            return found;
+    }
 }
 
 int exec(sqlite3 *db, const char *sql)

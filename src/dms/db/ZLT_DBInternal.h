@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,9 @@ void closeReaders();
 // Logs the connection's error text with the given format ("SQL error: %s\n\n" and the like).
 void logError(sqlite3 *db, const char *format);
 
-// A prepared statement; every value is bound by parameter name.
+// A prepared statement; every value is bound by parameter name. Statements of the main
+// connection are kept prepared when they end and handed out again for the same text, so a
+// look-up made for every object of a page is parsed once, not once per object.
 class Statement {
 public:
     Statement(sqlite3 *db, const char *sql);
@@ -78,8 +81,38 @@ public:
 
 private:
     int index(const char *name) const;
+    sqlite3 *db_ = nullptr;
+    std::string sql_;
     sqlite3_stmt *stmt_ = nullptr;
     int prepareResult_ = SQLITE_OK;
+};
+// Finalises the statements kept for a connection; called once it is no longer the main
+// connection and before it is closed.
+void forgetStatements(sqlite3 *db);
+
+// A page of songs read in two steps: first the page's positions, which the indexes give
+// without reading the rows the offset skips, then each song's row by its table and rowid.
+// The key statement is "SELECT [src], [rid], <order terms> FROM <view and condition> <order>
+// LIMIT :count OFFSET :offset" over one of the key views; the caller binds its parameters.
+class SongPage {
+public:
+    // columns: what row() reads of each song; fromWhere: a key view with its WHERE clause.
+    SongPage(sqlite3 *db, const std::string &columns, const std::string &fromWhere, const std::string &order);
+    ~SongPage();
+    SongPage(const SongPage &) = delete;
+    SongPage &operator=(const SongPage &) = delete;
+
+    Statement &keys() { return *keys_; }
+    // SQLITE_ROW with row() on the next song; otherwise the last result (SQLITE_DONE at the end).
+    int step();
+    Statement &row() { return *current_; }
+
+private:
+    sqlite3 *db_;
+    std::string columns_;
+    std::unique_ptr<Statement> keys_;
+    std::unique_ptr<Statement> fetch_[3]; // by [src], prepared when first needed
+    Statement *current_ = nullptr;
 };
 
 // Runs one statement without values; logs failures with "SQL error: %s\n\n".

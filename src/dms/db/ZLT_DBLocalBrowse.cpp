@@ -19,12 +19,11 @@ constexpr size_t kMaxMixedId = 64;
 // browseIDs are 32-digit MD5 texts; a song id is "<container id>:<browseID>".
 constexpr size_t kMaxSongIdContainer = kMaxId - 1 - 32;
 
-// browseID, parentID, title, fullPath, genre, album, artist, year, mood, size, albumArt, albumPath, duration,
-// then the columns the ORDER BY needs
-const std::string kSongColumns = std::string("[browseID], [parentID], [title], [fullPath], [genre], [album], "
-                                             "[artist], [year], [mood], [size], [albumArt], [albumpath], "
-                                             "[duration], ") +
-                                 kSongOrderColumns;
+// browseID, parentID, title, fullPath, genre, album, artist, year, mood, size, albumArt, albumPath, duration
+constexpr const char kSongRowColumns[] = "[browseID], [parentID], [title], [fullPath], [genre], [album], [artist], "
+                                         "[year], [mood], [size], [albumArt], [albumpath], [duration]";
+// The same, then the columns the ORDER BY needs
+const std::string kSongColumns = std::string(kSongRowColumns) + ", " + kSongOrderColumns;
 
 // How a list query reports a failed statement.
 using ErrorLog = void (*)(int rc);
@@ -70,12 +69,17 @@ ZLT_LMC_Object *newEntry(int kind)
     return entry;
 }
 
-// Steps the statement into a list of page-size entries: null when the rows end at once, every
-// entry null when the statement fails before its first row.
-template <typename Fill>
-ZLT_LMC_Object **runList(Statement &st, int pageSize, int kind, ErrorLog log, Fill fill)
+Statement &parameters(Statement &st) { return st; }
+Statement &parameters(SongPage &page) { return page.keys(); }
+Statement &row(Statement &st) { return st; }
+Statement &row(SongPage &page) { return page.row(); }
+
+// Steps the statement (or song page) into a list of page-size entries: null when the rows end
+// at once, every entry null when the statement fails before its first row.
+template <typename Source, typename Fill>
+ZLT_LMC_Object **runList(Source &st, int pageSize, int kind, ErrorLog log, Fill fill)
 {
-    int rc = st.ok() ? st.step() : st.prepareResult();
+    int rc = parameters(st).ok() ? st.step() : parameters(st).prepareResult();
     if (rc == SQLITE_DONE)
         return nullptr;
     ZLT_LMC_Object **list = newList(pageSize);
@@ -86,7 +90,7 @@ ZLT_LMC_Object **runList(Statement &st, int pageSize, int kind, ErrorLog log, Fi
         ZLT_LMC_Object *entry = newEntry(kind);
         if (!entry)
             break;
-        fill(st, entry->info);
+        fill(row(st), entry->info);
         list[n++] = entry;
         rc = st.step();
     }
@@ -164,38 +168,39 @@ ZLT_LMC_Object **ZLT_getLMCFileList(const char *containerId, const char *sortKey
     std::string order = orderByOr(sortKey, kDefaultOrder);
     const bool byArtist = sortKey && strcmp(sortKey, "+upnp:artist") == 0;
     Condition c;
-    std::string sql = "SELECT " + kSongColumns + " FROM ";
+    std::string from;
     bool bindId = false;
     if (hasText(criteria)) {
         c = searchCondition(criteria, false, nullptr);
         if (c.matchesNothing || c.pseudoColumn)
             return nullptr;
-        sql += kSongView + conditionClause(c, false);
+        from = kSongKeyView + conditionClause(c, false);
     } else if (!strcmp(source, "songs") || !strcmp(source, "favourites")) {
-        sql += !strcmp(source, "songs") ? kSongView : kFavouritesView;
+        from = !strcmp(source, "songs") ? kSongKeyView : kFavouritesKeyView;
         if (byArtist)
             order = "ORDER BY artist ASC, title ASC";
     } else if (ZLT_getKXDependTableIndex(source)) {
         return nullptr; // the category rows are containers, not songs
     } else if (const int category = ZLT_getKXDependTableIndexBySubContainer(source)) {
-        sql += kSongView + (" WHERE " + subContainerRestriction(source, ":id"));
+        from = kSongKeyView + (" WHERE " + subContainerRestriction(source, ":id"));
         bindId = true;
         if (category == ZLT_TB_ARTIST)
             order = "ORDER BY album, title";
         else if (category == ZLT_TB_ALBUM)
             order = "ORDER BY title ASC";
     } else {
-        sql += std::string(kSongView) + " WHERE [parentID] = :id";
+        from = std::string(kSongKeyView) + " WHERE [parentID] = :id";
         bindId = true;
     }
-    Statement st(zelta_db, (sql + " " + order + " LIMIT :count OFFSET :offset").c_str());
+    SongPage page(zelta_db, kSongRowColumns, from, order);
+    Statement &st = page.keys();
     if (bindId)
         st.text(":id", source);
     bindCondition(st, c);
     st.integer(":count", pageSize);
     st.integer(":offset", offset);
     const std::string id = containerId;
-    return runList(st, pageSize, ZLT_LMC_SONG, logSongListError, [&id](Statement &s, void *info) {
+    return runList(page, pageSize, ZLT_LMC_SONG, logSongListError, [&id](Statement &s, void *info) {
         fillListSong(s, static_cast<ZLT_LMC_ItemInfo *>(info), id.c_str());
     });
 }

@@ -1,4 +1,5 @@
 #include "dms/db/ZLT_DBInternal.h"
+#include "dms/db/ZLT_DBQueryTerms.h"
 
 #include "dms/debug/ZLT_Debug.h"
 
@@ -120,7 +121,8 @@ int64_t childrenByParent(const char *id)
                       ":id", id);
 }
 
-int64_t distinctSongs() { return countQuery("SELECT COUNT(DISTINCT [browseID]) FROM " "(SELECT [browseID] FROM [audio_tb] UNION ALL SELECT [browseID] FROM [itunes_tb])"); }
+// browseID is each song table's key: only a song in both tables is counted twice by a plain sum.
+int64_t distinctSongs() { return countQuery(kSongCount); }
 
 int64_t categoryRows(int category)
 {

@@ -255,6 +255,31 @@ const char *orderByClause(const char *sortCriteria)
     return "";
 }
 
+std::string orderTerms(const std::string &orderClause)
+{
+    static const std::string kHead = "ORDER BY ";
+    if (orderClause.compare(0, kHead.size(), kHead) != 0)
+        return {};
+    std::string out;
+    size_t at = kHead.size();
+    while (at < orderClause.size()) {
+        size_t end = orderClause.find(',', at);
+        if (end == std::string::npos)
+            end = orderClause.size();
+        std::string term = orderClause.substr(at, end - at);
+        while (!term.empty() && term.front() == ' ')
+            term.erase(0, 1);
+        for (const char *direction : {" ASC", " DESC"}) {
+            const size_t n = strlen(direction);
+            if (term.size() > n && term.compare(term.size() - n, n, direction) == 0)
+                term.resize(term.size() - n);
+        }
+        out += ", " + term;
+        at = end + 1;
+    }
+    return out;
+}
+
 const char *orderByOr(const char *sortCriteria, const char *fallback)
 {
     const char *clause = orderByClause(sortCriteria);

@@ -48,12 +48,32 @@ Condition singleCondition(const char *criterion, const SearchCaps *caps);
 inline constexpr const char kSongView[] =
     "(SELECT * FROM [audio_tb] UNION ALL SELECT * FROM [itunes_tb] WHERE NOT EXISTS "
     "(SELECT 1 FROM [audio_tb] AS [a] WHERE [a].[browseID] = [itunes_tb].[browseID]))";
+// The number of rows of the song view, counted on each table's own b-tree.
+inline constexpr const char kSongCount[] =
+    "SELECT (SELECT COUNT(*) FROM [audio_tb]) + (SELECT COUNT(*) FROM [itunes_tb] WHERE NOT EXISTS (SELECT 1 FROM "
+    "[audio_tb] AS [a] WHERE [a].[browseID] = [itunes_tb].[browseID]))";
 // favourites_tb is keyed by browseID: already one row per song.
 inline constexpr const char kFavouritesView[] = "(SELECT * FROM [favourites_tb])";
+// The same sets with each row's table ([src]: 0 audio_tb, 1 itunes_tb, 2 favourites_tb) and
+// rowid ([rid]), for pages read in two steps (SongPage).
+inline constexpr const char kSongKeyView[] =
+    "(SELECT 0 AS [src], [rowid] AS [rid], * FROM [audio_tb] UNION ALL SELECT 1 AS [src], [rowid] AS [rid], * "
+    "FROM [itunes_tb] WHERE NOT EXISTS (SELECT 1 FROM [audio_tb] AS [a] WHERE [a].[browseID] = "
+    "[itunes_tb].[browseID]))";
+// Every row of both song tables (a song in both appears twice).
+inline constexpr const char kSongKeyViewUngrouped[] =
+    "(SELECT 0 AS [src], [rowid] AS [rid], * FROM [audio_tb] UNION ALL SELECT 1 AS [src], [rowid] AS [rid], * "
+    "FROM [itunes_tb])";
+inline constexpr const char kFavouritesKeyView[] = "(SELECT 2 AS [src], [rowid] AS [rid], * FROM [favourites_tb])";
 // Appended to a projection of the song view: SQLite flattens the view only when every ORDER BY
 // term of the sort table is one of the statement's own result columns.
 inline constexpr const char kSongOrderColumns[] =
     "LOWER([title]), [title], [creDate], [size], [artist], [genre], [album], [year]";
+
+// The terms of an ORDER BY clause of the fixed sort table, as result columns (", LOWER(title)"),
+// "" for no clause: a statement over a song view orders through the indexes only when its
+// ORDER BY terms are among its own result columns.
+std::string orderTerms(const std::string &orderClause);
 
 // The condition, prefixed by " WHERE " or " AND " when there is one.
 std::string conditionClause(const Condition &condition, bool afterOwnCondition);

@@ -91,9 +91,40 @@ struct IndexStatement {
     int table;
     const char *sql;
 };
+// Song indexes end in classType, so a page's positions and its class count are read from the
+// index alone, without the rows the offset skips.
+#define ZLT_SONG_INDEXES(n, t)                                                                                   \
+    {n, "CREATE INDEX IF NOT EXISTS [" #t "_title] ON [" #t "] (LOWER([title]), [classType])"},          \
+    {n, "CREATE INDEX IF NOT EXISTS [" #t "_plainTitle] ON [" #t "] ([title], [classType])"},            \
+    {n, "CREATE INDEX IF NOT EXISTS [" #t "_parent] ON [" #t "] ([parentID], LOWER([title]), [classType])"}, \
+    {n, "CREATE INDEX IF NOT EXISTS [" #t "_artist] ON [" #t "] ([artist], [album], [title], [classType])"}, \
+    {n, "CREATE INDEX IF NOT EXISTS [" #t "_artistTitle] ON [" #t "] ([artist], [title], [classType])"},      \
+    {n, "CREATE INDEX IF NOT EXISTS [" #t "_album] ON [" #t "] ([album], [title], [classType])"},         \
+    {n, "CREATE INDEX IF NOT EXISTS [" #t "_genre] ON [" #t "] ([genre], LOWER([title]), [classType])"}, \
+    {n, "CREATE INDEX IF NOT EXISTS [" #t "_year] ON [" #t "] ([year], LOWER([title]), [classType])"},   \
+    {n, "CREATE INDEX IF NOT EXISTS [" #t "_mood] ON [" #t "] ([mood], LOWER([title]), [classType])"}
+#define ZLT_CATEGORY_INDEX(n, t)                                                                                 \
+    {n, "CREATE INDEX IF NOT EXISTS [" #t "_title] ON [" #t "] (LOWER([title]))"}
 const IndexStatement kIndexStatements[] = {
     // The web server's media look-up: the 32-digit key of a served URL ("/DLNA/" + key + ...).
     {ZLT_TB_RES, "CREATE INDEX IF NOT EXISTS [res_tb_mediaKey] ON [res_tb] (" ZLT_MEDIA_KEY_EXPRESSION ")"},
+    // An object's resources, read for every object a Browse writes.
+    {ZLT_TB_RES, "CREATE INDEX IF NOT EXISTS [res_tb_browseID] ON [res_tb] ([browseID])"},
+    // Songs in every order and under every filter a page uses.
+    ZLT_SONG_INDEXES(ZLT_TB_AUDIO, audio_tb),
+    ZLT_SONG_INDEXES(ZLT_TB_ITUNES, itunes_tb),
+    {ZLT_TB_FAVOURITES, "CREATE INDEX IF NOT EXISTS [favourites_tb_title] ON [favourites_tb] (LOWER([title]), [classType])"},
+    // Children of a container (the root, folders) and their counts.
+    {ZLT_TB_CONTAINER, "CREATE INDEX IF NOT EXISTS [container_tb_parent] ON [container_tb] ([parentID], LOWER([title]))"},
+    {ZLT_TB_VIDEO, "CREATE INDEX IF NOT EXISTS [video_tb_parent] ON [video_tb] ([parentID])"},
+    {ZLT_TB_IMAGE, "CREATE INDEX IF NOT EXISTS [image_tb_parent] ON [image_tb] ([parentID])"},
+    {ZLT_TB_FILE, "CREATE INDEX IF NOT EXISTS [file_tb_parent] ON [file_tb] ([parentID])"},
+    // The category lists in title order.
+    ZLT_CATEGORY_INDEX(ZLT_TB_ALBUM, album_tb),
+    ZLT_CATEGORY_INDEX(ZLT_TB_ARTIST, artist_tb),
+    ZLT_CATEGORY_INDEX(ZLT_TB_GENRE, genre_tb),
+    ZLT_CATEGORY_INDEX(ZLT_TB_YEAR, year_tb),
+    ZLT_CATEGORY_INDEX(ZLT_TB_MOOD, mood_tb),
 };
 
 // Creates the indexes of one table (every table for 0); a table that does not exist is skipped.
@@ -233,8 +264,10 @@ int ZLT_openDB(int dbId, const char *fileName)
     const bool main = handle == &zelta_db;
     if (main)
         closeReaders();
-    if (sqlite3 *old = handle->exchange(nullptr))
+    if (sqlite3 *old = handle->exchange(nullptr)) {
+        forgetStatements(old);
         sqlite3_close_v2(old);
+    }
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                                    nullptr);
@@ -277,6 +310,7 @@ int ZLT_closeDB2(int dbId)
     if (handle == &zelta_db)
         closeReaders();
     sqlite3 *db = handle->exchange(nullptr);
+    forgetStatements(db);
     return db ? sqlite3_close_v2(db) : -1;
 }
 
@@ -290,6 +324,7 @@ int ZLT_destoryDB(void)
     sqlite3 *db = zelta_db.exchange(nullptr); // no new statement starts on it from here
     if (!db)
         return 0;
+    forgetStatements(db);
     sqlite3_busy_timeout(db, 1);
     sqlite3_interrupt(db);
     // close_v2 defers the close until statements still running elsewhere are finalised; the

@@ -1,0 +1,71 @@
+#pragma once
+// What the benchmarks that run servers as processes of their own share: a process's memory
+// from /proc, summed over its descendants, and a shell command's output.
+
+#include <dirent.h>
+#include <sys/types.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace qm::bench {
+
+// A "<field>: <n> kB" line of /proc/<pid>/status ("VmRSS:", "VmHWM:"); 0 when absent.
+inline long statusKiB(pid_t pid, const char *field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0)
+            return atol(line.c_str() + strlen(field));
+    return 0;
+}
+
+// The resident memory of the process and its descendants.
+inline long treeRssKiB(pid_t root)
+{
+    std::vector<pid_t> tree{root};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        DIR *proc = opendir("/proc");
+        while (dirent *e = proc ? readdir(proc) : nullptr) {
+            const pid_t pid = atoi(e->d_name);
+            if (pid <= 0)
+                continue;
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), {});
+            const size_t close = text.rfind(')');
+            int ppid = 0;
+            if (close != std::string::npos && sscanf(text.c_str() + close + 2, "%*c %d", &ppid) == 1 &&
+                ppid == tree[i])
+                tree.push_back(pid);
+        }
+        if (proc)
+            closedir(proc);
+    }
+    long total = 0;
+    for (pid_t pid : tree)
+        total += statusKiB(pid, "VmRSS:");
+    return total;
+}
+
+// The command's standard output without its trailing newlines and blanks.
+inline std::string shell(const std::string &command)
+{
+    std::string out;
+    if (FILE *p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+} // namespace qm::bench

@@ -1,0 +1,542 @@
+// This media server beside Debian's minidlna on one library, in one run: the full scan (time,
+// files per second, peak memory), SOAP Browse latency (p50/p99 of the root, of the first page of
+// 30 of all music and of the page at 5,000), one download of a 200 MB file (time to the first
+// byte, throughput) and 64 concurrent ranged downloads of it, every byte checked.
+//
+// The library (10,000 tagged MP3 files of 2 s: 100 artists x 10 albums x 10 tracks, and one
+// 200 MB MP3) is written once and kept in $QM_BENCH_CACHE (default ~/.cache/quillmesh-bench).
+// Both servers and the clients run in the private namespace, minidlna with its own
+// configuration (never its system service). Without /usr/sbin/minidlnad only this server's
+// column is measured. Run by scripts/bench, or by hand:
+//   scripts/netns-run --veth build-bench/bin/bench_media_compare [--benchmark_out=file.json]
+//
+// Output: one line per figure, "figure  ours  minidlna  ratio" with ratio = ours / minidlna; the
+// figure names and their order stay fixed so runs can be compared over time.
+
+#include "LibraryGenerator.h"
+#include "ProcessTools.h"
+
+#include "dms/engine/ZLT_Engine.h"
+#include "dms/server/DMS_Server.h"
+#include "mediahost/ZELTA_MAC_DMS_Lib.h"
+#include "mediahost/ZLT_HTTP_Interface.h"
+#include "support/media/AudioFiles.h"
+#include "support/media/MusicLibrary.h"
+#include "upnp/api/UpnpApi.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using qm::bench::shell;
+using qm::bench::statusKiB;
+using qm::bench::treeRssKiB;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kSongFrames = 77;          // 2 s of 26.12 ms frames
+constexpr int kBigFrames = 502915;       // 417-byte frames: 200 MiB
+constexpr int kBrowseSamples = 200;
+constexpr int kRangedClients = 64;
+const char *const kServerIp = "10.77.0.2";
+// Clients of four addresses of their own, so a per-client cap does not shape the figures.
+const char *const kClientIps[] = {"10.77.0.11", "10.77.0.12", "10.77.0.13", "10.77.0.14"};
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// ---- the library, written once ----
+
+std::string cacheFolder()
+{
+    if (const char *c = getenv("QM_BENCH_CACHE"); c && *c)
+        return c;
+    const char *home = getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.cache/quillmesh-bench";
+}
+
+// The folder holding Music/ (the shared folder) and its marker of completion.
+std::string library()
+{
+    const std::string root = cacheFolder() + "/compare-library-1";
+    const std::string marker = root + "/complete";
+    if (fs::exists(marker))
+        return root;
+    fprintf(stderr, "writing the comparison library to %s (once)\n", root.c_str());
+    fs::remove_all(root);
+    const std::string music = root + "/Music";
+    ZLT_MediaInfo song;
+    for (int i = 0; i < qm::bench::kComparisonSongs; ++i) {
+        qm::bench::fillComparisonSong(i, music.c_str(), &song);
+        qm::test::media::Tags tags;
+        tags.title = QString::fromUtf8(song.title);
+        tags.artist = QString::fromUtf8(song.artist);
+        tags.album = QString::fromUtf8(song.album);
+        tags.genre = QString::fromUtf8(song.genre);
+        tags.year = QString::fromUtf8(song.year);
+        if (!qm::test::media::writeMusicFile(QString::fromUtf8(song.fullPath), kSongFrames, tags))
+            return {};
+    }
+    fs::create_directories(music + "/Big");
+    if (!qm::test::media::writeMp3Frames(QString::fromUtf8((music + "/Big/big.mp3").c_str()), kBigFrames))
+        return {};
+    std::ofstream(marker) << "10000 songs of " << kSongFrames << " frames, one file of " << kBigFrames << " frames\n";
+    return root;
+}
+
+// ---- one server under test ----
+
+struct Peer {
+    std::string name;
+    std::string ip = kServerIp; // the address it serves on
+    pid_t pid = -1;
+    unsigned short port = 0;
+    std::string control; // SOAP control path of the ContentDirectory
+    std::string allMusic; // container id of all songs
+    std::string bigPath; // HTTP path of the 200 MB file
+    double scanSeconds = 0;
+    long scanPeakKiB = 0;
+    int files = 0;
+    std::string error;
+};
+
+// Our server in a child process: the facade's rebuild scan of the shared folder, then the
+// engine on that database, until the parent closes the pipe.
+[[noreturn]] void ourServer(const std::string &music, const std::string &work, int replies, int commands)
+{
+    FILE *out = fdopen(replies, "w");
+    // the facade's and the engine's log lines go to a file, as the application's do
+    const int log = open((work + "/ours.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (log >= 0) {
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+    }
+    setenv("HOME", (work + "/home").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (work + "/home/.cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (work + "/home/.config").c_str(), 1);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    ZELTA_MAC_DMS_Lib &facade = ZELTA_MAC_DMS_Lib::sharedInstance();
+    facade.ZLT_DMS_SetRegisterContentType(1);
+    facade.ZLT_DMS_SetMediaPathList({QUrl::fromLocalFile(QString::fromUtf8(music.c_str()) + QLatin1Char('/'))});
+    const QByteArray dbFolder = facade.generateDBfilePath().toUtf8();
+    ZLT_HTTP_Setting("", "", "", "", "bench", "", facade.generateiTunesThumbnailPath().toUtf8().constData(),
+                     dbFolder.constData(), 49200, 0, 1);
+    ZLT_Check_DBOpen(dbFolder.constData());
+    ZLT_HTTP_DropFileDB(ZLT_DB_MAIN);
+    ZLT_HTTP_dbDropMac(ZLT_DB_MAIN);
+    facade.resetTmpUserFuction();
+    const auto start = Clock::now();
+    facade.addedUserFolderDatasOnly();
+    const double scan = seconds(Clock::now() - start);
+    const long peak = statusKiB(getpid(), "VmHWM:");
+    const int files = ZLT_getAudio_tb_SongCount(dbFolder.constData());
+    if (ZLT_isDBExist(ZLT_DB_MAIN) != 0) // the count may leave the database closed
+        ZLT_readyToUseDB(ZLT_DB_MAIN);
+
+    int32_t error = 0;
+    EngineInfo *engine = Engine_CreateEx(nullptr, 49200, ENGINE_TYPE_DMS, nullptr, &error);
+    if (!engine) {
+        fprintf(out, "error engine not created\n");
+        _exit(1);
+    }
+    DeviceInfo *info = &engine->deviceInfo;
+    for (auto set : {Engine_SetFriendlyName, Engine_SetManufacturer, Engine_SetManufacturerURL, Engine_SetModelName,
+                     Engine_SetModelNumber, Engine_SetModelURL, Engine_SetSerialNumber, Engine_SetModelDescription})
+        set("Bench", info);
+    Engine_SetUDN("5a6b7c8d-0000-1111-2222-333344445556", info);
+    if (Engine_StartEx(engine, nullptr, &error) != 0) {
+        fprintf(out, "error engine not started\n");
+        _exit(1);
+    }
+    engine->server->isRunning = 1;
+    engine->server->searchCaps = Server_CreateSearchCapabilitiesList();
+    Engine_AccessAllowanceAll(1);
+    fprintf(out, "scan %.6f %ld %d %s %d\n", scan, peak, files, UpnpGetServerIpAddress(), UpnpGetServerPort());
+    fflush(out);
+    char c;
+    while (read(commands, &c, 1) > 0) {
+    }
+    Engine_Stop(engine);
+    Engine_Terminate(engine, 1);
+    ZLT_destoryDB();
+    _exit(0);
+}
+
+std::string md5Path(const std::string &path)
+{
+    char *md5 = encryptMD5(path.c_str());
+    std::string out = std::string("/DLNA/") + md5 + ".mp3";
+    free(md5);
+    return out;
+}
+
+bool startOurs(Peer &s, const std::string &music, const std::string &work, int &keepAlive)
+{
+    s = {};
+    s.name = "ours";
+    s.control = "/DLNA/cdscontrol";
+    s.allMusic = "songs";
+    s.bigPath = md5Path(music + "/Big/big.mp3");
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+        return false;
+    s.pid = fork();
+    if (s.pid == 0) {
+        close(toChild[1]);
+        close(fromChild[0]);
+        ourServer(music, work, fromChild[1], toChild[0]);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    keepAlive = toChild[1];
+    FILE *in = fdopen(fromChild[0], "r");
+    char line[256] = {0}, ip[64] = {0};
+    int port = 0;
+    if (!fgets(line, sizeof line, in) ||
+        sscanf(line, "scan %lf %ld %d %63s %d", &s.scanSeconds, &s.scanPeakKiB, &s.files, ip, &port) != 5) {
+        s.error = line[0] ? line : "our server ended early";
+        fclose(in);
+        return false;
+    }
+    fclose(in);
+    s.port = static_cast<unsigned short>(port);
+    s.ip = ip;
+    return true;
+}
+
+bool startMinidlna(Peer &s, const std::string &music, const std::string &work)
+{
+    s = {};
+    s.name = "minidlna";
+    s.port = 8200;
+    s.control = "/ctl/ContentDir";
+    s.allMusic = "1$4";
+    const std::string dir = work + "/minidlna";
+    fs::remove_all(dir);
+    fs::create_directories(dir + "/db");
+    fs::create_directories(dir + "/log");
+    const std::string conf = dir + "/minidlna.conf";
+    std::ofstream(conf) << "media_dir=A," << music << "\ndb_dir=" << dir << "/db\nlog_dir=" << dir
+                        << "/log\nport=8200\nnetwork_interface=qm0\ninotify=no\nfriendly_name=bench\n"
+                        << "max_connections=256\nnotify_interval=900\n";
+    const auto start = Clock::now();
+    s.pid = fork();
+    if (s.pid == 0) {
+        execl("/usr/sbin/minidlnad", "minidlnad", "-f", conf.c_str(), "-R", "-S", "-P", (dir + "/minidlna.pid").c_str(),
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    // The scan ends with the scanner's "finished" line; memory sampled meanwhile (the scanner is
+    // a child process of its own).
+    const std::string log = dir + "/log/minidlna.log";
+    for (;;) {
+        s.scanPeakKiB = std::max(s.scanPeakKiB, treeRssKiB(s.pid));
+        std::ifstream in(log);
+        const std::string all((std::istreambuf_iterator<char>(in)), {});
+        if (all.find("finished (") != std::string::npos)
+            break;
+        if (waitpid(s.pid, nullptr, WNOHANG) == s.pid || seconds(Clock::now() - start) > 1800) {
+            s.pid = -1;
+            s.error = "minidlna ended or did not finish its scan";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    s.scanSeconds = seconds(Clock::now() - start);
+    const std::string db = dir + "/db/files.db";
+    s.files = atoi(shell("sqlite3 -cmd '.timeout 10000' '" + db + "' \"select count(*) from DETAILS where MIME like 'audio/%'\"").c_str());
+    const std::string id =
+        shell("sqlite3 -cmd '.timeout 10000' '" + db + "' \"select ID from DETAILS where PATH like '%/Big/big.mp3'\"");
+    s.bigPath = "/MediaItems/" + id + ".mp3";
+    if (id.empty()) {
+        s.error = "minidlna did not list the 200 MB file";
+        return false;
+    }
+    return true;
+}
+
+void stop(Peer &s, int keepAlive = -1)
+{
+    if (keepAlive >= 0)
+        close(keepAlive);
+    else if (s.pid > 0)
+        kill(s.pid, SIGTERM);
+    if (s.pid > 0)
+        waitpid(s.pid, nullptr, 0);
+    s.pid = -1;
+}
+
+// ---- clients ----
+
+int connectTo(const Peer &s, const char *from)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local.sin_addr);
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(s.port);
+    inet_pton(AF_INET, s.ip.c_str(), &addr.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct Exchange {
+    double firstByte = -1, total = -1;
+    size_t bodyBytes = 0;
+    bool bodyMatches = true;
+};
+
+// One request; the body is compared with the file from fileOffset when a file is given.
+Exchange exchange(const Peer &s, const std::string &request, int file = -1, off_t fileOffset = 0,
+                  const char *from = kClientIps[0])
+{
+    Exchange e;
+    const auto start = Clock::now();
+    const int fd = connectTo(s, from);
+    if (fd < 0)
+        return e;
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::vector<char> buf(1 << 16), expected(1 << 16);
+    std::string head;
+    bool inBody = false;
+    ssize_t n;
+    while ((n = recv(fd, buf.data(), buf.size(), 0)) > 0) {
+        if (e.firstByte < 0)
+            e.firstByte = seconds(Clock::now() - start);
+        const char *body = buf.data();
+        size_t len = static_cast<size_t>(n);
+        if (!inBody) {
+            head.append(buf.data(), len);
+            const size_t end = head.find("\r\n\r\n");
+            if (end == std::string::npos)
+                continue;
+            inBody = true;
+            const size_t already = head.size() - (end + 4);
+            body = buf.data() + (len - already);
+            len = already;
+        }
+        if (file >= 0 && len > 0 && e.bodyMatches) {
+            if (pread(file, expected.data(), len, fileOffset + static_cast<off_t>(e.bodyBytes)) !=
+                    static_cast<ssize_t>(len) ||
+                memcmp(expected.data(), body, len) != 0)
+                e.bodyMatches = false;
+        }
+        e.bodyBytes += len;
+    }
+    e.total = seconds(Clock::now() - start);
+    close(fd);
+    return e;
+}
+
+std::string browseRequest(const Peer &s, const std::string &id, int start)
+{
+    const std::string body =
+        "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body><u:Browse "
+        "xmlns:u=\"urn:schemas-upnp-org:service:ContentDirectory:1\"><ObjectID>" +
+        id + "</ObjectID><BrowseFlag>BrowseDirectChildren</BrowseFlag><Filter>*</Filter><StartingIndex>" +
+        std::to_string(start) + "</StartingIndex><RequestedCount>30</RequestedCount><SortCriteria></SortCriteria>"
+                                "</u:Browse></s:Body></s:Envelope>";
+    return "POST " + s.control + " HTTP/1.1\r\nHOST: " + s.ip + ":" + std::to_string(s.port) +
+           "\r\nCONTENT-TYPE: text/xml; charset=\"utf-8\"\r\nSOAPACTION: "
+           "\"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"\r\nCONNECTION: close\r\nCONTENT-LENGTH: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string getRequest(const Peer &s, const std::string &path, const std::string &extra = "")
+{
+    return "GET " + path + " HTTP/1.1\r\nHOST: " + s.ip + ":" + std::to_string(s.port) +
+           "\r\nUSER-AGENT: Renderer/1.0\r\nCONNECTION: close\r\n" + extra + "\r\n";
+}
+
+// ---- the figures ----
+
+using Figures = std::map<std::string, double>;
+
+void browse(const Peer &s, const std::string &id, int start, const std::string &name, Figures &f)
+{
+    const std::string request = browseRequest(s, id, start);
+    std::vector<double> t;
+    size_t bytes = 0;
+    for (int i = 0; i < kBrowseSamples; ++i) {
+        const Exchange e = exchange(s, request);
+        if (e.total < 0 || e.bodyBytes < 200)
+            return;
+        bytes = e.bodyBytes;
+        t.push_back(e.total);
+    }
+    std::sort(t.begin(), t.end());
+    f["browse_" + name + "_p50_us"] = t[t.size() / 2] * 1e6;
+    f["browse_" + name + "_p99_us"] = t[t.size() * 99 / 100] * 1e6;
+    f["browse_" + name + "_bytes"] = static_cast<double>(bytes);
+}
+
+void measure(const Peer &s, const std::string &bigFile, Figures &f)
+{
+    f["scan_s"] = s.scanSeconds;
+    f["scan_files_per_s"] = s.scanSeconds > 0 ? s.files / s.scanSeconds : 0;
+    f["scan_peak_rss_MB"] = s.scanPeakKiB / 1024.0;
+    f["scan_songs_listed"] = s.files;
+    browse(s, "0", 0, "root", f);
+    browse(s, s.allMusic, 0, "first_page", f);
+    browse(s, s.allMusic, 5000, "offset_5000", f);
+
+    const int file = open(bigFile.c_str(), O_RDONLY | O_CLOEXEC);
+    const size_t size = static_cast<size_t>(fs::file_size(bigFile));
+    const Exchange whole = exchange(s, getRequest(s, s.bigPath), file, 0);
+    f["download_first_byte_us"] = whole.firstByte * 1e6;
+    f["download_MB_per_s"] = whole.total > 0 ? whole.bodyBytes / whole.total / 1e6 : 0;
+    f["download_exact"] = whole.bodyBytes == size && whole.bodyMatches;
+
+    std::atomic<int> exact{0};
+    std::vector<std::thread> clients;
+    const auto start = Clock::now();
+    size_t total = 0;
+    std::vector<size_t> lengths(kRangedClients);
+    for (int c = 0; c < kRangedClients; ++c) {
+        const size_t first = static_cast<size_t>(c) * 1000003 % (size / 2);
+        const size_t last = size - 1 - static_cast<size_t>(c) * 10007;
+        lengths[static_cast<size_t>(c)] = last - first + 1;
+        total += last - first + 1;
+        clients.emplace_back([&, c, first, last] {
+            const Exchange e = exchange(
+                s, getRequest(s, s.bigPath, "Range: bytes=" + std::to_string(first) + "-" + std::to_string(last) + "\r\n"),
+                file, static_cast<off_t>(first), kClientIps[c % 4]);
+            if (e.bodyBytes == lengths[static_cast<size_t>(c)] && e.bodyMatches)
+                ++exact;
+        });
+    }
+    for (std::thread &t : clients)
+        t.join();
+    const double elapsed = seconds(Clock::now() - start);
+    close(file);
+    f["ranged64_s"] = elapsed;
+    f["ranged64_MB_per_s"] = total / elapsed / 1e6;
+    f["ranged64_exact"] = exact.load();
+}
+
+const char *const kOrder[] = {
+    "scan_s", "scan_files_per_s", "scan_peak_rss_MB", "scan_songs_listed",
+    "browse_root_p50_us", "browse_root_p99_us", "browse_first_page_p50_us", "browse_first_page_p99_us",
+    "browse_offset_5000_p50_us", "browse_offset_5000_p99_us", "download_first_byte_us", "download_MB_per_s",
+    "download_exact", "ranged64_s", "ranged64_MB_per_s", "ranged64_exact",
+};
+
+std::string loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string jsonOut;
+    for (int i = 1; i < argc; ++i)
+        if (strncmp(argv[i], "--benchmark_out=", 16) == 0)
+            jsonOut = argv[i] + 16;
+    if (!getenv("QM_IN_NETNS")) {
+        fprintf(stderr, "media_compare: run inside scripts/netns-run --veth\n");
+        return 2;
+    }
+    const std::string root = library();
+    if (root.empty()) {
+        fprintf(stderr, "media_compare: could not write the library\n");
+        return 1;
+    }
+    const std::string music = root + "/Music";
+    const std::string bigFile = music + "/Big/big.mp3";
+    char pattern[] = "/tmp/qm_bench_compare_XXXXXX";
+    if (!mkdtemp(pattern))
+        return 1;
+    const std::string work = pattern;
+    for (const char *ip : kClientIps)
+        (void)!system(("ip addr add " + std::string(ip) + "/24 dev qm1 2>/dev/null").c_str());
+    const std::string loadBefore = loadAverage();
+
+    Figures ours, theirs;
+    Peer s;
+    int keepAlive = -1;
+    if (startOurs(s, music, work, keepAlive))
+        measure(s, bigFile, ours);
+    else
+        fprintf(stderr, "media_compare: our server: %s\n", s.error.c_str());
+    stop(s, keepAlive);
+
+    std::string missing;
+    if (access("/usr/sbin/minidlnad", X_OK) != 0) {
+        missing = "minidlna is not installed (scripts/setup installs it)";
+    } else {
+        Peer m;
+        if (startMinidlna(m, music, work))
+            measure(m, bigFile, theirs);
+        else
+            missing = m.error;
+        stop(m);
+    }
+    fs::remove_all(work);
+
+    printf("media server comparison: %d songs of 2 s + one 200 MB file; load average %s before, %s after\n",
+           qm::bench::kComparisonSongs, loadBefore.c_str(), loadAverage().c_str());
+    if (!missing.empty())
+        printf("minidlna column missing: %s\n", missing.c_str());
+    printf("%-28s %14s %14s %10s\n", "figure", "ours", "minidlna", "ratio");
+    FILE *json = jsonOut.empty() ? nullptr : fopen(jsonOut.c_str(), "w");
+    if (json)
+        fprintf(json, "{\"benchmarks\": [");
+    bool first = true;
+    for (const char *name : kOrder) {
+        const auto a = ours.find(name), b = theirs.find(name);
+        char oursText[32] = "-", theirsText[32] = "-", ratioText[32] = "-";
+        if (a != ours.end())
+            snprintf(oursText, sizeof oursText, "%.1f", a->second);
+        if (b != theirs.end())
+            snprintf(theirsText, sizeof theirsText, "%.1f", b->second);
+        if (a != ours.end() && b != theirs.end() && b->second != 0)
+            snprintf(ratioText, sizeof ratioText, "%.2f", a->second / b->second);
+        printf("%-28s %14s %14s %10s\n", name, oursText, theirsText, ratioText);
+        if (json) {
+            fprintf(json, "%s{\"name\": \"compare/%s\", \"ours\": \"%s\", \"minidlna\": \"%s\", \"ratio\": \"%s\"}",
+                    first ? "" : ", ", name, oursText, theirsText, ratioText);
+            first = false;
+        }
+    }
+    if (json) {
+        fprintf(json, "]}\n");
+        fclose(json);
+    }
+    return ours.empty() ? 1 : 0;
+}
