@@ -1,14 +1,13 @@
 #include "platform/WifiInterface.h"
 
+#include "support/PrivateBus.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -72,56 +71,17 @@ private:
     }
 };
 
-// A private message bus for the test's life.
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return;
-        m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
-        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000))
-            return;
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
-    }
-    QString address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 } // namespace
 
 TEST(NetworkManagerWifi, ReadsTheJoinedNetworkOverDBus)
 {
-    PrivateBus bus;
+    qm::test::PrivateBus bus;
     if (bus.address().isEmpty())
         GTEST_SKIP() << "dbus-daemon is not available";
 
-    // The fake answers on a thread of its own: the client's calls block the test's thread.
-    QThread serverThread;
-    serverThread.start();
     FakeNetworkManager manager;
-    struct Stop
-    {
-        QThread &thread;
-        ~Stop()
-        {
-            thread.quit();
-            thread.wait();
-        }
-    } stop{serverThread};
+    qm::test::ServiceThread serverThread;
     {
         QDBusConnection server = QDBusConnection::connectToBus(bus.address(), QStringLiteral("fake-nm"));
         ASSERT_TRUE(server.isConnected());
