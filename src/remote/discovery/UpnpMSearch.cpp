@@ -237,6 +237,17 @@ char *cpMakeMSearchText(int32_t mx, const char *target)
     return text;
 }
 
+namespace {
+
+// MX + 3 seconds, kept in range for an MX taken from the environment as it stands.
+int32_t repeatDelay(int32_t mx)
+{
+    const int64_t delay = int64_t(mx) + MSEARCH_REPEAT_DELAY;
+    return delay > INT32_MAX ? INT32_MAX : int32_t(delay);
+}
+
+} // namespace
+
 int32_t cpSendMSearch(int32_t handle, const upnp_ip_addrs_t *addrs, int32_t mx, const char *target, int32_t repeat)
 {
     // The target may come from a device's description: it must not add lines to the request.
@@ -266,7 +277,7 @@ int32_t cpSendMSearch(int32_t handle, const upnp_ip_addrs_t *addrs, int32_t mx, 
         again.type = M_SEARCH;
         again.arg1 = mx;
         if (makeSearchCopies(handle, addrs, target, &again) &&
-            tm_set_timer(cp_qid, &again, mx + MSEARCH_REPEAT_DELAY) < 0)
+            tm_set_timer(cp_qid, &again, repeatDelay(mx)) < 0)
             upnp_free_msg_pointers(&again); // the search goes on without its repeat
     }
     if (SendMessageToStack(cp_qid, &first) != 1) {

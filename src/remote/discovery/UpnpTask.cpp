@@ -172,6 +172,17 @@ void ts_task_reset(int32_t id)
     recordSetKilled(task(id), 0);
 }
 
+int32_t ts_task_count(int32_t id)
+{
+    upnp_task *t = task(id);
+    if (!t)
+        return 0;
+    pthread_mutex_lock(&t->mutex);
+    const int32_t n = t->count;
+    pthread_mutex_unlock(&t->mutex);
+    return n;
+}
+
 int32_t ts_task_join(int32_t id, int64_t usec)
 {
     return recordJoin(task(id), usec);

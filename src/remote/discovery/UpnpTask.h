@@ -40,6 +40,8 @@ void ts_task_kill(int32_t id);
 void ts_task_reset(int32_t id);
 // Waits until the task's running count is 0, at most `usec` microseconds; 1 when it is, else -1.
 int32_t ts_task_join(int32_t id, int64_t usec);
+// Threads of the task running now.
+int32_t ts_task_count(int32_t id);
 // Starts `fn` as a detached thread; 1, or -1.
 int32_t ts_task_create(int32_t id, void *(*fn)(void *), void *arg);
 // The same for the stack's short-lived threads (jobs, searches).
@@ -98,6 +100,10 @@ struct upnp_durations_t {
     std::atomic<int32_t> msearchSendGapUsec{300000};     // between two sends of one search
     std::atomic<int32_t> collectSecondUsec{1000000};     // a search collects answers for MX + 2 of these
     std::atomic<int32_t> msgRetryUsec{200000};           // pause after a failed queue or socket read
+    std::atomic<int32_t> periodUsec{1000000};            // period of the diagnostic and the address watcher
+    std::atomic<int32_t> loopbackRetryUsec{1000000};     // between two loop-back checks at start-up
+    std::atomic<int64_t> stackJoinUsec{5000000};         // wait for one stack task at stop
+    std::atomic<int64_t> slotJoinUsec{10000000};         // wait for one per-handle task slot at stop
 };
 extern upnp_durations_t upnp_durations;
 
