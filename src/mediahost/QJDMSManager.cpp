@@ -43,7 +43,7 @@ QJDMSManager::QJDMSManager(QJDMSManagerEnvironment environment) : m_env(std::mov
     if (m_env.globalCacheDirectory.isEmpty())
         m_env.globalCacheDirectory = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (m_env.iconResourceDirectory.isEmpty())
-        m_env.iconResourceDirectory = qm::Resources::path(QStringLiteral("images"), QStringLiteral("DMSIcons.bundle"));
+        m_env.iconResourceDirectory = QDir(qm::Resources::rootDirectory()).filePath(QStringLiteral("images/DMSIcons.bundle"));
     if (m_env.applicationVersion.isEmpty())
         m_env.applicationVersion = QCoreApplication::applicationVersion();
     if (m_env.hostName.isEmpty())
