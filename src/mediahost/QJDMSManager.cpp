@@ -1,5 +1,6 @@
 #include "mediahost/QJDMSManager.h"
 
+#include "model/sources/ZQDMSSource.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -61,6 +62,13 @@ void QJDMSManager::init()
     m_iconFileNames = {QStringLiteral("icon_l.png"), QStringLiteral("icon_l.jpg"), QStringLiteral("icon.png"),
                        QStringLiteral("icon.jpg")};
     m_contentIsChanged = false;
+
+    // Sources tell this computer's server from others by its unique device name.
+    std::weak_ptr<QJDMSFacade> weakFacade = m_facade;
+    ZQDMSSource::setMyDMSUdnProvider([weakFacade] {
+        auto facade = weakFacade.lock();
+        return facade ? facade->ZLT_DMS_getUDN() : QString();
+    });
 
     std::weak_ptr<QJDMSManager> weak = weak_from_this();
     auto &centre = qm::NotificationCenter::defaultCenter();
@@ -133,16 +141,7 @@ bool QJDMSManager::startEngine(int startupMode, int contentType)
     else
         setRegisteredContentType(contentType);
 
-    // The start hands the icon folder to the server, so it waits for the export.
     std::weak_ptr<QJDMSManager> weak = weak_from_this();
-    auto exported = std::make_shared<std::promise<void>>();
-    m_iconExport = exported->get_future().share();
-    qm::globalQueue().async([weak, exported] {
-        if (auto self = weak.lock())
-            self->imageResourceExport();
-        exported->set_value();
-    });
-
     m_facade->setDelegate(weak_from_this());
     if (!m_musicLibraryPathList.isEmpty()) {
         qm::log(QStringLiteral("Log:self.musicLibraryPathList: %1").arg(m_musicLibraryPathList.join(QStringLiteral(", "))));
@@ -168,12 +167,13 @@ bool QJDMSManager::startEngine(int startupMode, int contentType)
     if (startupMode < 2 && m_delegate)
         m_delegate->mediaLibraryStartUpdating();
 
-    std::shared_future<void> iconExport = m_iconExport;
-    qm::globalQueue().async([weak, startupMode, iconExport] {
-        iconExport.wait();
+    // The engine reads the icon folder when it starts, so the export runs first, in the same job
+    // (a job waiting for another on the same pool could wait for ever on a small pool).
+    qm::globalQueue().async([weak, startupMode] {
         auto self = weak.lock();
         if (!self)
             return;
+        self->imageResourceExport();
         int result = self->startDMSWithContentMode(startupMode);
         self->m_lastErrorCode = result;
         if (result == -1101) {

@@ -21,7 +21,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -229,8 +228,6 @@ private:
     quint64 m_aliveGeneration = 0;
     // The manager's lock over start and stop.
     std::recursive_mutex m_lock;
-    // The icon export the start waits for.
-    std::shared_future<void> m_iconExport;
     QFileSystemWatcher *m_watcher = nullptr;
     quint64 m_watchGeneration = 0;
     bool m_watchEventPending = false;

@@ -3,7 +3,6 @@
 #include "model/ZQRequestConstants.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
 #include "model/registry/ZQSpeakersManager.h"
-#include "model/sources/ZQDMSSource.h"
 #include "model/speaker/ZQSpeaker.h"
 
 QJDMSSettingsAppController &QJDMSSettingsAppController::sharedInstance()
@@ -18,14 +17,7 @@ QJDMSSettingsAppController &QJDMSSettingsAppController::sharedInstance()
 
 QJDMSSettingsAppController::QJDMSSettingsAppController(QJDMSManagerEnvironment environment)
 {
-    std::shared_ptr<QJDMSFacade> facade = environment.facade ? environment.facade : QJDMSFacade::standard();
     m_dmsManager = QJDMSManager::create(std::move(environment));
-    // Sources tell this computer's server from others by its unique device name.
-    std::weak_ptr<QJDMSFacade> weakFacade = facade;
-    ZQDMSSource::setMyDMSUdnProvider([weakFacade] {
-        auto f = weakFacade.lock();
-        return f ? f->ZLT_DMS_getUDN() : QString();
-    });
 }
 
 void QJDMSSettingsAppController::setDmsSettingsWindowController(std::shared_ptr<QJDMSManagerDelegate> window)

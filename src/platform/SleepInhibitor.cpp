@@ -37,9 +37,11 @@ private:
 class LogindInhibitor final : public SleepInhibitor
 {
 public:
+    explicit LogindInhibitor(const QDBusConnection &bus) : m_bus(bus) {}
+
     std::shared_ptr<Token> begin(const QString &reason) override
     {
-        QDBusConnection bus = QDBusConnection::systemBus();
+        QDBusConnection bus = m_bus;
         if (!bus.isConnected()) {
             log(QStringLiteral("Log:No system bus; idle sleep stays allowed (%1)").arg(reason));
             return std::make_shared<LogindToken>(-1);
@@ -64,14 +66,22 @@ public:
         if (auto *t = dynamic_cast<LogindToken *>(token.get()))
             t->release();
     }
+
+private:
+    QDBusConnection m_bus;
 };
 
 } // namespace
 
 std::shared_ptr<SleepInhibitor> SleepInhibitor::standard()
 {
-    static const std::shared_ptr<SleepInhibitor> inhibitor = std::make_shared<LogindInhibitor>();
+    static const std::shared_ptr<SleepInhibitor> inhibitor = logind(QDBusConnection::systemBus());
     return inhibitor;
+}
+
+std::shared_ptr<SleepInhibitor> SleepInhibitor::logind(const QDBusConnection &bus)
+{
+    return std::make_shared<LogindInhibitor>(bus);
 }
 
 } // namespace qm

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QDBusConnection;
+
 namespace qm {
 
 class SleepInhibitor
@@ -22,6 +24,8 @@ public:
     virtual ~SleepInhibitor() = default;
     // logind on the system bus.
     static std::shared_ptr<SleepInhibitor> standard();
+    // logind as reached over `bus` (tests give a private bus).
+    static std::shared_ptr<SleepInhibitor> logind(const QDBusConnection &bus);
 
     virtual std::shared_ptr<Token> begin(const QString &reason) = 0;
     virtual void end(const std::shared_ptr<Token> &token) = 0;
