@@ -6,10 +6,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMutex>
-#include <QPointer>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -107,31 +103,6 @@ void handOnHeldMessages(QtMessageHandler next)
     }
 }
 
-// The window's platform handle exists only once it is shown: watch the whole application for
-// its first expose.
-class ExposeWatch : public QObject
-{
-public:
-    ExposeWatch(QWidget *window, QObject *parent) : QObject(parent), m_window(window) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!m_seen && event->type() == QEvent::Expose && m_window && watched == m_window->windowHandle()
-            && m_window->windowHandle()->isExposed()) {
-            m_seen = true;
-            log("Smoke test: main window shown");
-            // Queued: the expose may come while show() runs, before the event loop does.
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_window;
-    bool m_seen = false;
-};
-
 } // namespace
 
 void describeApplication()
@@ -191,15 +162,6 @@ bool loadResources()
     if (!templates)
         log(QStringLiteral("No command templates in %1/templates").arg(root));
     return translations && templates;
-}
-
-void exitOnceShown(QWidget *window, int limitMs)
-{
-    qApp->installEventFilter(new ExposeWatch(window, qApp));
-    QTimer::singleShot(limitMs, qApp, [limitMs] {
-        log(QStringLiteral("Smoke test: the main window was not shown within %1 s").arg(limitMs / 1000));
-        QCoreApplication::exit(kSmokeTestFailedStatus);
-    });
 }
 
 } // namespace qm::launch

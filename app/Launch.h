@@ -2,10 +2,11 @@
 // What the process does before its first window: its names and version, the command line and
 // the connection to the window system.
 
+#include "ui/shell/ZQApplicationStart.h"
+
 #include <memory>
 
 class QApplication;
-class QWidget;
 
 namespace qm::launch {
 
@@ -18,7 +19,7 @@ struct Options
 // Exit status when no window system could be opened.
 inline constexpr int kNoDisplayStatus = 1;
 // Exit status of a smoke test that did not see the main window in time, or lacked its resources.
-inline constexpr int kSmokeTestFailedStatus = 3;
+inline constexpr int kSmokeTestFailedStatus = shell::kSmokeTestFailedStatus;
 
 // Name (it names the cache and data folders), version and desktop entry, set before anything
 // reads them.
@@ -39,9 +40,5 @@ Options readOptions(const QApplication &app);
 // Installs the localisation tables and logs where the resources were found. False when the
 // command templates or the tables are missing (an incomplete installation).
 bool loadResources();
-
-// For the smoke test: the event loop exits with 0 once `window` has been exposed on screen, with
-// kSmokeTestFailedStatus when that has not happened within `limitMs`.
-void exitOnceShown(QWidget *window, int limitMs = 120000);
 
 } // namespace qm::launch

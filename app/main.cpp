@@ -1,26 +1,12 @@
-#include <QApplication>
-#include <QMainWindow>
-
-#include <csignal>
-#include <unistd.h>
-
 #include "Launch.h"
-#include "platform/Log.h"
+#include "ui/shell/ZQApplicationStart.h"
 
-namespace {
-
-void logBrokenPipe(int)
-{
-    // A speaker that drops its connection must not take the process with it.
-    static const char line[] = "Received SIGPIPE\n";
-    [[maybe_unused]] auto n = ::write(2, line, sizeof line - 1);
-}
-
-} // namespace
+#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    std::signal(SIGPIPE, logBrokenPipe);
+    // The broken-pipe logger and the look come before the application object.
+    qm::shell::prepareApplication();
 
     qm::launch::describeApplication();
     qm::launch::answerOnTerminal(argc, argv);
@@ -30,13 +16,7 @@ int main(int argc, char *argv[])
     if (options.smokeTest && !resourcesFound)
         return qm::launch::kSmokeTestFailedStatus;
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quillmesh"));
-    window.resize(1200, 760);
-    if (options.smokeTest)
-        qm::launch::exitOnceShown(&window);
-    window.show();
-
-    qm::log("Quillmesh started");
-    return app->exec();
+    qm::shell::StartOptions start;
+    start.smokeTest = options.smokeTest;
+    return qm::shell::runApplication(*app, start);
 }

@@ -19,5 +19,161 @@
         <source>All</source>
         <translation>All</translation>
     </message>
+    <message id="HTS_SID_HOME">
+        <source>Home</source>
+        <translation>Home</translation>
+    </message>
+    <message id="COM_TV_SID_CLOCK">
+        <source>Clock</source>
+        <translation>Clock</translation>
+    </message>
+    <message id="OSD_HOME_SETTINGS">
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="QM_MENU_QUIT">
+        <source>Quit Quillmesh</source>
+        <translation>Quit Quillmesh</translation>
+    </message>
+    <message id="HTS_SID_NON_VELMORA_QUILLMESH">
+        <source>Velmora Quillmesh</source>
+        <translation>Velmora Quillmesh</translation>
+    </message>
+    <message id="PC_APP_PENDING_STRING88">
+        <source>Searching for speakers on your network…</source>
+        <translation>Searching for speakers on your network…</translation>
+    </message>
+    <message id="PC_APP_DEFAULT_RESOLUTION">
+        <source>Quillmesh is made for screens at least 1200 points wide. On this screen parts of the main window may not be visible.</source>
+        <translation>Quillmesh is made for screens at least 1200 points wide. On this screen parts of the main window may not be visible.</translation>
+    </message>
+    <message id="HTS_SID_ADD_SPEAKER_QUILLMESH">
+        <source>No speaker was found on this network. Add a speaker to start listening.</source>
+        <translation>No speaker was found on this network. Add a speaker to start listening.</translation>
+    </message>
+    <message id="COM_SID_NEXT">
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message id="HTS_ADD_SPEAKER">
+        <source>Add Speaker</source>
+        <translation>Add Speaker</translation>
+    </message>
+    <message id="HTS_SID_GO_COM_WIRELESS_WIFI_NETWORK_CONNECTED">
+        <source>This computer is not connected to a network. Connect it to your wireless network, then click Next.</source>
+        <translation>This computer is not connected to a network. Connect it to your wireless network, then click Next.</translation>
+    </message>
+    <message id="COM_SID_GROUP">
+        <source>Group</source>
+        <translation>Group</translation>
+    </message>
+    <message id="HTS_OSD_SURROUND">
+        <source>Surround</source>
+        <translation>Surround</translation>
+    </message>
+    <message id="COM_STR_SETUP">
+        <source>Set Up</source>
+        <translation>Set Up</translation>
+    </message>
+    <message id="COM_SID_EDIT">
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message id="COM_POPUP_UNGROUP_KR_BALNK">
+        <source>Ungroup</source>
+        <translation>Ungroup</translation>
+    </message>
+    <message id="COM_SID_BACK">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="COM_TV_SID_OK">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="HTS_SID_DEVICE_CONNECTED">
+        <source>A device is connected.</source>
+        <translation>A device is connected.</translation>
+    </message>
+    <message id="HTS_SID_DISCONNECT_BLUETOOTH">
+        <source>Disconnect Bluetooth</source>
+        <translation>Disconnect Bluetooth</translation>
+    </message>
+    <message id="HTS_SID_DISCONNECT_SPEAEKR_MOBILE_DISCONNET_NEW">
+        <source>Disconnect the device to play from Wi-Fi again.</source>
+        <translation>Disconnect the device to play from Wi-Fi again.</translation>
+    </message>
+    <message id="COM_TV_SID_DISCONNECT">
+        <source>Disconnect</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message id="COM_BDP_SID_FUNCTION_AUX_TEXT">
+        <source>AUX</source>
+        <translation>AUX</translation>
+    </message>
+    <message id="COM_SID_BLUETOOTH_KR_ENG">
+        <source>Bluetooth</source>
+        <translation>Bluetooth</translation>
+    </message>
+    <message id="HTS_SID_LISTEN_STORED_MUSIC_BLUETOOTH">
+        <source>Listen to music stored on a phone, tablet or computer over Bluetooth.</source>
+        <translation>Listen to music stored on a phone, tablet or computer over Bluetooth.</translation>
+    </message>
+    <message id="COM_TV_SID_TV_SOUND_CONNECT">
+        <source>TV SoundConnect</source>
+        <translation>TV SoundConnect</translation>
+    </message>
+    <message id="HTS_SID_BOOST_SOUND_SPEAKER_VELMORA_TV">
+        <source>Play the sound of your TV through the speaker.</source>
+        <translation>Play the sound of your TV through the speaker.</translation>
+    </message>
+    <message id="HTS_SID_LISTEN_MUSIC_FROM_AUDIO_AUX_CABLE">
+        <source>Listen to music from an audio device connected with an AUX cable.</source>
+        <translation>Listen to music from an audio device connected with an AUX cable.</translation>
+    </message>
+    <message id="COM_SID_HDMI">
+        <source>HDMI</source>
+        <translation>HDMI</translation>
+    </message>
+    <message id="HTS_SID_PLAY_AUDIO_FROM_EXTERNAL_SPEAKER_HDMI_CBLE">
+        <source>Play audio from an external device connected with an HDMI cable.</source>
+        <translation>Play audio from an external device connected with an HDMI cable.</translation>
+    </message>
+    <message id="HTS_SID_NON_COAXIAL">
+        <source>Coaxial</source>
+        <translation>Coaxial</translation>
+    </message>
+    <message id="HTS_SID_PLAY_AUDIO_FORM_EXTERNAL_DEVICE_COAXIAL_CABLE">
+        <source>Play audio from an external device connected with a coaxial cable.</source>
+        <translation>Play audio from an external device connected with a coaxial cable.</translation>
+    </message>
+    <message id="HTS_SID_NON_D_IN">
+        <source>D.IN</source>
+        <translation>D.IN</translation>
+    </message>
+    <message id="HTS_SID_NON_OPTICAL">
+        <source>Optical</source>
+        <translation>Optical</translation>
+    </message>
+    <message id="HTS_SID_PLAY_AUDIO_FORM_EXTERNAL_DEVICE_DIN_CABLE">
+        <source>Play audio from an external device connected to D.IN.</source>
+        <translation>Play audio from an external device connected to D.IN.</translation>
+    </message>
+    <message id="HTS_SID_PLAY_AUDIO_FROM_EXTERNAL_SHOW_ABOVE">
+        <source>Play audio from an external device connected with an optical cable.</source>
+        <translation>Play audio from an external device connected with an optical cable.</translation>
+    </message>
+    <message id="COM_SID_CONNECTED">
+        <source>Connected</source>
+        <translation>Connected</translation>
+    </message>
+    <message id="COM_SID_NOT_CONNECTED_KR_NOT">
+        <source>Not connected</source>
+        <translation>Not connected</translation>
+    </message>
+    <message id="HTS_SID_NO_FILE">
+        <source>No playable file</source>
+        <translation>No playable file</translation>
+    </message>
 </context>
 </TS>

@@ -719,6 +719,8 @@ inline constexpr QLatin1String kZQResponseGroupMainMacAddrKey{"ZQResponseGroupMa
 inline constexpr QLatin1String kZQResponseGroupSpeakersCount{"ZQResponseGroupSpeakersCount"};
 inline constexpr QLatin1String kZQResponsePlaylistCpName{"ZQResponsePlaylistCpName"};
 inline constexpr QLatin1String kZQResponseHTSMacAddrKey{"ZQResponseHTSMacAddrKey"};
+// User-info key of kUICCurrentFuncNotification: the function mode before the change.
+inline constexpr QLatin1String kZQResponsePreviousFuncFunctionKey{"ZQResponsePreviousFuncFunctionKey"};
 inline constexpr QLatin1String kZQResponseAlarmStationKey{"kZQResponseAlarmStationKey"};
 inline constexpr QLatin1String kZQCPName{"kZQCPName"};
 inline constexpr QLatin1String kZQCPIdentifier{"kZQCPIdentifier"};

@@ -1,9 +1,19 @@
 #pragma once
 // Whether any network is reachable: from Qt's network-information backend when one is available
 // and knows, else from the interfaces (any non-loopback interface that is up and running with an
-// address).
+// address). ReachabilityNotifier announces changes.
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+
+class QTimer;
 
 namespace qm {
+
+// Posted (no object, no user info) on the default centre when reachability may have changed.
+inline constexpr const char *kNetworkReachabilityChangedNotification = "kNetworkReachabilityChangedNotification";
 
 class Reachability
 {
@@ -11,6 +21,31 @@ public:
     static bool anyNetworkIsReachable();
     // The interface rule alone.
     static bool anyInterfaceIsUp();
+
+    // Tests decide what anyNetworkIsReachable() answers; an empty function restores the real test.
+    static void setOverride(std::function<bool()> check);
+};
+
+// Posts kNetworkReachabilityChangedNotification whenever the answer of anyNetworkIsReachable()
+// changes: on Qt's reachability signal where a backend reports it, else by looking at the
+// interfaces every `pollInterval`. Lives on the main thread.
+class ReachabilityNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ReachabilityNotifier(std::chrono::milliseconds pollInterval = std::chrono::milliseconds(2000),
+                                  QObject *parent = nullptr);
+
+    void start();
+    // Compares the answer with the last one and posts when it changed.
+    void check();
+    bool lastAnswer() const { return m_reachable; }
+
+private:
+    std::chrono::milliseconds m_pollInterval;
+    QTimer *m_timer = nullptr;
+    bool m_started = false;
+    bool m_reachable = false;
 };
 
 } // namespace qm

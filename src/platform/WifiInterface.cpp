@@ -1,6 +1,7 @@
 #include "platform/WifiInterface.h"
 
 #include "platform/Log.h"
+#include "platform/NotificationCenter.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -119,6 +120,73 @@ std::optional<QString> NetworkManagerWifi::currentNetworkName(const QString &int
     if (!ssid)
         return QStringLiteral("");
     return QString::fromUtf8(ssid->toByteArray());
+}
+
+QStringList wifiChangeNotifications()
+{
+    return {QString::fromLatin1(kWifiModeDidChangeNotification),        QString::fromLatin1(kWifiSSIDDidChangeNotification),
+            QString::fromLatin1(kWifiBSSIDDidChangeNotification),       QString::fromLatin1(kWifiCountryCodeDidChangeNotification),
+            QString::fromLatin1(kWifiLinkDidChangeNotification),        QString::fromLatin1(kWifiPowerDidChangeNotification)};
+}
+
+WifiNotifier::WifiNotifier(const QDBusConnection &bus, int timeoutMs, QObject *parent)
+    : QObject(parent), m_bus(bus), m_timeoutMs(timeoutMs)
+{
+}
+
+bool WifiNotifier::start()
+{
+    if (!m_bus.isConnected())
+        return false;
+    // Any object of the service: the manager itself and every device.
+    m_bus.connect(kService, QString(), kPropertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                  SLOT(propertiesChanged(QDBusMessage)));
+    m_bus.connect(kService, QString(), kDeviceInterface, QStringLiteral("StateChanged"), this,
+                  SLOT(deviceStateChanged(QDBusMessage)));
+    return true;
+}
+
+void WifiNotifier::post(const char *name)
+{
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(name));
+}
+
+void WifiNotifier::propertiesChanged(const QDBusMessage &message)
+{
+    const QVariantList args = message.arguments();
+    if (args.size() < 2)
+        return;
+    const QString interface = args.at(0).toString();
+    const QVariantMap changed = qdbus_cast<QVariantMap>(args.at(1));
+    if (interface == kWirelessInterface) {
+        m_wifiDevices.insert(message.path());
+        if (changed.contains(QStringLiteral("Mode")))
+            post(kWifiModeDidChangeNotification);
+        if (changed.contains(QStringLiteral("ActiveAccessPoint"))) {
+            post(kWifiSSIDDidChangeNotification);
+            post(kWifiBSSIDDidChangeNotification);
+        }
+    } else if (interface == kManagerInterface && message.path() == kManagerPath) {
+        if (changed.contains(QStringLiteral("WirelessEnabled")) || changed.contains(QStringLiteral("WirelessHardwareEnabled")))
+            post(kWifiPowerDidChangeNotification);
+    }
+}
+
+void WifiNotifier::deviceStateChanged(const QDBusMessage &message)
+{
+    if (isWifiDevicePath(message.path()))
+        post(kWifiLinkDidChangeNotification);
+}
+
+bool WifiNotifier::isWifiDevicePath(const QString &path)
+{
+    if (m_wifiDevices.contains(path))
+        return true;
+    if (m_otherDevices.contains(path))
+        return false;
+    const bool wifi = isWifiDevice(m_bus, m_timeoutMs, path);
+    (wifi ? m_wifiDevices : m_otherDevices).insert(path);
+    return wifi;
 }
 
 } // namespace qm

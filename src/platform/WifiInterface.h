@@ -4,7 +4,11 @@
 // "no such interface". Tests install a fake as the current interface.
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -39,6 +43,43 @@ public:
 private:
     QDBusConnection m_bus;
     int m_timeoutMs;
+};
+
+// The Wi-Fi changes the main window follows, posted (no object) on the default centre.
+inline constexpr const char *kWifiModeDidChangeNotification = "WifiModeDidChangeNotification";
+inline constexpr const char *kWifiSSIDDidChangeNotification = "WifiSSIDDidChangeNotification";
+inline constexpr const char *kWifiBSSIDDidChangeNotification = "WifiBSSIDDidChangeNotification";
+inline constexpr const char *kWifiCountryCodeDidChangeNotification = "WifiCountryCodeDidChangeNotification";
+inline constexpr const char *kWifiLinkDidChangeNotification = "WifiLinkDidChangeNotification";
+inline constexpr const char *kWifiPowerDidChangeNotification = "WifiPowerDidChangeNotification";
+// All six, in that order.
+QStringList wifiChangeNotifications();
+
+// Turns NetworkManager's signals into the Wi-Fi notifications: another access point (SSID and
+// BSSID), the operating mode, the state of a Wi-Fi device (link) and the radio switch (power).
+// NetworkManager tells nothing of the regulatory country, so that one is never posted. Without a
+// bus or NetworkManager nothing is posted. Lives on the main thread.
+class WifiNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    explicit WifiNotifier(const QDBusConnection &bus = QDBusConnection::systemBus(), int timeoutMs = 2000,
+                          QObject *parent = nullptr);
+    // False when the bus is not there.
+    bool start();
+
+private slots:
+    void propertiesChanged(const QDBusMessage &message);
+    void deviceStateChanged(const QDBusMessage &message);
+
+private:
+    bool isWifiDevicePath(const QString &path);
+    static void post(const char *name);
+
+    QDBusConnection m_bus;
+    int m_timeoutMs;
+    QSet<QString> m_wifiDevices; // device paths known to be Wi-Fi
+    QSet<QString> m_otherDevices; // and known not to be
 };
 
 } // namespace qm

@@ -408,7 +408,8 @@ TEST_F(ServerObject, PendingUploadIsClearedOnceItsNumberIsReached)
     cds->pendingResult = strdup("<DIDL-Lite><item id=\"10001\"></item></DIDL-Lite>");
     cds->pendingObjectId = strdup("10001");
     cds->pendingUploads = 10001;
-    web_server_queue_upload_file("/tmp/up/song.mp3", "10001");
+    const WebUploadEntry entry = {"/tmp/up/song.mp3", nullptr, "10001", nullptr, 0};
+    web_server_queue_upload(&entry);
     server_->refreshCounter = 10005;
     EXPECT_EQ(Service_RemoveTempUploadInfo(server_), 0);
     // The queued name went; the announcement stays while later objects were numbered.

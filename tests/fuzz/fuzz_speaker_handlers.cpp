@@ -3,10 +3,14 @@
 // registry observing, and arbitrary bytes as the hub's page through its decoding and version
 // parsing.
 
+#include "model/cache/ZQCache.h"
 #include "model/hub/ZQTextDecoding.h"
 #include "model/registry/ZQGroupsManager.h"
 #include "model/registry/ZQSpeakersManager.h"
+#include "model/requests/ZQMusicList.h"
 #include "model/requests/ZQReplyDispatch.h"
+#include "model/requests/uic/ZQUICMusicInfo.h"
+#include "model/sources/ZQDMSSource.h"
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "platform/AnswerReader.h"
@@ -47,12 +51,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         speakers.appendSpeaker(s);
         return s;
     }();
+    // Covers named by now-playing answers are kept in memory only, never in the user's cache.
+    [[maybe_unused]] static const bool coversInMemory = [] {
+        ZQUICMusicInfo::setCoverCache(std::make_shared<ZQCache>(1 << 20, 0, QString()));
+        return true;
+    }();
+    static const auto mediaServer = std::make_shared<ZQDMSSource>(QStringLiteral("Den"), QStringLiteral("uuid:den"));
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     if (const auto document = qm::XmlDocument::parse(bytes)) {
         const qm::XmlElement root = document->root();
         ZQBaseHandler::dispatch(makeHandler(sharedHandlerRegistry(), root.name(), root.childText(QStringLiteral("method"))),
                                 *document, speaker);
+        // The media-server and play-list readers the list answers share.
+        const qm::XmlElement response = root.firstChild(QStringLiteral("response"));
+        (void)ZQMusicList::musicListFromResponseElement(response, mediaServer);
+        (void)ZQMusicList::playListFromResponseElement(response);
     }
     (void)ZQSpeakersManager::parsingVersionWithHtml(ZQDecodeText(bytes, QStringLiteral("CP949")));
     speakers.waitForJobs();

@@ -1,4 +1,5 @@
 #include "platform/WifiInterface.h"
+
 #include "support/PrivateBus.h"
 
 #include <QDBusConnection>
@@ -7,9 +8,6 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +71,7 @@ private:
     }
 };
 
+
 } // namespace
 
 TEST(NetworkManagerWifi, ReadsTheJoinedNetworkOverDBus)
@@ -81,19 +80,8 @@ TEST(NetworkManagerWifi, ReadsTheJoinedNetworkOverDBus)
     if (bus.address().isEmpty())
         GTEST_SKIP() << "dbus-daemon is not available";
 
-    // The fake answers on a thread of its own: the client's calls block the test's thread.
-    QThread serverThread;
-    serverThread.start();
     FakeNetworkManager manager;
-    struct Stop
-    {
-        QThread &thread;
-        ~Stop()
-        {
-            thread.quit();
-            thread.wait();
-        }
-    } stop{serverThread};
+    qm::test::ServiceThread serverThread;
     {
         QDBusConnection server = QDBusConnection::connectToBus(bus.address(), QStringLiteral("fake-nm"));
         ASSERT_TRUE(server.isConnected());

@@ -1,9 +1,11 @@
 #pragma once
-// A private D-Bus message bus for a test's life (no address when dbus-daemon is missing).
+// A private D-Bus message bus (dbus-daemon --session) for a test's life; address() is empty when
+// dbus-daemon is missing, which the test then skips. And the thread its fake services answer on.
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QThread>
 
 namespace qm::test {
 
@@ -30,11 +32,25 @@ public:
     }
     PrivateBus(const PrivateBus &) = delete;
     PrivateBus &operator=(const PrivateBus &) = delete;
+
     QString address() const { return m_address; }
 
 private:
     QProcess m_daemon;
     QString m_address;
+};
+
+// The thread a fake service's object answers on (the code under test blocks the test's thread on
+// its calls), stopped at the end of its scope: declare it after the object, so that it stops first.
+class ServiceThread : public QThread
+{
+public:
+    ServiceThread() { start(); }
+    ~ServiceThread() override
+    {
+        quit();
+        wait();
+    }
 };
 
 } // namespace qm::test

@@ -12,10 +12,9 @@
 
 namespace qm::test {
 
-// One request over a connection from a local address (for the server, the requester's address);
-// the whole answer until the server closes.
-inline std::string exchangeFrom(const std::string &from, const std::string &ip, uint16_t port,
-                                const std::string &request)
+// A connection from a local address (for the server, the requester's address); -1 when it
+// cannot be made. The caller closes it.
+inline int connectFrom(const std::string &from, const std::string &ip, uint16_t port)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in local = {};
@@ -25,12 +24,22 @@ inline std::string exchangeFrom(const std::string &from, const std::string &ip, 
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     inet_pton(AF_INET, ip.c_str(), &addr.sin_addr);
-    std::string out;
     if (bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0 ||
         connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
         close(fd);
-        return out;
+        return -1;
     }
+    return fd;
+}
+
+// One request over a connection from a local address; the whole answer until the server closes.
+inline std::string exchangeFrom(const std::string &from, const std::string &ip, uint16_t port,
+                                const std::string &request)
+{
+    std::string out;
+    const int fd = connectFrom(from, ip, port);
+    if (fd < 0)
+        return out;
     send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     char buf[16384];
     for (;;) {

@@ -4,6 +4,8 @@
 #include <csignal>
 
 #ifdef QM_TEST_GUI
+#include "ui/platform/Appearance.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -36,6 +38,8 @@ int main(int argc, char **argv)
 #ifdef QM_TEST_GUI
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Views are tested at the application's own font resolution.
+    qm::ui::prepareAppearance();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);

@@ -2,6 +2,7 @@
 // 1900 hears them, and the answers to M-SEARCH requests sent from the other address.
 
 #include "support/Netns.h"
+#include "support/SsdpPeer.h"
 
 #include "upnp/api/UpnpApi.h"
 #include "upnp/api/UpnpErrors.h"
@@ -47,25 +48,6 @@ struct Datagram {
     std::string destination; // the address it was sent to
     std::chrono::steady_clock::time_point at;
 };
-
-// A socket bound to port 1900 the way the discovery listener binds it.
-int listener()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof(on));
-    setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof(on));
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(1900);
-    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0) << strerror(errno);
-    ip_mreq mreq = {};
-    inet_pton(AF_INET, "239.255.255.250", &mreq.imr_multiaddr);
-    inet_pton(AF_INET, UpnpGetServerIpAddress(), &mreq.imr_interface);
-    EXPECT_EQ(setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof(mreq)), 0);
-    return fd;
-}
 
 // A socket for searches. Its multicast leaves by the server's interface and reaches the server
 // through the local loop (a datagram from the other veth address would be dropped as coming
@@ -116,12 +98,7 @@ std::vector<Datagram> collect(int fd, int quietMs)
 
 std::string header(const std::string &message, const std::string &name)
 {
-    const std::string key = "\r\n" + name + ": ";
-    const size_t at = message.find(key);
-    if (at == std::string::npos)
-        return "<none>";
-    const size_t start = at + key.size();
-    return message.substr(start, message.find("\r\n", start) - start);
+    return qm::test::ssdpHeader(message, name);
 }
 
 std::vector<std::string> headerNames(const std::string &message)
@@ -154,7 +131,7 @@ protected:
     // The NOTIFYs of one pass sent to the group, and how many went to the broadcast address.
     std::vector<Datagram> pass(const std::function<void()> &send, size_t *broadcasts)
     {
-        const int fd = listener();
+        const int fd = qm::test::ssdpListener(true);
         std::thread sender(send);
         std::vector<Datagram> all = collect(fd, 400);
         sender.join();

@@ -316,7 +316,7 @@ TEST(MiniServerClassify, ControlRequestsByMethodAndPath)
         {"GET /DLNA/DMS_ICON_1.png HTTP/1.1\r\n", MSERV_CLASS_STREAM},
         {"GET /DLNA/0123456789ABCDEF0123456789ABCDEF.mp3?description.xml HTTP/1.1\r\n", MSERV_CLASS_STREAM},
         {"GET /DLNA/0123456789ABCDEF0123456789ABCDEF.mp3\r\n", MSERV_CLASS_STREAM},
-        {"POST /upload HTTP/1.1\r\n", MSERV_CLASS_CONTROL}, // answered at once (uploads: 501)
+        {"POST /?idx=10001 HTTP/1.1\r\n", MSERV_CLASS_STREAM}, // an upload holds its thread for its body
     };
     for (const Case &c : cases) {
         HttpParser parser;

@@ -162,6 +162,29 @@ int DLNA_isDeviceBlockedEx(const char *ip, const char *agent, AllowTable *table)
     return 0;
 }
 
+DLNA_ActionAccess DLNA_CheckActionAccess(const char *ip, const char *agent, AllowTable *table, int haveAllowCallback)
+{
+    if (ip) {
+        const char *dot = strrchr(ip, '.');
+        if (dot && atoi(dot + 1) == 1)
+            return DLNA_ACTION_ACCESS_POINT;
+    }
+    if (!table)
+        return DLNA_ACTION_ALLOWED;
+    // A blocked device stays blocked, whatever access for all says and whatever agent it names.
+    if (DLNA_isDeviceBlockedEx(ip, agent, table))
+        return DLNA_ACTION_BLOCKED;
+    ZLT_OS_MutexLock(table->mutex);
+    const int32_t allowAll = table->allowAll;
+    ZLT_OS_MutexRelease(table->mutex);
+    if (!haveAllowCallback || allowAll)
+        return DLNA_ACTION_ALLOWED;
+    AllowedDevice *entry = nullptr;
+    if (DLNA_isDeviceAllowedEx(ip, agent, table, &entry) != 0)
+        return DLNA_ACTION_ALLOWED;
+    return entry ? DLNA_ACTION_REFUSED : DLNA_ACTION_UNKNOWN;
+}
+
 int DLNA_SetAllowanceDeviceEx(const char *ip, const char *agent, AllowTable *table, int32_t allow)
 {
     if (!ip || !table)

@@ -44,6 +44,18 @@ int32_t DLNA_isDeviceAllowedEx(const char *ip, const char *agent, AllowTable *ta
 // and an entry of the same ip refuses (a blocked device does not unblock itself by changing its
 // agent name). 0 otherwise, also for a null ip or table.
 int DLNA_isDeviceBlockedEx(const char *ip, const char *agent, AllowTable *table);
+// The rule for SOAP actions and uploads. Refused: an address whose last octet is 1 (the access
+// point), a blocked device, and (with a device-allow callback installed and access for all off)
+// a device the table does not allow, told apart from one it does not know at all. Without a
+// table everyone else is allowed. A null ip (another family) is not tested against the table.
+typedef enum {
+    DLNA_ACTION_ALLOWED = 0,
+    DLNA_ACTION_ACCESS_POINT,
+    DLNA_ACTION_BLOCKED,
+    DLNA_ACTION_UNKNOWN,
+    DLNA_ACTION_REFUSED,
+} DLNA_ActionAccess;
+DLNA_ActionAccess DLNA_CheckActionAccess(const char *ip, const char *agent, AllowTable *table, int haveAllowCallback);
 // 1 and the entry when (ip, agent) is in the table, else 0.
 int DLNA_isExistAllowedDeviceEx(const char *ip, const char *agent, AllowedDevice **entry, AllowTable *table);
 // Sets the entry's allow value or appends a new entry. 0; 0 for a null ip or table; -1 when

@@ -77,6 +77,7 @@ void DLNA_InstallWebServing(void)
     web_server_set_media_lookup(&lookup);
     web_server_set_description_gate(DLNA_WebDescriptionGate);
     web_server_set_request_gate(DLNA_WebRequestGate);
+    web_server_set_upload_gate(DLNA_WebUploadGate);
 }
 
 void DLNA_RemoveWebServing(void)
@@ -84,6 +85,7 @@ void DLNA_RemoveWebServing(void)
     web_server_set_media_lookup(nullptr);
     web_server_set_description_gate(nullptr);
     web_server_set_request_gate(nullptr);
+    web_server_set_upload_gate(nullptr);
 }
 
 int DLNA_WebDescriptionGate(const SocketInfo *info, const char *userAgent)
@@ -126,6 +128,17 @@ int DLNA_WebRequestGate(const SocketInfo *info, const char *userAgent)
     if (!peerAddress(info, ip, sizeof(ip)))
         return 1;
     return DLNA_isDeviceBlockedEx(ip, userAgent ? userAgent : "", ctx.table) ? 0 : 1;
+}
+
+int DLNA_WebUploadGate(const SocketInfo *info, const char *userAgent)
+{
+    DLNA_WebAccessContext ctx;
+    if (!accessContext(info, &ctx))
+        return 0;
+    char ip[INET_ADDRSTRLEN];
+    const bool haveIp = peerAddress(info, ip, sizeof(ip));
+    return DLNA_CheckActionAccess(haveIp ? ip : nullptr, userAgent ? userAgent : "", ctx.table,
+                                  ctx.allowCallback != nullptr) == DLNA_ACTION_ALLOWED;
 }
 
 int DLNA_WebMediaCount(const char *key)

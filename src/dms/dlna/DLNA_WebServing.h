@@ -24,7 +24,7 @@ typedef struct {
 typedef int (*DLNA_WebAccessResolver)(void *cookie, DLNA_WebAccessContext *out);
 void DLNA_SetWebAccessResolver(DLNA_WebAccessResolver resolver);
 
-// Puts the media look-up and both gates below into the web server; Remove takes them out.
+// Puts the media look-up and the gates below into the web server; Remove takes them out.
 void DLNA_InstallWebServing(void);
 void DLNA_RemoveWebServing(void);
 
@@ -35,6 +35,10 @@ void DLNA_RemoveWebServing(void);
 int DLNA_WebDescriptionGate(const SocketInfo *info, const char *userAgent);
 // Every other request (1 serves, 0 refuses with 403): only a blocked device is refused.
 int DLNA_WebRequestGate(const SocketInfo *info, const char *userAgent);
+
+// Uploads (1 admits, 0 refuses with 403): the rule of SOAP actions (DLNA_CheckActionAccess);
+// refused while no device is registered.
+int DLNA_WebUploadGate(const SocketInfo *info, const char *userAgent);
 
 // The media database behind the look-up: rows whose resource URL is the key's exactly.
 int DLNA_WebMediaCount(const char *key);

@@ -530,6 +530,13 @@ int Engine_EventCB(Upnp_EventType eventType, void *event, void *cookie)
             UpnpEvent_ActionRequest(request, engine->server);
         break;
     }
+    case UPNP_UPLOAD_ABANDONED:
+    case UPNP_UPLOAD_PROGRESS:
+    case UPNP_UPLOAD_DONE:
+        // The server keeps the upload's bookkeeping: an abandoned upload's address must go.
+        if (engine && engine->server)
+            Server_EventCB(eventType, event, engine->server);
+        break;
     default:
         Debug_PrintTraceHigh(ZLT_MODULE_DLNA_SERVER, "Un expected event detected - %d\n", static_cast<int>(eventType));
         break;

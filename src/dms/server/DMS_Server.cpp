@@ -162,6 +162,8 @@ void Server_Terminate(Server *server)
     if (!server)
         return;
     Server_Stop(server);
+    if (server->uploadReceiver && server->uploadReceiver->uploadFinishCallback.func)
+        SetDLNAServerCallback(nullptr, nullptr);
     UpnpRemoveAllVirtualDirs();
     VFS_Terminate();
     DataBase_Terminate(server->mediaDB);
@@ -356,9 +358,10 @@ int Service_SetDeviceUploadFinishCB(const void *callbackRecord, Server *server)
         receiver->uploadFinishCallback = *static_cast<const UploadFinishCB *>(callbackRecord);
     else
         receiver->uploadFinishCallback = UploadFinishCB{};
+    const UploadFinishCB installed = receiver->uploadFinishCallback;
     ZLT_OS_MutexRelease(receiver->mutex);
-    // The upload road reads the receiver's record when a transfer completes.
     Debug_PrintTraceLow(ZLT_MODULE_DLNA_SERVER, "SetDeviceUploadFinishCB SetDLNAServerCallback");
+    SetDLNAServerCallback(installed.func, reinterpret_cast<void *>(installed.reserved));
     Debug_PrintTraceLow(ZLT_MODULE_DLNA_SERVER, "SetDeviceUploadFinishCB End");
     return ZLT_ERR_NONE;
 }
@@ -382,21 +385,27 @@ int Service_RemoveTempUploadInfo(Server *server)
         return nullServer(ZLT_MODULE_DLNA_SERVER);
     Service *cds = server->contentDirectory;
     ZLT_OS_MutexLock(server->uploadReceiver->mutex);
-    if (cds->pendingResult && strlen(cds->pendingResult) > 10 && cds->pendingUploads > 0) {
+    // The index is kept beside the announcement, so the upload address goes also after a
+    // DestroyObject released the announcement's text.
+    const bool announced = cds->pendingResult && strlen(cds->pendingResult) > 10;
+    if (cds->pendingUploads > 0 && (announced || cds->pendingObjectId)) {
         IXML_Document *doc = nullptr;
-        const char *id = nullptr;
-        if (ixmlParseBufferEx(cds->pendingResult, &doc) == IXML_SUCCESS) {
-            IXML_NodeList *items = ixmlDocument_getElementsByTagName(doc, "item");
+        IXML_NodeList *items = nullptr;
+        const char *id = cds->pendingObjectId;
+        if (!id && ixmlParseBufferEx(cds->pendingResult, &doc) == IXML_SUCCESS) {
+            items = ixmlDocument_getElementsByTagName(doc, "item");
             IXML_Node *item = items ? ixmlNodeList_item(items, 0) : nullptr;
             if (item)
                 id = ixmlElement_getAttribute(reinterpret_cast<IXML_Element *>(item), "id");
-            char *name = id ? web_server_take_upload_file(id) : nullptr;
-            Debug_PrintTraceLow(ZLT_MODULE_DLNA_SERVER,
-                                name ? "upload Uri removed" : "remove importUri failed. already removed.");
-            free(name);
-            ixmlNodeList_free(items);
-            ixmlDocument_free(doc);
         }
+        char *name = id ? web_server_take_upload_file(id) : nullptr;
+        Debug_PrintTraceLow(ZLT_MODULE_DLNA_SERVER,
+                            name ? "upload Uri removed" : "remove importUri failed. already removed.");
+        free(name);
+        if (items)
+            ixmlNodeList_free(items);
+        if (doc)
+            ixmlDocument_free(doc);
     } else {
         Debug_PrintTraceLow(ZLT_MODULE_DLNA_SERVER, "DestroyObject is nothing to be done.");
     }
@@ -511,11 +520,11 @@ int Server_EventCB(Upnp_EventType eventType, void *event, void *cookie)
         break;
     case UPNP_UPLOAD_PROGRESS:
         if (server && server->uploadReceiver && event)
-            server->uploadReceiver->progress = *static_cast<uint32_t *>(event);
+            server->uploadReceiver->progress = static_cast<uint32_t>(*static_cast<uint64_t *>(event));
         break;
     case UPNP_UPLOAD_DONE:
         if (server && server->uploadReceiver && event)
-            server->uploadReceiver->completedSize = *static_cast<uint32_t *>(event);
+            server->uploadReceiver->completedSize = static_cast<uint32_t>(*static_cast<uint64_t *>(event));
         break;
     default:
         Debug_PrintTraceHigh(ZLT_MODULE_DLNA_SERVER, "Un expected event detected - %d\n", static_cast<int>(eventType));

@@ -34,6 +34,8 @@ const char kCmsId[] = "urn:upnp-org:serviceId:ConnectionManager";
 const char *const kCmsActions[] = {"ZV_CMS_ACTION_NAME_NOT_DEF", "GetProtocolInfo", "GetCurrentConnectionIDs",
                                    "GetCurrentConnectionInfo"};
 const size_t kSortCriterionLength = 511;
+// Upload file names keep at most this much of the title (a file name holds 255 bytes).
+const size_t kMaxUploadTitleBytes = 200;
 
 // The access lock, made once with the process.
 std::recursive_mutex gWebcallback;
@@ -57,15 +59,6 @@ int32_t leadingNumber(const char *text)
     return text ? static_cast<int32_t>(strtol(text, nullptr, 10)) : 0;
 }
 
-// The table's allow-all flag, read under its lock.
-int allowAllOf(AllowTable *table)
-{
-    ZLT_OS_MutexLock(table->mutex);
-    const int flag = table->allowAll;
-    ZLT_OS_MutexRelease(table->mutex);
-    return flag;
-}
-
 // True when the requester may act. Refusals set 801 "Access denied".
 bool admitted(ActionRequestRecord *request, Server *server)
 {
@@ -74,31 +67,19 @@ bool admitted(ActionRequestRecord *request, Server *server)
     const bool haveIp = request->CtrlPtIPAddr.ss_family == AF_INET &&
                         inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(&request->CtrlPtIPAddr)->sin_addr,
                                   ip, sizeof(ip));
-    if (haveIp) {
+    if (haveIp)
         Debug_PrintTraceMid(ZLT_MODULE_DMS, "access ip addr = %s ", ip);
-        const char *dot = strrchr(ip, '.');
-        if (dot && atoi(dot + 1) == 1) {
-            Debug_PrintTraceMid(ZLT_MODULE_DMS, "AccessPoint Ignored to access.");
-            setError(request, 801, "Access denied");
-            return false;
-        }
-    }
     Device *root = server->rootDevice;
     AllowTable *table = root ? root->allowTable : nullptr;
-    if (!table)
+    const DLNA_ActionAccess access =
+        DLNA_CheckActionAccess(haveIp ? ip : nullptr, request->UserAgent, table, root && root->allowCallback.function);
+    if (access == DLNA_ACTION_ALLOWED)
         return true;
-    // A blocked device stays blocked, whatever access for all says and whatever agent it names.
-    if (haveIp && DLNA_isDeviceBlockedEx(ip, request->UserAgent, table)) {
-        setError(request, 801, "Access denied");
-        return false;
-    }
-    if (!root->allowCallback.function || allowAllOf(table))
-        return true;
-    Debug_PrintTraceMid(ZLT_MODULE_DMS, "access ip : %s", ip);
-    AllowedDevice *entry = nullptr;
-    if (haveIp && DLNA_isDeviceAllowedEx(ip, request->UserAgent, table, &entry) != 0)
-        return true;
-    if (!entry) {
+    if (access == DLNA_ACTION_ACCESS_POINT)
+        Debug_PrintTraceMid(ZLT_MODULE_DMS, "AccessPoint Ignored to access.");
+    if (access == DLNA_ACTION_UNKNOWN || access == DLNA_ACTION_REFUSED)
+        Debug_PrintTraceMid(ZLT_MODULE_DMS, "access ip : %s", ip);
+    if (access == DLNA_ACTION_UNKNOWN) {
         Debug_PrintTraceMid(ZLT_MODULE_DMS, "flagNotify is [%d]", table->notify);
         Debug_PrintTraceMid(ZLT_MODULE_DMS, "DMS_UpnpEvent: Server can't determine deviceinfo. %s access ignored.", ip);
     }
@@ -416,10 +397,6 @@ void createObject(ActionRequestRecord *request, Server *server)
     Service_SetUploadFilePath(folder, server);
     Service_MakeUploadFileFullName(server);
     free(fileName);
-    if (receiver && receiver->fileInfo && receiver->fileInfo->fullName)
-        UpnpSetWebServerFileNameQueue(receiver->fileInfo->fullName, indexText);
-    const std::string virtualName = std::string("?idx=") + indexText;
-    UpnpAddVirtualDirWithFileBrowse(virtualName.c_str(), "?idx=");
     Debug_PrintTraceMid(ZLT_MODULE_DMS, "totalSize is %ld, %d", static_cast<long>(size), static_cast<int>(size));
     uploadUrl += "?idx=";
     Debug_PrintTraceMid(ZLT_MODULE_DMS, "Create Object Upload URL - %s", uploadUrl.c_str());
@@ -435,6 +412,12 @@ void createObject(ActionRequestRecord *request, Server *server)
         done(0, nullptr);
         return;
     }
+    // Registered only for an upload that can go ahead. Only the requester may post it, and no
+    // more than the size it announced.
+    if (receiver->fileInfo && receiver->fileInfo->fullName)
+        UpnpSetWebServerFileNameQueue(receiver->fileInfo->fullName, indexText, folder, &request->CtrlPtIPAddr, size);
+    const std::string virtualName = std::string("?idx=") + indexText;
+    UpnpAddVirtualDirWithFileBrowse(virtualName.c_str(), "?idx=");
     const char *type = Service_GetTypeText(server->contentDirectory->serviceType);
     IXML_Document *response = nullptr;
     int rc = UpnpAddToActionResponse(&response, "CreateObject", type, "ObjectID", indexText);
@@ -677,21 +660,43 @@ int GetIPRange(const char *ip, char out[16])
     return 0;
 }
 
+std::string CleanUploadTitle(const char *title)
+{
+    std::string name;
+    for (const char *p = title ? title : ""; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        name += c == '/' || c == '\\' || c < 0x20 || c == 0x7F ? '_' : static_cast<char>(c);
+    }
+    for (size_t at; (at = name.find("..")) != std::string::npos;)
+        name.replace(at, 2, "_");
+    name.erase(0, name.find_first_not_of('.'));
+    if (name.size() > kMaxUploadTitleBytes) {
+        size_t cut = kMaxUploadTitleBytes;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a UTF-8 sequence
+        name.resize(cut);
+    }
+    return name.empty() ? "upload" : name;
+}
+
 char *GetValidFileName(const char *title, const char *folder, const char *extension)
 {
     if (!title || !folder)
         return nullptr;
-    const char *ext = extension ? extension : "";
+    // The title comes from the peer: it names a file in the folder and nothing else.
+    const std::string clean = CleanUploadTitle(title);
+    std::string ext = extension ? extension : "";
+    if (ext.find('/') != std::string::npos)
+        ext = ".tmp";
     const size_t len = strlen(folder);
     const std::string prefix = std::string(folder) + (len > 0 && folder[len - 1] == '/' ? "" : "/");
-    std::string name = std::string(title) + ext;
+    std::string name = clean + ext;
     if (!Util_isFileExist((prefix + name).c_str()))
         return strdup(name.c_str());
     for (int i = 1; i <= 999; ++i) {
-        char numbered[1024];
-        snprintf(numbered, sizeof(numbered), "%s(%d)%s", title, i, ext);
-        if (!Util_isFileExist((prefix + numbered).c_str()))
-            return strdup(numbered);
+        name = clean + "(" + std::to_string(i) + ")" + ext;
+        if (!Util_isFileExist((prefix + name).c_str()))
+            return strdup(name.c_str());
     }
     return nullptr;
 }

@@ -4,6 +4,8 @@
 
 #include "upnp/api/UpnpApi.h"
 
+#include <string>
+
 struct Server;
 
 // Handles one action; the outcome is the record's error code and text or its result document.
@@ -17,7 +19,10 @@ int DMS_NotifySystemUpdateID(struct Server *server);
 // The first three dotted groups of an IPv4 text into out (zeroed): 0, or -1 for null or a text
 // of 7 characters or fewer.
 int GetIPRange(const char *ip, char out[16]);
-// A name for title + extension that does not exist in the folder yet ("title(n)ext" for n up to
-// 999); a new text (caller frees), or null.
+// The title as the name of a file in the upload folder: "/", "\\", control bytes and ".." become
+// "_", leading dots go, at most 200 bytes are kept; "upload" when nothing is left.
+std::string CleanUploadTitle(const char *title);
+// A name for the cleaned title + extension that does not exist in the folder yet ("title(n)ext"
+// for n up to 999); a new text (caller frees), or null.
 char *GetValidFileName(const char *title, const char *folder, const char *extension);
 int isFileExist(const char *path);

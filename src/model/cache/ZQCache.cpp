@@ -37,13 +37,6 @@ struct ZQCache::State
 
 namespace {
 
-bool isFetchable(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 // An answer arrived (any HTTP status), as opposed to a failed connection, time-out, broken
 // transfer or malformed answer.
 bool answerArrived(const QNetworkReply &reply)
@@ -56,6 +49,13 @@ bool answerArrived(const QNetworkReply &reply)
 }
 
 } // namespace
+
+bool ZQCache::isFetchable(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
 
 ZQCache &ZQCache::defaultCache()
 {

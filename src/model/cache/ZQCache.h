@@ -68,6 +68,8 @@ public:
 
     // The completion may be empty: the answer is fetched and stored all the same.
     void requestImageResourceAtURL(const QUrl &url, Completion completion);
+    // Whether requestImageResourceAtURL fetches the address: http or https with a host.
+    static bool isFetchable(const QUrl &url);
 
     // "ZQCacheMemoryCapacity" and "ZQCacheDiskCapacity" of the URL cache.
     QVariantMap options() const;

@@ -1,6 +1,6 @@
 #include "model/registry/ZQSpeakersManager.h"
 
-#include "model/ZQAppDelegate.h"
+#include "model/ZQAppDelegateLink.h"
 #include "model/ZQClientSocket.h"
 #include "model/ZQRequestConstants.h"
 #include "model/ZQSpeakerAction.h"
@@ -547,7 +547,7 @@ void ZQSpeakersManager::setSelectedSpeaker(const std::shared_ptr<ZQSpeaker> &spe
             return;
     }
     qm::mainQueue().async([this, speaker] {
-        if (ZQAppDelegate *delegate = ZQAppDelegate::shared())
+        if (ZQAppDelegateLink *delegate = ZQAppDelegateLink::shared())
             if (ZQMainWindowLink *window = delegate->currentMainWindow())
                 window->makeFirstResponderNil();
         auto &center = qm::NotificationCenter::defaultCenter();

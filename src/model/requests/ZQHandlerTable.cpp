@@ -1,10 +1,14 @@
 #include "model/requests/ZQHandlerTable.h"
 
 #include "model/requests/cpm/ZQCPMCpList.h"
+#include "model/requests/cpm/ZQCPMLikeStatus.h"
 #include "model/requests/cpm/ZQCPMQueryList.h"
+#include "model/requests/cpm/ZQCPMRadioInfo.h"
 #include "model/requests/cpm/ZQCPMRadioList.h"
 #include "model/requests/uic/ZQUICMainInfo.h"
 #include "model/requests/uic/ZQUICMultispkGroup.h"
+#include "model/requests/uic/ZQUICMusicInfo.h"
+#include "model/requests/uic/ZQUICPlaybackStatus.h"
 #include "model/requests/uic/ZQUICVolumeLevel.h"
 
 #define QM_HANDLER(Class) registry.add<Class>(QStringLiteral(#Class))
@@ -33,6 +37,31 @@ void registerApplicationHandlers(ZQHandlerRegistry &registry)
     QM_HANDLER(ZQUICHtsMultispkGroup);
     QM_HANDLER(ZQUICHtsUngroup);
     QM_HANDLER(ZQUICGroupName);
+    // Playback state of the speaker's own playback
+    QM_HANDLER(ZQUICMusicInfo);
+    QM_HANDLER(ZQUICPlayStatus);
+    QM_HANDLER(ZQUICPlaybackStatus);
+    QM_HANDLER(ZQUICUsbPlaybackStatus);
+    QM_HANDLER(ZQUICUsbTrickMode);
+    QM_HANDLER(ZQUICMusicPlayTime);
+    QM_HANDLER(ZQUICRepeatMode);
+    QM_HANDLER(ZQUICShuffleMode);
+    QM_HANDLER(ZQUICUsbRepeatMode);
+    QM_HANDLER(ZQUICEndPlaybackEvent);
+    QM_HANDLER(ZQUICStopPlaybackEvent);
+    QM_HANDLER(ZQUICLastMusicEvent);
+    // Service now playing and player commands
+    QM_HANDLER(ZQCPMRadioInfo);
+    QM_HANDLER(ZQCPMPlaybackStatus);
+    QM_HANDLER(ZQCPMPlayerInfo);
+    QM_HANDLER(ZQCPMSkipInfo);
+    QM_HANDLER(ZQCPMSetSkipCurrentTrack);
+    QM_HANDLER(ZQCPMRepeatMode);
+    QM_HANDLER(ZQCPMToggleShuffle);
+    QM_HANDLER(ZQCPMLikeStatus);
+    QM_HANDLER(ZQCPMSetLikeMix);
+    QM_HANDLER(ZQCPMTrackExplain);
+    QM_HANDLER(ZQCPMBookmarkSong);
     // Service catalogue
     QM_HANDLER(ZQCPMCpList);
     QM_HANDLER(ZQCPMCpInfo);

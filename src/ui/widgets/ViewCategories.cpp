@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
 #include <QWidget>
 
@@ -219,6 +220,15 @@ void setTextColor(QAbstractButton *button, const QColor &color)
     p.setColor(QPalette::ButtonText, color);
     p.setColor(QPalette::WindowText, color);
     button->setPalette(p);
+}
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    if (!label)
+        return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
 }
 
 QColor tintColor(const QAbstractButton *button)

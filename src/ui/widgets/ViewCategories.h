@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 
+class QLabel;
 class QWidget;
 
 namespace qm::ui {
@@ -61,6 +62,8 @@ inline constexpr int kButtonStateMixed = -1;
 
 QColor textColor(const QAbstractButton *button);
 void setTextColor(QAbstractButton *button, const QColor &color);
+// A label's text colour (its palette's window text), whatever the window palette is.
+void setTextColor(QLabel *label, const QColor &color);
 // The tint of the off state.
 QColor tintColor(const QAbstractButton *button);
 void setTintColor(QAbstractButton *button, const QColor &color);

@@ -1,8 +1,10 @@
 #include "ui/widgets/ZQDimViewController.h"
 
 #include "platform/Dispatch.h"
+#include "platform/Resources.h"
 #include "ui/platform/Anchors.h"
 #include "ui/platform/ModalRunner.h"
+#include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQWindow.h"
 
@@ -204,11 +206,22 @@ void ZQPopupTextInfoViewController::viewDidLoad()
     if (!m_titleTextField) {
         m_titleTextField = new QLabel(m_titleView);
         m_titleTextField->setObjectName("titleTextField");
+        // Dark text on the light title strip, whatever the window palette.
+        qm::ui::setTextColor(m_titleTextField, Qt::black);
         qm::ui::centre(m_titleView, m_titleTextField);
-        m_descTextField = new QLabel(m_contentView);
+        auto *column = new QVBoxLayout(m_contentView);
+        column->setContentsMargins(20, 16, 20, 16);
+        m_descTextField = new QLabel;
         m_descTextField->setObjectName("descTextField");
         m_descTextField->setWordWrap(true);
-        qm::ui::fill(m_contentView, m_descTextField);
+        m_descTextField->setAlignment(Qt::AlignCenter);
+        column->addWidget(m_descTextField, 1);
+        // The panel only informs: its one button confirms.
+        m_okButton = new QPushButton(qm::localized("COM_TV_SID_OK"));
+        m_okButton->setObjectName("okButton");
+        m_okButton->setMinimumSize(80, 28);
+        connect(m_okButton, &QPushButton::clicked, this, &ZQPopupTextInfoViewController::okeyButton);
+        column->addWidget(m_okButton, 0, Qt::AlignHCenter);
     }
     m_titleTextField->setText(m_titleText);
     m_descTextField->setText(m_infoText);

@@ -122,10 +122,13 @@ public:
     void setInfoText(const QString &text) { m_infoText = text; }
     QLabel *titleTextField() const { return m_titleTextField; }
     QLabel *descTextField() const { return m_descTextField; }
+    // Confirms (okeyButton); made with the fields.
+    QPushButton *okButton() const { return m_okButton; }
 
 private:
     QString m_titleText;
     QString m_infoText;
     QLabel *m_titleTextField = nullptr;
     QLabel *m_descTextField = nullptr;
+    QPushButton *m_okButton = nullptr;
 };

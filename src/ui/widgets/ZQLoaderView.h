@@ -6,6 +6,7 @@
 #include "ui/widgets/ZQCustomColorView.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/Reachability.h"
 
 #include <QPointer>
 
@@ -15,7 +16,7 @@
 class QPropertyAnimation;
 
 // Posted (no object) when the reachability of the networks may have changed.
-inline constexpr char kQMNetworkReachabilityChangedNotification[] = "kNetworkReachabilityChangedNotification";
+inline constexpr const char *kQMNetworkReachabilityChangedNotification = qm::kNetworkReachabilityChangedNotification;
 
 class ZQLoaderView;
 

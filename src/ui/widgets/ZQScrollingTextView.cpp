@@ -1,5 +1,6 @@
 #include "ui/widgets/ZQScrollingTextView.h"
 
+#include "platform/Dispatch.h"
 #include "ui/platform/Color.h"
 
 #include <QApplication>
@@ -7,21 +8,36 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTextLayout>
-#include <QTimer>
 
 #include <algorithm>
+
+namespace {
+// The shared tick runs on the dispatch clock (tests move a fake one) and ends with the application.
+class SharedTick : public QObject
+{
+public:
+    explicit SharedTick(QObject *parent) : QObject(parent), m_timer(qm::mainQueue())
+    {
+        m_timer.setHandler([] { ZQScrollingTextView::sendTimerNotifications(); });
+        restart();
+    }
+    // The first tick one interval from now, on the clock current now.
+    void restart() { m_timer.start(std::chrono::milliseconds(ZQScrollingTextView::kTickMs)); }
+
+private:
+    qm::DispatchTimer m_timer;
+};
+
+SharedTick *sharedTick()
+{
+    static const QPointer<SharedTick> tick = new SharedTick(qApp);
+    return tick.data();
+}
+} // namespace
 
 std::vector<ZQScrollingTextView *> &ZQScrollingTextView::list()
 {
     static std::vector<ZQScrollingTextView *> views;
-    static QTimer *timer = [] {
-        auto *t = new QTimer(qApp);
-        t->setInterval(kTickMs);
-        QObject::connect(t, &QTimer::timeout, [] { sendTimerNotifications(); });
-        t->start();
-        return t;
-    }();
-    Q_UNUSED(timer);
     return views;
 }
 
@@ -36,6 +52,10 @@ bool ZQScrollingTextView::animateTextView(ZQScrollingTextView *view)
     if (std::find(views.begin(), views.end(), view) != views.end())
         return false;
     views.push_back(view);
+    // The first view to scroll moves one full tick after it starts.
+    if (views.size() == 1)
+        if (SharedTick *tick = sharedTick())
+            tick->restart();
     return true;
 }
 
@@ -55,7 +75,7 @@ std::vector<std::pair<QPointer<QObject>, std::function<void()>>> &tickReceivers(
 
 void ZQScrollingTextView::addTickReceiver(QObject *receiver, std::function<void()> tick)
 {
-    list();  // the shared timer runs from the first user on
+    sharedTick(); // runs from the first user on
     tickReceivers().emplace_back(receiver, std::move(tick));
 }
 
@@ -247,12 +267,19 @@ void ZQScrollingTextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     m_drawnCopies.clear();
-    QTextLayout layout(m_text, m_font);
+    // Without scrolling the text is cut at the tail; the highlights keep their colour and
+    // underline on what stays visible.
+    const QString shown = m_animationRequired ? m_text : QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, width());
+    const int visible = shown == m_text ? int(m_text.size()) : int(shown.size()) - 1; // before the ellipsis
+    QTextLayout layout(shown, m_font);
     QList<QTextLayout::FormatRange> formats;
     for (const auto &[start, length] : m_highlights) {
+        const int end = std::min(start + length, visible);
+        if (end <= start)
+            continue;
         QTextLayout::FormatRange range;
         range.start = start;
-        range.length = length;
+        range.length = end - start;
         range.format.setForeground(m_subStringColor);
         range.format.setFontUnderline(true);
         formats.append(range);
@@ -275,9 +302,8 @@ void ZQScrollingTextView::paintEvent(QPaintEvent *)
             m_drawnCopies.push_back(second);
         }
     } else {
-        const QString elided = QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, width());
-        painter.setFont(m_font);
-        painter.drawText(QRectF(m_point.x(), top, width(), m_stringHeight), Qt::AlignLeft, elided);
+        painter.setClipRect(QRectF(m_point.x(), top, width(), m_stringHeight));
+        layout.draw(&painter, QPointF(m_point.x(), top));
         m_drawnCopies.push_back(m_point.x());
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A one-line label whose text, when wider than the view, runs to the left like a marquee with a
 // second copy 15 points behind; an optional search term is highlighted and underlined. All
-// scrolling views share one 0.1 s timer. Main thread only.
+// scrolling views share one 0.1 s timer on the dispatch clock. Main thread only.
 
 #include <QColor>
 #include <QFont>
@@ -11,8 +11,6 @@
 #include <functional>
 #include <utility>
 #include <vector>
-
-class QTimer;
 
 class ZQScrollingTextView : public QWidget
 {

@@ -7,16 +7,40 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
 
 #include <chrono>
 
+namespace {
+
+// The plate: its colour in a rounded rectangle, the corners left clear.
+class RoundedPlate : public ZQCustomColorView
+{
+public:
+    static constexpr qreal kCornerRadius = 3;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(backgroundColor());
+        painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    }
+};
+
+} // namespace
+
 ZQToastPopup::ZQToastPopup()
 {
     // Plate filling the toast, the label and the close button on it.
-    m_backgroundView = new ZQCustomColorView;
+    m_backgroundView = new RoundedPlate;
     m_backgroundView->setObjectName("backgroundView");
     qm::ui::fill(this, m_backgroundView);
     auto *row = new QHBoxLayout(m_backgroundView);
@@ -32,7 +56,7 @@ ZQToastPopup::ZQToastPopup()
     qm::ui::setTag(this, kToastTag);
 
     m_backgroundView->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.8));
-    m_backgroundView->setProperty("cornerRadius", 3);
+    m_backgroundView->setProperty("cornerRadius", RoundedPlate::kCornerRadius);
     m_plateOpacity = new QGraphicsOpacityEffect(m_backgroundView);
     m_backgroundView->setGraphicsEffect(m_plateOpacity);
     QPalette palette = m_label->palette();
@@ -73,7 +97,8 @@ void ZQToastPopup::show(const QString &message, QWidget *host, bool fromModelFor
     host->layout()->activate();
 
     // Long messages wrap inside the plate.
-    const int labelWidth = toast->m_label->sizeHint().width();
+    // The text's own width on one line (a wrapping label's size hint is already wrapped).
+    const int labelWidth = QFontMetrics(toast->m_label->font()).horizontalAdvance(message);
     if (labelWidth > toast->width() - 22)
         toast->m_label->setFixedWidth(toast->width() - 50);
 

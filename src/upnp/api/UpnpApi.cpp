@@ -1,4 +1,5 @@
 #include "upnp/api/UpnpApi.h"
+#include "upnp/api/UpnpCtrlpt.h"
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/api/UpnpGlobals.h"
 #include "upnp/api/UpnpWebConfig.h"
@@ -395,6 +396,12 @@ int UpnpFinish(void)
     HandleUnlock();
     if (v6)
         UpnpUnRegisterRootDevice(handle);
+    HandleLock();
+    const bool client = GetClientHandleInfo(&handle, &h) == HND_CLIENT;
+    HandleUnlock();
+    if (client)
+        UpnpUnRegisterClient(handle);
+    UpnpCancleSearchPeriodic();
     StopMiniServer();
     UpnpCancelUploadAutoDestroy();
     gena_stop_sweep();

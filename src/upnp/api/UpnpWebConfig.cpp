@@ -430,13 +430,13 @@ int Upnp_SetExportCallback(UpnpExportCallback callback)
     return 0;
 }
 
-int UpnpSetWebServerFileNameQueue(const char *fileName, const char *key)
+int UpnpSetWebServerFileNameQueue(const char *fileName, const char *key, const char *folder,
+                                  const struct sockaddr_storage *owner, int64_t announcedSize)
 {
     if (!started())
         return UPNP_E_FINISH;
-    if (!fileName || !*fileName || !key || !*key)
-        return UPNP_E_INVALID_PARAM;
-    return web_server_queue_upload_file(fileName, key);
+    const WebUploadEntry entry = {fileName, folder, key, owner, announcedSize};
+    return web_server_queue_upload(&entry);
 }
 
 int UpnpUploadAutoDestroy(int Hnd)

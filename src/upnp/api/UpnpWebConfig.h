@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <sys/socket.h>
 
 // What the get-information callback (or the web server for disk files) tells of a file.
 typedef struct {
@@ -110,7 +111,11 @@ void SetSyncState(int state);
 int GetSyncState(void);
 int Upnp_SetExportCallback(UpnpExportCallback callback);
 
-int UpnpSetWebServerFileNameQueue(const char *fileName, const char *key);
+// Queues the upload target for the key. The optional rest: the folder the target must lie in
+// (null: its own directory), the only address that may post it (null: any the gate admits) and
+// the size announced for it (0: none).
+int UpnpSetWebServerFileNameQueue(const char *fileName, const char *key, const char *folder = nullptr,
+                                  const struct sockaddr_storage *owner = nullptr, int64_t announcedSize = 0);
 int UpnpUploadAutoDestroy(int Hnd);
 void UpnpCancelUploadAutoDestroy(void);
 int UpnpUploadAutoDestroyRestartWithNoHandle(void);

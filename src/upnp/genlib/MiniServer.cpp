@@ -2,7 +2,7 @@
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/api/UpnpGlobals.h"
 #include "upnp/http/HttpMessage.h"
-#include "upnp/ssdp/SsdpDevice.h"
+#include "upnp/ssdp/SsdpCtrlpt.h"
 #include "upnp/webserver/WebServer.h"
 
 #include "upnp/threadutil/UpnpClock.h"
@@ -249,6 +249,9 @@ void closeAll(MiniServerSockArray *s)
     closeIfOpen(&s->ssdpSock4);
     closeIfOpen(&s->ssdpSock6);
     closeIfOpen(&s->ssdpSock6UlaGua);
+    // Searches of the control point send on it from other threads.
+    if (s->ssdpReqSock4 >= 0)
+        ssdp_forget_request_socket();
     closeIfOpen(&s->ssdpReqSock4);
     closeIfOpen(&s->ssdpReqSock6);
 }
@@ -591,6 +594,9 @@ MiniServerRequestClass miniserver_classify(const HttpMessage *request)
     case HTTPMETHOD_NOTIFY:
     case HTTPMETHOD_HEAD:
         return MSERV_CLASS_CONTROL;
+    case HTTPMETHOD_POST:
+        // An upload: its body is read on the request job's thread for as long as it lasts.
+        return MSERV_CLASS_STREAM;
     case HTTPMETHOD_GET:
     case HTTPMETHOD_SIMPLEGET: {
         static const char kDescription[] = "description.xml";

@@ -13,7 +13,9 @@
 //   which answer at once and never stream (the description document, the service descriptions,
 //   SOAP, GENA, and HEAD), run at high priority and always find a thread: streams may hold at
 //   most the pool's threads less the loop's and reservedThreads. Every other request is a
-//   stream: beyond the stream share it waits its turn in the loop's own queue;
+//   stream: beyond the stream share it waits its turn in the loop's own queue. A plain POST (an
+//   upload) is handed over as soon as its headers are complete and is a stream too: its job
+//   reads the body itself, for as long as the body lasts;
 // - a send whose peer reads nothing for stallAfterMs is stalled (a paused renderer keeps its
 //   stream). Only when the stream share is full, every stream in it is stalled and requests
 //   wait, the longest-stalled streams are ended, one per waiting request; the renderer
@@ -71,7 +73,7 @@ typedef enum {
 // The class of a complete request, by method and path: SOAP (M-POST, POST with SOAPACTION) and
 // GENA (SUBSCRIBE, UNSUBSCRIBE, NOTIFY) methods, HEAD, and GETs of a path ending in
 // "description.xml" (the root description and "/DLNA/cdsdescription.xml" and the like) are
-// control requests.
+// control requests; uploads (POST without SOAPACTION) are streams.
 MiniServerRequestClass miniserver_classify(const HttpMessage *request);
 
 typedef struct {

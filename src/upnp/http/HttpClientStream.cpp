@@ -38,41 +38,6 @@ const char *const kTransferModeLines[] = {
     "transferMode.dlna.org: Interactive",
 };
 
-bool isChunked(int entPosition)
-{
-    return entPosition == ENTREAD_USING_CHUNKED || entPosition == ENTREAD_CHUNKY_BODY ||
-           entPosition == ENTREAD_CHUNKY_HEADERS;
-}
-
-// Decoded body bytes in the parser's buffer from the entity start on.
-size_t bufferedBody(const HttpParser *p)
-{
-    if (p->position == POS_COMPLETE)
-        return p->msg.entity.length;
-    if (p->ent_position == ENTREAD_CHUNKY_HEADERS)
-        return p->entity_end - p->entity_start_position;
-    if (isChunked(p->ent_position))
-        return p->scanner.cursor - p->entity_start_position;
-    return p->msg.entity.length;
-}
-
-// Drops n handed-out body bytes from the front of the body, keeping the parser's offsets right.
-void discardBody(HttpParser *p, size_t n)
-{
-    if (n == 0)
-        return;
-    membuffer *raw = &p->msg.msg;
-    const size_t start = p->entity_start_position;
-    membuffer_delete(raw, start, n);
-    if (isChunked(p->ent_position)) {
-        p->scanner.cursor -= n;
-        p->entity_end = p->entity_end >= start + n ? p->entity_end - n : start;
-    }
-    p->msg.entity.buf = raw->buf + start;
-    p->msg.entity.length = p->msg.entity.length >= n ? p->msg.entity.length - n : 0;
-    p->msg.amount_discarded += n;
-}
-
 // Status line and headers of the answer; the body read method is known afterwards.
 int readResponseLineAndHeaders(SocketInfo *info, HttpParser *parser, int timeout, int *httpError)
 {
@@ -173,7 +138,7 @@ int openGet(const char *url_str, const char *proxy_str, membuffer *request, cons
         h->length = p->content_length;
     else if (p->ent_position == ENTREAD_UNTIL_CLOSE)
         h->length = UPNP_UNTIL_CLOSE;
-    else if (isChunked(p->ent_position))
+    else if (parser_entity_is_chunked(p))
         h->length = UPNP_USING_CHUNKED;
     else
         h->length = 0;
@@ -217,7 +182,7 @@ int fillBody(HttpGetHandle *h, size_t want, size_t keep, int timeout)
 {
     HttpParser *p = &h->response;
     char buf[HTTP_READ_BYTES];
-    while (p->position != POS_COMPLETE && bufferedBody(p) < want) {
+    while (p->position != POS_COMPLETE && parser_buffered_entity(p) < want) {
         if (p->msg.msg.length - p->entity_start_position > keep)
             return UPNP_E_BAD_RESPONSE;
         int t = timeout;
@@ -339,10 +304,10 @@ int http_ReadHttpGet(void *Handle, char *buf, size_t *size, int timeout)
     if (rc != 0)
         return rc;
     HttpParser *p = &h->response;
-    const size_t n = std::min(bufferedBody(p), *size);
+    const size_t n = std::min(parser_buffered_entity(p), *size);
     if (n > 0)
         memcpy(buf, p->msg.msg.buf + p->entity_start_position, n);
-    discardBody(p, n);
+    parser_discard_entity(p, n);
     *size = n;
     return 0;
 }
@@ -358,7 +323,7 @@ int http_ReadHttpGet_Ex(void *Handle, char *buf, size_t *size, int timeout)
     if (rc != 0)
         return rc;
     HttpParser *p = &h->response;
-    const size_t have = bufferedBody(p);
+    const size_t have = parser_buffered_entity(p);
     const size_t n = have > h->readPos ? std::min(have - h->readPos, *size) : 0;
     if (n > 0)
         memcpy(buf, p->msg.msg.buf + p->entity_start_position + h->readPos, n);
@@ -372,7 +337,7 @@ int http_HttpGetProgress(void *Handle, int64_t *length, int64_t *total)
     auto *h = static_cast<HttpGetHandle *>(Handle);
     if (!h || !length || !total)
         return UPNP_E_INVALID_PARAM;
-    *length = static_cast<int64_t>(h->response.msg.amount_discarded + bufferedBody(&h->response));
+    *length = static_cast<int64_t>(h->response.msg.amount_discarded + parser_buffered_entity(&h->response));
     *total = h->length;
     return 0;
 }

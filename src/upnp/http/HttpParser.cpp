@@ -617,8 +617,14 @@ parse_status_t parse_chunks(HttpParser *parser)
                 parser->ent_position = ENTREAD_CHUNKY_HEADERS;
             }
         } else if (parser->ent_position == ENTREAD_CHUNKY_BODY) {
-            if (raw->length - scanner->cursor < parser->chunk_size)
+            const size_t arrived = raw->length - scanner->cursor;
+            if (arrived < parser->chunk_size) {
+                // What has come of the chunk counts as body now: a streaming reader can take
+                // it out, so a long chunk is never held whole.
+                scanner->cursor += arrived;
+                parser->chunk_size -= arrived;
                 return PARSE_INCOMPLETE;
+            }
             const size_t dataEnd = scanner->cursor + parser->chunk_size;
             scanner->cursor = dataEnd;
             const parse_status_t rc = match(scanner, "%c");
@@ -948,6 +954,41 @@ parse_status_t parser_parse_entity(HttpParser *parser)
     default:
         return parse_chunks(parser);
     }
+}
+
+bool parser_entity_is_chunked(const HttpParser *p)
+{
+    return p->ent_position == ENTREAD_USING_CHUNKED || p->ent_position == ENTREAD_CHUNKY_BODY ||
+           p->ent_position == ENTREAD_CHUNKY_HEADERS;
+}
+
+size_t parser_buffered_entity(const HttpParser *p)
+{
+    if (p->isUpload && p->position == POS_ENTITY && p->ent_position == ENTREAD_USING_CLEN)
+        return p->msg.msg.length - p->entity_start_position;
+    if (p->position == POS_COMPLETE)
+        return p->msg.entity.length;
+    if (p->ent_position == ENTREAD_CHUNKY_HEADERS)
+        return p->entity_end - p->entity_start_position;
+    if (parser_entity_is_chunked(p))
+        return p->scanner.cursor - p->entity_start_position;
+    return p->msg.entity.length;
+}
+
+void parser_discard_entity(HttpParser *p, size_t n)
+{
+    if (n == 0)
+        return;
+    membuffer *raw = &p->msg.msg;
+    const size_t start = p->entity_start_position;
+    membuffer_delete(raw, start, n);
+    if (parser_entity_is_chunked(p)) {
+        p->scanner.cursor -= n;
+        p->entity_end = p->entity_end >= start + n ? p->entity_end - n : start;
+    }
+    p->msg.entity.buf = raw->buf + start;
+    p->msg.entity.length = p->msg.entity.length >= n ? p->msg.entity.length - n : 0;
+    p->msg.amount_discarded += n;
 }
 
 parse_status_t parser_parse(HttpParser *parser)

@@ -146,6 +146,14 @@ parse_status_t parser_parse_responseline(HttpParser *parser);
 parse_status_t parser_parse_headers(HttpParser *parser);
 parse_status_t parser_get_entity_read_method(HttpParser *parser);
 parse_status_t parser_parse_entity(HttpParser *parser);
+// True while the body is read in chunks.
+bool parser_entity_is_chunked(const HttpParser *parser);
+// Decoded body bytes buffered from the entity start on (for an upload, everything that came
+// after the headers: the web server cuts it to the announced length).
+size_t parser_buffered_entity(const HttpParser *parser);
+// Drops n body bytes taken out by a streaming reader or writer from the front of the body,
+// keeping the parser's offsets right.
+void parser_discard_entity(HttpParser *parser, size_t n);
 
 void httpmsg_init(HttpMessage *msg);
 void httpmsg_destroy(HttpMessage *msg);

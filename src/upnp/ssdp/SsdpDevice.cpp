@@ -366,16 +366,6 @@ void *advertiseAndReplyThread(void *arg)
     return nullptr;
 }
 
-// A copy of a header value as text; false when absent.
-bool headerText(HttpMessage *msg, int id, std::string &out)
-{
-    memptr value;
-    if (!httpmsg_find_hdr(msg, id, &value))
-        return false;
-    out.assign(value.buf, value.length);
-    return true;
-}
-
 int setSockIntOpt(int fd, int level, int name, int value)
 {
     return setsockopt(fd, level, name, &value, sizeof(value));
@@ -768,10 +758,19 @@ void readFromSSDPSocket(int socket)
     ThreadPoolAdd(&gRecvThreadPool, &job, nullptr);
 }
 
+bool ssdp_header_text(HttpMessage *msg, int id, std::string &out)
+{
+    memptr value;
+    if (!httpmsg_find_hdr(msg, id, &value))
+        return false;
+    out.assign(value.buf, value.length);
+    return true;
+}
+
 void ssdp_handle_device_request(HttpMessage *hmsg, struct sockaddr_storage *dest_addr)
 {
     std::string man, mx, st;
-    if (!headerText(hmsg, HDR_MAN, man) || man != "\"ssdp:discover\"")
+    if (!ssdp_header_text(hmsg, HDR_MAN, man) || man != "\"ssdp:discover\"")
         return;
     memptr mxValue;
     if (!httpmsg_find_hdr(hmsg, HDR_MX, &mxValue))
@@ -779,7 +778,7 @@ void ssdp_handle_device_request(HttpMessage *hmsg, struct sockaddr_storage *dest
     const int mxNumber = raw_to_int(&mxValue, 10);
     if (mxNumber < 0)
         return;
-    if (!headerText(hmsg, HDR_ST, st))
+    if (!ssdp_header_text(hmsg, HDR_ST, st))
         return;
     SsdpTargetInfo target;
     if (ssdp_request_type(st.c_str(), &target) != 0)

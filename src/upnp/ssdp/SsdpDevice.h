@@ -7,6 +7,7 @@
 #include "upnp/http/HttpParser.h"
 #include "upnp/util/UpnpUtil.h"
 
+#include <string>
 #include <sys/socket.h>
 
 typedef enum { SSDP_SERROR = -1, SSDP_ALL = 0, SSDP_ROOTDEVICE, SSDP_DEVICEUDN, SSDP_DEVICETYPE, SSDP_SERVICE } SType;
@@ -84,6 +85,9 @@ int isUrlV6UlaGua(const char *descdocUrl);
 SType ssdp_request_type1(const char *cmd);
 int ssdp_request_type(const char *cmd, SsdpTargetInfo *Evt);
 int unique_service_name(const char *cmd, SsdpTargetInfo *Evt);
+
+// A copy of a header value as text; false when absent.
+bool ssdp_header_text(HttpMessage *msg, int id, std::string &out);
 
 // The two IPv4 sockets into the mini-server's set; 0 or the first error.
 int get_ssdp_sockets(MiniServerSockArray *out);

@@ -41,14 +41,6 @@ UpnpExportCallback gExpCallback = nullptr;
 WebAccessGate gDescriptionGate = nullptr;
 WebAccessGate gRequestGate = nullptr;
 
-struct UploadName {
-    std::string key;
-    std::string fileName;
-};
-std::mutex gUploadMutex;
-std::vector<UploadName> gFileNameQueue;
-std::string gCurrentUploadFile;
-
 const int kTimeoutForever = 0;
 const int kTimeoutPlaystation = 9999;
 const int kExportFileMissing = 17;
@@ -662,31 +654,6 @@ WebMediaRow *web_server_media_row(const char *key)
     return lookup.row ? lookup.row(key) : nullptr;
 }
 
-int web_server_queue_upload_file(const char *fileName, const char *key)
-{
-    std::lock_guard lock(gUploadMutex);
-    try {
-        gCurrentUploadFile = fileName;
-        gFileNameQueue.push_back({key, fileName});
-    } catch (const std::bad_alloc &) {
-        return UPNP_E_OUTOF_MEMORY;
-    }
-    return 0;
-}
-
-char *web_server_take_upload_file(const char *key)
-{
-    std::lock_guard lock(gUploadMutex);
-    for (auto it = gFileNameQueue.begin(); it != gFileNameQueue.end(); ++it) {
-        if (it->key == key) {
-            char *name = strdup(it->fileName.c_str());
-            gFileNameQueue.erase(it);
-            return name;
-        }
-    }
-    return nullptr;
-}
-
 const char *StrStr(const char *text, const char *pattern)
 {
     if (!text || !pattern)
@@ -911,7 +878,6 @@ int get_file_info(const char *filename, VirtualFileInfo *info)
 
 void web_server_callback(HttpParser *parser, HttpMessage *req, SocketInfo *info)
 {
-    (void)parser;
     int major = 1, minor = 1;
     http_CalcResponseVersion(req->major_version, req->minor_version, &major, &minor);
     const bool playstation = req->msg.buf && memmem(req->msg.buf, req->msg.length, "PLAYSTATION 3", 13);
@@ -944,9 +910,8 @@ void web_server_callback(HttpParser *parser, HttpMessage *req, SocketInfo *info)
         return fail(status);
     if ((status = web_server_check_plan(&plan, simpleGet)) != 0)
         return fail(status);
-    // Uploads are not received by this server.
     if (req->method == HTTPMETHOD_POST)
-        return fail(501);
+        return web_server_upload(parser, info, &plan, r.fileName.c_str());
     if (plan.isVirtualFile && r.info.fileLength == UPNP_FILE_LENGTH_UNKNOWN) {
         if (major == 1 && minor == 1)
             plan.isChunkActive = 1;

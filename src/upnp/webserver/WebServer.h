@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <sys/socket.h>
 
 // The media rows behind "/DLNA/" paths live in the media database above this layer; it installs
 // these look-ups (null members: no row is ever found).
@@ -84,10 +85,6 @@ void web_server_destroy(void);
 int web_server_set_alias(const char *alias_name, char *alias_content, size_t alias_content_length,
                          time_t last_modified);
 int web_server_set_root_dir(const char *root_dir);
-// Uploads: the target file name for the upload with that key (queued by CreateObject).
-int web_server_queue_upload_file(const char *fileName, const char *key);
-// The queued file name for the key, taken out of the queue (caller frees), or null.
-char *web_server_take_upload_file(const char *key);
 void web_server_callback(HttpParser *parser, HttpMessage *req, SocketInfo *info);
 void http_SetExpCallback(UpnpExportCallback callback);
 UpnpExportCallback http_GetExpCallback(void);
@@ -99,6 +96,45 @@ typedef int (*WebAccessGate)(const SocketInfo *info, const char *userAgent);
 typedef WebAccessGate WebDescriptionGate;
 void web_server_set_description_gate(WebAccessGate gate);
 void web_server_set_request_gate(WebAccessGate gate);
+
+// ---- uploads (POST to an address that a CreateObject handed out) ----
+//
+// The queue links an upload index to the file it is written to. An entry may name the address
+// that announced it (only that address may post to the index) and the size it announced; the
+// file must lie directly in the entry's folder, is created anew (never followed through a link,
+// never overwriting) and is removed again when the body runs over the announced size or the cap.
+typedef struct {
+    const char *fileName; // the target: folder, "/", a name without "/"
+    const char *folder;   // null: the target's own directory
+    const char *key;      // the upload index
+    const struct sockaddr_storage *owner; // null: whoever the upload gate admits
+    int64_t announcedSize;                // 0 or less: none announced
+} WebUploadEntry;
+// 0, UPNP_E_INVALID_PARAM, UPNP_E_OUTOF_MEMORY.
+int web_server_queue_upload(const WebUploadEntry *entry);
+// The queued target for the key, taken out of the queue (caller frees), or null.
+char *web_server_take_upload_file(const char *key);
+
+typedef struct {
+    uint64_t maxBytes;      // largest body taken; default 2^31 - 1
+    int readTimeoutSeconds; // per read of the body; default 600
+    int settleMs;           // pause before the answer to a complete upload; default 1000
+} WebUploadLimits;
+// A value of 0 or below takes its default; null restores all defaults.
+void web_server_set_upload_limits(const WebUploadLimits *limits);
+void web_server_get_upload_limits(WebUploadLimits *limits);
+
+// Decides whether a requester may post an upload at all (1) or is refused with 403 (0). None
+// installed: everyone the request gate lets through.
+void web_server_set_upload_gate(WebAccessGate gate);
+
+// (1 after a complete upload, 0 after a failed one, bytes written, the target, context)
+typedef void (*UpnpUploadFinishCallback)(int status, uint64_t written, const char *path, void *context);
+void SetDLNAServerCallback(UpnpUploadFinishCallback callback, void *context);
+
+// The POST road of web_server_callback once the request's headers are scanned: the body is read
+// from the connection in blocks of 1 KiB and written out as it comes, then answered.
+void web_server_upload(HttpParser *parser, SocketInfo *info, ResponsePlan *plan, const char *fileName);
 
 // Under the handle-table lock: the cookie (user data) of the root device registered for the
 // address family into *cookie. 1 when one is registered, else 0 (*cookie untouched).

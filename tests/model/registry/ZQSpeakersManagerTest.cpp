@@ -2,7 +2,7 @@
 // with its notifications and remembered speaker.
 
 #include "model/requests/HandlerFixtures.h"
-#include "model/ZQAppDelegate.h"
+#include "model/ZQAppDelegateLink.h"
 #include "model/ZQRequestConstants.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
 #include "model/registry/ZQSpeakersManager.h"
@@ -280,18 +280,18 @@ TEST_F(SpeakersManager, ANewSelectionEndsEditingInTheMainWindowBeforeItIsAnnounc
         qm::test::NotificationRecorder &recorder;
         std::vector<int> postedBefore;
     } window(recorder);
-    struct Shell : ZQAppDelegate
+    struct Shell : ZQAppDelegateLink
     {
         ZQMainWindowLink *currentMainWindow() const override { return window; }
         ZQMainWindowLink *window = nullptr;
     } shell;
     shell.window = &window;
-    ZQAppDelegate::setShared(&shell);
+    ZQAppDelegateLink::setShared(&shell);
     manager.setSelectedSpeaker(a);
     settle();
     manager.setSelectedSpeaker(a); // no change: editing goes on
     settle();
-    ZQAppDelegate::setShared(nullptr);
+    ZQAppDelegateLink::setShared(nullptr);
     EXPECT_EQ(window.postedBefore, std::vector<int>{0});
     EXPECT_EQ(recorder.count(), 2);
 }

@@ -8,6 +8,7 @@
 #include "model/sources/ZQSourceSet.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "support/MainQueuePump.h"
+#include "support/NotificationRecorder.h"
 #include "support/model/RecordingSpeaker.h"
 
 #include <QJsonDocument>
@@ -108,6 +109,16 @@ inline void runAnswer(const QString &xml, const std::shared_ptr<ZQSpeaker> &spea
     ZQBaseHandler::dispatch(makeHandler(sharedHandlerRegistry(), root.name(), root.childText(kMethodTagName)),
                             *document, speaker);
     pumpMainQueue();
+}
+
+// The names `recorder` saw posted with `object` as the object, in order.
+inline QStringList postedFor(const NotificationRecorder &recorder, const void *object)
+{
+    QStringList names;
+    for (const auto &r : recorder.records())
+        if (r.object == object)
+            names << r.name;
+    return names;
 }
 
 // As runAnswer, for answers whose handlers finish on a background strand: waits until every queue

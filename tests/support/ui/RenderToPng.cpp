@@ -1,5 +1,7 @@
 #include "support/ui/RenderToPng.h"
 
+#include "ui/platform/Appearance.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLayout>
@@ -17,6 +19,8 @@ QImage renderImage(QWidget *widget)
 {
     if (!widget)
         return QImage();
+    // Renders show the application's look, whoever made the widget.
+    ui::installAppearance();
     widget->ensurePolished();
     if (QLayout *layout = widget->layout())
         layout->activate();

@@ -1,6 +1,7 @@
 #include "support/ui/WidgetFixture.h"
 
 #include "platform/Resources.h"
+#include "ui/platform/Appearance.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -19,6 +20,8 @@ void installTestTranslations()
 void WidgetTest::SetUpTestSuite()
 {
     installTestTranslations();
+    // The application's palette, style and fonts: what a user sees.
+    ui::installAppearance();
 }
 
 void WidgetTest::TearDown()

@@ -1,3 +1,5 @@
+#include "support/FakeClock.h"
+#include "support/MainQueuePump.h"
 #include "support/ui/RenderToPng.h"
 #include "support/ui/WidgetFixture.h"
 #include "ui/widgets/ZQScrollingTextView.h"
@@ -12,6 +14,21 @@ namespace {
 class ScrollingTextViewTest : public qm::test::WidgetTest
 {
 protected:
+    // The shared tick follows the fake clock only: a tick the real clock had made due before runs
+    // now, and no other comes unless a test moves the clock.
+    void SetUp() override
+    {
+        clock.advance(std::chrono::milliseconds(0));
+        qm::test::pumpMainQueue();
+    }
+    // Moves the clock one tick at a time, letting each tick run.
+    void tick(int times)
+    {
+        for (int i = 0; i < times; ++i) {
+            clock.advance(std::chrono::milliseconds(ZQScrollingTextView::kTickMs));
+            qm::test::pumpMainQueue();
+        }
+    }
     ZQScrollingTextView *shownView(int width)
     {
         auto *window = make<QWidget>();
@@ -26,6 +43,8 @@ protected:
         const auto &views = ZQScrollingTextView::animatingTextViews();
         return std::find(views.begin(), views.end(), view) != views.end();
     }
+
+    qm::test::FakeClock clock;
 };
 
 TEST_F(ScrollingTextViewTest, ATextExactlyAsWideAsTheViewDoesNotScroll)
@@ -33,7 +52,7 @@ TEST_F(ScrollingTextViewTest, ATextExactlyAsWideAsTheViewDoesNotScroll)
     ZQScrollingTextView *view = shownView(100);
     // A text whose width is a whole number of points, so that the view can be exactly as wide.
     QString text = "i";
-    while (view->setText(text), view->stringWidth() != std::floor(view->stringWidth()) && text.size() < 40)
+    while (view->setText(text), view->stringWidth() != std::floor(view->stringWidth()) && text.size() < 400)
         text += "i";
     ASSERT_EQ(view->stringWidth(), std::floor(view->stringWidth()));
     view->resize(int(view->stringWidth()), 20);
@@ -51,8 +70,7 @@ TEST_F(ScrollingTextViewTest, AWideTextMovesOnePointATickWithItsSecondCopyFiftee
     ASSERT_TRUE(animating(view));
     const double width = view->stringWidth();
     EXPECT_EQ(view->point().x(), 0);
-    for (int i = 0; i < 5; ++i)
-        ZQScrollingTextView::sendTimerNotifications();
+    tick(5);
     EXPECT_EQ(view->point().x(), -5);
     view->repaint();
     ASSERT_EQ(view->drawnCopies().size(), 2u);
@@ -61,8 +79,7 @@ TEST_F(ScrollingTextViewTest, AWideTextMovesOnePointATickWithItsSecondCopyFiftee
 
     // Fully out to the left: the wrap brings the copy that followed to the front.
     const int ticks = int(width) + 1 - 5;
-    for (int i = 0; i < ticks; ++i)
-        ZQScrollingTextView::sendTimerNotifications();
+    tick(ticks);
     view->repaint();
     EXPECT_DOUBLE_EQ(view->point().x(), -(int(width) + 1) + width + 15);
     EXPECT_LE(view->drawnCopies().size(), 2u);
@@ -112,3 +129,43 @@ TEST_F(ScrollingTextViewTest, RightAlignedWideTextStartsWithItsEndAtTheRightEdge
 }
 
 } // namespace
+
+namespace {
+
+// Pixels drawn in the highlight colour (blue well above red), left of `x`.
+int highlightedPixels(const QImage &image, int x)
+{
+    int count = 0;
+    for (int column = 0; column < std::min(x, image.width()); ++column)
+        for (int row = 0; row < image.height(); ++row) {
+            const QColor c = image.pixelColor(column, row);
+            count += c.blue() > c.red() + 80 ? 1 : 0;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST_F(ScrollingTextViewTest, WithoutScrollingTheHighlightStaysOnWhatIsShown)
+{
+    // Both a text that fits and one cut at the tail keep the search term's colour.
+    struct Case
+    {
+        const char *name;
+        int width;
+        const char *text;
+    };
+    const Case cases[] = {{"fits", 300, "Blue sky"}, {"cut", 70, "Blue sky over the wide open sea"}};
+    for (const Case &c : cases) {
+        ZQScrollingTextView *view = shownView(c.width);
+        view->setAnimationRequired(false);
+        view->setTextColor(Qt::white);
+        view->setSubStringTextColor(QColor(0, 0, 255));
+        view->setText(QString::fromLatin1(c.text), QStringLiteral("blue"));
+        const QImage image = qm::test::renderImage(view);
+        qm::test::renderToPng(view, QStringLiteral("scrolling-text-highlight-%1").arg(QLatin1String(c.name)));
+        const int termEnd = int(QFontMetricsF(view->font()).horizontalAdvance(QStringLiteral("Blue ")));
+        EXPECT_GT(highlightedPixels(image, termEnd), 10) << c.name;
+        EXPECT_EQ(view->drawnCopies().size(), 1u) << c.name;
+    }
+}

@@ -60,10 +60,11 @@ TEST_F(SelfDrawingViewsTest, TickIsDrawnOnlyWhenShown)
     bar->setTickMarkColor(Qt::blue);
     bar->setProgress(0.5);
     const QColor withoutTick = qm::test::renderImage(bar).pixelColor(50, 3);
-    EXPECT_EQ(withoutTick.blue(), withoutTick.red()); // only the grey window background
+    EXPECT_EQ(withoutTick, bar->palette().color(QPalette::Window)); // only the window background
     bar->setShowsTickMark(true);
     const QColor withTick = qm::test::renderImage(bar).pixelColor(50, 3);
-    EXPECT_GT(withTick.blue(), withTick.red()); // a half-point blue stroke blends in
+    // A half-point blue stroke blends in.
+    EXPECT_GT(withTick.blue() - withTick.red(), withoutTick.blue() - withoutTick.red());
 }
 
 TEST_F(SelfDrawingViewsTest, BlurredViewStateAndFilters)

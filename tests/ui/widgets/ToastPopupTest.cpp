@@ -3,8 +3,10 @@
 #include "support/ui/RenderToPng.h"
 #include "support/ui/WidgetFixture.h"
 #include "ui/platform/Tag.h"
+#include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQToastPopup.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -114,3 +116,30 @@ TEST_F(ToastPopupTest, LongMessageWrapsAtToastWidthLessFifty)
 }
 
 } // namespace
+
+TEST_F(ToastPopupTest, PlateCornersAreRounded)
+{
+    QWidget *window = host();
+    QPalette red = window->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    window->setPalette(red);
+    window->setAutoFillBackground(true);
+    ZQToastPopup::showToastPopupWithMessage("Rounded", inner);
+    ZQToastPopup *toast = toasts(inner).first();
+    // As at the end of the fade-in.
+    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(toast->backgroundView()->graphicsEffect());
+    ASSERT_TRUE(fade);
+    fade->setOpacity(1.0);
+    const QImage image = qm::test::renderImage(window);
+    qm::test::renderToPng(window, "toast-rounded");
+    const QRect plate(toast->backgroundView()->mapTo(window, QPoint(0, 0)), toast->backgroundView()->size());
+    auto isRed = [&](int x, int y) { return image.pixelColor(x, y).red() > 200; };
+    // The very corners show what lies below; a little inside, and along the edges, the plate.
+    EXPECT_TRUE(isRed(plate.left(), plate.top()));
+    EXPECT_TRUE(isRed(plate.right(), plate.bottom()));
+    EXPECT_FALSE(isRed(plate.left() + 3, plate.top() + 3));
+    EXPECT_FALSE(isRed(plate.center().x(), plate.top()));
+    EXPECT_FALSE(isRed(plate.left(), plate.center().y()));
+    clock.advance(5000ms);
+    qm::test::pumpMainQueue();
+}

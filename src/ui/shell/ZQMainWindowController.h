@@ -1,0 +1,263 @@
+#pragma once
+// The controller of the application's main window. It builds the panes (speaker bar, source list,
+// browser area, player, queue column, group volume list), observes the model's notifications and
+// rearranges the panes whenever the selected speaker or group, its input or its now-playing item
+// changes; it puts the no-network and no-speakers screens in place of the panes, reacts to Wi-Fi
+// and reachability changes, queues the media server's start and leads the first-launch windows.
+//
+// The panes' controllers come from the shell's class registry by name (ZQShellComponents.h): a
+// class nobody registered leaves its pane empty. The players come from the players manager; the
+// screens for no speaker and for an external input are built here.
+//
+// Threads: every notification is handled on the main queue, whichever thread posts it, in the
+// order of the table (observers()); the main thread never waits for itself.
+
+#include "platform/NotificationCenter.h"
+#include "ui/shell/ZQNoSpeakerViewController.h"
+#include "ui/shell/ZQShellComponents.h"
+#include "ui/widgets/ZQWindow.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+#include <QMenu>
+
+#include <QMenuBar>
+
+class ZQCustomColorView;
+class ZQHardwareConnectionScreen;
+class ZQMixedSpeakerListItem;
+class ZQSource;
+class ZQSpeaker;
+class ZQSpeakersManager;
+
+class ZQMainWindowController : public QObject, public ZQNoSpeakerDelegate, public ZQMainWindowDelegate
+{
+    Q_OBJECT
+public:
+    // The column and pane sizes the controller sets: shown and hidden.
+    static constexpr int kQueueWidth = 232;
+    static constexpr int kBrowserQueueGap = 10;
+    static constexpr int kGroupVolumeHeight = 240;
+    static constexpr int kQueueVolumeDivider = 10;
+    // The title label in the title bar.
+    static constexpr int kTitleLabelWidth = 450;
+    static constexpr int kTitleLabelHeight = 45;
+    static constexpr int kTitleLabelSideMargin = 130;
+    static constexpr int kTitleLabelTop = 5;
+
+    struct Observation
+    {
+        QString name;
+        const char *handler; // the handler's name, for the tests
+        void (*run)(ZQMainWindowController *controller, const qm::Notification &notification);
+    };
+    // The observed notifications, in the order they are registered.
+    static const std::vector<Observation> &observers();
+
+    // Construction: observers, the no-speaker screens, the media server's start queued.
+    // `speakers` and `classes` outlive the controller; `players` may be null (no players manager
+    // yet: the player pane stays empty).
+    ZQMainWindowController(ZQSpeakersManager &speakers, ZQPlayersManagerRole *players, const ZQShellClassRegistry &classes,
+                           QObject *parent = nullptr);
+    // Removes its observers, drops its components, then its own screens.
+    ~ZQMainWindowController() override;
+
+    // Builds the panes into the window's content (menu bar above them).
+    void setWindow(ZQWindow *window);
+    ZQWindow *mainWindow() const { return m_mainWindow; }
+
+    // Tests see each handled notification (table row, handler name) before its handler runs.
+    void setHandlerTrace(std::function<void(int row, const char *handler)> trace) { m_trace = std::move(trace); }
+
+    // ---- the selected speaker or group
+    void willSelectSpeaker(const qm::Notification &notification);
+    void updateBrowserViewContentFromSpeaker(const std::shared_ptr<void> &object);
+    void showOtherMusicSources();
+    void updateWindowTitle();
+
+    // ---- the player pane
+    void playerDidChange();
+    void selectedSpeakerDidChange();
+    void replacePlayerViewForSource(const std::shared_ptr<ZQSource> &source);
+    void currentFuncChange(const qm::Notification &notification);
+    void connectionStatusChanged(const qm::Notification &notification);
+    void updateUsbPlaystatusForSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    void playModeDidChange(const qm::Notification &notification);
+    void onPlaybackError(const qm::Notification &notification);
+    void switchPlayerMode();
+    void playernomusic();
+    void setplayerforsignout(const qm::Notification &notification);
+    void hideMorePopup() override;
+
+    // ---- the queue column and the global search page
+    void hideQueuearea();
+    void showthismacqueue();
+    void hideQueueareaOnDMS();
+    void notificationHandlerForMyMacDeviceSelected();
+    void notificationHandlerForSearchGlobal();
+    void showGlobalSearchView();
+    void hideGlobalSearch();
+
+    // ---- network changes and the no-speaker screens
+    void handleInterfaceNotification();
+    void didChangeNetworkState();
+    void onNoSpeakersFound();
+    void onSpeakerAdded();
+    void showNoSPeakersView(bool noNetwork);
+    void hideNoSPeakersView();
+    void startDMSServer();
+
+    // ---- quitting
+    bool shouldExit() const { return m_shouldExit; }
+    void setShouldExit(bool exit) { m_shouldExit = exit; }
+    // Until the exit confirmation exists: agrees at once and asks again to terminate.
+    void showAppExitPopUp();
+
+    // ---- the first-launch windows: a window nobody registered counts as closed at once
+    void showNotConnectedWiFiScreen();
+    void runAddSpeakerWizard() override;
+    void showTermAndConditionForOneSpeaker();
+    void newSpeakeradded(const std::shared_ptr<ZQSpeaker> &speaker) { m_speakerForTermAndConditon = speaker; }
+
+    // ---- handlers of the menus, window closing and pop-ups: observed from the start, filled by
+    // their own work
+    void configurationSpeakerSettingsMenu() {}
+    void configureServicesSettingsMenu() {}
+    void hideAndShowSettingsOnGroupAndSurround() {}
+    void windowWillClose() {}
+    void savePlaylist() {}
+    void drawSurroundminipopup() {}
+    void hideAllModalDialogs() {}
+
+    // ---- panes and their controllers
+    QWidget *mainView() const { return m_mainView; }
+    ZQCustomColorView *speakerBar() const { return m_speakerBar; }
+    QWidget *sourceListView() const { return m_sourceListView; }
+    QWidget *browserView() const { return m_browserView; }
+    QWidget *playerView() const { return m_playerView; }
+    QWidget *queueListView() const { return m_queueListView; }
+    QWidget *groupvolumeView() const { return m_groupvolumeView; }
+    QLabel *textField() const { return m_textField; }
+    QMenuBar *menuBar() const { return m_menuBar; }
+    QMenu *homeMenu() const { return m_homeMenu; }
+    QMenu *clockMenu() const { return m_clockMenu; }
+    QMenu *settingsMenu() const { return m_settingsMenu; }
+
+    ZQShellComponent *speakerBarController() const { return m_speakerBarController.get(); }
+    ZQShellComponent *sourceListViewController() const { return m_sourceListViewController.get(); }
+    ZQShellComponent *globallistViewController() const { return m_globallistViewController.get(); }
+    ZQShellComponent *playerViewController() const { return m_playerViewController; }
+    ZQShellComponent *sourceViewController();
+    ZQShellComponent *cpQueuelistViewController();
+    ZQShellComponent *macQueuelistViewController();
+    ZQShellComponent *groupvolumelistController();
+    ZQShellComponent *otherMusicSourcesViewController();
+    ZQHardwareConnectionScreen *hardwareConnectionScreen();
+    ZQNoSpeakerViewController *noSpeakersController() const { return m_noSpeakersController.get(); }
+
+    // The four sizes of the right-hand column as set now.
+    int queueWidthConstraint() const { return m_queueWidth; }
+    int browserQueueGap() const { return m_browserQueueGapValue; }
+    int volumeheightConstraint() const { return m_volumeHeight; }
+    int queuevolumedivConstraint() const { return m_queueVolumeDiv; }
+
+    bool thisMacQueue() const { return m_thisMacQueue; }
+    bool cpQueue() const { return m_cpQueue; }
+    bool globalSearchDisplaying() const { return m_globalSearchDisplaying; }
+
+signals:
+    // The exit confirmation agreed: the application is to terminate.
+    void terminationRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void registerObservers();
+    void buildMenus(QWidget *content);
+    void buildTitleLabel();
+
+    // Sets the width of the queue column and the gap before it.
+    void setQueueColumn(int width, int gap);
+    void setGroupVolumePane(int height, int divider);
+    void showQueueColumn() { setQueueColumn(kQueueWidth, kBrowserQueueGap); }
+    void hideQueueColumn() { setQueueColumn(0, 0); }
+    // Hides the column unless the selected entry is a group (a group keeps it for its volumes).
+    void hideQueueColumnUnlessGroup();
+    // The selected entry has a group whose main speaker is in a group mode.
+    bool entryIsGroup() const;
+    void putQueue(ZQShellComponent *queue, ZQShellComponent *other);
+    void putThisMacQueue();
+    void putServiceQueue();
+
+    std::shared_ptr<ZQSpeaker> selectedSpeaker() const;
+    std::shared_ptr<ZQMixedSpeakerListItem> selectedEntry() const;
+    QWidget *mainContentView() const;
+    ZQShellComponent *lazyComponent(std::unique_ptr<ZQShellComponent> &slot, const char *className);
+
+    // The first-launch steps that follow each window's close.
+    void tutorialDidClose();
+    void dmsSettingsDidClose();
+    void termsWindowDidClose();
+    // Keeps a registered first-launch window and shows it in a modal session.
+    void showFirstLaunchWindow(std::unique_ptr<ZQShellComponent> &slot);
+
+    ZQSpeakersManager &m_speakers;
+    ZQPlayersManagerRole *m_players;
+    const ZQShellClassRegistry &m_classes;
+    std::function<void(int, const char *)> m_trace;
+
+    QPointer<ZQWindow> m_mainWindow;
+    QPointer<QLabel> m_textField;
+    QPointer<QMenuBar> m_menuBar;
+    QPointer<QMenu> m_homeMenu;
+    QPointer<QMenu> m_clockMenu;
+    QPointer<QMenu> m_settingsMenu;
+    QPointer<QWidget> m_mainView;
+    QPointer<QWidget> m_panes;
+    QPointer<ZQCustomColorView> m_speakerBar;
+    QPointer<QWidget> m_sourceListView;
+    QPointer<QWidget> m_browserView;
+    QPointer<QWidget> m_playerView;
+    QPointer<QWidget> m_queueListView;
+    QPointer<QWidget> m_groupvolumeView;
+    QPointer<QWidget> m_rightColumn;
+    QPointer<QWidget> m_gap;
+    QPointer<QWidget> m_divider;
+
+    std::unique_ptr<ZQNoSpeakerViewController> m_noSpeakersController;
+    std::unique_ptr<ZQShellComponent> m_speakerBarController;
+    std::unique_ptr<ZQShellComponent> m_sourceListViewController;
+    std::unique_ptr<ZQShellComponent> m_sourceViewController;
+    std::unique_ptr<ZQShellComponent> m_cpQueuelistViewController;
+    std::unique_ptr<ZQShellComponent> m_macQueuelistViewController;
+    std::unique_ptr<ZQShellComponent> m_globallistViewController;
+    std::unique_ptr<ZQShellComponent> m_groupvolumelistController;
+    std::unique_ptr<ZQShellComponent> m_otherMusicSourcesViewController;
+    std::unique_ptr<ZQShellComponent> m_appTutorialController;
+    std::unique_ptr<ZQShellComponent> m_setupController;
+    std::unique_ptr<ZQShellComponent> m_dmsSettingsController;
+    std::unique_ptr<ZQShellComponent> m_termAndConditionsForOneSpeaker;
+    QPointer<ZQHardwareConnectionScreen> m_hardwareConnectionScreen;
+    // Owned by the players manager.
+    QPointer<ZQShellComponent> m_playerViewController;
+    quint64 m_modalSession = 0;
+
+    int m_queueWidth = 0;
+    int m_browserQueueGapValue = 0;
+    int m_volumeHeight = 0;
+    int m_queueVolumeDiv = 0;
+    bool m_thisMacQueue = false;
+    bool m_cpQueue = false;
+    bool m_globalSearchDisplaying = false;
+    bool m_shouldExit = false;
+    std::shared_ptr<ZQSpeaker> m_speakerForTermAndConditon;
+
+    std::vector<qm::ObserverToken> m_tokens; // last: removed first
+};

@@ -1,0 +1,169 @@
+#pragma once
+// The parts the application shell creates by class name: the pane controllers of the main window
+// (speaker bar, source list, source menu, queue panels, global search page, group volume list,
+// inputs grid), the secondary windows of the first launch (tutorial, set-up wizard, media-server
+// settings, per-speaker terms) and the players manager. Each derives from ZQShellComponent and
+// from the small role interfaces below, which are all the shell calls on it. They are created
+// through one closed registry (ZQShellClassRegistry, filled by registerShellClasses() in
+// ZQShellClassTable.cpp): a name nobody registered gives nothing, and the shell goes on without
+// it (its pane stays empty; a first-launch window is treated as closed).
+//
+// Ownership: a component owns its view. The main window takes the view into a pane and gives it
+// back (without a parent) when it takes it out; the component deletes it when it goes. The main
+// window controller destroys its components before the window.
+//
+// Threads: every call below is made on the main thread.
+//
+// Adding a class: derive from ZQShellComponent and the roles it plays, then add it to the table:
+//   registry.add<ZQSpeakerBarController>(QStringLiteral("ZQSpeakerBarController"));
+
+#include "platform/ClassRegistry.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QAbstractButton;
+class ZQSource;
+class ZQSpeaker;
+
+class ZQShellComponent : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ZQShellComponent(QObject *parent = nullptr) : QObject(parent) {}
+    // Deletes the view.
+    ~ZQShellComponent() override;
+
+    // The root view of a pane controller, the window of a window controller; null for managers.
+    QWidget *view() const { return m_view; }
+    // The class name the component was registered under (set by the registry).
+    QString className() const { return m_className; }
+    void setClassName(const QString &name) { m_className = name; }
+
+protected:
+    // Takes ownership of the view.
+    void setView(QWidget *view) { m_view = view; }
+
+private:
+    QPointer<QWidget> m_view;
+    QString m_className;
+};
+
+using ZQShellClassRegistry = qm::ClassRegistry<ZQShellComponent>;
+
+// The table of the process, filled from ZQShellClassTable.cpp on first use.
+ZQShellClassRegistry &sharedShellClassRegistry();
+// Adds every class the application has.
+void registerShellClasses(ZQShellClassRegistry &registry);
+// A new component of the class registered as `name`, named after it; null for an unknown name.
+std::unique_ptr<ZQShellComponent> createShellComponent(const ZQShellClassRegistry &registry, const QString &name);
+
+// ---- roles of the panes
+
+// A now-playing view (the ZQBasePlayerViewController family), made by the players manager.
+class ZQPlayerRole
+{
+public:
+    virtual ~ZQPlayerRole() = default;
+    // Stops the player's timers before it is replaced.
+    virtual void cleanUp() = 0;
+    // Closes the player's "more" pop-over; called on every mouse-down in the main window.
+    virtual void hideMorePopupOnMouseClick() = 0;
+    // The group and surround buttons of the default-family players; null for the others.
+    virtual QAbstractButton *groupBtn() { return nullptr; }
+    virtual QAbstractButton *surroundBtn() { return nullptr; }
+};
+
+// The players manager (ZQPlayersManager): picks and makes the player of the selected speaker.
+class ZQPlayersManagerRole
+{
+public:
+    virtual ~ZQPlayersManagerRole() = default;
+    // Drops both players and makes the browser player for `source` (null: none); the manager owns
+    // it until the next call. Null when it could make none.
+    virtual ZQShellComponent *playerForSource(const std::shared_ptr<ZQSource> &source) = 0;
+    // The player of the current mode (the browser player in mode 0).
+    virtual ZQShellComponent *currentPlayer() = 0;
+    virtual int currentPlayerMode() const = 0;
+    virtual void setCurrentPlayerMode(int mode) = 0;
+    // Pushes the selected entry's volume, mute state and item into the browser player.
+    virtual void updatePlayerInfo() = 0;
+};
+
+// The inputs grid (ZQOtherMusicSourcesController).
+class ZQOtherMusicSourcesRole
+{
+public:
+    virtual ~ZQOtherMusicSourcesRole() = default;
+    // Loads the selected speaker's inputs and AV devices into the grid.
+    virtual void loadContent() = 0;
+};
+
+// The global search page (ZQGlobalSearchController).
+class ZQGlobalSearchRole
+{
+public:
+    virtual ~ZQGlobalSearchRole() = default;
+    virtual void showLoader() = 0;
+};
+
+// The speaker bar (ZQSpeakerBarController).
+class ZQSpeakerBarRole
+{
+public:
+    virtual ~ZQSpeakerBarRole() = default;
+    // Empties the global search field.
+    virtual void removeSearchText() = 0;
+};
+
+// ---- roles of the first-launch windows (their view() is the window)
+
+// The first-launch tutorial (ZQAppTutorialWindowController).
+class ZQAppTutorialRole
+{
+public:
+    virtual ~ZQAppTutorialRole() = default;
+    virtual void showWelcomeScreen() = 0;
+};
+
+// The per-speaker terms window (ZQTermAndConditionsForOneSpeaker).
+class ZQTermsWindowRole
+{
+public:
+    virtual ~ZQTermsWindowRole() = default;
+    // Asks the speaker for its terms state and shows the window when the user has to answer.
+    virtual void showTermsAndCondition(const std::shared_ptr<ZQSpeaker> &speaker) = 0;
+};
+
+// The media-server settings window (QJDMSSettingsWindowController).
+class ZQDMSSettingsWindowRole
+{
+public:
+    virtual ~ZQDMSSettingsWindowRole() = default;
+    // Shows the settings window on its main page.
+    virtual void displayMainWindow() = 0;
+};
+
+// The new-speaker set-up wizard (ZQSpeakerWinController) plays no role beyond its window.
+
+// Class names the shell asks for.
+namespace ZQShellClassNames {
+inline constexpr const char *kPlayersManager = "ZQPlayersManager";
+inline constexpr const char *kSpeakerBar = "ZQSpeakerBarController";
+inline constexpr const char *kSourceList = "ZQSourceListViewController";
+inline constexpr const char *kSourceMenu = "ZQSourceMenuViewController";
+inline constexpr const char *kThisMacQueue = "ZQThisMacQueueListViewController";
+inline constexpr const char *kServiceQueue = "ZQQueueListViewController";
+inline constexpr const char *kGlobalSearch = "ZQGlobalSearchController";
+inline constexpr const char *kGroupVolume = "ZQGroupVolumeViewController";
+inline constexpr const char *kOtherMusicSources = "ZQOtherMusicSourcesController";
+inline constexpr const char *kNoMusicPlayer = "ZQNoMusicPlayerViewController";
+inline constexpr const char *kAppTutorial = "ZQAppTutorialWindowController";
+inline constexpr const char *kSetupWizard = "ZQSpeakerWinController";
+inline constexpr const char *kDMSSettingsWindow = "QJDMSSettingsWindowController";
+inline constexpr const char *kTermsWindow = "ZQTermAndConditionsForOneSpeaker";
+} // namespace ZQShellClassNames

@@ -1,0 +1,107 @@
+// The real start-up, as the program runs it: the real registry, class table and windows, the
+// splash on a fake clock, ended by the smoke start once the main window is on screen. It starts
+// discovery, so it runs in a private network namespace.
+
+#include "platform/Defaults.h"
+#include "platform/Resources.h"
+#include "support/FakeClock.h"
+#include "support/ui/RenderToPng.h"
+#include "ui/shell/ZQApplicationStart.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Points of `image` inside `area` lighter than `lightness`.
+int lightPixels(const QImage &image, const QRect &area, int lightness)
+{
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int x = inside.left(); x <= inside.right(); ++x)
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            count += image.pixelColor(x, y).lightness() > lightness ? 1 : 0;
+    return count;
+}
+
+// The user's folders for the test's life: the lock, the settings, the state.
+class UserFolders
+{
+public:
+    UserFolders()
+    {
+        for (const char *name : {"XDG_RUNTIME_DIR", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+            m_saved.emplace_back(name, qgetenv(name));
+            const QString path = m_home.filePath(QString::fromLatin1(name));
+            QDir().mkpath(path);
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            qputenv(name, path.toLocal8Bit());
+        }
+    }
+    ~UserFolders()
+    {
+        for (const auto &[name, value] : m_saved)
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+
+private:
+    QTemporaryDir m_home;
+    std::vector<std::pair<const char *, QByteArray>> m_saved;
+};
+
+TEST(ApplicationStartNetns, ASmokeStartShowsTheRealMainWindowAfterTheSplashAndEndsWithZero)
+{
+    UserFolders folders;
+    qm::Resources::installTranslations();
+    qm::Defaults::TestScope settings; // a first launch
+    qm::test::FakeClock clock;
+    // The splash runs its 11 s on the fake clock, a tenth of a second per turn of the loop.
+    QTimer mover;
+    QObject::connect(&mover, &QTimer::timeout, [&clock] { clock.advance(100ms); });
+    mover.start(1);
+
+    QImage shown;
+    QString title;
+    QRect titleArea, hintArea, paneArea;
+    qm::shell::StartOptions options;
+    options.smokeTest = true;
+    options.smokeTestLimit = 60s;
+    options.mainWindowShown = [&](QWidget *window) {
+        shown = window->grab().toImage();
+        qm::test::renderToPng(window, "main-window-smoke-start");
+        if (auto *label = window->findChild<QLabel *>(QStringLiteral("textField"))) {
+            title = label->text();
+            titleArea = QRect(label->mapTo(window, QPoint(0, 0)), label->size());
+        }
+        // Whichever face the namespace's network gives: no network or no speakers.
+        for (const char *name : {"notConnectedStringTextField", "noSpeakerStringTextField"})
+            if (auto *hint = window->findChild<QLabel *>(QString::fromLatin1(name)); hint && hint->isVisible())
+                hintArea = QRect(hint->mapTo(window, QPoint(0, 0)), hint->size());
+        if (auto *pane = window->findChild<QWidget *>(QStringLiteral("mainView")))
+            paneArea = QRect(pane->mapTo(window, QPoint(0, 0)), pane->size());
+    };
+    const auto started = clock.now();
+    const int status = qm::shell::runApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()), options);
+    mover.stop();
+
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(shown.isNull()) << "no main window came on screen";
+    EXPECT_GE(clock.now() - started, 11s) << "the main window came before the splash ended";
+    EXPECT_FALSE(title.isEmpty());
+
+    // Dark pane, white title and white hint text: what a user sees.
+    ASSERT_FALSE(paneArea.isEmpty());
+    EXPECT_EQ(shown.pixelColor(paneArea.topLeft() + QPoint(4, 4)), QColor(33, 34, 35));
+    ASSERT_FALSE(titleArea.isEmpty());
+    EXPECT_GT(lightPixels(shown, titleArea, 200), 20);
+    ASSERT_FALSE(hintArea.isEmpty()) << "neither the no-network nor the no-speakers face is shown";
+    EXPECT_GT(lightPixels(shown, hintArea, 200), 50);
+}
+
+} // namespace
