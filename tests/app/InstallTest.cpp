@@ -59,7 +59,7 @@ TEST_F(Install, PutsOnlyTheProgramItsEntryItsIconAndItsResources)
                                                      "|share/applications/quillmesh\\.desktop"
                                                      "|share/icons/hicolor/scalable/apps/quillmesh\\.svg"
                                                      "|share/quillmesh/templates/[^/.][^/]*\\.xml"
-                                                     "|share/quillmesh/images/[^/.][^/]*\\.(svg|png)"
+                                                     "|share/quillmesh/images/([^/.][^/]*/)?[^/.][^/]*\\.(svg|png|jpg)"
                                                      "|share/quillmesh/translations/[^/.][^/]*\\.qm)$"));
     const QStringList files = installedFiles();
     for (const QString &file : files)
