@@ -1,11 +1,11 @@
 #pragma once
-// Placing child views the way the Parts' springs and constraints do, on Qt:
+// Placing child views the way the original's springs and constraints did, on Qt:
 // - anchor(): keep a child's distances to chosen edges of its parent on every resize (the
 //   autoresizing mask: an edge not anchored is the flexible one);
 // - fill(): pin a child to all four edges (a zero-margin grid layout, so several children may
 //   fill the same parent, one over the other);
 // - centre(): centre a child in its parent.
-// Named constraints of the Parts stay visible as the constants passed to setFixedWidth() and the
+// Named constraints of the layouts stay visible as the constants passed to setFixedWidth() and the
 // like at the call site.
 
 #include <QFlags>

@@ -1,5 +1,5 @@
 #pragma once
-// Colours of the views: the Parts give calibrated RGB as n/255 or as fractions; both become QColor.
+// Colours of the views: the designs give calibrated RGB as n/255 or as fractions; both become QColor.
 
 #include <QColor>
 

@@ -32,7 +32,7 @@ const char *tintProperty(int state)
 QFont systemFontOfSize(int points)
 {
     QFont font = QApplication::font();
-    font.setPixelSize(points); // a point of the Parts is a device-independent pixel
+    font.setPixelSize(points); // a layout point is a device-independent pixel
     return font;
 }
 
@@ -51,7 +51,7 @@ QImage composite(QImage canvas, const QImage &central, const QString &title, con
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    // Centred and raised 5 points (the Parts measure from the bottom; Qt from the top).
+    // Centred and raised 5 points (the layouts measure from the bottom; Qt from the top).
     const QPointF imageTopLeft((bg.width() - img.width()) * 0.5, (bg.height() - img.height()) * 0.5 - 5);
     if (!central.isNull())
         painter.drawImage(QRectF(imageTopLeft, img), central);

@@ -206,7 +206,7 @@ void ZQWindow::addViewToTitleBar(QWidget *view, int x)
     if (!view)
         return;
     layoutFrame();
-    // The Parts place it at y = content height - 5 from the bottom; in Qt's top-left coordinates
+    // The layout places it at y = content height - 5 from the bottom; in Qt's top-left coordinates
     // that is the frame height minus that, minus the view's height.
     const int contentHeight = m_contentView ? m_contentView->height() : 0;
     const int titleHeight = heightOfTitleBar();

@@ -14,7 +14,7 @@
 
 namespace {
 
-// The Part's fixed pieces of the device description, written out here on their own.
+// The fixed pieces of the device description, written out here on their own.
 const char kHeader[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root xmlns=\"urn:schemas-upnp-org:device-1-0\"><specVersion>"
     "<major>1</major><minor>0</minor></specVersion><device><dlna:X_DLNADOC xmlns:dlna=\"urn:schemas-dlna-org:"
