@@ -19,6 +19,7 @@
 
 #include "platform/ClassRegistry.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -120,6 +121,39 @@ public:
     virtual void removeSearchText() = 0;
 };
 
+// The speaker button strip (ZQSpeakerTabPanel) that the speaker bar holds; the bar is its delegate.
+class ZQMixedSpeakerListItem;
+class ZQSpeakerTabPanelRole;
+
+class ZQSpeakerTabPanelDelegate
+{
+public:
+    virtual ~ZQSpeakerTabPanelDelegate() = default;
+    // The entries that get a button, in strip order.
+    virtual QList<std::shared_ptr<ZQMixedSpeakerListItem>> visibleSpeakers() const = 0;
+    // The entry whose button is highlighted; null for none.
+    virtual std::shared_ptr<ZQMixedSpeakerListItem> selectedSpeaker() const = 0;
+    // A choice: a released button (index 0, fromMoreMenu off) or a More-menu entry (its index
+    // in the speakers manager's list, fromMoreMenu on); `address` is the entry's speaker address.
+    virtual void speakerTabPanel(ZQSpeakerTabPanelRole *panel, int index, const QString &address,
+                                 bool fromMoreMenu) = 0;
+};
+
+class ZQSpeakerTabPanelRole
+{
+public:
+    virtual ~ZQSpeakerTabPanelRole() = default;
+    // Not owned; outlives the panel or is reset first.
+    virtual void setDelegate(ZQSpeakerTabPanelDelegate *delegate) = 0;
+    // Rebuilds the buttons from the delegate's visibleSpeakers.
+    virtual void update() = 0;
+    virtual void setDisabled(bool disabled) = 0;
+    // Stores and answers whether the entries' widths (340 per group, 170 per speaker) overflow.
+    virtual bool makeMoreButtonForSpeaker(const QList<std::shared_ptr<ZQMixedSpeakerListItem>> &entries) = 0;
+    // How many leading entries of the speakers manager's list fit the panel's width.
+    virtual int getCountofVisibleSpeakersForPanel() = 0;
+};
+
 // ---- roles of the first-launch windows (their view() is the window)
 
 // The first-launch tutorial (ZQAppTutorialWindowController).
@@ -154,6 +188,7 @@ public:
 namespace ZQShellClassNames {
 inline constexpr const char *kPlayersManager = "ZQPlayersManager";
 inline constexpr const char *kSpeakerBar = "ZQSpeakerBarController";
+inline constexpr const char *kSpeakerTabPanel = "ZQSpeakerTabPanel";
 inline constexpr const char *kSourceList = "ZQSourceListViewController";
 inline constexpr const char *kSourceMenu = "ZQSourceMenuViewController";
 inline constexpr const char *kThisMacQueue = "ZQThisMacQueueListViewController";
