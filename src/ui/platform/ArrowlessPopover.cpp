@@ -1,7 +1,6 @@
 #include "ui/platform/ArrowlessPopover.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -109,7 +108,7 @@ bool ArrowlessPopover::eventFilter(QObject *watched, QEvent *event)
         auto *target = qobject_cast<QWidget *>(watched);
         // A press anywhere but on the panel (or a menu it opened) takes the key away from it.
         if (target && target->window() != this && !isAncestorOf(target)
-            && !(target->window()->windowFlags() & Qt::Popup))
+            && target->window()->windowType() != Qt::Popup)
             close();
     }
     return QWidget::eventFilter(watched, event);
@@ -128,11 +127,6 @@ void ArrowlessPopover::paintEvent(QPaintEvent *)
         painter.setPen(QPen(m_borderColor, m_borderWidth));
         painter.drawPath(path);
     }
-}
-
-void ArrowlessPopover::closeEvent(QCloseEvent *event)
-{
-    QWidget::closeEvent(event);
 }
 
 void ArrowlessPopover::hideEvent(QHideEvent *event)

@@ -72,7 +72,9 @@ TEST_F(ArrowlessPopoverTest, ClosesOnOutsideClickOnlyWhenAsked)
     EXPECT_EQ(closed.count(), 1);
 
     popover->showAtPoint(QPoint(100, 100), window);
+    EXPECT_TRUE(popover->isShown());
     popover->close();
+    EXPECT_FALSE(popover->isShown());
     EXPECT_EQ(closed.count(), 2);
 }
 
