@@ -3,22 +3,39 @@
 // from /proc, summed over its descendants, and a shell command's output.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace qm::bench {
 
+// The text of a /proc file; empty when it cannot be read. Plain reads: a process that ends
+// while its files are read fails the read (ESRCH), which a file stream would throw from.
+inline std::string procText(const std::string &path)
+{
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
 // A "<field>: <n> kB" line of /proc/<pid>/status ("VmRSS:", "VmHWM:"); 0 when absent.
 inline long statusKiB(pid_t pid, const char *field)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::istringstream in(procText("/proc/" + std::to_string(pid) + "/status"));
     std::string line;
     while (std::getline(in, line))
         if (line.rfind(field, 0) == 0)
@@ -36,8 +53,7 @@ inline long treeRssKiB(pid_t root)
             const pid_t pid = atoi(e->d_name);
             if (pid <= 0)
                 continue;
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string text((std::istreambuf_iterator<char>(stat)), {});
+            const std::string text = procText("/proc/" + std::to_string(pid) + "/stat");
             const size_t close = text.rfind(')');
             int ppid = 0;
             if (close != std::string::npos && sscanf(text.c_str() + close + 2, "%*c %d", &ppid) == 1 &&

@@ -68,7 +68,7 @@ int64_t countOne(Statement &st)
     if (rc == SQLITE_ROW)
         return st.columnInt(0);
     if (rc != SQLITE_DONE)
-        logError(zelta_db, "SQL sqlite3_step(stmt) error: %s\n");
+        logError(readDb(), "SQL sqlite3_step(stmt) error: %s\n");
     return 0;
 }
 
@@ -95,7 +95,7 @@ int pageEnd(int rc, int rows, int pageSize)
     if (rows == pageSize)
         rc = SQLITE_DONE;
     if (rc != SQLITE_DONE)
-        logError(zelta_db, "SQL error:%s\n");
+        logError(readDb(), "SQL error:%s\n");
     return rc;
 }
 
@@ -110,7 +110,7 @@ uint32_t ZLT_getMaxChildCount(const char *id, const char *criteria, const Search
     if (const int category = ZLT_getKXDependTableIndexBySubContainer(id))
         return static_cast<uint32_t>(ZLT_getKXDependItemCountInSubContainer(category, -1, 0, id));
     if (const MediaTable *t = mediaTable(id); t && strcmp(id, "itunes_tb") != 0) {
-        Statement st(zelta_db, (std::string("SELECT COUNT(*) FROM [") + t->name + "]").c_str());
+        Statement st(readDb(), (std::string("SELECT COUNT(*) FROM [") + t->name + "]").c_str());
         return static_cast<uint32_t>(countOne(st));
     }
     if (hasText(criteria)) {
@@ -119,15 +119,15 @@ uint32_t ZLT_getMaxChildCount(const char *id, const char *criteria, const Search
             return 0;
         const char *table = pseudoTable(c);
         const std::string from = table ? std::string("[") + table + "]" : std::string(kSongView);
-        Statement st(zelta_db, ("SELECT COUNT(*) FROM " + from + conditionClause(c, false)).c_str());
+        Statement st(readDb(), ("SELECT COUNT(*) FROM " + from + conditionClause(c, false)).c_str());
         bindCondition(st, c);
         return static_cast<uint32_t>(countOne(st));
     }
     if (strcmp(id, "songs") == 0) {
-        Statement st(zelta_db, kSongCount);
+        Statement st(readDb(), kSongCount);
         return static_cast<uint32_t>(countOne(st));
     }
-    Statement st(zelta_db, "SELECT COUNT(*) FROM (SELECT [browseID] FROM [container_tb] WHERE [parentID] = :id "
+    Statement st(readDb(), "SELECT COUNT(*) FROM (SELECT [browseID] FROM [container_tb] WHERE [parentID] = :id "
                            "UNION ALL SELECT [browseID] FROM [video_tb] WHERE [parentID] = :id "
                            "UNION ALL SELECT [browseID] FROM [audio_tb] WHERE [parentID] = :id "
                            "UNION ALL SELECT [browseID] FROM [itunes_tb] WHERE [parentID] = :id "
@@ -179,7 +179,7 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
     }
     if (!order.empty())
         sql += " " + order;
-    Statement st(zelta_db, paged(sql).c_str());
+    Statement st(readDb(), paged(sql).c_str());
     if (!st.ok())
         return 0;
     if (bindId)
@@ -195,7 +195,7 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
             ++items;
     }
     if (rc != SQLITE_DONE)
-        logError(zelta_db, "SQL sqlite3_step(stmt) error: %s\n");
+        logError(readDb(), "SQL sqlite3_step(stmt) error: %s\n");
     return ZLT_packChildCount(containers, items);
 }
 
@@ -220,7 +220,7 @@ uint32_t ZLT_getChildContainerCount(const char *id, int offset, int pageSize, co
     const Condition c = appendedCondition(criteria, caps);
     if (c.matchesNothing || c.pseudoColumn)
         return 0;
-    Statement st(zelta_db, paged("SELECT COUNT(*) FROM [container_tb] WHERE [parentID] = :id" +
+    Statement st(readDb(), paged("SELECT COUNT(*) FROM [container_tb] WHERE [parentID] = :id" +
                                  conditionClause(c, true))
                                .c_str());
     if (!st.ok())
@@ -258,7 +258,7 @@ int ZLT_getChildContainerList(const char *id, const char *sortKey, int offset, i
     }
     if (!order.empty())
         sql += " " + order;
-    Statement st(zelta_db, paged(sql).c_str());
+    Statement st(readDb(), paged(sql).c_str());
     if (!st.ok())
         return st.prepareResult();
     st.text(":id", id);
@@ -329,9 +329,9 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
     std::unique_ptr<Statement> direct;
     std::unique_ptr<SongPage> page;
     if (!table.empty())
-        direct = std::make_unique<Statement>(zelta_db, paged(table).c_str());
+        direct = std::make_unique<Statement>(readDb(), paged(table).c_str());
     else
-        page = std::make_unique<SongPage>(zelta_db, kItemColumns, songs, order);
+        page = std::make_unique<SongPage>(readDb(), kItemColumns, songs, order);
     Statement &st = direct ? *direct : page->keys();
     if (!st.ok())
         return st.prepareResult();
@@ -430,7 +430,7 @@ uint32_t ZLT_getMaxChildCount_Extend(const char *firstId, const char *secondId, 
     }
     const std::string sql = std::string("SELECT COUNT(*) FROM ") + kSongView +
                             (where.empty() ? conditionClause(c, false) : " WHERE " + where + conditionClause(c, true));
-    Statement st(zelta_db, sql.c_str());
+    Statement st(readDb(), sql.c_str());
     bindMixed(st, firstId, secondId, c);
     return static_cast<uint32_t>(countOne(st));
 }
@@ -442,7 +442,7 @@ uint64_t ZLT_getChildItemCount_Extend(const char *firstId, const char *secondId,
     const std::string sql = mixedPage(firstId, secondId, criteria, kSongCountColumns, c);
     if (sql.empty())
         return 0;
-    Statement st(zelta_db, paged(sql + " " + orderByClause(sortKey)).c_str());
+    Statement st(readDb(), paged(sql + " " + orderByClause(sortKey)).c_str());
     if (!st.ok())
         return 0;
     bindMixed(st, firstId, secondId, c);
@@ -452,7 +452,7 @@ uint64_t ZLT_getChildItemCount_Extend(const char *firstId, const char *secondId,
     while ((rc = st.step()) == SQLITE_ROW)
         ++items;
     if (rc != SQLITE_DONE)
-        logError(zelta_db, "SQL sqlite3_step(stmt) error: %s\n");
+        logError(readDb(), "SQL sqlite3_step(stmt) error: %s\n");
     return ZLT_packChildCount(0, items);
 }
 
@@ -466,7 +466,7 @@ int ZLT_getChildFileList_Extend(const char *firstId, const char *secondId, const
     const std::string parent = std::string(firstId) + "+" + secondId;
     if (parent.size() > 64)
         return SQLITE_DONE;
-    Statement st(zelta_db, paged(sql + " " + orderByOr(sortKey, kDefaultOrder)).c_str());
+    Statement st(readDb(), paged(sql + " " + orderByOr(sortKey, kDefaultOrder)).c_str());
     if (!st.ok())
         return st.prepareResult();
     bindMixed(st, firstId, secondId, c);
@@ -504,7 +504,7 @@ int ZLT_hasID(const char *tableName, const char *id)
     const char *browseId = browseIdOf(id);
     if (strlen(browseId) > kMaxId)
         return -1;
-    Statement st(zelta_db, (std::string("SELECT COUNT(*) FROM [") + tableName + "] WHERE [browseID] = :id").c_str());
+    Statement st(readDb(), (std::string("SELECT COUNT(*) FROM [") + tableName + "] WHERE [browseID] = :id").c_str());
     st.text(":id", browseId);
     return countOne(st) > 0 ? 0 : -1;
 }

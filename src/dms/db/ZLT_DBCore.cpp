@@ -20,12 +20,14 @@ void logError(sqlite3 *db, const char *format)
 
 namespace {
 
-// Idle prepared statements of the main connection by their text.
+// Idle prepared statements by connection and text, for the connections that keep them.
+struct ConnectionStatements {
+    std::map<std::string, std::vector<sqlite3_stmt *>> idle;
+    size_t count = 0;
+};
 struct StatementCache {
     std::mutex mutex; // guards everything below
-    std::map<std::string, std::vector<sqlite3_stmt *>> idle;
-    sqlite3 *db = nullptr; // the connection they belong to
-    size_t count = 0;
+    std::map<sqlite3 *, ConnectionStatements> byConnection;
 };
 constexpr size_t kMaxCachedStatements = 256;
 constexpr size_t kMaxCachedPerText = 4; // look-ups of one text running side by side
@@ -41,38 +43,44 @@ sqlite3_stmt *takeStatement(sqlite3 *db, const std::string &sql)
 {
     StatementCache &c = statementCache();
     std::lock_guard lock(c.mutex);
-    if (c.db != db)
+    auto conn = c.byConnection.find(db);
+    if (conn == c.byConnection.end())
         return nullptr;
-    auto it = c.idle.find(sql);
-    if (it == c.idle.end() || it->second.empty())
+    auto it = conn->second.idle.find(sql);
+    if (it == conn->second.idle.end() || it->second.empty())
         return nullptr;
     sqlite3_stmt *stmt = it->second.back();
     it->second.pop_back();
-    --c.count;
+    --conn->second.count;
     return stmt;
 }
 
-// True when the statement was kept; only the current main connection's statements are.
+// True when the statement was kept: its connection keeps statements and has room.
 bool keepStatement(sqlite3 *db, const std::string &sql, sqlite3_stmt *stmt)
 {
     StatementCache &c = statementCache();
     std::lock_guard lock(c.mutex);
-    if (db != zelta_db.load())
+    auto conn = c.byConnection.find(db);
+    if (conn == c.byConnection.end())
         return false;
-    if (c.db != db) {
-        if (c.count > 0)
-            return false; // the old connection's statements are still being forgotten
-        c.db = db;
-    }
-    std::vector<sqlite3_stmt *> &list = c.idle[sql];
-    if (c.count >= kMaxCachedStatements || list.size() >= kMaxCachedPerText)
+    std::vector<sqlite3_stmt *> &list = conn->second.idle[sql];
+    if (conn->second.count >= kMaxCachedStatements || list.size() >= kMaxCachedPerText)
         return false;
     list.push_back(stmt);
-    ++c.count;
+    ++conn->second.count;
     return true;
 }
 
 } // namespace
+
+void keepStatementsOf(sqlite3 *db)
+{
+    if (!db)
+        return;
+    StatementCache &c = statementCache();
+    std::lock_guard lock(c.mutex);
+    c.byConnection.try_emplace(db);
+}
 
 void forgetStatements(sqlite3 *db)
 {
@@ -80,13 +88,12 @@ void forgetStatements(sqlite3 *db)
     {
         StatementCache &c = statementCache();
         std::lock_guard lock(c.mutex);
-        if (c.db != db)
+        auto conn = c.byConnection.find(db);
+        if (conn == c.byConnection.end())
             return;
-        for (auto &[sql, list] : c.idle)
+        for (auto &[sql, list] : conn->second.idle)
             idle.insert(idle.end(), list.begin(), list.end());
-        c.idle.clear();
-        c.count = 0;
-        c.db = nullptr;
+        c.byConnection.erase(conn);
     }
     for (sqlite3_stmt *stmt : idle)
         sqlite3_finalize(stmt);
@@ -98,11 +105,9 @@ Statement::Statement(sqlite3 *db, const char *sql) : db_(db)
         prepareResult_ = SQLITE_MISUSE;
         return;
     }
-    if (db == zelta_db.load()) {
-        sql_ = sql;
-        if ((stmt_ = takeStatement(db, sql_)))
-            return;
-    }
+    sql_ = sql;
+    if ((stmt_ = takeStatement(db, sql_)))
+        return;
     prepareResult_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
     if (prepareResult_ != SQLITE_OK) {
         logError(db, "SQL sqlite3_prepare_v2 error: %s\n");
@@ -115,12 +120,10 @@ Statement::~Statement()
 {
     if (!stmt_)
         return;
-    if (!sql_.empty()) {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-        if (keepStatement(db_, sql_, stmt_))
-            return;
-    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    if (keepStatement(db_, sql_, stmt_))
+        return;
     sqlite3_finalize(stmt_);
 }
 

@@ -35,6 +35,7 @@ sqlite3 *connection(int dbId);
 // A read-only connection of the main database for one look-up, so that readers on several
 // threads run side by side and never queue behind the writer (the database keeps a write-ahead
 // log). get() is null when there is none (database closed, no write-ahead log): use zelta_db.
+// Inside a read of this thread (ZLT_beginRead), it is that read's connection.
 class ReadConnection {
 public:
     ReadConnection();
@@ -46,7 +47,11 @@ public:
 private:
     sqlite3 *db_ = nullptr;
     uint64_t generation_ = 0;
+    bool borrowed_ = false; // the thread's read owns it
 };
+// Where the look-ups of the main database run: the connection of this thread's read while one
+// is open (one snapshot for the whole answer), else the main connection.
+sqlite3 *readDb();
 // Called with the main database's connection when it opens (switches it to the write-ahead
 // log) and before it closes (waits for the readers still running, after interrupting them).
 void openReaders(sqlite3 *writer, const char *path);
@@ -55,8 +60,8 @@ void closeReaders();
 // Logs the connection's error text with the given format ("SQL error: %s\n\n" and the like).
 void logError(sqlite3 *db, const char *format);
 
-// A prepared statement; every value is bound by parameter name. Statements of the main
-// connection are kept prepared when they end and handed out again for the same text, so a
+// A prepared statement; every value is bound by parameter name. Statements of the main and
+// the read connections are kept prepared when they end and handed out again for the same text, so a
 // look-up made for every object of a page is parsed once, not once per object.
 class Statement {
 public:
@@ -86,8 +91,10 @@ private:
     sqlite3_stmt *stmt_ = nullptr;
     int prepareResult_ = SQLITE_OK;
 };
-// Finalises the statements kept for a connection; called once it is no longer the main
-// connection and before it is closed.
+// Statements of this connection are kept for reuse from now on (the main connection and the
+// pooled read connections).
+void keepStatementsOf(sqlite3 *db);
+// Finalises the statements kept for a connection and keeps no more; called before it closes.
 void forgetStatements(sqlite3 *db);
 
 // A page of songs read in two steps: first the page's positions, which the indexes give

@@ -3,10 +3,14 @@
 
 #include "dms/debug/ZLT_Debug.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace zltdb;
 
@@ -17,7 +21,7 @@ constexpr size_t kMediaKeyLength = 32;
 
 int countQuery(const char *sql, const char *name = nullptr, const char *value = nullptr)
 {
-    Statement st(zelta_db, sql);
+    Statement st(readDb(), sql);
     if (!st.ok())
         return 0;
     if (name)
@@ -26,7 +30,7 @@ int countQuery(const char *sql, const char *name = nullptr, const char *value = 
     if (rc == SQLITE_ROW)
         return static_cast<int>(st.columnInt(0));
     if (rc != SQLITE_DONE)
-        logError(zelta_db, "SQL sqlite3_step(stmt) error: %s\n");
+        logError(readDb(), "SQL sqlite3_step(stmt) error: %s\n");
     return 0;
 }
 
@@ -71,7 +75,7 @@ ZLT_LMC_ItemInfo *songData(const char *table, const char *logLine, const char *b
                                         "FROM [") +
                             table + "] WHERE [browseID] = :browseID";
     Debug_PrintTraceLow(ZLT_MODULE_DB, logLine, sql.c_str());
-    Statement st(zelta_db, sql.c_str());
+    Statement st(readDb(), sql.c_str());
     if (!st.ok())
         return nullptr;
     st.text(":browseID", browseID);
@@ -103,7 +107,7 @@ ZLT_LMC_ItemInfo *songData(const char *table, const char *logLine, const char *b
                       (std::string(ZLT_getBaseURL()) + col(st, 12)).c_str());
     }
     if (rc != SQLITE_DONE)
-        Debug_PrintError(ZLT_MODULE_DB, "SQL error:[%d]%s\n", rc, sqlite3_errmsg(zelta_db));
+        Debug_PrintError(ZLT_MODULE_DB, "SQL error:[%d]%s\n", rc, sqlite3_errmsg(readDb()));
     Debug_PrintTraceLow(ZLT_MODULE_DB, "fileCnt : %d\n", rows);
     Debug_PrintTraceLow(ZLT_MODULE_DB, "Song FileList count  : %d\n", rows);
     return info;
@@ -140,12 +144,34 @@ int ZLT_getResCount(const char *objectId)
     return countQuery("SELECT COUNT(*) FROM [res_tb] WHERE [browseID] = :id", ":id", browseIdOf(objectId));
 }
 
+namespace {
+
+// The resource columns, in the order fillResource reads them.
+constexpr const char kResColumns[] =
+    "[resUrl], [protocolInfo], [size], [resolution], [duration], [fullPath], [ownerPath], [type]";
+
+void fillResource(ZLT_ResInfo *r, const char *objectId, const std::string &base, const Statement &st, int first)
+{
+    copyField(r->objectId, sizeof r->objectId, objectId);
+    copyField(r->resUrl, sizeof r->resUrl, (base + (col(st, first) ? col(st, first) : "")).c_str());
+    copyCol(r->protocolInfo, st, first + 1);
+    r->size = st.columnInt(first + 2);
+    copyCol(r->resolution, st, first + 3);
+    r->duration = static_cast<int32_t>(st.columnInt(first + 4));
+    copyCol(r->fullPath, st, first + 5);
+    copyCol(r->ownerPath, st, first + 6);
+    r->type = static_cast<uint8_t>(st.columnInt(first + 7));
+}
+
+} // namespace
+
 ZLT_ResInfo **ZLT_getResInfos(const char *objectId, int n)
 {
     if (n < 1 || !objectId)
         return nullptr;
-    Statement st(zelta_db, "SELECT [resUrl], [protocolInfo], [size], [resolution], [duration], [fullPath], "
-                           "[ownerPath], [type] FROM [res_tb] WHERE [browseID] = :id");
+    Statement st(readDb(), (std::string("SELECT ") + kResColumns +
+                            " FROM [res_tb] WHERE [browseID] = :id ORDER BY [rowid]")
+                               .c_str());
     if (!st.ok())
         return nullptr;
     st.text(":id", browseIdOf(objectId));
@@ -159,21 +185,71 @@ ZLT_ResInfo **ZLT_getResInfos(const char *objectId, int n)
         infos[i] = static_cast<ZLT_ResInfo *>(calloc(1, sizeof(ZLT_ResInfo)));
     const std::string base = ZLT_getBaseURL();
     for (int i = 0; i < n && rc == SQLITE_ROW; ++i, rc = i < n ? st.step() : rc) {
-        ZLT_ResInfo *r = infos[i];
-        if (!r)
-            continue;
-        copyField(r->objectId, sizeof r->objectId, objectId);
-        copyField(r->resUrl, sizeof r->resUrl, (base + (col(st, 0) ? col(st, 0) : "")).c_str());
-        copyCol(r->protocolInfo, st, 1);
-        r->size = st.columnInt(2);
-        copyCol(r->resolution, st, 3);
-        r->duration = static_cast<int32_t>(st.columnInt(4));
-        copyCol(r->fullPath, st, 5);
-        copyCol(r->ownerPath, st, 6);
-        r->type = static_cast<uint8_t>(st.columnInt(7));
+        if (infos[i])
+            fillResource(infos[i], objectId, base, st, 0);
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        logError(zelta_db, "SQL error:%s\n");
+        logError(readDb(), "SQL error:%s\n");
+    return infos;
+}
+
+ZLT_ResInfo **ZLT_getResInfosOfObjects(const char *const *objectIds, int n, int *counts, int *total)
+{
+    if (total)
+        *total = 0;
+    if (!objectIds || n < 1 || !counts || !total)
+        return nullptr;
+    for (int i = 0; i < n; ++i)
+        counts[i] = 0;
+    std::string sql = std::string("SELECT [browseID], ") + kResColumns + " FROM [res_tb] WHERE [browseID] IN (";
+    for (int i = 0; i < n; ++i)
+        sql += (i ? ", :id" : ":id") + std::to_string(i);
+    // the index gives each object's rows in rowid order, as the single-object look-up reads them
+    sql += ") ORDER BY [browseID], [rowid]";
+    Statement st(readDb(), sql.c_str());
+    if (!st.ok())
+        return nullptr;
+    for (int i = 0; i < n; ++i)
+        st.text((":id" + std::to_string(i)).c_str(), browseIdOf(objectIds[i] ? objectIds[i] : ""));
+    const std::string base = ZLT_getBaseURL();
+    std::map<std::string, std::vector<ZLT_ResInfo>> byBrowseId;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        ZLT_ResInfo r{};
+        fillResource(&r, "", base, st, 1);
+        byBrowseId[col(st, 0) ? col(st, 0) : ""].push_back(r);
+    }
+    if (rc != SQLITE_DONE) {
+        logError(readDb(), "SQL error:%s\n");
+        return nullptr;
+    }
+    std::vector<ZLT_ResInfo *> out;
+    bool ok = true;
+    for (int i = 0; i < n && ok; ++i) {
+        const char *id = objectIds[i] ? objectIds[i] : "";
+        const auto found = byBrowseId.find(browseIdOf(id));
+        if (found == byBrowseId.end())
+            continue;
+        for (const ZLT_ResInfo &r : found->second) {
+            auto *copy = static_cast<ZLT_ResInfo *>(malloc(sizeof(ZLT_ResInfo)));
+            if (!(ok = copy != nullptr))
+                break;
+            *copy = r;
+            copyField(copy->objectId, sizeof copy->objectId, id);
+            out.push_back(copy);
+            ++counts[i];
+        }
+    }
+    auto **infos = ok ? static_cast<ZLT_ResInfo **>(calloc(out.size() + 1, sizeof(ZLT_ResInfo *))) : nullptr;
+    if (!infos) {
+        for (ZLT_ResInfo *r : out)
+            free(r);
+        for (int i = 0; i < n; ++i)
+            counts[i] = 0;
+        return nullptr;
+    }
+    std::copy(out.begin(), out.end(), infos);
+    *total = static_cast<int>(out.size());
     return infos;
 }
 
@@ -267,14 +343,14 @@ int ZLT_getItemInfos(ZLT_ItemInfo *record, const char *objectId, int classType)
     sql += std::string(" FROM ") + from + " WHERE [browseID] = :id";
     if (song)
         sql += " GROUP BY [browseID]";
-    Statement st(zelta_db, sql.c_str());
+    Statement st(readDb(), sql.c_str());
     if (!st.ok())
         return 0;
     st.text(":id", browseID);
     const int rc = st.step();
     if (rc != SQLITE_ROW) {
         if (rc != SQLITE_DONE)
-            logError(zelta_db, "SQL sqlite3_step(stmt) error: %s\n");
+            logError(readDb(), "SQL sqlite3_step(stmt) error: %s\n");
         return 0;
     }
     const bool prefixed = browseID != objectId;
@@ -320,7 +396,7 @@ int ZLT_getContainerInfos(ZLT_ContainerInfo *record, const char *containerId)
     if (category) {
         const char *table = ZLT_getKXDependTableName(category);
         Debug_PrintTraceLow(ZLT_MODULE_DB, "Table Name = %s   \n", table);
-        Statement st(zelta_db,
+        Statement st(readDb(),
                      (std::string("SELECT [browseID], [title] FROM [") + table + "] WHERE [browseID] = :id").c_str());
         if (st.ok()) {
             st.text(":id", containerId);
@@ -334,7 +410,7 @@ int ZLT_getContainerInfos(ZLT_ContainerInfo *record, const char *containerId)
             }
         }
     } else {
-        Statement st(zelta_db, "SELECT [browseID], [parentID], [classType], [title], [restricted], [searchable], "
+        Statement st(readDb(), "SELECT [browseID], [parentID], [classType], [title], [restricted], [searchable], "
                                "[regDate], [creDate], [modDate] FROM [container_tb] WHERE [browseID] = :id");
         if (st.ok()) {
             st.text(":id", containerId);
@@ -403,7 +479,7 @@ int ZLT_getKXDependItemCountInContainer(int category, int count, int offset)
         return 0;
     if (count == -1)
         return static_cast<int>(categoryRows(category));
-    Statement st(zelta_db, (std::string("SELECT COUNT(*) FROM (SELECT 1 FROM [") + table +
+    Statement st(readDb(), (std::string("SELECT COUNT(*) FROM (SELECT 1 FROM [") + table +
                             "] LIMIT :count OFFSET :offset)")
                                .c_str());
     if (!st.ok())
@@ -422,7 +498,7 @@ int ZLT_getKXDependItemCountInSubContainer(int category, int count, int offset, 
     std::string sql = std::string("SELECT COUNT(*) FROM (SELECT 1 FROM ") + kSongSet + " WHERE [" + field +
                       "] = (SELECT [title] FROM [" + table + "] WHERE [browseID] = :id)";
     sql += count == -1 ? ")" : " LIMIT :count OFFSET :offset)";
-    Statement st(zelta_db, sql.c_str());
+    Statement st(readDb(), sql.c_str());
     if (!st.ok())
         return 0;
     st.text(":id", subContainerId);
@@ -567,7 +643,7 @@ int ZLT_getContainerRealPath(const char *containerId, char *out, size_t outSize)
 {
     if (!out || outSize == 0)
         return -1;
-    Statement st(zelta_db, "SELECT [title] FROM [container_tb] WHERE [browseID] = :id");
+    Statement st(readDb(), "SELECT [title] FROM [container_tb] WHERE [browseID] = :id");
     if (!st.ok())
         return -1;
     st.text(":id", containerId);

@@ -42,13 +42,39 @@ sqlite3 *openReader(const std::string &path)
     }
     // A checkpoint may hold readers back for a moment.
     sqlite3_busy_timeout(db, 1000);
+    keepStatementsOf(db);
     return db;
 }
 
+void closeReader(sqlite3 *db)
+{
+    forgetStatements(db);
+    sqlite3_close_v2(db);
+}
+
+// The read this thread has open (ZLT_beginRead), if any.
+struct ThreadRead {
+    int depth = 0;
+    ReadConnection *connection = nullptr; // set while its transaction is open
+};
+thread_local ThreadRead tRead;
+
 } // namespace
+
+sqlite3 *readDb()
+{
+    if (tRead.connection)
+        return tRead.connection->get();
+    return zelta_db.load();
+}
 
 ReadConnection::ReadConnection()
 {
+    if (tRead.connection) {
+        db_ = tRead.connection->get();
+        borrowed_ = true;
+        return;
+    }
     ReaderPool &p = pool();
     std::unique_lock lock(p.mutex);
     if (!p.enabled)
@@ -66,7 +92,7 @@ ReadConnection::ReadConnection()
             return;
         if (!p.enabled || generation_ != p.generation) {
             lock.unlock();
-            sqlite3_close_v2(db);
+            closeReader(db);
             return;
         }
         db_ = db;
@@ -76,7 +102,7 @@ ReadConnection::ReadConnection()
 
 ReadConnection::~ReadConnection()
 {
-    if (!db_)
+    if (!db_ || borrowed_)
         return;
     ReaderPool &p = pool();
     sqlite3 *toClose = nullptr;
@@ -90,7 +116,7 @@ ReadConnection::~ReadConnection()
         p.released.notify_all();
     }
     if (toClose)
-        sqlite3_close_v2(toClose);
+        closeReader(toClose);
 }
 
 void openReaders(sqlite3 *writer, const char *path)
@@ -127,7 +153,42 @@ void closeReaders()
         p.released.wait_for(lock, std::chrono::seconds(5), [&p] { return p.busy.empty(); });
     }
     for (sqlite3 *db : idle)
-        sqlite3_close_v2(db);
+        closeReader(db);
 }
 
 } // namespace zltdb
+
+using namespace zltdb;
+
+void ZLT_beginRead(void)
+{
+    if (tRead.depth++ > 0)
+        return;
+    auto *connection = new ReadConnection;
+    if (connection->get()) {
+        Statement begin(connection->get(), "BEGIN");
+        if (begin.step() == SQLITE_DONE) {
+            tRead.connection = connection;
+            return;
+        }
+        logError(connection->get(), "SQL error: %s\n\n");
+    }
+    delete connection;
+}
+
+void ZLT_endRead(void)
+{
+    if (tRead.depth == 0 || --tRead.depth > 0)
+        return;
+    ReadConnection *connection = tRead.connection;
+    if (!connection)
+        return;
+    tRead.connection = nullptr;
+    {
+        // only reads ran: ending the transaction cannot lose anything
+        Statement end(connection->get(), "COMMIT");
+        if (end.step() != SQLITE_DONE)
+            sqlite3_exec(connection->get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    delete connection;
+}

@@ -357,7 +357,7 @@ int ZLT_getResCaptionInfos(const char *objectId, char *out, size_t outSize)
 {
     if (!out || outSize == 0)
         return 1;
-    Statement st(zelta_db, "SELECT [resUrl] FROM [res_tb] WHERE [browseID] = :id AND [protocolInfo] = :protocolInfo");
+    Statement st(readDb(), "SELECT [resUrl] FROM [res_tb] WHERE [browseID] = :id AND [protocolInfo] = :protocolInfo");
     if (!st.ok())
         return 1;
     st.text(":id", browseIdOf(objectId ? objectId : ""));

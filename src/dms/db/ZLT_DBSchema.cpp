@@ -277,8 +277,10 @@ int ZLT_openDB(int dbId, const char *fileName)
     }
     // A database made before an index existed gets it now.
     createIndexes(db, 0);
-    if (main)
+    if (main) {
+        keepStatementsOf(db);
         openReaders(db, path);
+    }
     handle->store(db);
     return rc;
 }

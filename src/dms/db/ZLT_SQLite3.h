@@ -211,6 +211,12 @@ int ZLT_closeDB2(int dbId);
 // initialised: other connections of the process may still be in use.
 int ZLT_destoryDB(void);
 int ZLT_removeDB(const char *fileName);
+// Until the matching ZLT_endRead, the main database's look-ups of this thread read one snapshot,
+// in one read transaction on a read connection of their own: a whole answer sees no write that
+// commits meanwhile, and pays for one transaction, not one per look-up. Calls nest. Without read
+// connections (no write-ahead log) the look-ups stay on the main connection, one by one.
+void ZLT_beginRead(void);
+void ZLT_endRead(void);
 
 int ZLT_createTable(int dbId, int tableNumber);
 int ZLT_createTables(int dbId);
@@ -342,6 +348,10 @@ const char *ZLT_getKXDependParentNameSubContainer(const char *id);
 
 int ZLT_getResCount(const char *objectId);
 ZLT_ResInfo **ZLT_getResInfos(const char *objectId, int n);
+// The resources of n objects in one look-up, for a page: counts[i] records for objectIds[i],
+// each object's in the order ZLT_getResInfos gives them, object after object in one array of
+// *total records (free with ZLT_freeResInfos(*total, ...)). Null with *total 0 on failure.
+ZLT_ResInfo **ZLT_getResInfosOfObjects(const char *const *objectIds, int n, int *counts, int *total);
 int ZLT_freeResInfos(int n, ZLT_ResInfo **infos);
 // The media key is the 32-hex-digit name of a served file; an empty or malformed key finds nothing.
 int ZLT_getAllContentsCount(const char *key);

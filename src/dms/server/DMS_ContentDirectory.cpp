@@ -81,8 +81,44 @@ int writeContainerExtend(const ZLT_ContainerInfo &c, DidlDocument *doc)
     return finishObject(doc, before, writeContainer(doc, c, ZLT_getContainerChildCount(c.browseID), true));
 }
 
+// An item's resources read beforehand, with the rest of its page.
+struct ItemResources {
+    ZLT_ResInfo *const *records;
+    int count;
+};
+
+bool writeResources(DidlDocument *doc, ZLT_ResInfo *const *records, int n)
+{
+    bool ok = true;
+    for (int i = 0; i < n && ok; ++i) {
+        const ZLT_ResInfo *r = records[i];
+        if (!r)
+            continue;
+        char *ext = Util_GetFileExtension(r->fullPath);
+        int32_t extId = ext ? Server_GetExtentionID(ext) : 0;
+        free(ext);
+        if (extId > DLNA_MIME_ANY)
+            extId = 0;
+        const int32_t k = MimeType_DetermineMimeType(GLOBAL_MIME_TYPE_STR[extId]);
+        const bool image = k >= 1 && k <= DLNA_MIME_IMAGE_END;
+        if (image || strstr(r->protocolInfo, "JPEG_TN")) {
+            if (image)
+                ok = appendEnclosed(doc, kAlbumArtOpen, "", "") && appendEnclosed(doc, ">", r->resUrl, "</upnp:albumArtURI>");
+            break;
+        }
+        ok = DIDL_AppendString(doc, "<res") &&
+             (k < DLNA_MIME_AUDIO_START || DIDL_AppendValue(doc, "duration", r->duration)) &&
+             (!(k > DLNA_MIME_VIDEO_START && k < DLNA_MIME_VIDEO_END) || !hasText(r->resolution) ||
+              DIDL_AppendParam(doc, "resolution", r->resolution)) &&
+             (!hasText(r->protocolInfo) || DIDL_AppendParam(doc, "protocolInfo", r->protocolInfo)) &&
+             appendEnclosed(doc, ">", r->resUrl, "</res>");
+    }
+    return ok;
+}
+
+// resources: read with the page, or null to look them up now.
 bool writeItem(DidlDocument *doc, const char *objectId, const ZLT_ItemInfo &rec, const char *parentID,
-               int32_t classType)
+               int32_t classType, const ItemResources *resources)
 {
     bool ok = DIDL_AppendString(doc, "<item") && (!hasText(rec.objectId) || DIDL_AppendParam(doc, "id", rec.objectId)) &&
               (!hasText(rec.parentID) || DIDL_AppendParam(doc, "parentID", parentID ? parentID : rec.parentID)) &&
@@ -93,7 +129,9 @@ bool writeItem(DidlDocument *doc, const char *objectId, const ZLT_ItemInfo &rec,
         return false;
     // The resources do not decide whether the item is written.
     const uint32_t beforeRes = doc->length;
-    if (Contentdirectory_MakeResDidlFromFileDB(objectId, nullptr, doc) != 0)
+    const bool resOk = resources ? writeResources(doc, resources->records, resources->count)
+                                 : Contentdirectory_MakeResDidlFromFileDB(objectId, nullptr, doc) == 0;
+    if (!resOk)
         DIDL_Truncate(doc, beforeRes);
     if (rec.classType == CDS_CLASS_AUDIO_ITEM) {
         ok = (!hasText(rec.artist) || DIDL_AppendTag(doc, "upnp:artist", rec.artist)) &&
@@ -108,7 +146,8 @@ bool writeItem(DidlDocument *doc, const char *objectId, const ZLT_ItemInfo &rec,
     return ok && DIDL_AppendTag(doc, "dc:date", rec.creDate) && DIDL_AppendString(doc, "</item>");
 }
 
-int writeItemById(const char *objectId, const char *parentID, int32_t classType, DidlDocument *doc)
+int writeItemById(const char *objectId, const char *parentID, int32_t classType, DidlDocument *doc,
+                  const ItemResources *resources = nullptr)
 {
     if (!doc || !objectId)
         return CDS_ERR_WRITE;
@@ -117,7 +156,7 @@ int writeItemById(const char *objectId, const char *parentID, int32_t classType,
         return CDS_ERR_WRITE;
     ZLT_getItemInfos(rec, objectId, classType);
     const uint32_t before = doc->length;
-    const int rc = finishObject(doc, before, writeItem(doc, objectId, *rec, parentID, classType));
+    const int rc = finishObject(doc, before, writeItem(doc, objectId, *rec, parentID, classType, resources));
     free(rec);
     return rc;
 }
@@ -165,14 +204,26 @@ void writePage(std::vector<ZLT_ContainerInfo *> &containers, std::vector<ZLT_Ite
                               : ContentDirectory_MakeContainerFromFileDB(c->browseID, c->classType, nullptr, doc);
         *written += rc == 0 ? 1 : 0;
     }
-    for (ZLT_ItemInfo *i : items) {
-        const int rc =
-            extend || parentOverride
-                ? ContentDirectory_MakeItemFromFileDBWithParentID(i->objectId, parentOverride ? parentOverride : i->parentID,
-                                                                  i->classType, nullptr, doc)
-                : ContentDirectory_MakeItemFromFileDB(i->objectId, i->classType, nullptr, doc);
+    // The items' resources in one look-up; should it fail, each item looks its own up.
+    std::vector<const char *> ids;
+    for (ZLT_ItemInfo *i : items)
+        ids.push_back(i->objectId);
+    std::vector<int> counts(items.size(), 0);
+    int total = 0;
+    ZLT_ResInfo **resources =
+        items.empty() ? nullptr
+                      : ZLT_getResInfosOfObjects(ids.data(), static_cast<int>(ids.size()), counts.data(), &total);
+    int first = 0;
+    for (size_t n = 0; n < items.size(); ++n) {
+        const ZLT_ItemInfo *i = items[n];
+        const ItemResources own = {resources ? resources + first : nullptr, counts[n]};
+        first += counts[n];
+        const char *parent = extend || parentOverride ? (parentOverride ? parentOverride : i->parentID) : nullptr;
+        const int rc = writeItemById(i->objectId, parent, i->classType, doc, resources ? &own : nullptr);
         *written += rc == 0 ? 1 : 0;
     }
+    if (resources)
+        ZLT_freeResInfos(total, resources);
 }
 
 std::string numberText(uint32_t n)
@@ -206,9 +257,18 @@ int setListResponse(const char *actionName, DidlDocument *doc, uint32_t returned
     return 0;
 }
 
+// The database look-ups of one answer read one snapshot.
+struct ReadScope {
+    ReadScope() { ZLT_beginRead(); }
+    ~ReadScope() { ZLT_endRead(); }
+    ReadScope(const ReadScope &) = delete;
+    ReadScope &operator=(const ReadScope &) = delete;
+};
+
 // A finalised document holding what write put in, or null when write failed.
 template <typename Write> DidlDocument *writtenDocument(Write write)
 {
+    const ReadScope read;
     DidlDocument *doc = DIDL_Init();
     if (!doc)
         return nullptr;
@@ -311,30 +371,7 @@ int Contentdirectory_MakeResDidlFromFileDB(const char *objectId, void *, DidlDoc
     ZLT_ResInfo **records = ZLT_getResInfos(objectId, n);
     if (!records)
         return 0;
-    bool ok = true;
-    for (int i = 0; i < n && ok; ++i) {
-        const ZLT_ResInfo *r = records[i];
-        if (!r)
-            continue;
-        char *ext = Util_GetFileExtension(r->fullPath);
-        int32_t extId = ext ? Server_GetExtentionID(ext) : 0;
-        free(ext);
-        if (extId > DLNA_MIME_ANY)
-            extId = 0;
-        const int32_t k = MimeType_DetermineMimeType(GLOBAL_MIME_TYPE_STR[extId]);
-        const bool image = k >= 1 && k <= DLNA_MIME_IMAGE_END;
-        if (image || strstr(r->protocolInfo, "JPEG_TN")) {
-            if (image)
-                ok = appendEnclosed(doc, kAlbumArtOpen, "", "") && appendEnclosed(doc, ">", r->resUrl, "</upnp:albumArtURI>");
-            break;
-        }
-        ok = DIDL_AppendString(doc, "<res") &&
-             (k < DLNA_MIME_AUDIO_START || DIDL_AppendValue(doc, "duration", r->duration)) &&
-             (!(k > DLNA_MIME_VIDEO_START && k < DLNA_MIME_VIDEO_END) || !hasText(r->resolution) ||
-              DIDL_AppendParam(doc, "resolution", r->resolution)) &&
-             (!hasText(r->protocolInfo) || DIDL_AppendParam(doc, "protocolInfo", r->protocolInfo)) &&
-             appendEnclosed(doc, ">", r->resUrl, "</res>");
-    }
+    const bool ok = writeResources(doc, records, n);
     ZLT_freeResInfos(n, records);
     return ok ? 0 : CDS_ERR_WRITE;
 }
@@ -630,6 +667,7 @@ int ContentDirectory_XBrowseMixedCategoryResponse(MixedCategoryRequest *request,
 
 char *ContentDirectory_CategoryData(void)
 {
+    const ReadScope read;
     Util_StringData *data = Util_StringData_Init();
     if (!data)
         return nullptr;

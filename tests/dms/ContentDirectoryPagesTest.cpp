@@ -1,0 +1,196 @@
+// Pages of Browse and Search as the server writes them: the resources of a page are read in one
+// look-up and the whole answer reads one snapshot of the database.
+#include "MediaDbFixture.h"
+
+#include "dms/db/ZLT_DBBrowse.h"
+#include "dms/server/DMS_ContentDirectory.h"
+
+#include <atomic>
+#include <regex>
+#include <set>
+#include <thread>
+
+namespace qm::test {
+namespace {
+
+std::string printed(DidlDocument *doc)
+{
+    if (!doc)
+        return "(no document)";
+    char *text = DIDL_Print(doc);
+    std::string out = text ? text : "(null)";
+    free(text);
+    DIDL_Destroy(doc);
+    return out;
+}
+
+// Folder "F" holds 40 songs; their resources vary in number, kind and the order they were added.
+class ContentDirectoryPages : public MediaDbTest {
+protected:
+    void SetUp() override
+    {
+        MediaDbTest::SetUp();
+        ZLT_makeDBWithContainerInfo(ZLT_DB_MAIN, "F", "0", "Folder", ZLT_CLASS_CONTAINER, 1, 1, "", "", "");
+        for (int i = 0; i < kSongs; ++i) {
+            const std::string id = "M" + std::to_string(i);
+            const std::string path = "/m/" + std::to_string(i) + ".mp3";
+            ZLT_insertAudioRow(ZLT_DB_MAIN, id.c_str(), "F", path.c_str(), ("song & " + std::to_string(i)).c_str(),
+                               "audio/mpeg", ZLT_CLASS_AUDIO, 1, 100 * i, "", "", "2012-01-01 00:00:00", "", "", 0,
+                               0, 0, i % 3 ? "Abba" : "Queen", "Pop", "Gold", 0, 0, 0, "1999", 0, 0, "", 1000, i);
+        }
+        // interleaved over the objects, so one object's rows are not neighbours in the table
+        for (int round = 0; round < 3; ++round)
+            for (int i = kSongs - 1; i >= 0; --i)
+                addResources(i, round);
+    }
+
+    static constexpr int kSongs = 40;
+
+    void addResources(int i, int round)
+    {
+        if (i == 7)
+            return; // a song without resources
+        const std::string id = "M" + std::to_string(i);
+        const std::string key = md5Of("/m/" + std::to_string(i) + ".mp3");
+        const auto res = [&](const std::string &url, const std::string &protocol, const std::string &file) {
+            ZLT_insertResRow(ZLT_DB_MAIN, id.c_str(), url.c_str(), protocol.c_str(), 1000 + i, file.c_str(), "", 1,
+                             "0x0", 180 + i);
+        };
+        switch ((i + round) % 5) {
+        case 0: // a second audio resource
+            res("/DLNA/" + key + "-" + std::to_string(round) + ".mp3", "http-get:*:audio/mpeg:DLNA.ORG_PN=MP3",
+                "/m/" + std::to_string(i) + ".mp3");
+            break;
+        case 1: // album art ends the resources
+            res("/DLNA/" + key + ".jpg", "http-get:*:image/jpeg:DLNA.ORG_PN=JPEG_TN", "/m/art" + std::to_string(i) + ".jpg");
+            break;
+        case 2: // none this round
+            break;
+        default:
+            res("/DLNA/" + key + ".mp3", "http-get:*:audio/mpeg:*", "/m/" + std::to_string(i) + ".mp3");
+        }
+    }
+
+    // The page as each item used to be written: its row and its resources looked up one by one.
+    std::string perObject(const char *id, const char *sort, int offset, int count, const char *criteria,
+                          bool withParent)
+    {
+        std::vector<ZLT_ItemInfo> rows(static_cast<size_t>(count));
+        std::vector<ZLT_ItemInfo *> pointers;
+        for (auto &r : rows)
+            pointers.push_back(&r);
+        ZLT_getChildFileList(id, sort, offset, count, criteria, nullptr, pointers.data());
+        DidlDocument *doc = DIDL_Init();
+        for (const ZLT_ItemInfo &r : rows) {
+            if (!r.objectId[0])
+                continue;
+            if (withParent)
+                ContentDirectory_MakeItemFromFileDBWithParentID(r.objectId, r.parentID, r.classType, nullptr, doc);
+            else
+                ContentDirectory_MakeItemFromFileDB(r.objectId, r.classType, nullptr, doc);
+        }
+        DIDL_Finalize(doc);
+        return printed(doc);
+    }
+
+    std::string browse(const char *id, const char *sort, int offset, int count)
+    {
+        BrowseRequest request{};
+        request.browseFlag = 2;
+        request.objectId = const_cast<char *>(id);
+        request.sortCriteria = const_cast<char *>(sort);
+        request.filter = const_cast<char *>("*");
+        request.startingIndex = offset;
+        request.requestedCount = count;
+        return printed(ContentDirectory_DirectChildren(&request, nullptr, nullptr));
+    }
+
+    std::string search(const char *criteria, const char *sort, int offset, int count)
+    {
+        SearchRequest request{};
+        request.containerId = const_cast<char *>("0");
+        request.searchCriteria = const_cast<char *>(criteria);
+        request.sortCriteria = const_cast<char *>(sort);
+        request.filter = const_cast<char *>("*");
+        request.startingIndex = offset;
+        request.requestedCount = count;
+        return printed(ContentDirectory_SearchResultdata(&request, nullptr, nullptr));
+    }
+};
+
+TEST_F(ContentDirectoryPages, PageEqualsTheItemsWrittenOneByOne)
+{
+    const char *audio = "upnp:class derivedfrom \"object.item.audioItem\"";
+    struct Case {
+        int offset, count;
+        const char *sort;
+    };
+    for (const Case c : {Case{0, 30, ""}, Case{7, 30, "+dc:title"}, Case{25, 30, "-dc:date"}, Case{39, 5, ""},
+                         Case{0, 1, "+upnp:artist"}}) {
+        SCOPED_TRACE(std::to_string(c.offset) + " " + c.sort);
+        const std::string page = browse("F", c.sort, c.offset, c.count);
+        EXPECT_EQ(page, perObject("F", c.sort, c.offset, ContentDirectory_PageCount(c.count), "", true));
+        EXPECT_EQ(search(audio, c.sort, c.offset, c.count),
+                  perObject("0", c.sort, c.offset, ContentDirectory_PageCount(c.count), audio, false));
+    }
+    // the pages hold every kind of resource list: several, album art after a resource, none
+    const std::string all = browse("F", "+dc:title", 0, 30) + browse("F", "+dc:title", 30, 30);
+    EXPECT_NE(all.find("<upnp:albumArtURI"), std::string::npos);
+    EXPECT_NE(all.find("-2.mp3</res>"), std::string::npos);
+    EXPECT_NE(all.find("</res><res "), std::string::npos);
+    EXPECT_NE(all.find("</upnp:class><upnp:artist>"), std::string::npos);
+}
+
+TEST_F(ContentDirectoryPages, ReadsOfOneAnswerSeeOneSnapshot)
+{
+    sqlite3 *writer = ZLT_GetCurDB(ZLT_DB_MAIN);
+    const auto songs = [] { return ZLT_getMaxChildCount("audio_tb", "", nullptr); };
+    ZLT_beginRead();
+    EXPECT_EQ(songs(), static_cast<uint32_t>(kSongs));
+    ZLT_insertAudioRow(ZLT_DB_MAIN, "NEW", "F", "/m/new.mp3", "new", "audio/mpeg", ZLT_CLASS_AUDIO, 1, 1, "", "", "",
+                       "", "", 0, 0, 0, "", "", "", 0, 0, 0, "", 0, 0, "", 0, 0);
+    ZLT_beginRead(); // nested: the same snapshot
+    EXPECT_EQ(songs(), static_cast<uint32_t>(kSongs));
+    ZLT_endRead();
+    EXPECT_EQ(songs(), static_cast<uint32_t>(kSongs));
+    ZLT_endRead();
+    EXPECT_EQ(songs(), static_cast<uint32_t>(kSongs + 1));
+    ZLT_endRead(); // an unmatched end changes nothing
+    EXPECT_EQ(sqlite3_get_autocommit(writer), 1);
+}
+
+TEST_F(ContentDirectoryPages, CommitsDuringBrowsesNeverTearAPage)
+{
+    // Each commit renames every song and its resources to a new generation, as a rescan rewrites
+    // rows; a page that mixed two generations would have read across a commit.
+    std::atomic<bool> stop{false};
+    std::atomic<int> commits{0};
+    std::thread writer([&] {
+        sqlite3 *db = ZLT_GetCurDB(ZLT_DB_MAIN);
+        for (int g = 1; !stop; ++g) {
+            const std::string n = std::to_string(g);
+            const std::string sql = "BEGIN; UPDATE [audio_tb] SET [title] = 'g" + n +
+                                    " ' || [browseID]; UPDATE [res_tb] SET [resUrl] = '/DLNA/g" + n +
+                                    "/' || [browseID] || '.mp3'; COMMIT;";
+            ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            ++commits;
+        }
+    });
+    const std::regex generation("(?:<dc:title>g|/DLNA/g)([0-9]+)");
+    int pages = 0, torn = 0;
+    while (pages < 300 && (pages < 20 || commits < 20)) {
+        const std::string page = browse("F", "", pages % 11, 30);
+        std::set<std::string> seen;
+        for (auto m = std::sregex_iterator(page.begin(), page.end(), generation); m != std::sregex_iterator(); ++m)
+            seen.insert((*m)[1]);
+        torn += seen.size() > 1 ? 1 : 0;
+        ++pages;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GT(commits.load(), 0);
+    EXPECT_EQ(torn, 0) << "of " << pages << " pages, " << commits << " commits";
+}
+
+} // namespace
+} // namespace qm::test
