@@ -104,7 +104,12 @@ std::string FakeUpnpSpeaker::description() const
            "<deviceType>" + m_device.deviceType + "</deviceType>"
            "<friendlyName>" + m_device.friendlyName + "</friendlyName>"
            "<manufacturer>Velmora</manufacturer><modelName>" + m_device.modelName + "</modelName>"
-           "<UDN>uuid:" + m_device.uuid + "</UDN></device></root>\r\n";
+           "<UDN>uuid:" + m_device.uuid + "</UDN><serviceList><service>"
+           "<serviceType>urn:schemas-upnp-org:service:RenderingControl:1</serviceType>"
+           "<serviceId>urn:upnp-org:serviceId:RenderingControl</serviceId>"
+           "<controlURL>/upnp/control/RenderingControl1</controlURL>"
+           "<eventSubURL>/upnp/event/RenderingControl1</eventSubURL>"
+           "<SCPDURL>/RenderingControl_1.xml</SCPDURL></service></serviceList></device></root>\r\n";
 }
 
 bool FakeUpnpSpeaker::start()

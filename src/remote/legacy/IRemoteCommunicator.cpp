@@ -5,6 +5,7 @@
 #include "remote/discovery/UpnpIpAddrs.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -179,7 +180,12 @@ int IRemoteCommunicator::Connect(const TVInfo &device, int port, const char *cli
     char ip[128];
     std::memcpy(ip, record.ip, sizeof ip);
     ip[sizeof ip - 1] = '\0';
-    if (m_socket.ConnectNB(ip, port, m_connectLimit) != 0 || m_socket.StartRecv() != 0)
+    if (m_socket.ConnectNB(ip, port, m_connectLimit) != 0)
+        return fail();
+    // The bounded connect leaves the descriptor non-blocking; the receive loop reads blocking.
+    const int fd = m_socket.GetSocket();
+    const int flags = fd == -1 ? -1 : ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 || m_socket.StartRecv() != 0)
         return fail();
     IRemoteSetting &settings = IRemoteSetting::GetInstance();
     Callback connected;

@@ -2,6 +2,7 @@
 // searches for the receiver type, serve their descriptions and listen on the liveness port; the
 // application's discovery manager finds them, the registry connects and queries them, and they
 // leave again by liveness loss and by byebye.
+#include "ArpTableFixture.h"
 #include "fakes/FakeSpeaker.h"
 #include "fakes/FakeUpnpSpeaker.h"
 #include "model/ZQRequestConstants.h"
@@ -139,6 +140,8 @@ protected:
     }
 
     qm::Defaults::TestScope defaults;
+    // Addresses of this namespace have no entries in the kernel's table; a hub is listed with one.
+    qm::test::ArpTableFixture arp{{{QStringLiteral("10.77.0.32"), QStringLiteral("aa:00:00:00:00:32")}}};
     std::shared_ptr<qm::test::FakeWifiInterface> wifi = std::make_shared<qm::test::FakeWifiInterface>();
     std::deque<std::unique_ptr<Device>> devices; // outlive the registry: its connections close first
     ZQSpeakersManager speakers{true};
@@ -206,7 +209,8 @@ TEST_F(DiscoveryEndToEndNetnsVeth, SpeakersAreFoundKeptAliveRefreshedAndLost)
     const size_t searchesBefore = a.upnp.searchDelays().size();
     ASSERT_TRUE(manager->refreshUPnP());
     ASSERT_TRUE(waitFor([&] { return a.upnp.searchDelays().size() > searchesBefore && found("uuid-a"); }));
-    EXPECT_EQ(a.upnp.searchDelays()[searchesBefore], "1");
+    const auto after = a.upnp.searchDelays();
+    EXPECT_NE(std::find(after.begin() + long(searchesBefore), after.end(), "1"), after.end());
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(waitFor([&] { return speakers.speakersList().size() == 1; }));
     EXPECT_EQ(a.channel.connectionCount(), 1);

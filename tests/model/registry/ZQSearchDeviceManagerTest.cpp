@@ -1,5 +1,6 @@
 // The discovery manager with a scripted engine: the escaped host name, start, stop and refresh,
 // the conversion of device records and which records reach the registry.
+#include "ArpTableFixture.h"
 #include "model/registry/ZQSearchDeviceManager.h"
 #include "model/registry/ZQSpeakersManager.h"
 #include "model/speaker/ZQRemoteDeviceInfo.h"
@@ -60,6 +61,8 @@ class SearchDeviceManager : public ::testing::Test {
 protected:
     ~SearchDeviceManager() override { qm::test::drainQueues(); }
     qm::Defaults::TestScope defaults;
+    // A hub is listed with its hardware address.
+    qm::test::ArpTableFixture arp{{{QStringLiteral("127.0.0.63"), QStringLiteral("aa:00:00:00:00:63")}}};
     ZQSpeakersManager speakers{false};
     ScriptedEngine scripted;
 };

@@ -124,7 +124,9 @@ TEST_F(DiscoveryEngineNetnsVeth, TheLivenessThreadRemovesOnlyTheDeviceThatStoppe
     ASSERT_TRUE(far.start());
     ASSERT_EQ(engine.StartUPnP("engine-test", "AREA_US"), 1);
     EXPECT_EQ(engine.UserAgent(), "VLM_HHP_engine-test");
-    ASSERT_TRUE(waitFor([] { return contains(g_added, "10.77.0.3 uuid-3") && contains(g_added, "10.77.0.33 uuid-33"); }));
+    ASSERT_TRUE(waitFor([] { return contains(g_added, "10.77.0.3 uuid-3") && contains(g_added, "10.77.0.33 uuid-33"); }))
+        << "searches seen " << near.searchDelays().size() << ", answered " << near.searchesAnswered()
+        << ", descriptions " << near.descriptionRequests().size() << ", entries " << entryAddresses().size();
     ASSERT_TRUE(waitFor([&] { return near.livenessConnections() >= 1 && far.livenessConnections() >= 1; }));
     EXPECT_NE(near.descriptionRequests().at(0).find("USER-AGENT: VLM_HHP_engine-test"), std::string::npos);
 
