@@ -202,7 +202,8 @@ int IDiscovery::StartUPnP(const char *deviceName, const char *areaInfo)
 int IDiscovery::StopUPnP()
 {
     m_aliveActive = false;
-    if (UPnP_CP_UnRegisterCallback(m_handle.load()) != 1)
+    // Never another program part's control point in the slot of a handle we do not hold.
+    if (!m_registered || UPnP_CP_UnRegisterCallback(m_handle.load()) != 1)
         return -1;
     m_registered = false;
     UPnP_CleanUp();
@@ -268,28 +269,49 @@ int32_t IDiscovery::UPnPCallback(int32_t event, void *data, void *cookie)
     return 1;
 }
 
-void IDiscovery::DeviceAdded(const char *name, const char *modelName, const char *ip, const char *uuid,
-                             const char *type)
+namespace {
+
+// The friendly name less its tag, as a device is added: "[LFD]", "[MON]" and any tag closing at
+// the fifth character lose five characters, another leading "[" four.
+const char *addedName(const char *name)
 {
-    TVInfo info{};
+    const size_t length = std::strlen(name);
+    if (beginsWith(name, "[LFD]") || beginsWith(name, "[MON]") || (length >= 5 && name[4] == ']'))
+        return name + 5;
+    return name[0] == '[' ? name + std::min<size_t>(4, length) : name;
+}
+
+// As a device is removed: only the four-character rule (the match is by address and identity).
+const char *removedName(const char *name)
+{
+    return name[0] == '[' ? name + std::min<size_t>(4, std::strlen(name)) : name;
+}
+
+// A zeroed record filled with the reported texts; false when a name, model name, address or
+// identity is absent. The TV receiver keeps its friendly name in both name fields.
+bool recordOf(TVInfo &info, const char *name, const char *modelName, const char *ip, const char *uuid,
+              const char *type, const char *(*displayName)(const char *))
+{
+    info = TVInfo{};
     if (!name || !modelName || !ip || !uuid)
-        return;
-    if (beginsWith(modelName, kTVReceiverModel)) {
-        copyField(info.name, name);
-        copyField(info.modelName, name);
-    } else {
-        copyField(info.modelName, modelName);
-        const size_t length = std::strlen(name);
-        if (beginsWith(name, "[LFD]") || beginsWith(name, "[MON]") || (length >= 5 && name[4] == ']'))
-            copyField(info.name, name + 5);
-        else if (name[0] == '[')
-            copyField(info.name, name + std::min<size_t>(4, length));
-        else
-            copyField(info.name, name);
-    }
+        return false;
+    const bool receiver = beginsWith(modelName, IDiscovery::kTVReceiverModel);
+    copyField(info.name, receiver ? name : displayName(name));
+    copyField(info.modelName, receiver ? name : modelName);
     copyField(info.ip, ip);
     copyField(info.uuid, uuid);
     copyField(info.upnpDeviceType, type);
+    return true;
+}
+
+} // namespace
+
+void IDiscovery::DeviceAdded(const char *name, const char *modelName, const char *ip, const char *uuid,
+                             const char *type)
+{
+    TVInfo info;
+    if (!recordOf(info, name, modelName, ip, uuid, type, &addedName))
+        return;
     char classified[128];
     std::memcpy(classified, info.modelName, sizeof classified);
     GetModelType(classified, info);
@@ -305,19 +327,9 @@ void IDiscovery::DeviceAdded(const char *name, const char *modelName, const char
 void IDiscovery::DeviceDeleted(const char *name, const char *modelName, const char *ip, const char *uuid,
                                const char *type)
 {
-    TVInfo info{};
-    if (!name || !modelName || !ip || !uuid)
+    TVInfo info;
+    if (!recordOf(info, name, modelName, ip, uuid, type, &removedName))
         return;
-    if (beginsWith(modelName, kTVReceiverModel)) {
-        copyField(info.name, name);
-        copyField(info.modelName, name);
-    } else {
-        copyField(info.modelName, modelName);
-        copyField(info.name, name[0] == '[' ? name + std::min<size_t>(4, std::strlen(name)) : name);
-    }
-    copyField(info.ip, ip);
-    copyField(info.uuid, uuid);
-    copyField(info.upnpDeviceType, type);
     IRemoteSetting::GetInstance().DeleteFindTV(info);
     if (DeviceCallback deleted = UPnPDeleted.load())
         deleted(info);

@@ -206,7 +206,7 @@ int IRemoteCommunicator::Connect(const TVInfo &device, int port, const char *cli
     return settings.IsSupportedAES128() ? RequestPublicKey() : Authentication();
 }
 
-void IRemoteCommunicator::closeLocked(bool reportIdentity)
+void IRemoteCommunicator::Close()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -216,14 +216,9 @@ void IRemoteCommunicator::closeLocked(bool reportIdentity)
     const TVInfo empty{};
     settings.SetServer(empty);
     settings.SetAuthenticated(false);
-    if (!m_socket.IsClosed() && reportIdentity)
+    if (!m_socket.IsClosed())
         discovery::IDiscovery::GetInstance().CallMiddlewareCallback(discovery::DeviceIdentity{});
     m_socket.Close();
-}
-
-void IRemoteCommunicator::Close()
-{
-    closeLocked(true);
 }
 
 void IRemoteCommunicator::AuthenticationSuccess()
@@ -314,7 +309,9 @@ bool IRemoteCommunicator::IsConnect() const
 
 bool IRemoteCommunicator::IsValidTVInfo(const TVInfo &info)
 {
-    for (const TVInfo &found : IRemoteSetting::GetInstance().GetFindTv())
+    // Copied at once: the list handed out is replaced by the next caller.
+    const std::vector<TVInfo> list = IRemoteSetting::GetInstance().GetFindTv();
+    for (const TVInfo &found : list)
         if (std::strncmp(found.ip, info.ip, sizeof info.ip) == 0
             && std::strncmp(found.uuid, info.uuid, sizeof info.uuid) == 0)
             return true;

@@ -126,7 +126,6 @@ private:
     int sendKind(int16_t kind);
     // The result of a callback (0 without one), called outside the lock.
     int callOutside(Callback IRemoteCommunicator::*member);
-    void closeLocked(bool reportIdentity);
 
     ClientSocket m_socket;
     ClientSocket::PacketParser m_parser = nullptr;

@@ -182,6 +182,7 @@ TEST_F(DiscoveryEndToEndNetnsVeth, SpeakersAreFoundKeptAliveRefreshedAndLost)
     // Found, connected and queried once.
     ASSERT_TRUE(waitFor([&] { return speakerAt("10.77.0.3") != nullptr; })) << "the speaker was not found";
     ASSERT_TRUE(a.channel.waitForRequests(kBurst.size(), 10s));
+    EXPECT_EQ(a.channel.connectRequest().rfind("GET /connect HTTP/1.1\r\n", 0), 0u) << a.channel.connectRequest();
     EXPECT_TRUE(burstInOrder(namesOf(a.channel))) << testing::PrintToString(namesOf(a.channel));
     for (const auto &request : a.channel.requests())
         EXPECT_TRUE(request.decoded) << request.name;
