@@ -1,7 +1,8 @@
 // The discovery engine on the veth pair of the private namespace: fake receivers are found through
 // the control point, the liveness thread probes them, removes the one that stops answering
 // (deleting only the control-point entry of exactly its address), sleeps while stopped and
-// resumes after a restart. The last case leaves the engine running for the process's exit.
+// resumes after a restart. (Its exit while running is shown by the model's end-to-end test, which
+// has the namespace process to itself.)
 #include "fakes/FakeUpnpSpeaker.h"
 #include "remote/discovery/IDiscovery.h"
 #include "remote/discovery/IRemoteSetting.h"
@@ -153,14 +154,4 @@ TEST_F(DiscoveryEngineNetnsVeth, TheLivenessThreadRemovesOnlyTheDeviceThatStoppe
     EXPECT_TRUE(waitFor([&] { return far.livenessConnections() > stopped; }));
     ASSERT_EQ(engine.StopUPnP(), 1);
     IRemoteSetting::GetInstance().ClearFindTV();
-}
-
-TEST_F(DiscoveryEngineNetnsVeth, ExitWithTheEngineRunningIsClean)
-{
-    FakeUpnpSpeaker device({"10.77.0.3", "uuid-exit", kType, "Exit", "QMSPKR_1000"});
-    ASSERT_TRUE(device.start());
-    ASSERT_EQ(engine.StartUPnP("engine-test", "AREA_US"), 1);
-    ASSERT_TRUE(waitFor([] { return contains(g_added, "10.77.0.3 uuid-exit"); }));
-    ASSERT_TRUE(waitFor([&] { return device.livenessConnections() >= 1; }));
-    // The engine, its liveness thread and the control point stay up until the process ends.
 }
