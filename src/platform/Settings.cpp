@@ -109,4 +109,49 @@ void setNetworkInterface(const QString &name)
     Defaults::standard().setText(QString::fromLatin1(kNetworkInterfaceKey), name);
 }
 
+namespace {
+
+struct DiscoveryField
+{
+    const char *key;
+    QString DiscoveryValues::*field;
+};
+
+constexpr DiscoveryField kDiscoveryFields[] = {
+    {kDiscoveryUrnDomainKey, &DiscoveryValues::urnDomain},
+    {kDiscoveryPort60000ModelCodeKey, &DiscoveryValues::port60000ModelCode},
+    {kClassifierDisplayPrefix1Key, &DiscoveryValues::displayPrefix1},
+    {kClassifierDisplayPrefix2Key, &DiscoveryValues::displayPrefix2},
+    {kClassifierDiscPlayerPrefixKey, &DiscoveryValues::discPlayerPrefix},
+    {kClassifierHomeTheatrePrefixKey, &DiscoveryValues::homeTheatrePrefix},
+    {kClassifierSoundbarPrefixKey, &DiscoveryValues::soundbarPrefix},
+    {kClassifierDisplayModel1Key, &DiscoveryValues::displayModel1},
+    {kClassifierDisplayModel2Key, &DiscoveryValues::displayModel2},
+};
+
+} // namespace
+
+DiscoveryValues defaultDiscoveryValues()
+{
+    return {QStringLiteral("schemas-example-com"), QStringLiteral("QMHUB0"), QStringLiteral("QD"), QStringLiteral("QE"),
+            QStringLiteral("QP"), QStringLiteral("QH"), QStringLiteral("QS"), QStringLiteral("QDTV0001"),
+            QStringLiteral("QDTV0002")};
+}
+
+DiscoveryValues discoveryValues()
+{
+    const DiscoveryValues fallback = defaultDiscoveryValues();
+    DiscoveryValues values;
+    for (const DiscoveryField &f : kDiscoveryFields)
+        values.*f.field = textOr(f.key, fallback.*f.field);
+    return values;
+}
+
+void setDiscoveryValues(const DiscoveryValues &values)
+{
+    Defaults &defaults = Defaults::standard();
+    for (const DiscoveryField &f : kDiscoveryFields)
+        defaults.setText(QString::fromLatin1(f.key), values.*f.field);
+}
+
 } // namespace qm::settings

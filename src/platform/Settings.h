@@ -60,4 +60,36 @@ QString configuredNetworkInterface();
 QString networkInterface();
 void setNetworkInterface(const QString &name);
 
+// The maker's values of speaker discovery: the domain of the searched device type
+// ("urn:<domain>:device:RemoteControlReceiver"), the six-character model code whose devices are
+// probed on port 60000, and the classifier's product-line prefixes (two letters) and display model
+// names (eight characters).
+inline constexpr const char *kDiscoveryUrnDomainKey = "DiscoveryUrnDomain";
+inline constexpr const char *kDiscoveryPort60000ModelCodeKey = "DiscoveryPort60000ModelCode";
+inline constexpr const char *kClassifierDisplayPrefix1Key = "ClassifierDisplayPrefix1";
+inline constexpr const char *kClassifierDisplayPrefix2Key = "ClassifierDisplayPrefix2";
+inline constexpr const char *kClassifierDiscPlayerPrefixKey = "ClassifierDiscPlayerPrefix";
+inline constexpr const char *kClassifierHomeTheatrePrefixKey = "ClassifierHomeTheatrePrefix";
+inline constexpr const char *kClassifierSoundbarPrefixKey = "ClassifierSoundbarPrefix";
+inline constexpr const char *kClassifierDisplayModel1Key = "ClassifierDisplayModel1";
+inline constexpr const char *kClassifierDisplayModel2Key = "ClassifierDisplayModel2";
+
+struct DiscoveryValues
+{
+    QString urnDomain;
+    QString port60000ModelCode;
+    QString displayPrefix1;
+    QString displayPrefix2;
+    QString discPlayerPrefix;
+    QString homeTheatrePrefix;
+    QString soundbarPrefix;
+    QString displayModel1;
+    QString displayModel2;
+};
+
+DiscoveryValues defaultDiscoveryValues();
+// The values from the store, each falling back to its placeholder.
+DiscoveryValues discoveryValues();
+void setDiscoveryValues(const DiscoveryValues &values);
+
 } // namespace qm::settings

@@ -1,6 +1,7 @@
 #include "ui/shell/ZQApplicationStart.h"
 
 #include "model/registry/ZQGroupsManager.h"
+#include "model/registry/ZQSearchDeviceManager.h"
 #include "model/registry/ZQSpeakersManager.h"
 #include "platform/Log.h"
 #include "platform/ProcessSignals.h"
@@ -88,6 +89,9 @@ int runApplication(QApplication &app, const StartOptions &options)
 
     ZQSpeakersManager &speakers = ZQSpeakersManager::sharedInstance();
     ZQGroupsManager::sharedInstance();
+    // A smoke start never searches the network it happens to run on.
+    if (!options.smokeTest)
+        ZQSearchDeviceLink::setShared(&ZQSearchDeviceManager::sharedInstance().link());
     const ZQShellClassRegistry &classes = sharedShellClassRegistry();
     std::unique_ptr<ZQShellComponent> playersManager =
         createShellComponent(classes, QString::fromLatin1(ZQShellClassNames::kPlayersManager));
