@@ -136,7 +136,10 @@ bool environmentUp()
     if (ok) {
         cpInfoInitialize();
         cpDescInitialize();
-        ok = wsInitWebServer(0, cp_port.load(), 0) == 1;
+        int32_t devicePort = 0;
+        int32_t port = cp_port.load();
+        int32_t uploadPort = 0;
+        ok = wsInitWebServer(&devicePort, &port, &uploadPort) == 1;
         if (!ok) {
             noPrintEffect("wsInitWebServer() Failed\n");
             cpDescFinalize();
@@ -158,7 +161,7 @@ bool environmentUp()
 int32_t environmentDown()
 {
     pthread_mutex_destroy(&upnp_stack_ref_count_mutex);
-    if (wsFinishWebServer() == -200)
+    if (wsFinalWebServer() == -200)
         return -200;
     cpDescFinalize();
     cpInfoFinalize();
