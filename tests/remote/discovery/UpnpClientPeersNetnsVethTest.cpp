@@ -23,7 +23,7 @@ protected:
             GTEST_SKIP() << "minidlna is not installed (scripts/setup installs it)";
         std::string why;
         ASSERT_TRUE(server.start("qm1", "10.77.0.3", &why)) << why;
-        startStack(42600);
+        startStack(23600);
         cp_callback_info_t info{};
         const std::string usn = server.udn() + "::urn:schemas-upnp-org:device:MediaServer:1";
         ASSERT_EQ(cpAddDevice(handle, usn.c_str(), server.location().c_str(), 1800, 0, &info), 1);
@@ -109,7 +109,7 @@ protected:
                                           nullptr, &h),
                   0);
         ASSERT_EQ(h, 1);
-        startStack(42610);
+        startStack(23610);
         const std::string base =
             "http://" + std::string(UpnpGetServerIpAddress()) + ":" + std::to_string(UpnpGetServerPort());
         putDevice(0, "urn:schemas-upnp-org:service:ContentDirectory", 1, base + "/cdscontrol", base + "/cdsevent");

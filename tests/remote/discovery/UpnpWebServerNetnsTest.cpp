@@ -154,7 +154,7 @@ protected:
             g_handed.clear();
         }
         int32_t d = 0, u = 0;
-        port = 42310;
+        port = 23310;
         ASSERT_EQ(wsInitWebServer(&d, &port, &u), 1);
         ASSERT_EQ(ws_bound_port.load(), port);
         ws_notify_handler = recordNotify;
