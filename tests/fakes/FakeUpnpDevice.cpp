@@ -46,35 +46,21 @@ std::string readRequest(int c)
 
 } // namespace
 
-FakeUpnpDevice::FakeUpnpDevice(std::vector<Answer> answers) : m_answers(std::move(answers))
+FakeUpnpDevice::FakeUpnpDevice(std::vector<Answer> answers)
+    : m_answers(std::move(answers)), m_listener("fake UPnP device")
 {
-    m_listen = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-        listen(m_listen, 8) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len) != 0 ||
-        pipe(m_wake) != 0)
-        throw std::runtime_error("fake UPnP device: cannot listen");
-    m_port = ntohs(addr.sin_port);
     m_thread = std::thread([this] { run(); });
 }
 
 FakeUpnpDevice::~FakeUpnpDevice()
 {
-    const char stop = 'x';
-    if (write(m_wake[1], &stop, 1) != 1) {
-    }
+    m_listener.stop();
     m_thread.join();
-    close(m_listen);
-    close(m_wake[0]);
-    close(m_wake[1]);
 }
 
 std::string FakeUpnpDevice::url(const std::string &path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    return "http://127.0.0.1:" + std::to_string(m_listener.port) + path;
 }
 
 std::vector<std::string> FakeUpnpDevice::requests() const
@@ -136,12 +122,12 @@ void FakeUpnpDevice::run()
 {
     size_t next = 0;
     for (;;) {
-        pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        pollfd fds[2] = {{m_listener.fd, POLLIN, 0}, {m_listener.wake[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0)
             continue;
         if (fds[1].revents)
             return;
-        const int c = accept(m_listen, nullptr, nullptr);
+        const int c = accept(m_listener.fd, nullptr, nullptr);
         if (c < 0)
             continue;
         const std::string request = readRequest(c);
@@ -155,7 +141,7 @@ void FakeUpnpDevice::run()
         if (!a.bytes.empty())
             send(c, a.bytes.data(), a.bytes.size(), MSG_NOSIGNAL);
         if (a.hold) {
-            pollfd w[2] = {{c, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+            pollfd w[2] = {{c, POLLIN, 0}, {m_listener.wake[0], POLLIN, 0}};
             char buf[512];
             while (poll(w, 2, -1) > 0 && !w[1].revents && recv(c, buf, sizeof buf, 0) > 0) {
             }

@@ -4,6 +4,8 @@
 // next scripted answer: sent as given, after an optional action, and then closed or held open
 // until the client gives up. It also sends the NOTIFY requests of a device to a subscriber's callback.
 
+#include "fakes/LoopbackListener.h"
+
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -26,7 +28,7 @@ public:
     FakeUpnpDevice(const FakeUpnpDevice &) = delete;
     FakeUpnpDevice &operator=(const FakeUpnpDevice &) = delete;
 
-    int port() const { return m_port; }
+    int port() const { return m_listener.port; }
     // "http://127.0.0.1:<port><path>"
     std::string url(const std::string &path) const;
     std::vector<std::string> requests() const;
@@ -42,9 +44,7 @@ private:
     void run();
 
     std::vector<Answer> m_answers;
-    int m_listen = -1;
-    int m_port = 0;
-    int m_wake[2] = {-1, -1};
+    LoopbackListener m_listener;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_requests;
     std::thread m_thread;

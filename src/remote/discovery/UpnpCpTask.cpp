@@ -1,11 +1,10 @@
 #include "remote/discovery/UpnpCpTask.h"
 
-#include "remote/discovery/UpnpGena.h"
-#include "remote/discovery/UpnpSoap.h"
-
 #include "remote/discovery/UpnpCpInfo.h"
+#include "remote/discovery/UpnpGena.h"
 #include "remote/discovery/UpnpHttpUtil.h"
 #include "remote/discovery/UpnpMSearch.h"
+#include "remote/discovery/UpnpSoap.h"
 #include "remote/discovery/UpnpTimer.h"
 
 #include <arpa/inet.h>

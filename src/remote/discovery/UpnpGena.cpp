@@ -446,7 +446,7 @@ NotifyCheck CheckGenaNotifyMessage(const HTTPHeader_t &rec)
     // The device may notify before its SUBSCRIBE answer has been read: wait for that, bounded.
     const int32_t waits = gena_durations.notifyPendWaits.load();
     for (int32_t i = 0; isPending(pend); ++i) {
-        if (i >= waits) {
+        if (i >= waits || ts_task_was_killed(UPNP_TASK_WS)) {
             DeletePendEventSub(pend);
             break;
         }

@@ -3,19 +3,12 @@
 #include "remote/discovery/UpnpTask.h"
 
 #include <cstdlib>
-#include <ctime>
 
 namespace qm::discovery {
 
 tp_durations_t tp_durations;
 
 namespace {
-
-void pause(int64_t usec)
-{
-    timespec ts{time_t(usec / 1000000), long(usec % 1000000) * 1000};
-    nanosleep(&ts, nullptr);
-}
 
 void *Dispatcher(void *arg)
 {
@@ -100,7 +93,7 @@ int32_t tpAddJobToThreadPool(ThreadPool_t *pool, void *arg, tp_job_fn func)
             }
             pthread_mutex_unlock(&w.mutex);
         }
-        pause(tp_durations.handoffSleepUsec.load());
+        upnp_sleep_unless(tp_durations.handoffSleepUsec.load(), nullptr, 0, 0);
     }
     return -1;
 }
@@ -123,7 +116,7 @@ int32_t tpTerminateThreadPool(ThreadPool_t *pool)
         pthread_mutex_lock(&w.mutex);
         for (int32_t n = 0; w.status != TP_WORKER_ENDED && n < polls; ++n) {
             pthread_mutex_unlock(&w.mutex);
-            pause(tp_durations.terminatePollUsec.load());
+            upnp_sleep_unless(tp_durations.terminatePollUsec.load(), nullptr, 0, 0);
             pthread_mutex_lock(&w.mutex);
         }
         const bool ended = w.status == TP_WORKER_ENDED;

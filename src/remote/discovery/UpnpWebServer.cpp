@@ -29,12 +29,6 @@ WebServer_t *webServerList[DLNA_MAX_WEB_SERVER_NUM];
 std::atomic<int32_t> numWebServer{0};
 std::atomic<int> nDLNAMaxFD{0};
 
-void pauseUsec(int64_t usec)
-{
-    timespec ts{time_t(usec / 1000000), long(usec % 1000000) * 1000};
-    nanosleep(&ts, nullptr);
-}
-
 bool stopping()
 {
     return ts_task_was_killed(UPNP_TASK_WS) != 0;
@@ -144,7 +138,7 @@ int32_t wsAcceptNewConnection(int listenSock, int32_t connType, int32_t *connId)
         id = GetNewConnection();
         if (id < DLNA_MAX_CONNECTION)
             break;
-        pauseUsec(ws_durations.claimRetryUsec.load());
+        upnp_sleep_unless(ws_durations.claimRetryUsec.load(), nullptr, 0, 0);
     }
     if (stopping()) {
         if (id < DLNA_MAX_CONNECTION)
@@ -356,7 +350,7 @@ void *ws_task(void *)
         if (rc == WS_WAIT_STOPPED)
             break;
         if (rc == WS_WAIT_ERROR) {
-            pauseUsec(200000);
+            upnp_sleep_unless(200000, nullptr, 0, 0);
             continue;
         }
         if (rc != 1)
