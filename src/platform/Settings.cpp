@@ -37,6 +37,16 @@ QString makerWebSite()
     return textOr(kMakerWebSiteKey, QStringLiteral("http://www.example.com"));
 }
 
+QString pcMediaServerModelName()
+{
+    return textOr(kPcMediaServerModelNameKey, QStringLiteral("PC Media Server"));
+}
+
+QString pcMediaServerCapabilityMarker()
+{
+    return textOr(kPcMediaServerCapabilityMarkerKey, QStringLiteral("PCDMS"));
+}
+
 QString iTunesLibraryPath()
 {
     Defaults &defaults = Defaults::standard();

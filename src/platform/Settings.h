@@ -38,6 +38,15 @@ QString makerWebSite();       // placeholder "http://www.example.com"
 QString iTunesLibraryPath();
 void setITunesRecentDatabasePaths(const QStringList &paths);
 
+// The maker's PC media server as the control point recognises it (its actions get a shorter
+// time-out): its model name and a marker in its product-capability text. The discovery engine hands
+// both to the control point (cpSetPcMediaServerIdentity) before it starts it.
+inline constexpr const char *kPcMediaServerModelNameKey = "PcMediaServerModelName";
+inline constexpr const char *kPcMediaServerCapabilityMarkerKey = "PcMediaServerCapabilityMarker";
+
+QString pcMediaServerModelName();        // placeholder "PC Media Server"
+QString pcMediaServerCapabilityMarker(); // placeholder "PCDMS"
+
 struct ModelNamePatterns
 {
     QString soundbarPrefix;

@@ -10,35 +10,21 @@
 
 namespace qm::test {
 
-FakeDescriptionServer::FakeDescriptionServer(std::vector<Answer> answers) : m_answers(std::move(answers))
+FakeDescriptionServer::FakeDescriptionServer(std::vector<Answer> answers)
+    : m_answers(std::move(answers)), m_listener("fake description server")
 {
-    m_listen = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-        listen(m_listen, 8) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len) != 0 ||
-        pipe(m_wake) != 0)
-        throw std::runtime_error("fake description server: cannot listen");
-    m_port = ntohs(addr.sin_port);
     m_thread = std::thread([this] { run(); });
 }
 
 FakeDescriptionServer::~FakeDescriptionServer()
 {
-    const char stop = 'x';
-    if (write(m_wake[1], &stop, 1) != 1) {
-    }
+    m_listener.stop();
     m_thread.join();
-    close(m_listen);
-    close(m_wake[0]);
-    close(m_wake[1]);
 }
 
 std::string FakeDescriptionServer::location(const std::string &path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    return "http://127.0.0.1:" + std::to_string(m_listener.port) + path;
 }
 
 std::vector<std::string> FakeDescriptionServer::requests() const
@@ -57,12 +43,12 @@ void FakeDescriptionServer::run()
 {
     size_t next = 0;
     for (;;) {
-        pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        pollfd fds[2] = {{m_listener.fd, POLLIN, 0}, {m_listener.wake[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0)
             continue;
         if (fds[1].revents)
             return;
-        const int c = accept(m_listen, nullptr, nullptr);
+        const int c = accept(m_listener.fd, nullptr, nullptr);
         if (c < 0)
             continue;
         ++m_connections;
@@ -89,14 +75,14 @@ void FakeDescriptionServer::run()
                 sent += size_t(n);
                 if (a.trickleMs > 0) {
                     // Until the next byte is due, the peer closes or the server stops.
-                    pollfd w[2] = {{c, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+                    pollfd w[2] = {{c, POLLIN, 0}, {m_listener.wake[0], POLLIN, 0}};
                     if (poll(w, 2, a.trickleMs) != 0)
                         break;
                 }
             }
             if (a.holdOpen) {
                 // Until the client gives up (or the server stops).
-                pollfd w[2] = {{c, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+                pollfd w[2] = {{c, POLLIN, 0}, {m_listener.wake[0], POLLIN, 0}};
                 while (poll(w, 2, -1) > 0) {
                     if (w[1].revents)
                         break;

@@ -2,6 +2,8 @@
 // A device's description server on 127.0.0.1: each connection reads one request and gets the next
 // canned answer, sent as given (so broken and oversized answers can be served too).
 
+#include "fakes/LoopbackListener.h"
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -23,7 +25,7 @@ public:
     FakeDescriptionServer(const FakeDescriptionServer &) = delete;
     FakeDescriptionServer &operator=(const FakeDescriptionServer &) = delete;
 
-    int port() const { return m_port; }
+    int port() const { return m_listener.port; }
     // "http://127.0.0.1:<port><path>"
     std::string location(const std::string &path) const;
     // The request head of every connection so far, in order.
@@ -37,9 +39,7 @@ private:
     void run();
 
     std::vector<Answer> m_answers;
-    int m_listen = -1;
-    int m_port = 0;
-    int m_wake[2] = {-1, -1};
+    LoopbackListener m_listener;
     std::atomic<int> m_connections{0};
     mutable std::mutex m_mutex;
     std::vector<std::string> m_requests;

@@ -45,6 +45,16 @@ TEST(Settings, NetworkInterfaceIsConfiguredOrTheFirstUpWithAHardwareAddress)
     EXPECT_EQ(qm::settings::networkInterface(), QStringLiteral("wlp2s0"));
 }
 
+TEST(Settings, PcMediaServerIdentityHasPlaceholdersAPackagerCanChange)
+{
+    qm::Defaults::TestScope scope;
+    EXPECT_EQ(qm::settings::pcMediaServerModelName(), QStringLiteral("PC Media Server"));
+    EXPECT_EQ(qm::settings::pcMediaServerCapabilityMarker(), QStringLiteral("PCDMS"));
+    qm::Defaults::standard().setText(QString::fromLatin1(qm::settings::kPcMediaServerModelNameKey),
+                                     QStringLiteral("Other Server"));
+    EXPECT_EQ(qm::settings::pcMediaServerModelName(), QStringLiteral("Other Server"));
+}
+
 // Inside the private namespace only "lo" exists, so no network is reachable.
 TEST(ReachabilityNetns, LoopbackAloneIsNotReachable)
 {

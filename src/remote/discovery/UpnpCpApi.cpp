@@ -94,12 +94,11 @@ int32_t postMessage(int32_t type, int32_t handle, int32_t deviceIndex, int32_t s
     msg.type = type;
     msg.arg1 = handle;
     msg.arg2 = deviceIndex;
-    if (record) {
+    msg.arg3 = serviceIndex;
+    if (record)
         msg.pdata2 = record;
-    } else {
-        msg.arg3 = serviceIndex;
+    else
         msg.arg4 = 1; // report the outcome as event 2
-    }
     return SendMessageToStack(cp_qid, &msg);
 }
 

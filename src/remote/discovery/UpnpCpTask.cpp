@@ -1,8 +1,10 @@
 #include "remote/discovery/UpnpCpTask.h"
 
 #include "remote/discovery/UpnpCpInfo.h"
+#include "remote/discovery/UpnpGena.h"
 #include "remote/discovery/UpnpHttpUtil.h"
 #include "remote/discovery/UpnpMSearch.h"
+#include "remote/discovery/UpnpSoap.h"
 #include "remote/discovery/UpnpTimer.h"
 
 #include <arpa/inet.h>
@@ -383,6 +385,61 @@ void startSearch(upnp_msg_t &msg)
     }
 }
 
+void startSubscription(const upnp_msg_t &msg)
+{
+    const int32_t handle = msg.arg1;
+    if (ts_task_was_killed(UPNP_TASK_CP) || handle < 0 || handle >= UPNP_MAX_CP)
+        return;
+    auto *arg = static_cast<cp_subscribe_arg_t *>(std::malloc(sizeof(cp_subscribe_arg_t)));
+    if (!arg || !ts_cp_task_enter(handle, CP_TASK_SUBSCRIBE)) {
+        std::free(arg);
+        return;
+    }
+    *arg = cp_subscribe_arg_t{msg.type, handle, msg.arg2, msg.arg3, msg.arg4};
+    if (upnp_create_detached(cp_subscribe_task, arg) != 1) {
+        ts_cp_task_dec(handle, CP_TASK_SUBSCRIBE);
+        std::free(arg);
+    }
+}
+
+void startAction(upnp_msg_t &msg)
+{
+    auto *record = static_cast<cp_action_record_t *>(msg.pdata2);
+    const int32_t handle = msg.arg1;
+    if (!record)
+        return;
+    char name[SOAP_NAME_MAX] = {};
+    std::snprintf(name, sizeof name, "%s", record->name ? record->name : "");
+    control_Result result{record->actionId, SOAP_ERR_OTHER, "", name, nullptr};
+    if (handle < 0 || handle >= UPNP_MAX_CP) {
+        cp_free_message(&msg);
+        return;
+    }
+    auto *arg = static_cast<cp_action_task_arg_t *>(std::malloc(sizeof(cp_action_task_arg_t)));
+    if (!arg) {
+        cp_free_message(&msg);
+        cpSendError2Callback(SOAP_ERR_OTHER, handle, &result, "cp_task() malloc error");
+        return;
+    }
+    // A slot that is being stopped takes no new thread: the action ends as cancelled.
+    if (!ts_cp_task_enter(handle, CP_TASK_SEND_ACTION)) {
+        std::free(arg);
+        cp_free_message(&msg);
+        cpSendError2Callback(SOAP_ERR_CANCELLED, handle, &result, "cp_task() stopping");
+        return;
+    }
+    *arg = cp_action_task_arg_t{msg.type, handle, msg.arg2, msg.arg3, record};
+    msg.pdata2 = nullptr;
+    if (upnp_create_detached(cp_sendAction_task, arg) != 1) {
+        ts_cp_task_dec(handle, CP_TASK_SEND_ACTION);
+        std::free(record->soapRequest);
+        std::free(record->name);
+        std::free(record);
+        std::free(arg);
+        cpSendError2Callback(SOAP_ERR_OTHER, handle, &result, "cp_task() pthread_create error");
+    }
+}
+
 } // namespace
 
 void cp_free_message(upnp_msg_t *msg)
@@ -430,10 +487,11 @@ void *cp_task(void *)
         case UPNP_SUBSCRIBE_TYPE:
         case UPNP_RENEW_TYPE:
         case UPNP_UNSUBSCRIBE_TYPE:
+            startSubscription(msg);
+            break;
         case UPNP_ACTION_TYPE:
         case UPNP_QUERY_TYPE:
-            // No SOAP or GENA client takes these yet: dropped, with what they own.
-            cp_free_message(&msg);
+            startAction(msg);
             break;
         default:
             break; // the wake-up, and anything unknown

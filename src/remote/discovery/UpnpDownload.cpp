@@ -74,9 +74,6 @@ int UPnPDownloadXmlDoc2(const char *userAgent, const char *location, char **doc,
     const int port = ParseControlURL(location, addr, path);
     if (port < 0)
         return -1;
-    // The location came from the network: it must not add lines to the request.
-    if (std::strpbrk(path, "\r\n"))
-        return -1;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(uint16_t(port));

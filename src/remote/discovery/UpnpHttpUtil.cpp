@@ -85,7 +85,8 @@ int ParseControlURL(const char *url, char *addr, char *path)
             return port;
         }
     }
-    if (std::strlen(rest) > size_t(UPNP_MAX_PATH)) {
+    // URLs come from descriptions: a path that could add lines to a request is refused.
+    if (std::strlen(rest) > size_t(UPNP_MAX_PATH) || std::strpbrk(rest, "\r\n")) {
         if (path)
             path[0] = '\0';
         return -1;

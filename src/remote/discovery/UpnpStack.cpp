@@ -136,7 +136,10 @@ bool environmentUp()
     if (ok) {
         cpInfoInitialize();
         cpDescInitialize();
-        ok = wsInitWebServer(0, cp_port.load(), 0) == 1;
+        int32_t devicePort = 0;
+        int32_t port = cp_port.load();
+        int32_t uploadPort = 0;
+        ok = wsInitWebServer(&devicePort, &port, &uploadPort) == 1;
         if (!ok) {
             noPrintEffect("wsInitWebServer() Failed\n");
             cpDescFinalize();
@@ -158,7 +161,7 @@ bool environmentUp()
 int32_t environmentDown()
 {
     pthread_mutex_destroy(&upnp_stack_ref_count_mutex);
-    if (wsFinishWebServer() == -200)
+    if (wsFinalWebServer() == -200)
         return -200;
     cpDescFinalize();
     cpInfoFinalize();
@@ -273,15 +276,22 @@ void UPnPStop()
     joinStackTask(UPNP_TASK_DEADLOCK_DETECT);
 }
 
+std::atomic<upnp_lock_report_fn> upnp_lock_reporter{nullptr};
+
 int32_t check_deadlock_detect_once()
 {
+    const upnp_lock_report_fn report = upnp_lock_reporter.load();
     int32_t suspicious = 0;
     for (int32_t i = 0; i < UPNP_WATCHED_COUNT; ++i) {
         if (upnp_watched_locks[i].holdCount.load() >= 1) {
             ++g_checkCounters[i];
         } else {
-            if (g_checkCounters[i] > 3)
+            if (g_checkCounters[i] > 3) {
                 noPrintEffect("lock %d: NOT A DEADLOCK ACTUALLY\n", i);
+                if (report)
+                    report(i, UPNP_LOCK_NOT_A_DEADLOCK, upnp_watched_locks[i].function,
+                           upnp_watched_locks[i].line.load());
+            }
             g_checkCounters[i] = 0;
         }
     }
@@ -290,6 +300,8 @@ int32_t check_deadlock_detect_once()
             ++suspicious;
             noPrintEffect("lock %d deadlock suspicious: %s line %d\n", i, upnp_watched_locks[i].function,
                           upnp_watched_locks[i].line.load());
+            if (report)
+                report(i, UPNP_LOCK_SUSPICIOUS, upnp_watched_locks[i].function, upnp_watched_locks[i].line.load());
         }
     }
     return suspicious;
@@ -319,22 +331,30 @@ void *check_ip_task(void *)
     upnp_ip_addrs_t previous{};
     GetActiveIPAddrs(&previous);
     while (!ts_task_was_killed(UPNP_TASK_CHECK_IP)) {
-        upnp_ip_addrs_t current{};
-        upnp_ip_addrs_t added{};
-        upnp_ip_addrs_t removed{};
-        GetActiveIPAddrs(&current);
-        GetNewDelIPAddrs(&current, &previous, &added, &removed);
-        previous = current;
-        const int fd = s1900.load();
-        if (removed.count > 0)
-            UPnPRemIPs(fd, &removed);
-        if (added.count > 0)
-            UPnPNewIPs(fd, &added);
+        check_ip_once(&previous);
         if (!sleeperWait(g_checkIpSleeper, UPNP_TASK_CHECK_IP, upnp_deadline_after(upnp_durations.periodUsec.load())))
             break;
     }
     ts_task_dec(UPNP_TASK_CHECK_IP);
     return nullptr;
+}
+
+void check_ip_once(upnp_ip_addrs_t *previous)
+{
+    if (!previous)
+        return;
+    upnp_ip_addrs_t current{};
+    upnp_ip_addrs_t added{};
+    upnp_ip_addrs_t removed{};
+    GetActiveIPAddrs(&current);
+    GetNewDelIPAddrs(&current, previous, &added, &removed);
+    *previous = current;
+    const int fd = s1900.load();
+    // Removals first: a device reached through a lost address goes before new searches start.
+    if (removed.count > 0)
+        UPnPRemIPs(fd, &removed);
+    if (added.count > 0)
+        UPnPNewIPs(fd, &added);
 }
 
 void check_ip_task_kill()

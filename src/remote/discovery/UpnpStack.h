@@ -47,6 +47,12 @@ void *check_ip_task(void *arg);
 void check_ip_task_kill();
 // One period of the diagnostic; the number of watched locks it finds suspicious.
 int32_t check_deadlock_detect_once();
+// Who else hears the diagnostic's reports (null: nobody; they go to the discarding printer).
+enum : int32_t { UPNP_LOCK_SUSPICIOUS = 0, UPNP_LOCK_NOT_A_DEADLOCK = 1 };
+using upnp_lock_report_fn = void (*)(int32_t lock, int32_t kind, const char *function, int32_t line);
+extern std::atomic<upnp_lock_report_fn> upnp_lock_reporter;
+// One period of the address watcher: the current list against `previous`, which it then replaces.
+void check_ip_once(upnp_ip_addrs_t *previous);
 
 // The address watcher's reactions, with the NOTIFY listener's socket.
 void UPnPRemIPs(int fd, const upnp_ip_addrs_t *removed);

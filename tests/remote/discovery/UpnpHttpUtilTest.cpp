@@ -49,6 +49,8 @@ TEST(HttpUtil, ParseControlUrl)
         {"a:/1.2", -1, nullptr, nullptr}, // six characters
         {longPath.c_str(), -1, nullptr, ""},
         {longPort.c_str(), -1, nullptr, nullptr},
+        {"http://10.0.0.1/evt\r\nSID: x", -1, nullptr, ""},
+        {"http://10.0.0.1:80/a\nb", -1, nullptr, ""},
     };
     for (const Case &c : cases) {
         char addr[16] = "untouched";

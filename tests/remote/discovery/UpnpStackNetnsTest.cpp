@@ -215,18 +215,19 @@ TEST_F(CpStackNetns, SettingsAreReadAsNumbersWithTheirDefaults)
         close(fd);
 }
 
+// Below the ephemeral range, so no client connection of another test holds one of them.
 TEST_F(CpStackNetns, TheEventServerTakesTheNextFreePort)
 {
-    setenv("DLNA_CP_PORT", "40100", 1);
-    held.push_back(holdPort(40100));
+    setenv("DLNA_CP_PORT", "20100", 1);
+    held.push_back(holdPort(20100));
     ASSERT_GE(held.back(), 0);
     ASSERT_EQ(UPnP_StartUp(), 1);
     int32_t port = 0;
     EXPECT_EQ(UPnP_CP_GetPort(&port), 1);
-    EXPECT_EQ(port, 40101);
+    EXPECT_EQ(port, 20101);
     EXPECT_EQ(UPnP_CleanUp(), 1);
 
-    for (int p = 40101; p < 40200; ++p) {
+    for (int p = 20101; p < 20200; ++p) {
         held.push_back(holdPort(p));
         ASSERT_GE(held.back(), 0);
     }
@@ -239,7 +240,7 @@ TEST_F(CpStackNetns, TheEventServerTakesTheNextFreePort)
     held.pop_back();
     EXPECT_EQ(UPnP_StartUp(), 1);
     EXPECT_EQ(UPnP_CP_GetPort(&port), 1);
-    EXPECT_EQ(port, 40199);
+    EXPECT_EQ(port, 20199);
 }
 
 TEST_F(CpStackNetns, PortSettingZeroMeansNoServerAndBadPortsFail)
