@@ -53,6 +53,8 @@ IDiscovery::VendorValues vendorValues()
                             v.discPlayerPrefix.toStdString(),  v.homeTheatrePrefix.toStdString(),
                             v.soundbarPrefix.toStdString(),    v.displayModel1.toStdString(),
                             v.displayModel2.toStdString()};
+    values.pcMediaServerModelName = qm::settings::pcMediaServerModelName().toStdString();
+    values.pcMediaServerCapabilityMarker = qm::settings::pcMediaServerCapabilityMarker().toStdString();
     return values;
 }
 

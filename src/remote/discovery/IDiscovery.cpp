@@ -2,6 +2,7 @@
 
 #include "remote/discovery/IRemoteSetting.h"
 #include "remote/discovery/UpnpCpApi.h"
+#include "remote/discovery/UpnpSoap.h"
 #include "remote/discovery/UpnpStack.h"
 #include "remote/legacy/IRemoteCommunicator.h"
 
@@ -173,6 +174,11 @@ int IDiscovery::StartUPnP(const char *deviceName, const char *areaInfo)
     SetAreaInfo(areaInfo);
     if (!deviceName || std::strlen(deviceName) > kMaxDeviceName)
         return -1;
+    {
+        std::lock_guard lock(m_configMutex);
+        cpSetPcMediaServerIdentity(m_vendor.pcMediaServerModelName.c_str(),
+                                   m_vendor.pcMediaServerCapabilityMarker.c_str());
+    }
     if (UPnP_StartUp() != 1)
         return -1;
     char userAgent[1024] = {};

@@ -40,6 +40,9 @@ public:
         std::string urnDomain = "schemas-example-com"; // "urn:<domain>:device:RemoteControlReceiver"
         std::string port60000ModelCode;                // six characters; empty: every device on 55000
         ModelFinder::FallbackNames fallbackNames;
+        // The maker's PC media server (its actions get the shorter time-out); empty: none matches.
+        std::string pcMediaServerModelName;
+        std::string pcMediaServerCapabilityMarker;
     };
     struct Durations {
         std::chrono::milliseconds aliveInterval{15000};   // pause between liveness passes
