@@ -132,11 +132,13 @@ TEST_F(PlaybackMenuManagerTest, QueueRoadFollowsTheFlagAndThePlayIndex)
               (QStringList{QStringLiteral("A%26B%3DC"), "0", "0", "2"}));
 
     now->setPlayIndex(QString());
+    qm::test::NotificationRecorder marks({kZQPlayActionDidSend});
     playback.addMusicItemsToQueue({}, local.source, QStringLiteral("5"), false);
     ASSERT_TRUE(waitSent(fakeOf(speaker), "SetPlaylistPlaybackControl", 2));
     const auto empty = sent(fakeOf(speaker), "SetPlaylistPlaybackControl").last();
     EXPECT_EQ(empty.values, (QStringList{QStringLiteral("A%26B%3DC"), "0", "0", "0"}));
-    EXPECT_EQ(speaker->musicItem()->playbackStatus(), 0) << "the queue road marks no play";
+    qm::test::pumpMainQueue();
+    EXPECT_EQ(marks.count(), 0) << "the queue road marks no play";
 
     // Another media server: nothing through the queue; played by the playlist road.
     auto server = std::make_shared<ZQDMSSource>(QStringLiteral("NAS"), QStringLiteral("uuid:nas"));

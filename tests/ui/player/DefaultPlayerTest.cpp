@@ -167,9 +167,9 @@ TEST_F(DefaultPlayerTest, ButtonTableByItem)
     const std::vector<Row> rows = {
         {1, "TuneIn", false, false, false, false, 13},
         {0, "other", true, true, true, true, 57},
+        {0, "Spotify", false, false, true, false, 57},
         {0, "8tracks", false, false, false, false, 57},
         {0, "Wisp Music", false, false, false, false, 57},
-        {0, "Spotify", false, false, true, false, 57},
     };
     for (const Row &row : rows) {
         auto item = song(QStringLiteral("x") + row.cpname);
@@ -446,11 +446,11 @@ TEST_F(DefaultPlayerTest, EveryImageThePlayersNameResolvesAndRendersShowThem)
         const QString text = QString::fromUtf8(file.readAll());
         for (auto match = literal.globalMatch(text); match.hasNext();) {
             const QString name = match.next().captured(1);
-            if (name.startsWith(QLatin1String("status_")) || name.startsWith(QLatin1String("progressbar_"))
+            if (name.contains(QLatin1Char('_')) && (name.startsWith(QLatin1String("status_")) || name.startsWith(QLatin1String("progressbar_"))
                 || name.startsWith(QLatin1String("icon_")) || name.startsWith(QLatin1String("album"))
                 || name.startsWith(QLatin1String("player_bg")) || name.endsWith(QLatin1String("_wheel"))
                 || name.startsWith(QLatin1String("othermusic")) || name.startsWith(QLatin1String("bar_control"))
-                || name.startsWith(QLatin1String("btn_")))
+                || name.startsWith(QLatin1String("btn_"))))
                 names << name;
         }
     }

@@ -183,6 +183,7 @@ TEST_F(PlayersManagerTest, QueueAndPositionRequestsOnTheFake)
     qm::test::FakeSpeaker &fake = fakeOf(speaker);
     setInput("wifi");
     auto item = song(QStringLiteral("1"));
+    item->setCpname(ZQSourceIDMyMac);
     item->setPlayIndex(QStringLiteral("30"));
     speaker->mixedMusicItem()->setMusicItem(item);
     players->playerForSource(local.source);
@@ -201,7 +202,8 @@ TEST_F(PlayersManagerTest, QueueAndPositionRequestsOnTheFake)
     // Pandora: the play position only.
     const auto pandora = std::make_shared<ZQPandoraCPMSource>(QStringLiteral("Pandora"), QStringLiteral("0"));
     players->playerForSource(pandora);
-    qm::test::drainQueues();
+    ASSERT_TRUE(waitSent(fake, "GetCpPlayerPlaylist"));
+    ASSERT_TRUE(waitSent(fake, "GetMusicPlayTime", 3));
     const auto lists = sent(fake, "GetCurrentPlaylist").size();
     const auto cpLists = sent(fake, "GetCpPlayerPlaylist").size();
     const auto times = sent(fake, "GetMusicPlayTime").size();
@@ -248,6 +250,7 @@ TEST_F(PlayersManagerTest, EmptyLocalQueueIsAskedAgainOnceThreeSecondsLaterAndFo
     post(kUICPlayListNotification, speaker, empty);
     players->playerForSource(nullptr);
     player = static_cast<RecordingNamedPlayer *>(players->playerForSource(local.source));
+    ASSERT_TRUE(waitSent(fake, "GetCurrentPlaylist", 3));
     const auto asked = sent(fake, "GetCurrentPlaylist").size();
     players->playerForSource(std::make_shared<ZQCPMSource>(QStringLiteral("X"), QStringLiteral("9")));
     clock.advance(3000ms);
@@ -289,14 +292,18 @@ TEST_F(PlayersManagerTest, VolumeSendsAreThrottledRoundedAndUnmute)
     timing.times = &sendTimes;
     timing.start = begin;
     player->setPlayerDelegate(&timing);
+    // A movement every 0.1 s for 2 s; a movement at the moment a send falls due comes first.
     for (int step = 0; step <= 20; ++step) {
+        if (step > 0)
+            clock.advance(100ms);
         player->volumeControl()->setFloatValue(float(step));
         player->changeVolumeAction();
+        qm::test::pumpMainQueue();
+    }
+    for (int step = 0; step < 5; ++step) {
         clock.advance(100ms);
         qm::test::pumpMainQueue();
     }
-    clock.advance(500ms);
-    qm::test::pumpMainQueue();
     ASSERT_EQ(sendTimes.size(), 4u);
     const std::vector<double> expected = {0.5, 1.1, 1.7, 2.3};
     for (size_t i = 0; i < expected.size(); ++i)
@@ -304,6 +311,7 @@ TEST_F(PlayersManagerTest, VolumeSendsAreThrottledRoundedAndUnmute)
 
     // Through the manager to the speaker: rounded to the nearest level; moving unmutes at once.
     player->setPlayerDelegate(players.get());
+    int volumes = int(sent(fakeOf(speaker), "SetVolume").size());
     for (const auto &[value, level] : std::vector<std::pair<float, const char *>>{{14.5f, "15"}, {14.49f, "14"}}) {
         player->muteBtn()->setChecked(true);
         player->volumeControl()->setFloatValue(value);
@@ -311,7 +319,7 @@ TEST_F(PlayersManagerTest, VolumeSendsAreThrottledRoundedAndUnmute)
         EXPECT_FALSE(player->muteBtn()->isChecked());
         clock.advance(500ms);
         qm::test::pumpMainQueue();
-        ASSERT_TRUE(waitSent(fakeOf(speaker), "SetVolume"));
+        ASSERT_TRUE(waitSent(fakeOf(speaker), "SetVolume", ++volumes));
         EXPECT_EQ(sent(fakeOf(speaker), "SetVolume").last().values, QStringList{level});
     }
     EXPECT_EQ(speaker->volume()->currentLevel(), 14);
