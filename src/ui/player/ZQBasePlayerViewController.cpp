@@ -229,7 +229,10 @@ void ZQBasePlayerViewController::loadView()
     QPalette palette = m_serviceTitle->palette();
     palette.setColor(QPalette::WindowText, white);
     m_serviceTitle->setPalette(palette);
-    m_muteBtn->setIcon(iconNamed(QStringLiteral("status_ic_volume")));
+    QIcon mute;
+    mute.addPixmap(QPixmap::fromImage(imageNamed(QStringLiteral("status_ic_volume"))), QIcon::Normal, QIcon::Off);
+    mute.addPixmap(QPixmap::fromImage(imageNamed(QStringLiteral("status_ic_mute"))), QIcon::Normal, QIcon::On);
+    m_muteBtn->setIcon(mute);
     setPlayPauseBtnImageForState(PlayImage);
 }
 

@@ -91,12 +91,19 @@ ZQDefaultPlayerViewController::~ZQDefaultPlayerViewController()
 {
     m_tokens.clear();
     stopTimer();
+    // A pop-over owns its content; content never shown in one is ours to delete.
     if (m_playlistPopover)
         delete m_playlistPopover.data();
-    if (m_moreBtnPopover)
-        delete m_moreBtnPopover.data();
+    else
+        delete m_playlistView;
     if (m_tipPopover)
         delete m_tipPopover.data();
+    else
+        delete m_popOverView;
+    if (m_moreBtnPopover)
+        delete m_moreBtnPopover.data();
+    else
+        delete m_popOverView1.data();
 }
 
 // ---- building
@@ -986,6 +993,8 @@ void ZQDefaultPlayerViewController::setMorePopoverContent(QWidget *content)
 {
     if (m_moreBtnPopover)
         delete m_moreBtnPopover.data();
+    else if (m_popOverView1 != content)
+        delete m_popOverView1.data();
     m_popOverView1 = content;
 }
 

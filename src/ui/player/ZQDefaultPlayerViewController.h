@@ -122,6 +122,7 @@ public:
     void Equalizer();
     void displayMoreBtnPopUp();
     void closePopOver() override;
+    // Takes the content of the more pop-over (service players fill it).
     void setMorePopoverContent(QWidget *content);
     void frameDidChange();
     void reAdjustButtons();

@@ -40,6 +40,13 @@ void ZQInputPlayerBase::hideTransport(bool includingGroup)
         m_groupBtn->hide();
 }
 
+void ZQInputPlayerBase::hideLoaderOnPlayPauseBtn()
+{
+    ZQBasePlayerViewController::hideLoaderOnPlayPauseBtn();
+    if (keepsPlayButtonHidden() && m_playPauseBtn)
+        m_playPauseBtn->hide();
+}
+
 void ZQInputPlayerBase::showAsInput()
 {
     m_playtime->hide();
@@ -103,13 +110,6 @@ void ZQTvPlayerViewController::loadView()
     setImageNamed(m_serviceImage, QStringLiteral("album_default_29x29_01"), true);
 }
 
-void ZQTvPlayerViewController::hideLoaderOnPlayPauseBtn()
-{
-    ZQBasePlayerViewController::hideLoaderOnPlayPauseBtn();
-    if (m_playPauseBtn)
-        m_playPauseBtn->hide();
-}
-
 // ---- HDMI, optical, coaxial
 
 void ZQHDMIPlayerController::loadView()
@@ -152,13 +152,6 @@ void ZQHDMIPlayerController::loadView()
     showAsInput();
 }
 
-void ZQHDMIPlayerController::hideLoaderOnPlayPauseBtn()
-{
-    ZQBasePlayerViewController::hideLoaderOnPlayPauseBtn();
-    if (m_playPauseBtn)
-        m_playPauseBtn->hide();
-}
-
 // ---- AUX
 
 std::shared_ptr<ZQSpeaker> ZQAuxPlayerViewController::speaker() const
@@ -183,13 +176,6 @@ void ZQAuxPlayerViewController::updateUI()
     const auto input = speaker() ? speaker()->connectionSource() : nullptr;
     m_songsTitle->setText(input && input->connectionStatus() == 1 ? qm::localized("COM_SID_CONNECTED")
                                                                   : qm::localized("COM_SID_NOT_CONNECTED_KR_NOT"));
-}
-
-void ZQAuxPlayerViewController::hideLoaderOnPlayPauseBtn()
-{
-    ZQBasePlayerViewController::hideLoaderOnPlayPauseBtn();
-    if (m_playPauseBtn)
-        m_playPauseBtn->hide();
 }
 
 // ---- nothing to play

@@ -20,8 +20,11 @@ public:
     void shuffleBtnAction() override {}
     void playPauseBtnAction() override {}
     void changeTimeBarAction() override {}
+    // The TV, HDMI and AUX players keep the play/pause button hidden after a busy indicator.
+    void hideLoaderOnPlayPauseBtn() override;
 
 protected:
+    virtual bool keepsPlayButtonHidden() const { return true; }
     // Hides every transport and mode button named by the players.
     void hideTransport(bool includingGroup);
     // Artwork, play time, inline queue and time bar as every input shows them.
@@ -31,9 +34,6 @@ protected:
 class ZQTvPlayerViewController : public ZQInputPlayerBase
 {
     Q_OBJECT
-public:
-    void hideLoaderOnPlayPauseBtn() override;
-
 protected:
     void loadView() override;
 };
@@ -43,7 +43,6 @@ class ZQHDMIPlayerController : public ZQInputPlayerBase
     Q_OBJECT
 public:
     void setCurrentMusicItem(const std::shared_ptr<ZQMusicItem> &) override {}
-    void hideLoaderOnPlayPauseBtn() override;
 
 protected:
     void loadView() override;
@@ -54,7 +53,6 @@ class ZQAuxPlayerViewController : public ZQInputPlayerBase
     Q_OBJECT
 public:
     void setCurrentMusicItem(const std::shared_ptr<ZQMusicItem> &) override {}
-    void hideLoaderOnPlayPauseBtn() override;
     void updateUI();
     std::shared_ptr<ZQSpeaker> speaker() const;
 
@@ -69,6 +67,7 @@ public:
     void setCurrentMusicItem(const std::shared_ptr<ZQMusicItem> &) override {}
 
 protected:
+    bool keepsPlayButtonHidden() const override { return false; }
     void loadView() override;
 };
 
