@@ -32,6 +32,11 @@ void setHubVersionMarker(const QString &marker)
     Defaults::standard().setText(QString::fromLatin1(kHubVersionMarkerKey), marker);
 }
 
+QString excludedSurroundModel()
+{
+    return textOr(kExcludedSurroundModelKey, QStringLiteral("SOUNDBAR-NO-SURROUND"));
+}
+
 QString makerWebSite()
 {
     return textOr(kMakerWebSiteKey, QStringLiteral("http://www.example.com"));

@@ -21,6 +21,9 @@ inline constexpr const char *kNetworkInterfaceKey = "NetworkInterface";
 // The maker's web site: the default manufacturer and model address of the media server.
 inline constexpr const char *kMakerWebSiteKey = "MakerWebSite";
 
+// The one soundbar model whose players never offer the Surround button.
+inline constexpr const char *kExcludedSurroundModelKey = "ExcludedSurroundModel";
+
 // The iTunes-format library files the user's music program lists, most recent first (a list of
 // paths, "~" for the home folder).
 inline constexpr const char *kITunesRecentDatabasePathsKey = "iTunesRecentDatabasePaths";
@@ -33,6 +36,7 @@ QString hubVersionMarker();   // placeholder "FirmwareVersion"
 QString hubPageEncoding();    // "CP949"
 void setHubVersionMarker(const QString &marker);
 
+QString excludedSurroundModel(); // placeholder "SOUNDBAR-NO-SURROUND"
 QString makerWebSite();       // placeholder "http://www.example.com"
 // The first recent library path, else "~/Music/iTunes/iTunes Music Library.xml"; "~" expanded.
 QString iTunesLibraryPath();

@@ -3,7 +3,18 @@
 
 #include "ui/shell/ZQShellComponents.h"
 
+#include "ui/player/ZQDefaultPlayerViewController.h"
+#include "ui/player/ZQInputPlayers.h"
+#include "ui/player/ZQPlayersManager.h"
+
 void registerShellClasses(ZQShellClassRegistry &registry)
 {
-    Q_UNUSED(registry);
+    // The players manager and the players it makes by name.
+    registry.add<ZQPlayersManager>(QString::fromLatin1(ZQShellClassNames::kPlayersManager));
+    registry.add<ZQDefaultPlayerViewController>(QStringLiteral("ZQDefaultPlayerViewController"));
+    registry.add<ZQTvPlayerViewController>(QStringLiteral("ZQTvPlayerViewController"));
+    registry.add<ZQHDMIPlayerController>(QStringLiteral("ZQHDMIPlayerController"));
+    registry.add<ZQAuxPlayerViewController>(QStringLiteral("ZQAuxPlayerViewController"));
+    registry.add<ZQNoMusicPlayerViewController>(QString::fromLatin1(ZQShellClassNames::kNoMusicPlayer));
+    registry.add<ZQDevicePlayerViewController>(QStringLiteral("ZQDevicePlayerViewController"));
 }

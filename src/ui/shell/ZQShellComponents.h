@@ -21,6 +21,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -154,6 +155,27 @@ public:
     virtual int getCountofVisibleSpeakersForPanel() = 0;
 };
 
+// A speaker dialog a player opens by class name: the create-group controller, the surround
+// set-up and the per-speaker settings window (its equaliser page). Opened in this order:
+// setSpeakerInfo, setButtonOrigin, update, then showWindow (create group only).
+class ZQRemoteDeviceInfo;
+class ZQSpeakerGroup;
+class ZQSpeakerDialogRole
+{
+public:
+    virtual ~ZQSpeakerDialogRole() = default;
+    virtual void setSpeakerInfo(const std::shared_ptr<ZQRemoteDeviceInfo> &info) = 0;
+    // Where the button that opened it sits, in the main window.
+    virtual void setButtonOrigin(const QPoint &point) { Q_UNUSED(point); }
+    virtual void update() = 0;
+    virtual void showWindow() {}
+    virtual void editWithGroup(const std::shared_ptr<ZQSpeakerGroup> &group) { Q_UNUSED(group); }
+    // Closes the dialog's pop-over (create group, surround set-up).
+    virtual void closePopOver() {}
+    // The settings window: shows its equaliser page.
+    virtual void showEqualizerDeviceSettings() {}
+};
+
 // ---- roles of the first-launch windows (their view() is the window)
 
 // The first-launch tutorial (ZQAppTutorialWindowController).
@@ -201,4 +223,7 @@ inline constexpr const char *kAppTutorial = "ZQAppTutorialWindowController";
 inline constexpr const char *kSetupWizard = "ZQSpeakerWinController";
 inline constexpr const char *kDMSSettingsWindow = "QJDMSSettingsWindowController";
 inline constexpr const char *kTermsWindow = "ZQTermAndConditionsForOneSpeaker";
+inline constexpr const char *kCreateGroupController = "ZQCreateGroupController";
+inline constexpr const char *kSurroundSetup = "ZQSurroundSetup";
+inline constexpr const char *kSettingsWindowDevice = "ZQSettingsWindowDevice";
 } // namespace ZQShellClassNames

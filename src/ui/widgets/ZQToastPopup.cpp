@@ -46,6 +46,8 @@ ZQToastPopup::ZQToastPopup()
     auto *row = new QHBoxLayout(m_backgroundView);
     m_label = new QLabel;
     m_label->setObjectName("label");
+    // Messages include the speaker's own error texts: shown as they are, never as markup.
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
     m_closeButton = new QPushButton(QStringLiteral("\u00d7"));

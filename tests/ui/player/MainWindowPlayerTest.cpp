@@ -1,0 +1,87 @@
+// The real main window with the real players manager over a fake speaker: the player pane shows
+// the selected speaker's now-playing view, probed in a render of the whole window.
+
+#include "ui/player/PlayerFixtures.h"
+
+#include "model/ZQRequestConstants.h"
+#include "model/speaker/ZQSpeakerSource.h"
+#include "support/ui/RenderToPng.h"
+#include "ui/player/ZQDefaultPlayerViewController.h"
+#include "ui/player/ZQPlayersManager.h"
+#include "ui/shell/ZQMainWindowController.h"
+#include "ui/widgets/ZQScrollingTextView.h"
+#include "ui/widgets/ZQWindow.h"
+
+#include <QPushButton>
+
+namespace {
+
+class MainWindowPlayerTest : public qm::test::PlayerSpeakersTest
+{
+protected:
+    void TearDown() override
+    {
+        controller.reset();
+        players.reset();
+        PlayerSpeakersTest::TearDown();
+    }
+    qm::test::RecordingShellClasses classes;
+    std::unique_ptr<ZQPlayersManager> players;
+    std::unique_ptr<ZQMainWindowController> controller;
+};
+
+TEST_F(MainWindowPlayerTest, ThePlayerPaneShowsTheSelectedSpeakersNowPlayingView)
+{
+    registerShellClasses(classes.registry);
+    players = std::make_unique<ZQPlayersManager>(&classes.registry);
+    const auto speaker = arrive(2);
+    select(speaker);
+    speaker->setConnectionSource(std::make_shared<ZQWifiSpeakerSource>());
+
+    controller = std::make_unique<ZQMainWindowController>(manager, players.get(), classes.registry);
+    auto *window = make<ZQWindow>();
+    window->setWindowTitle(QStringLiteral("Quillmesh"));
+    window->resize(1200, 760);
+    window->customize();
+    controller->setWindow(window);
+    ASSERT_TRUE(showAndWait(window));
+    qm::test::pumpMainQueue();
+    ASSERT_TRUE(controller->playerViewController());
+    EXPECT_EQ(controller->playerViewController()->className(), QStringLiteral("ZQNoMusicPlayerViewController"));
+
+    // The speaker plays a song of this computer's library.
+    auto item = song(QStringLiteral("0$1$7"), QStringLiteral("Harbour Lights"), QStringLiteral("Mara Field"));
+    item->setCpname(ZQSourceIDMyMac);
+    item->setPlaybackStatus(0);
+    item->setLength(240);
+    item->setPlaytime(61);
+    speaker->mixedMusicItem()->setMusicItem(item);
+    qm::NotificationCenter::defaultCenter().post(kMusicItemDidChangeNotification, speakerObject(speaker));
+    qm::test::pumpMainQueue();
+    processEvents();
+    qm::test::pumpMainQueue();
+
+    // The This-Mac player is not built yet: the default player stands in and shows the item.
+    auto *player = dynamic_cast<ZQDefaultPlayerViewController *>(controller->playerViewController());
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player, players->browserPlayer());
+    EXPECT_EQ(player->view()->parentWidget(), controller->playerView());
+    EXPECT_TRUE(player->view()->isVisible());
+    EXPECT_EQ(player->songsTitle()->text(), QStringLiteral("Harbour Lights"));
+    EXPECT_EQ(player->artist()->text(), QStringLiteral("Mara Field"));
+    EXPECT_EQ(player->playtime()->text(), QStringLiteral("00:01:01"));
+    // Its queue and position were asked of the speaker.
+    EXPECT_TRUE(waitSent(fakeOf(speaker), "GetCurrentPlaylist"));
+
+    const QImage shot = qm::test::renderImage(window);
+    qm::test::renderToPng(window, QStringLiteral("main_window_player_pane"));
+    const QPoint button = player->playPauseBtn()->mapTo(window, player->playPauseBtn()->rect().center());
+    // The pause picture in the pane: a dark gap between two white bars.
+    EXPECT_LT(qGray(shot.pixel(button)), 120);
+    EXPECT_GT(qGray(shot.pixel(button.x() - 5, button.y())), 200);
+    // The default cover fills the artwork at the pane's left.
+    const QPoint cover = player->albumThumbnail()->mapTo(window, player->albumThumbnail()->rect().center());
+    EXPECT_NE(shot.pixel(cover), shot.pixel(button.x() - 30, button.y() - 30));
+}
+
+} // namespace
