@@ -37,6 +37,11 @@ QString makerWebSite()
     return textOr(kMakerWebSiteKey, QStringLiteral("http://www.example.com"));
 }
 
+QString supportFaqAddress()
+{
+    return textOr(kSupportFaqAddressKey, QStringLiteral("http://www.example.com/support/faq"));
+}
+
 QString iTunesLibraryPath()
 {
     Defaults &defaults = Defaults::standard();

@@ -60,6 +60,7 @@ TEST_F(Install, PutsOnlyTheProgramItsEntryItsIconAndItsResources)
                                                      "|share/icons/hicolor/scalable/apps/quillmesh\\.svg"
                                                      "|share/quillmesh/templates/[^/.][^/]*\\.xml"
                                                      "|share/quillmesh/images/([^/.][^/]*/)?[^/.][^/]*\\.(svg|png|jpg)"
+                                                     "|share/quillmesh/documents/[^/.][^/]*\\.pdf"
                                                      "|share/quillmesh/translations/[^/.][^/]*\\.qm)$"));
     const QStringList files = installedFiles();
     for (const QString &file : files)

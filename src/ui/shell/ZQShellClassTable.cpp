@@ -2,8 +2,10 @@
 //   registry.add<ZQSpeakerBarController>(QString::fromLatin1(ZQShellClassNames::kSpeakerBar));
 
 #include "ui/shell/ZQShellComponents.h"
+#include "ui/shell/ZQSpeakerBarController.h"
 
 void registerShellClasses(ZQShellClassRegistry &registry)
 {
-    Q_UNUSED(registry);
+    registry.add(QString::fromLatin1(ZQShellClassNames::kSpeakerBar),
+                 [] { return std::make_unique<ZQSpeakerBarController>(); });
 }
