@@ -1,6 +1,7 @@
 #include "ui/shell/ZQMainWindowController.h"
 
 #include "mediahost/QJDMSManagerLink.h"
+#include "mediahost/QJDMSSettingsAppController.h"
 #include "model/ZQRequestConstants.h"
 #include "model/registry/ZQGroupsManager.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
@@ -176,7 +177,8 @@ const std::vector<ZQMainWindowController::Observation> &ZQMainWindowController::
 
 ZQMainWindowController::ZQMainWindowController(ZQSpeakersManager &speakers, ZQPlayersManagerRole *players,
                                                const ZQShellClassRegistry &classes, QObject *parent)
-    : QObject(parent), m_speakers(speakers), m_players(players), m_classes(classes)
+    : QObject(parent), m_speakers(speakers), m_players(players), m_classes(classes),
+      m_loadSettingsModule([] { QJDMSSettingsAppController::sharedInstance(); })
 {
     m_noSpeakersController = std::make_unique<ZQNoSpeakerViewController>();
     m_noSpeakersController->setDelegate(this);
@@ -937,6 +939,8 @@ void ZQMainWindowController::tutorialDidClose()
     if (isFirstLaunchDone())
         return;
     if (!m_speakers.speakersList().isEmpty()) {
+        // The settings module holds the media-server manager the window works with.
+        m_loadSettingsModule();
         m_dmsSettingsController = createShellComponent(m_classes, QString::fromLatin1(ZQShellClassNames::kDMSSettingsWindow));
         if (auto *settings = dynamic_cast<ZQDMSSettingsWindowRole *>(m_dmsSettingsController.get())) {
             settings->displayMainWindow();

@@ -16,6 +16,7 @@
 #include "ui/shell/ZQNoSpeakerViewController.h"
 #include "ui/shell/ZQPlaylistsLink.h"
 #include "ui/shell/ZQShellComponents.h"
+#include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQWindow.h"
 
 #include <QObject>
@@ -26,16 +27,17 @@
 #include <vector>
 
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 
 #include <chrono>
+#include <optional>
 
 class QAction;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 class ZQMiniPopupController;
 
 class ZQCustomColorView;
@@ -80,6 +82,10 @@ public:
     // Builds the panes into the window's content (menu bar above them).
     void setWindow(ZQWindow *window);
     ZQWindow *mainWindow() const { return m_mainWindow; }
+
+    // Makes the media-server settings module (QJDMSSettingsAppController) before its window is
+    // shown; tests put a recorder in its place.
+    void setSettingsModuleLoader(std::function<void()> loader) { m_loadSettingsModule = std::move(loader); }
 
     // Tests see each handled notification (table row, handler name) before its handler runs.
     void setHandlerTrace(std::function<void(int row, const char *handler)> trace) { m_trace = std::move(trace); }
@@ -279,6 +285,7 @@ private:
     // The secondary window of that class, made once into `slot`; null while it is not registered.
     ZQShellComponent *makeWindow(std::unique_ptr<ZQShellComponent> &slot, const char *className);
     void watchWindow(QWidget *window);
+    void initAndShowTypedController(const char *className, int type);
     void addItemsToPlaylist(int row, const QString &doneToast);
     void refuseName(const char *toastKey, bool emptyField);
     void reloadPlaylistTable();
@@ -319,6 +326,7 @@ private:
     ZQPlayersManagerRole *m_players;
     const ZQShellClassRegistry &m_classes;
     std::function<void(int, const char *)> m_trace;
+    std::function<void()> m_loadSettingsModule;
 
     QPointer<ZQWindow> m_mainWindow;
     QPointer<QLabel> m_textField;

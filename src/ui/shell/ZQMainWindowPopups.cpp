@@ -390,7 +390,7 @@ void ZQMainWindowController::playlistDone()
         refuseName("PC_APP_PENDING_STRING57", false);
         return;
     }
-    if (isStringWithSpecialCharacters(name)) {
+    if (qm::isStringWithSpecialCharacters(name)) {
         refuseName("HTS_SID_PLAYLIST_NAMES_NOT_CONTAIN_SPECIAL", true);
         return;
     }

@@ -5,7 +5,6 @@
 
 #include "ui/shell/ZQMainWindowController.h"
 
-#include "mediahost/QJDMSSettingsAppController.h"
 #include "model/ZQRequestConstants.h"
 #include "model/registry/ZQSpeakersManager.h"
 #include "model/util/ZQUtils.h"
@@ -157,14 +156,15 @@ QList<ZQShellComponent *> ZQMainWindowController::windowControllersArray() const
     return list;
 }
 
-void ZQMainWindowController::initAndShowSettingsController(int type)
+void ZQMainWindowController::initAndShowTypedController(const char *className, int type)
 {
+    // One open window per class and type.
     for (const auto &controller : m_windowControllersArray) {
         const auto *typed = dynamic_cast<const ZQTypedWindowRole *>(controller.get());
-        if (controller->className() == QLatin1String(ZQShellClassNames::kSettingsWindow) && typed && typed->windowType() == type)
+        if (controller->className() == QLatin1String(className) && typed && typed->windowType() == type)
             return;
     }
-    auto controller = createShellComponent(m_classes, QString::fromLatin1(ZQShellClassNames::kSettingsWindow));
+    auto controller = createShellComponent(m_classes, QString::fromLatin1(className));
     auto *typed = dynamic_cast<ZQTypedWindowRole *>(controller.get());
     if (!typed)
         return;
@@ -173,20 +173,14 @@ void ZQMainWindowController::initAndShowSettingsController(int type)
     typed->showWindowWithType(type);
 }
 
+void ZQMainWindowController::initAndShowSettingsController(int type)
+{
+    initAndShowTypedController(ZQShellClassNames::kSettingsWindow, type);
+}
+
 void ZQMainWindowController::initAndShowSupportController(int type)
 {
-    for (const auto &controller : m_windowControllersArray) {
-        const auto *typed = dynamic_cast<const ZQTypedWindowRole *>(controller.get());
-        if (controller->className() == QLatin1String(ZQShellClassNames::kSupportWindow) && typed && typed->windowType() == type)
-            return;
-    }
-    auto controller = createShellComponent(m_classes, QString::fromLatin1(ZQShellClassNames::kSupportWindow));
-    auto *typed = dynamic_cast<ZQTypedWindowRole *>(controller.get());
-    if (!typed)
-        return;
-    watchWindow(controller->view());
-    m_windowControllersArray.push_back(std::move(controller));
-    typed->showWindowWithType(type);
+    initAndShowTypedController(ZQShellClassNames::kSupportWindow, type);
 }
 
 void ZQMainWindowController::softwareUpdate()
@@ -283,7 +277,7 @@ void ZQMainWindowController::appTutorial()
 void ZQMainWindowController::runDMSSetupWizard()
 {
     // The settings module holds the media-server manager; its window comes by class name.
-    QJDMSSettingsAppController::sharedInstance();
+    m_loadSettingsModule();
     if (!m_dmsSettingsController)
         m_dmsSettingsController = createShellComponent(m_classes, QString::fromLatin1(ZQShellClassNames::kDMSSettingsWindow));
     if (auto *settings = dynamic_cast<ZQDMSSettingsWindowRole *>(m_dmsSettingsController.get())) {
@@ -478,20 +472,17 @@ void ZQMainWindowController::windowWillClose(const qm::Notification &notificatio
     }
     if (drop(m_appTutorialController)) {
         if (!defaults.boolValue(kFirstLaunchKey))
-            qm::mainQueue().async([this] { tutorialDidClose(); });
+            qm::mainQueue().async([self = QPointer<ZQMainWindowController>(this)] {
+                if (self)
+                    self->tutorialDidClose();
+            });
         return;
     }
     // The media-server settings window leads the first launch on by itself when it closes.
     if (drop(m_dmsSettingsController))
         return;
-    if (windowOf(m_clockWindowController.get()) == w)
-        drop(m_clockWindowController);
-    if (windowOf(m_sleepTimerController.get()) == w)
-        drop(m_sleepTimerController);
-    if (windowOf(m_settingsWindowDevice.get()) == w)
-        drop(m_settingsWindowDevice);
-    if (windowOf(m_settingsUpdateWindowDevice.get()) == w)
-        drop(m_settingsUpdateWindowDevice);
+    drop(m_clockWindowController) || drop(m_sleepTimerController) || drop(m_settingsWindowDevice)
+        || drop(m_settingsUpdateWindowDevice);
     if (m_miniPopup && m_miniPopup->mainWindow() == w) {
         ZQDimViewController::removeLoaderFromView(m_mainView);
         endFor(w);
@@ -523,5 +514,7 @@ void ZQMainWindowController::showAppTutorial()
         qm::log("No tutorial window");
         return;
     }
+    if (auto *tutorial = dynamic_cast<ZQAppTutorialRole *>(m_appTutorialController.get()))
+        tutorial->showAppTutorial();
     showFirstLaunchWindow(m_appTutorialController);
 }

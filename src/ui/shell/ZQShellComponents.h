@@ -162,6 +162,8 @@ class ZQAppTutorialRole
 public:
     virtual ~ZQAppTutorialRole() = default;
     virtual void showWelcomeScreen() = 0;
+    // The first tutorial screen (the Home menu's Tutorial).
+    virtual void showAppTutorial() {}
 };
 
 // The per-speaker terms window (ZQTermAndConditionsForOneSpeaker).

@@ -1,6 +1,7 @@
 #include "ui/shell/ZQSpeakerBarController.h"
 
 #include "model/ZQRequestConstants.h"
+#include "model/ZQSpeakerLink.h"
 #include "model/registry/ZQGroupsManager.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
 #include "model/registry/ZQSpeakersManager.h"

@@ -13,6 +13,8 @@
 #include <QList>
 #include <QRect>
 
+#include <optional>
+
 #include <memory>
 #include <vector>
 

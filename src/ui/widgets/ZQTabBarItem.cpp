@@ -19,6 +19,8 @@
 #include <QPdfWriter>
 #include <QPointer>
 
+#include <limits>
+
 namespace {
 
 const QString kTiffType = QStringLiteral("image/tiff");

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QVariantMap>
 
+#include <optional>
+#include <utility>
+
 class QMimeData;
 
 class ZQTabBarItem;

@@ -5,6 +5,7 @@
 #include "ShellFixtures.h"
 
 #include "model/ZQRequestConstants.h"
+#include "platform/Resources.h"
 #include "model/sources/ZQCPMSource.h"
 #include "model/sources/ZQSourceSet.h"
 #include "model/speaker/ZQSpeakerGroup.h"
@@ -13,9 +14,16 @@
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/platform/Tag.h"
+#include "ui/platform/UrlOpener.h"
+#include "platform/Settings.h"
 #include "ui/widgets/ZQDimViewController.h"
 
 #include <QAction>
+#if __has_include(<QPdfView>)
+#include <QPdfDocument>
+#include <QPdfView>
+#define QM_TEST_PDF 1
+#endif
 #include <QMenu>
 
 namespace {
@@ -293,6 +301,44 @@ TEST_F(MainWindowMenusTest, WithTheRadioOffOwnDialogsAreUndimmedUnlessInFullScre
     pumpMainQueue();
     EXPECT_FALSE(dimmed()) << "radio off: the clean-up pass un-dims own windows";
     wifi->setPowerOn(true);
+}
+
+TEST_F(MainWindowMenusTest, TheFaqIsASettingOpenedOnlyOverTheWebAndTheLicencesAreOurPdf)
+{
+    build();
+    QList<QUrl> opened;
+    qm::ui::setUrlOpenerForTesting([&](const QUrl &url) { opened << url; });
+    item("menuItemFAQ")->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl(qm::settings::supportFaqAddress()));
+    qm::Defaults::standard().setText(QString::fromLatin1(qm::settings::kSupportFaqAddressKey), QStringLiteral("file:///etc/passwd"));
+    item("menuItemFAQ")->trigger();
+    EXPECT_EQ(opened.size(), 1) << "only http and https";
+    qm::Defaults::standard().setText(QString::fromLatin1(qm::settings::kSupportFaqAddressKey), QStringLiteral("https://example.org/faq"));
+    item("menuItemFAQ")->trigger();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1], QUrl(QStringLiteral("https://example.org/faq")));
+    qm::ui::setUrlOpenerForTesting({});
+
+    item("showOpenSourceLicenses")->trigger();
+    QWidget *licences = controller->openSourceLicenses();
+    ASSERT_NE(licences, nullptr);
+    EXPECT_TRUE(licences->isVisible());
+    EXPECT_EQ(controller->modalSessionWindow(), licences);
+    EXPECT_TRUE(ZQMainWindowController::canShowPdf());
+    auto *title = licences->findChild<QLabel *>(QStringLiteral("windowTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), qm::localized("HTS_SID_OPEN_SOURCE_LICENSES"));
+#ifdef QM_TEST_PDF
+    auto *pdf = licences->findChild<QPdfView *>(QStringLiteral("pdfViewOpenSourceLicenses"));
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_EQ(pdf->document()->pageCount(), 1) << "the licences PDF of the resources";
+    qm::test::renderToPng(licences, QStringLiteral("open_source_licenses"));
+#endif
+    controller->closeWindow();
+    pumpMainQueue();
+    EXPECT_FALSE(licences->isVisible());
+    EXPECT_EQ(controller->modalSession(), 0u);
 }
 
 } // namespace

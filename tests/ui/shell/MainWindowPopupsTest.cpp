@@ -5,6 +5,7 @@
 #include "ShellFixtures.h"
 
 #include "model/ZQRequestConstants.h"
+#include "platform/Resources.h"
 #include "model/content/ZQMusicItem.h"
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "support/FakeClock.h"
@@ -15,6 +16,9 @@
 #include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQToastPopup.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +34,19 @@ using qm::test::pumpMainQueue;
 bool isDimmed(QWidget *view)
 {
     return view && !view->findChildren<ZQDimView *>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
+}
+
+// The main window as a person sees it with the pop-up's window in front, centred.
+void renderPopupOverWindow(QWidget *window, QWidget *popup, const QString &name)
+{
+    QImage picture = qm::test::renderImage(window);
+    const QImage front = qm::test::renderImage(popup);
+    QPainter painter(&picture);
+    painter.drawImage((picture.width() - front.width()) / 2, (picture.height() - front.height()) / 2, front);
+    painter.end();
+    const QString path = qm::test::renderDirectory() + QLatin1Char('/') + name + QStringLiteral(".png");
+    QDir().mkpath(qm::test::renderDirectory());
+    EXPECT_TRUE(picture.save(path));
 }
 
 int toastsOn(QWidget *view)
@@ -118,8 +135,8 @@ TEST_F(MainWindowPopupsTest, ClosingTheMainWindowAsksAndOnlyYesEnds)
     EXPECT_EQ(controller->exitConfirmationText()->text(), qm::localized("HTS_SID_WANT_TO_EXIT"));
     EXPECT_EQ(controller->popupOkButton()->text(), qm::localized("COM_SID_YES"));
     EXPECT_TRUE(isDimmed(content()));
-    qm::test::renderToPng(window, QStringLiteral("exit_popup_dimmed_window"));
-    qm::test::renderToPng(popupWindow(), QStringLiteral("exit_popup"));
+    popupWindow()->resize(420, 240);
+    renderPopupOverWindow(window, popupWindow(), QStringLiteral("exit_popup_over_window"));
 
     // No: the pop-up and its session go, the window is un-dimmed.
     const quint64 session = controller->modalSession();
@@ -161,7 +178,8 @@ TEST_F(MainWindowPopupsTest, UngroupConfirmationSendsTheUngroupAndRetitles)
     EXPECT_EQ(controller->surroundungroupLabel()->text(), qm::localized("HTS_SID_TURN_OFF_STEREO_SURROUND_SPEAKER_PLAYBACK"));
     EXPECT_EQ(controller->modalSessionWindow(), popupWindow());
     EXPECT_TRUE(isDimmed(content()));
-    qm::test::renderToPng(popupWindow(), QStringLiteral("ungroup_popup"));
+    popupWindow()->resize(420, 240);
+    renderPopupOverWindow(window, popupWindow(), QStringLiteral("ungroup_popup_over_window"));
     controller->surroundpopupYes()->click();
     EXPECT_TRUE(fakeOf(main).waitForCommand("SetUngroup"));
     EXPECT_TRUE(fakeOf(sub).waitForCommand("SetUngroup"));
@@ -212,7 +230,7 @@ TEST_F(MainWindowPopupsTest, AddToPlaylistListFace)
     controller->onSingleClick();
     EXPECT_TRUE(controller->playlistCancelBtn()->isEnabled());
     popupWindow()->resize(360, 320);
-    qm::test::renderToPng(popupWindow(), QStringLiteral("add_to_playlist_list"));
+    renderPopupOverWindow(window, popupWindow(), QStringLiteral("add_to_playlist_list"));
     // Confirming without pending items saves nothing.
     controller->playlistSheetOk();
     EXPECT_EQ(playlists.store[0].songs.size(), 2);
@@ -251,20 +269,24 @@ TEST_F(MainWindowPopupsTest, NewPlaylistNames)
     controller->playlistCreate();
     EXPECT_TRUE(controller->playlistUpperView()->isVisibleTo(popupWindow()));
     EXPECT_EQ(controller->miniPopup()->miniPopupTitle()->text(), qm::localized("COM_TEXT_PLAYLIST_ADD_P_KR_LIST"));
-    qm::test::renderToPng(popupWindow(), QStringLiteral("add_to_playlist_name"));
+    popupWindow()->resize(360, 260);
+    renderPopupOverWindow(window, popupWindow(), QStringLiteral("add_to_playlist_name"));
 
     // Blanks only: one toast per 5 s.
     controller->playlistNameTextField()->setText(QStringLiteral("   "));
+    int toasts = toastsOn(content());
     controller->playlistDone();
-    EXPECT_EQ(toastsOn(content()), 1);
+    EXPECT_EQ(toastsOn(content()), toasts + 1);
+    toasts = toastsOn(content());
     controller->playlistDone();
-    EXPECT_EQ(toastsOn(content()), 1);
+    EXPECT_EQ(toastsOn(content()), toasts) << "a second try within 5 s shows nothing";
     clock.advance(5s);
     pumpMainQueue();
     // A refused character empties the field and toasts again.
     controller->playlistNameTextField()->setText(QStringLiteral("a:b"));
+    toasts = toastsOn(content());
     controller->playlistDone();
-    EXPECT_EQ(toastsOn(content()), 2);
+    EXPECT_EQ(toastsOn(content()), toasts + 1);
     EXPECT_TRUE(controller->playlistNameTextField()->text().isEmpty());
     EXPECT_NE(controller->miniPopup(), nullptr) << "the pop-up stays";
     // 65 bytes are refused as typed.
@@ -363,6 +385,7 @@ TEST_F(MainWindowPopupsTest, FirstLaunchChainOverRecordingWindows)
     ASSERT_NE(controller->modalSessionWindow(), nullptr);
     controller->modalSessionWindow()->close();
     EXPECT_TRUE(qm::test::pumpUntil([&] { return dmsShown == 1; }));
+    EXPECT_EQ(settingsModuleLoads, 1);
 
     // The terms window's close ends the first launch.
     qm::test::NotificationRecorder recorder({QStringLiteral("initBrowserWindow")});

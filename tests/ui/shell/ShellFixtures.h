@@ -304,6 +304,7 @@ protected:
         window->setWindowTitle(QStringLiteral("Quillmesh"));
         window->resize(1200, 760);
         window->customize();
+        controller->setSettingsModuleLoader([this] { ++settingsModuleLoads; });
         controller->setWindow(window);
         ASSERT_TRUE(showAndWait(window));
         pumpMainQueue();
@@ -323,6 +324,7 @@ protected:
     RecordingPlayersManager players;
     std::unique_ptr<ZQMainWindowController> controller;
     ZQWindow *window = nullptr;
+    int settingsModuleLoads = 0;
 };
 
 } // namespace qm::test

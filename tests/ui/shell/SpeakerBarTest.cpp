@@ -41,7 +41,7 @@ public:
             delete item;
         }
         for (const auto &entry : delegate->visibleSpeakers()) {
-            auto *button = new QPushButton(entry->name());
+            auto *button = new QPushButton(entry->itemName());
             button->setFixedSize(entry->group() ? 340 - 6 : 170 - 6, 44);
             row->addWidget(button);
         }
@@ -114,7 +114,7 @@ protected:
     {
         QStringList names;
         for (const auto &entry : bar->visibleSpeakers())
-            names << entry->name();
+            names << entry->itemName();
         return names;
     }
     // A group entry around `main` in place of its single entry.
