@@ -310,7 +310,8 @@ void ZQMainWindowController::buildOpenSourceLicenses()
     column->addWidget(title);
 #if QM_HAVE_QT_PDF
     auto *view = new QPdfView;
-    view->setDocument(new QPdfDocument(view));
+    // The document outlives the view: the view must be gone before the document closes.
+    view->setDocument(new QPdfDocument(this));
     view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     view->setPageMode(QPdfView::PageMode::MultiPage);
     m_pdfViewOpenSourceLicenses = view;

@@ -71,6 +71,8 @@ TEST_F(TabBarTest, ClickingLeavesOneTabOnAndOffsetsMoveTheRow)
     bar->decreaseOffsetBy(102);
     EXPECT_EQ(bar->itemsView()->x(), 0);
 
+    for (int i = 0; i < 3; ++i)
+        bar->items()[i]->setPosition(i);
     bar->replaceTabViewWithIndex(0, 2);
     EXPECT_EQ(bar->items()[0]->position(), 2);
     EXPECT_EQ(bar->items()[0]->index(), 0);
