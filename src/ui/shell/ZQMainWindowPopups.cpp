@@ -151,6 +151,11 @@ void ZQMainWindowController::putIntoPopup(QWidget *upper, QWidget *lower)
 {
     if (!m_miniPopup)
         return;
+    // Dark texts on the pop-up's white plate.
+    for (QLabel *label : {m_miniPopup->miniPopupTitle(), m_miniPopup->miniPopupSubTitle(), m_exitConfirmationText.data(),
+                          m_surroundungroupLabel.data(), m_noPlaylistLabel.data(), m_enterNameLabel.data()})
+        if (label)
+            qm::ui::setTextColor(label, Qt::black);
     takeOutPopupViews();
     if (upper)
         qm::ui::fillWithView(m_miniPopup->miniUpperView(), upper);
