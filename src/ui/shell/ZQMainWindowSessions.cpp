@@ -90,11 +90,9 @@ void ZQMainWindowController::closeModalDialogsUnlessFullScreen()
 
 void ZQMainWindowController::dimMainWindowAnew()
 {
-    QWidget *content = mainContentView();
-    if (!content)
-        return;
-    ZQDimViewController::removeLoaderFromView(content);
-    ZQDimViewController::presentLoaderOnView(content);
+    // Presenting takes the earlier dim views away first (a separate removal would also take the new one).
+    if (QWidget *content = mainContentView())
+        ZQDimViewController::presentLoaderOnView(content);
 }
 
 ZQShellComponent *ZQMainWindowController::makeWindow(std::unique_ptr<ZQShellComponent> &slot, const char *className)

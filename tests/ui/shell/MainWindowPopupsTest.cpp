@@ -229,6 +229,8 @@ TEST_F(MainWindowPopupsTest, AddToPlaylistListFace)
     controller->playlistSheetTable()->setCurrentRow(0);
     controller->onSingleClick();
     EXPECT_TRUE(controller->playlistCancelBtn()->isEnabled());
+    pumpMainQueue();
+    EXPECT_TRUE(isDimmed(content())) << "the pop-up dims the main window while it lives";
     popupWindow()->resize(360, 320);
     renderPopupOverWindow(window, popupWindow(), QStringLiteral("add_to_playlist_list"));
     // Confirming without pending items saves nothing.
