@@ -168,14 +168,14 @@ TEST_F(SpeakerBarTest, VisibleEntriesFollowTheStripsWidthRule)
     EXPECT_TRUE(panel->more);
     ASSERT_EQ(bar->visibleSpeakers().size(), 2);
     EXPECT_TRUE(bar->visibleSpeakers()[0]->group());
+    bar->view()->resize(700, 64);
+    qm::test::renderToPng(bar->view(), QStringLiteral("speaker_bar"));
 
     RecordingTabPanel::width = 400; // only the group fits
     reload();
     EXPECT_TRUE(panel->more);
     EXPECT_TRUE(bar->visibleSpeakers().isEmpty()) << "fewer than two fit: More alone";
     RecordingTabPanel::width = 700;
-    bar->view()->resize(700, 64);
-    qm::test::renderToPng(bar->view(), QStringLiteral("speaker_bar"));
 }
 
 TEST_F(SpeakerBarTest, AChoiceSelectsItsEntryByAddress)
