@@ -483,6 +483,8 @@ void ZQMainWindowController::windowWillClose(const qm::Notification &notificatio
     drop(m_clockWindowController) || drop(m_sleepTimerController) || drop(m_settingsWindowDevice)
         || drop(m_settingsUpdateWindowDevice);
     if (m_miniPopup && m_miniPopup->mainWindow() == w) {
+        // Closed by its own close button: our views leave it before it goes.
+        takeOutPopupViews();
         ZQDimViewController::removeLoaderFromView(m_mainView);
         endFor(w);
         m_miniPopup.release()->deleteLater();

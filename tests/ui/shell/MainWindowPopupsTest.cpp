@@ -148,6 +148,14 @@ TEST_F(MainWindowPopupsTest, ClosingTheMainWindowAsksAndOnlyYesEnds)
     EXPECT_FALSE(controller->shouldExit());
     EXPECT_EQ(terminate.count(), 0);
 
+    // The pop-up's own close button: it goes, and the next one is whole.
+    controller->showAppExitPopUp();
+    controller->miniPopup()->closeButton()->click();
+    pumpMainQueue();
+    EXPECT_EQ(controller->miniPopup(), nullptr);
+    EXPECT_EQ(controller->modalSession(), 0u);
+    ASSERT_NE(controller->exitConfirmationText(), nullptr);
+
     // A second request builds a new pop-up; Yes ends the application.
     controller->showAppExitPopUp();
     controller->showAppExitPopUp();
