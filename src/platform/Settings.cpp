@@ -52,6 +52,11 @@ QString pcMediaServerCapabilityMarker()
     return textOr(kPcMediaServerCapabilityMarkerKey, QStringLiteral("PCDMS"));
 }
 
+QString supportFaqAddress()
+{
+    return textOr(kSupportFaqAddressKey, QStringLiteral("http://www.example.com/support/faq"));
+}
+
 QString iTunesLibraryPath()
 {
     Defaults &defaults = Defaults::standard();

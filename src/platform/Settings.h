@@ -38,6 +38,10 @@ void setHubVersionMarker(const QString &marker);
 
 QString excludedSurroundModel(); // placeholder "SOUNDBAR-NO-SURROUND"
 QString makerWebSite();       // placeholder "http://www.example.com"
+
+// The support FAQ page the Home menu opens (http or https only).
+inline constexpr const char *kSupportFaqAddressKey = "SupportFaqAddress";
+QString supportFaqAddress();  // placeholder "http://www.example.com/support/faq"
 // The first recent library path, else "~/Music/iTunes/iTunes Music Library.xml"; "~" expanded.
 QString iTunesLibraryPath();
 void setITunesRecentDatabasePaths(const QStringList &paths);

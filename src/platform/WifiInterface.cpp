@@ -122,6 +122,14 @@ std::optional<QString> NetworkManagerWifi::currentNetworkName(const QString &int
     return QString::fromUtf8(ssid->toByteArray());
 }
 
+bool NetworkManagerWifi::isPowerOn() const
+{
+    if (!m_bus.isConnected() || wifiDevicePath(m_bus, m_timeoutMs, QString()).isEmpty())
+        return true;
+    const auto enabled = property(m_bus, m_timeoutMs, kManagerPath, kManagerInterface, QStringLiteral("WirelessEnabled"));
+    return !enabled || enabled->toBool();
+}
+
 QStringList wifiChangeNotifications()
 {
     return {QString::fromLatin1(kWifiModeDidChangeNotification),        QString::fromLatin1(kWifiSSIDDidChangeNotification),

@@ -24,6 +24,8 @@ public:
     // not joined (Wi-Fi off, no network); nothing when there is no Wi-Fi interface of that name.
     // An empty name asks the first Wi-Fi interface there is.
     virtual std::optional<QString> currentNetworkName(const QString &interfaceName) const = 0;
+    // Whether the Wi-Fi radio is on. A computer without a Wi-Fi device counts as on.
+    virtual bool isPowerOn() const { return true; }
 
     // The interface the program uses: NetworkManager on the system bus unless a test installed
     // another. Safe from any thread.
@@ -39,6 +41,8 @@ public:
     explicit NetworkManagerWifi(const QDBusConnection &bus = QDBusConnection::systemBus(), int timeoutMs = 2000);
 
     std::optional<QString> currentNetworkName(const QString &interfaceName) const override;
+    // NetworkManager's radio switch ("WirelessEnabled"); on without a bus or a Wi-Fi device.
+    bool isPowerOn() const override;
 
 private:
     QDBusConnection m_bus;

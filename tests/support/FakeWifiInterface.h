@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QMutex>
 
+#include <atomic>
+
 namespace qm::test {
 
 class FakeWifiInterface : public WifiInterface
@@ -21,6 +23,9 @@ public:
         m_networks.insert(interfaceName, networkName);
     }
 
+    void setPowerOn(bool on) { m_powerOn = on; }
+    bool isPowerOn() const override { return m_powerOn; }
+
     std::optional<QString> currentNetworkName(const QString &interfaceName) const override
     {
         QMutexLocker lock(&m_lock);
@@ -32,6 +37,7 @@ public:
     }
 
 private:
+    std::atomic<bool> m_powerOn{true};
     mutable QMutex m_lock; // guards the fields below
     QString m_first;
     QHash<QString, QString> m_networks;

@@ -93,10 +93,9 @@ ZQAppDelegate::ZQAppDelegate(Environment environment)
     m_menuItem = m_mainWindowController->homeMenu()->menuAction();
     m_clockMenu = m_mainWindowController->clockMenu()->menuAction();
     m_settingsMenuItem = m_mainWindowController->settingsMenu()->menuAction();
-    m_quitItem = m_mainWindowController->homeMenu()->addAction(qm::localized("QM_MENU_QUIT"));
-    m_quitItem->setShortcut(QKeySequence::Quit);
-    connect(m_quitItem, &QAction::triggered, this, &ZQAppDelegate::terminate);
-    // The confirmation asks again to terminate, after the call that showed it has returned.
+    // The Exit Program item (with the quit shortcut) asks through terminationRequested, like the
+    // confirmation's Yes, after the call that raised it has returned.
+    m_quitItem = m_mainWindowController->menuItem(QStringLiteral("menuItemExitProgram"));
     connect(m_mainWindowController.get(), &ZQMainWindowController::terminationRequested, this, &ZQAppDelegate::terminate,
             Qt::QueuedConnection);
 

@@ -1,6 +1,7 @@
 #include "ui/shell/ZQMainWindowController.h"
 
 #include "mediahost/QJDMSManagerLink.h"
+#include "mediahost/QJDMSSettingsAppController.h"
 #include "model/ZQRequestConstants.h"
 #include "model/registry/ZQGroupsManager.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
@@ -142,7 +143,7 @@ const std::vector<ZQMainWindowController::Observation> &ZQMainWindowController::
         QM_OBSERVE(kZQSpeakerListDidUpdate, willSelectSpeaker, c->willSelectSpeaker(n)),
         QM_OBSERVE(kZQSpeakerGroupCreationDidEnd, willSelectSpeaker, c->willSelectSpeaker(n)),
         QM_OBSERVE(kZQSpeakerGroupStateDidChange, willSelectSpeaker, c->willSelectSpeaker(n)),
-        QM_OBSERVE(willClose, windowWillClose, c->windowWillClose()),
+        QM_OBSERVE(willClose, windowWillClose, c->windowWillClose(n)),
         QM_OBSERVE(kUICSpkNameNotification, updateWindowTitle, c->updateWindowTitle()),
         QM_OBSERVE(kZQEnableAllCPSourcesChangedNotification, configureServicesSettingsMenu, c->configureServicesSettingsMenu()),
         QM_OBSERVE(kCPMclearallsongsNotification, playernomusic, c->playernomusic()),
@@ -155,7 +156,7 @@ const std::vector<ZQMainWindowController::Observation> &ZQMainWindowController::
         QM_OBSERVE(kCPMSignInStatusNotification, hideQueuearea, c->hideQueuearea()),
         QM_OBSERVE(kDeviceSelectedFromSourceList, hideQueueareaOnDMS, c->hideQueueareaOnDMS()),
         QM_OBSERVE(kCPMSignOutStatusNotification, setplayerforsignout, c->setplayerforsignout(n)),
-        QM_OBSERVE(kShowAddToPlaylist, savePlaylist, c->savePlaylist()),
+        QM_OBSERVE(kShowAddToPlaylist, savePlaylist, c->savePlaylist(&n)),
         QM_OBSERVE(kDisplayOtherMusicSources, showOtherMusicSources, c->showOtherMusicSources()),
         QM_OBSERVE(kHideOtherMusicSources, currentFuncChange, c->currentFuncChange(n)),
         QM_OBSERVE(kDMSShowTerNCondition, showTermAndConditionForOneSpeaker, c->showTermAndConditionForOneSpeaker()),
@@ -176,7 +177,8 @@ const std::vector<ZQMainWindowController::Observation> &ZQMainWindowController::
 
 ZQMainWindowController::ZQMainWindowController(ZQSpeakersManager &speakers, ZQPlayersManagerRole *players,
                                                const ZQShellClassRegistry &classes, QObject *parent)
-    : QObject(parent), m_speakers(speakers), m_players(players), m_classes(classes)
+    : QObject(parent), m_speakers(speakers), m_players(players), m_classes(classes),
+      m_loadSettingsModule([] { QJDMSSettingsAppController::sharedInstance(); })
 {
     m_noSpeakersController = std::make_unique<ZQNoSpeakerViewController>();
     m_noSpeakersController->setDelegate(this);
@@ -193,6 +195,9 @@ ZQMainWindowController::ZQMainWindowController(ZQSpeakersManager &speakers, ZQPl
 ZQMainWindowController::~ZQMainWindowController()
 {
     m_tokens.clear();
+    m_miniPopup.reset();
+    if (m_modalSession)
+        qm::ui::ModalRunner::instance().endModalSession(m_modalSession);
     if (m_mainWindow && m_mainWindow->morePopupDelegate() == this)
         m_mainWindow->setMorePopupDelegate(nullptr);
     // The components delete their views, which leaves the panes empty.
@@ -208,6 +213,24 @@ ZQMainWindowController::~ZQMainWindowController()
     m_setupController.reset();
     m_dmsSettingsController.reset();
     m_termAndConditionsForOneSpeaker.reset();
+    m_settingsWindowDevice.reset();
+    m_settingsUpdateWindowDevice.reset();
+    m_settingsHubWindow.reset();
+    m_alarmViewController.reset();
+    m_clockWindowController.reset();
+    m_sleepTimerController.reset();
+    m_updateCheck.reset();
+    m_velmoraQuillmesh.reset();
+    m_windowControllersArray.clear();
+    delete m_openSourceLicenses.data();
+    delete m_surroundminiUpperView.data();
+    delete m_surroundminiDownView.data();
+    delete m_miniUpperView.data();
+    delete m_miniDownView.data();
+    delete m_playlistsheetUpperView.data();
+    delete m_playlistsheetDownView.data();
+    delete m_playlistUpperView.data();
+    delete m_playlistDownView.data();
     delete m_hardwareConnectionScreen.data();
     m_noSpeakersController.reset();
 }
@@ -233,6 +256,8 @@ void ZQMainWindowController::setWindow(ZQWindow *window)
         return;
     m_mainWindow = window;
     window->installEventFilter(this);
+    ZQMiniPopupController::setApplicationMainWindow(window);
+    qm::ui::WindowNotifications::install();
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -309,19 +334,12 @@ void ZQMainWindowController::setWindow(ZQWindow *window)
     putIntoPane(m_browserView, viewOf(sourceViewController()));
 
     buildTitleLabel();
+    buildPopupViews();
+    buildOpenSourceLicenses();
+    titleMenus();
     if (!qm::Reachability::anyNetworkIsReachable())
         didChangeNetworkState();
     window->setMorePopupDelegate(this);
-}
-
-void ZQMainWindowController::buildMenus(QWidget *content)
-{
-    // Under our title bar; titles are set when the menus are shown (the application delegate).
-    m_menuBar = new QMenuBar(content);
-    m_menuBar->setNativeMenuBar(false);
-    m_homeMenu = m_menuBar->addMenu(qm::localized("HTS_SID_HOME"));
-    m_clockMenu = m_menuBar->addMenu(qm::localized("COM_TV_SID_CLOCK"));
-    m_settingsMenu = m_menuBar->addMenu(qm::localized("OSD_HOME_SETTINGS"));
 }
 
 void ZQMainWindowController::buildTitleLabel()
@@ -351,6 +369,13 @@ void ZQMainWindowController::buildTitleLabel()
 
 bool ZQMainWindowController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+        // The windows this controller is the delegate of ask it before they close.
+        if (!windowShouldClose(static_cast<QWidget *>(watched))) {
+            event->ignore();
+            return true;
+        }
+    }
     if (watched == m_mainWindow) {
         if (event->type() == QEvent::WindowStateChange)
             updateWindowTitle(); // entering or leaving full screen
@@ -484,19 +509,12 @@ void ZQMainWindowController::willSelectSpeaker(const qm::Notification &notificat
     const auto group = speaker ? ZQGroupsManager::current().groupForSpeaker(speaker) : nullptr;
     const auto groupMain = group ? group->mainSpeaker() : nullptr;
     const int groupMode = groupMain ? groupMain->groupMode() : 0;
-    auto *player = dynamic_cast<ZQPlayerRole *>(m_players ? m_players->currentPlayer() : nullptr);
-    if (player) {
-        if (group && groupMode == 2) {
-            setWhiteTitle(player->groupBtn(), QStringLiteral("COM_STR_SETUP"));
-            setWhiteTitle(player->surroundBtn(), QStringLiteral("COM_POPUP_UNGROUP_KR_BALNK"));
-        } else if (group && group->status() == ZQSpeakerGroup::Complete) {
-            setWhiteTitle(player->groupBtn(), QStringLiteral("COM_SID_EDIT"));
-            setWhiteTitle(player->surroundBtn(), QStringLiteral("COM_POPUP_UNGROUP_KR_BALNK"));
-        } else {
-            setWhiteTitle(player->groupBtn(), QStringLiteral("COM_SID_GROUP"));
-            setWhiteTitle(player->surroundBtn(), QStringLiteral("HTS_OSD_SURROUND"));
-        }
-    }
+    if (group && groupMode == 2)
+        setPlayerButtonTitles("COM_STR_SETUP", "COM_POPUP_UNGROUP_KR_BALNK");
+    else if (group && group->status() == ZQSpeakerGroup::Complete)
+        setPlayerButtonTitles("COM_SID_EDIT", "COM_POPUP_UNGROUP_KR_BALNK");
+    else
+        setPlayerButtonTitles("COM_SID_GROUP", "HTS_OSD_SURROUND");
 
     const auto entry = selectedEntry();
     if (entry && entry->group())
@@ -508,6 +526,15 @@ void ZQMainWindowController::willSelectSpeaker(const qm::Notification &notificat
         setGroupVolumePane(0, 0);
         hideQueuearea();
     }
+}
+
+void ZQMainWindowController::setPlayerButtonTitles(const char *groupKey, const char *surroundKey)
+{
+    auto *player = dynamic_cast<ZQPlayerRole *>(m_players ? m_players->currentPlayer() : nullptr);
+    if (!player)
+        return;
+    setWhiteTitle(player->groupBtn(), QString::fromLatin1(groupKey));
+    setWhiteTitle(player->surroundBtn(), QString::fromLatin1(surroundKey));
 }
 
 void ZQMainWindowController::updateBrowserViewContentFromSpeaker(const std::shared_ptr<void> &object)
@@ -880,14 +907,6 @@ void ZQMainWindowController::startDMSServer()
     });
 }
 
-// ---- quitting
-
-void ZQMainWindowController::showAppExitPopUp()
-{
-    m_shouldExit = true;
-    emit terminationRequested();
-}
-
 // ---- the first-launch windows
 
 void ZQMainWindowController::showFirstLaunchWindow(std::unique_ptr<ZQShellComponent> &slot)
@@ -895,10 +914,8 @@ void ZQMainWindowController::showFirstLaunchWindow(std::unique_ptr<ZQShellCompon
     QWidget *window = viewOf(slot.get());
     if (!window)
         return;
-    auto &modal = qm::ui::ModalRunner::instance();
-    if (m_modalSession)
-        modal.endModalSession(m_modalSession);
-    m_modalSession = modal.beginModalSession(window);
+    watchWindow(window);
+    beginModalSession(window);
 }
 
 void ZQMainWindowController::showNotConnectedWiFiScreen()
@@ -922,6 +939,8 @@ void ZQMainWindowController::tutorialDidClose()
     if (isFirstLaunchDone())
         return;
     if (!m_speakers.speakersList().isEmpty()) {
+        // The settings module holds the media-server manager the window works with.
+        m_loadSettingsModule();
         m_dmsSettingsController = createShellComponent(m_classes, QString::fromLatin1(ZQShellClassNames::kDMSSettingsWindow));
         if (auto *settings = dynamic_cast<ZQDMSSettingsWindowRole *>(m_dmsSettingsController.get())) {
             settings->displayMainWindow();
@@ -966,12 +985,8 @@ void ZQMainWindowController::runAddSpeakerWizard()
 
 void ZQMainWindowController::showTermAndConditionForOneSpeaker()
 {
-    auto &modal = qm::ui::ModalRunner::instance();
-    if (m_modalSession) {
-        modal.endModalSession(m_modalSession);
-        m_modalSession = 0;
-    }
-    modal.stopModal();
+    endModalSession();
+    qm::ui::ModalRunner::instance().stopModal();
     if (!m_termAndConditionsForOneSpeaker)
         m_termAndConditionsForOneSpeaker = createShellComponent(m_classes, QString::fromLatin1(ZQShellClassNames::kTermsWindow));
     auto *terms = dynamic_cast<ZQTermsWindowRole *>(m_termAndConditionsForOneSpeaker.get());

@@ -14,7 +14,9 @@
 
 #include "platform/NotificationCenter.h"
 #include "ui/shell/ZQNoSpeakerViewController.h"
+#include "ui/shell/ZQPlaylistsLink.h"
 #include "ui/shell/ZQShellComponents.h"
+#include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQWindow.h"
 
 #include <QObject>
@@ -24,10 +26,19 @@
 #include <memory>
 #include <vector>
 
-class QLabel;
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
-
 #include <QMenuBar>
+#include <QPushButton>
+
+#include <chrono>
+#include <optional>
+
+class QAction;
+class ZQMiniPopupController;
 
 class ZQCustomColorView;
 class ZQHardwareConnectionScreen;
@@ -72,6 +83,10 @@ public:
     void setWindow(ZQWindow *window);
     ZQWindow *mainWindow() const { return m_mainWindow; }
 
+    // Makes the media-server settings module (QJDMSSettingsAppController) before its window is
+    // shown; tests put a recorder in its place.
+    void setSettingsModuleLoader(std::function<void()> loader) { m_loadSettingsModule = std::move(loader); }
+
     // Tests see each handled notification (table row, handler name) before its handler runs.
     void setHandlerTrace(std::function<void(int row, const char *handler)> trace) { m_trace = std::move(trace); }
 
@@ -113,11 +128,48 @@ public:
     void hideNoSPeakersView();
     void startDMSServer();
 
-    // ---- quitting
+    // ---- quitting, the exit and ungroup confirmations
     bool shouldExit() const { return m_shouldExit; }
     void setShouldExit(bool exit) { m_shouldExit = exit; }
-    // Until the exit confirmation exists: agrees at once and asks again to terminate.
+    // Every quit and every close of the main window comes here while the exit is not confirmed.
     void showAppExitPopUp();
+    void drawMiniPopup(QWidget *upper, QWidget *lower, const QString &title);
+    void popupOk();
+    void popupCancel();
+    void drawSurroundminipopup();
+    void popupYes();
+    void popupNo();
+    void buttonPressedOnMiniPopup(bool answer) { m_shouldCloseTopWindow = answer; }
+    bool shouldCloseTopWindow() const { return m_shouldCloseTopWindow; }
+    QWidget *minipopupwindowobj() const;
+    ZQMiniPopupController *miniPopup() const { return m_miniPopup.get(); }
+    QLabel *exitConfirmationText() const { return m_exitConfirmationText; }
+    QPushButton *popupOkButton() const { return m_popupOk; }
+    QPushButton *popupCancelButton() const { return m_popupCancel; }
+    QLabel *surroundungroupLabel() const { return m_surroundungroupLabel; }
+    QPushButton *surroundpopupYes() const { return m_surroundpopupYes; }
+    QPushButton *surroundpopupNo() const { return m_surroundpopupNo; }
+
+    // ---- the add-to-playlist pop-up
+    void savePlaylist(const qm::Notification *notification = nullptr);
+    void onSingleClick();
+    void doubleClickRow();
+    void playlistSheetOk() { doubleClickRow(); }
+    void playlistSheetCancel();
+    void playlistCreate();
+    void playlistCancel();
+    void playlistDone();
+    // After a refused name, the next refusal toasts again only this much later.
+    static constexpr std::chrono::milliseconds kToastGuardDelay{5000};
+    QListWidget *playlistSheetTable() const { return m_playlistSheetTable; }
+    QLabel *noPlaylistLabel() const { return m_noPlaylistLabel; }
+    QPushButton *playlistcreateBtn() const { return m_playlistcreateBtn; }
+    QPushButton *playlistCancelBtn() const { return m_playlistCancelBtn; }
+    QLineEdit *playlistNameTextField() const { return m_playlistNameTextField; }
+    QPushButton *playlistdoneBtn() const { return m_playlistdoneBtn; }
+    QPushButton *playlistcanBtn() const { return m_playlistcanBtn; }
+    QWidget *playlistUpperView() const { return m_playlistUpperView; }
+    QWidget *playlistsheetUpperView() const { return m_playlistsheetUpperView; }
 
     // ---- the first-launch windows: a window nobody registered counts as closed at once
     void showNotConnectedWiFiScreen();
@@ -125,15 +177,51 @@ public:
     void showTermAndConditionForOneSpeaker();
     void newSpeakeradded(const std::shared_ptr<ZQSpeaker> &speaker) { m_speakerForTermAndConditon = speaker; }
 
-    // ---- handlers of the menus, window closing and pop-ups: observed from the start, filled by
-    // their own work
-    void configurationSpeakerSettingsMenu() {}
-    void configureServicesSettingsMenu() {}
-    void hideAndShowSettingsOnGroupAndSurround() {}
-    void windowWillClose() {}
-    void savePlaylist() {}
-    void drawSurroundminipopup() {}
-    void hideAllModalDialogs() {}
+    // ---- the menus
+    void configurationSpeakerSettingsMenu();
+    void configureServicesSettingsMenu();
+    void hideAndShowSettingsOnGroupAndSurround();
+    void serviceSettingsMenuAction(QAction *item);
+    void enableCP(QAction *item);
+    // The tag of a service item by the source's name, and the identifier a tag stands for.
+    static int serviceTagForName(const QString &name);
+    static QString sourceIdentifierForTag(int tag);
+    // A menu item by its action's name (editName, Equalizer, ...) or outlet (menuItemClock, ...).
+    QAction *menuItem(const QString &name) const { return m_menuItems.value(name); }
+    QMenu *servicesMenuItem() const { return m_servicesMenu; }
+
+    // ---- the menu commands and their windows
+    void showSettingsView(int page);
+    void initAndShowSettingsController(int type);
+    void initAndShowSupportController(int type);
+    void runDMSSetupWizard();
+    void launchZQManualSpeakerUpdateWindow();
+    void softwareUpdate();
+    void showhubWirelessBand();
+    void showAlarmWindow();
+    void clock();
+    void showSpeakersSleepTimer();
+    void velmoraQuillmesh();
+    void contactVelmora();
+    void faq();
+    void appTutorial();
+    void showOpenSourceLicenses();
+    void closeWindow();
+    QWidget *openSourceLicenses() const { return m_openSourceLicenses; }
+    ZQShellComponent *settingsWindowDevice() const { return m_settingsWindowDevice.get(); }
+    ZQShellComponent *settingsUpdateWindowDevice() const { return m_settingsUpdateWindowDevice.get(); }
+    QList<ZQShellComponent *> windowControllersArray() const;
+    // Opens the licences window even when no PDF viewer is there (false when it cannot show one).
+    static bool canShowPdf();
+
+    // ---- modal coordination and window closing
+    void hideAllModalDialogs();
+    bool windowShouldClose(QWidget *window);
+    void windowWillClose(const qm::Notification &notification);
+    void showAppTutorial();
+    quint64 modalSession() const { return m_modalSession; }
+    // The window of the stored modal session, or null.
+    QWidget *modalSessionWindow() const { return m_modalWindow; }
 
     // ---- panes and their controllers
     QWidget *mainView() const { return m_mainView; }
@@ -181,6 +269,32 @@ protected:
 private:
     void registerObservers();
     void buildMenus(QWidget *content);
+    QAction *addMenuItem(QMenu *menu, const QString &name, const QString &titleKey, void (ZQMainWindowController::*action)(),
+                         const char *windowClass = nullptr);
+    void titleMenus();
+    void buildPopupViews();
+    void buildOpenSourceLicenses();
+    // The modal session: at most one; the stored one ends before a new one begins.
+    void beginModalSession(QWidget *window);
+    void endModalSession();
+    // Ends the pop-up's session (when it is the stored one), closes its window and drops it.
+    void dropMiniPopup();
+    void closeModalDialogsUnlessFullScreen();
+    void dimMainWindowAnew();
+    bool isRegistered(const char *className) const;
+    // The secondary window of that class, made once into `slot`; null while it is not registered.
+    ZQShellComponent *makeWindow(std::unique_ptr<ZQShellComponent> &slot, const char *className);
+    void watchWindow(QWidget *window);
+    void initAndShowTypedController(const char *className, int type);
+    void addItemsToPlaylist(int row, const QString &doneToast);
+    void refuseName(const char *toastKey, bool emptyField);
+    void reloadPlaylistTable();
+    // Takes every view this controller puts into the pop-up back out of it.
+    void takeOutPopupViews();
+    void putIntoPopup(QWidget *upper, QWidget *lower);
+    void setPlayerButtonTitles(const char *groupKey, const char *surroundKey);
+    // Runs a confirming window's own confirmation; true when it may close.
+    bool confirmClose(ZQShellComponent *controller, bool endSessionFirst);
     void buildTitleLabel();
 
     // Sets the width of the queue column and the gap before it.
@@ -212,6 +326,7 @@ private:
     ZQPlayersManagerRole *m_players;
     const ZQShellClassRegistry &m_classes;
     std::function<void(int, const char *)> m_trace;
+    std::function<void()> m_loadSettingsModule;
 
     QPointer<ZQWindow> m_mainWindow;
     QPointer<QLabel> m_textField;
@@ -248,6 +363,53 @@ private:
     // Owned by the players manager.
     QPointer<ZQShellComponent> m_playerViewController;
     quint64 m_modalSession = 0;
+    QPointer<QWidget> m_modalWindow;
+
+    QHash<QString, QAction *> m_menuItems;
+    QPointer<QMenu> m_servicesMenu;
+    QPointer<QMenu> m_deviceSettingsMenu;
+    QPointer<QMenu> m_supportMenu;
+
+    std::unique_ptr<ZQShellComponent> m_settingsWindowDevice;
+    std::unique_ptr<ZQShellComponent> m_settingsUpdateWindowDevice;
+    std::unique_ptr<ZQShellComponent> m_settingsHubWindow;
+    std::unique_ptr<ZQShellComponent> m_alarmViewController;
+    std::unique_ptr<ZQShellComponent> m_clockWindowController;
+    std::unique_ptr<ZQShellComponent> m_sleepTimerController;
+    std::unique_ptr<ZQShellComponent> m_updateCheck;
+    std::unique_ptr<ZQShellComponent> m_velmoraQuillmesh;
+    std::vector<std::unique_ptr<ZQShellComponent>> m_windowControllersArray;
+    QPointer<QWidget> m_openSourceLicenses;
+    QPointer<QLabel> m_windowTitle;
+    QPointer<QWidget> m_pdfViewOpenSourceLicenses;
+
+    std::unique_ptr<ZQMiniPopupController> m_miniPopup;
+    QPointer<QWidget> m_miniUpperView;
+    QPointer<QWidget> m_miniDownView;
+    QPointer<QWidget> m_surroundminiUpperView;
+    QPointer<QWidget> m_surroundminiDownView;
+    QPointer<QLabel> m_exitConfirmationText;
+    QPointer<QPushButton> m_popupOk;
+    QPointer<QPushButton> m_popupCancel;
+    QPointer<QLabel> m_surroundungroupLabel;
+    QPointer<QPushButton> m_surroundpopupYes;
+    QPointer<QPushButton> m_surroundpopupNo;
+    bool m_shouldCloseTopWindow = false;
+
+    std::optional<ZQMusicItemArray> m_musicItems;
+    bool m_popup = true;
+    QPointer<QWidget> m_playlistsheetUpperView;
+    QPointer<QWidget> m_playlistsheetDownView;
+    QPointer<QWidget> m_playlistUpperView;
+    QPointer<QWidget> m_playlistDownView;
+    QPointer<QListWidget> m_playlistSheetTable;
+    QPointer<QLabel> m_noPlaylistLabel;
+    QPointer<QPushButton> m_playlistcreateBtn;
+    QPointer<QPushButton> m_playlistCancelBtn;
+    QPointer<QLabel> m_enterNameLabel;
+    QPointer<QLineEdit> m_playlistNameTextField;
+    QPointer<QPushButton> m_playlistdoneBtn;
+    QPointer<QPushButton> m_playlistcanBtn;
 
     int m_queueWidth = 0;
     int m_browserQueueGapValue = 0;

@@ -2,6 +2,7 @@
 //   registry.add<ZQSpeakerBarController>(QString::fromLatin1(ZQShellClassNames::kSpeakerBar));
 
 #include "ui/shell/ZQShellComponents.h"
+#include "ui/shell/ZQSpeakerBarController.h"
 
 #include "ui/player/ZQDefaultPlayerViewController.h"
 #include "ui/player/ZQInputPlayers.h"
@@ -17,4 +18,6 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQAuxPlayerViewController>(QStringLiteral("ZQAuxPlayerViewController"));
     registry.add<ZQNoMusicPlayerViewController>(QString::fromLatin1(ZQShellClassNames::kNoMusicPlayer));
     registry.add<ZQDevicePlayerViewController>(QStringLiteral("ZQDevicePlayerViewController"));
+    registry.add(QString::fromLatin1(ZQShellClassNames::kSpeakerBar),
+                 [] { return std::make_unique<ZQSpeakerBarController>(); });
 }

@@ -184,6 +184,8 @@ class ZQAppTutorialRole
 public:
     virtual ~ZQAppTutorialRole() = default;
     virtual void showWelcomeScreen() = 0;
+    // The first tutorial screen (the Home menu's Tutorial).
+    virtual void showAppTutorial() {}
 };
 
 // The per-speaker terms window (ZQTermAndConditionsForOneSpeaker).
@@ -206,6 +208,68 @@ public:
 
 // The new-speaker set-up wizard (ZQSpeakerWinController) plays no role beyond its window.
 
+// A window that asks its own confirmation before it closes (the tutorial, the set-up wizard).
+class ZQConfirmingWindowRole
+{
+public:
+    virtual ~ZQConfirmingWindowRole() = default;
+    // Shows the confirmation; its answer reaches ZQMainWindowController::buttonPressedOnMiniPopup.
+    virtual void drawMiniPopup() = 0;
+    // The confirmation's window, run modally until answered; null when none is shown.
+    virtual QWidget *minipopupwindowobj() = 0;
+};
+
+// ---- roles of the secondary windows the menus open (their view() is the window)
+
+// The per-speaker settings window (ZQSettingsWindowDevice), one page at a time.
+class ZQSettingsWindowDeviceRole
+{
+public:
+    virtual ~ZQSettingsWindowDeviceRole() = default;
+    virtual void showEditNameDeviceSettings() = 0;
+    virtual void showEqualizerDeviceSettings() = 0;
+    virtual void showFrontLEDDeviceSettings() = 0;
+    virtual void showSoundfeedbackSettings() = 0;
+    virtual void showSoftwareUpdateDeviceSettings() = 0;
+    virtual void showCountinuosPlayStatusSettings() = 0;
+    virtual void showHubWirelessBandSettings() = 0;
+    virtual void showNetworkStatuSettings() = 0;
+    virtual void showTethraSettings() = 0;
+    virtual void showSoundNetworkStatusStandby() = 0;
+    virtual void showTermsAndCondition() = 0;
+    virtual void showSupportDeviceID() = 0;
+    virtual void showSleepTimer() = 0;
+};
+
+// The all-speakers settings window (ZQSettingsWindowController) and the support window
+// (ZQSupportWindowController): one open window per type.
+class ZQTypedWindowRole
+{
+public:
+    virtual ~ZQTypedWindowRole() = default;
+    virtual int windowType() const = 0;
+    // showSettingsWindowWithType / showSupportWindowWithType.
+    virtual void showWindowWithType(int type) = 0;
+};
+
+// A window that shows and runs itself (ZQClockWindowController::showClockWindow,
+// ZQSpeakerSleepTimerWindowController::showSleepWindow).
+class ZQSelfShowingWindowRole
+{
+public:
+    virtual ~ZQSelfShowingWindowRole() = default;
+    virtual void showWindow() = 0;
+};
+
+// The manual speaker update (ZQManualSpeakerUpdate).
+class ZQManualSpeakerUpdateRole
+{
+public:
+    virtual ~ZQManualSpeakerUpdateRole() = default;
+    virtual void loadProgressView() = 0;
+};
+
+
 // Class names the shell asks for.
 namespace ZQShellClassNames {
 inline constexpr const char *kPlayersManager = "ZQPlayersManager";
@@ -226,4 +290,14 @@ inline constexpr const char *kTermsWindow = "ZQTermAndConditionsForOneSpeaker";
 inline constexpr const char *kCreateGroupController = "ZQCreateGroupController";
 inline constexpr const char *kSurroundSetup = "ZQSurroundSetup";
 inline constexpr const char *kSettingsWindowDevice = "ZQSettingsWindowDevice";
+// The same class from its software-update interface file.
+inline constexpr const char *kSettingsWindowDeviceUpdate = "ZQSettingsWindowDeviceUpdate";
+inline constexpr const char *kSettingsWindow = "ZQSettingsWindowController";
+inline constexpr const char *kSupportWindow = "ZQSupportWindowController";
+inline constexpr const char *kHubWirelessBand = "ZQHUBWirelessBand";
+inline constexpr const char *kAlarm = "ZQAlarmViewController";
+inline constexpr const char *kClock = "ZQClockWindowController";
+inline constexpr const char *kSleepTimer = "ZQSpeakerSleepTimerWindowController";
+inline constexpr const char *kManualSpeakerUpdate = "ZQManualSpeakerUpdate";
+inline constexpr const char *kSystemInformation = "ZQVelmoraQuillmesh";
 } // namespace ZQShellClassNames

@@ -260,6 +260,9 @@ TEST_F(AppDelegateTest, QuittingAsksTheMainWindowAndSignalsEndInOrder)
     QObject::connect(&app, &ZQAppDelegate::quitRequested, [&] { ++quits; });
     EXPECT_FALSE(app.mainWindowController()->shouldExit());
     EXPECT_FALSE(app.applicationShouldTerminate()); // asks first
+    EXPECT_FALSE(app.mainWindowController()->shouldExit());
+    ASSERT_NE(app.mainWindowController()->miniPopup(), nullptr);
+    app.mainWindowController()->popupOk(); // the exit confirmation's Yes
     EXPECT_TRUE(app.mainWindowController()->shouldExit());
     qm::test::pumpUntil([&] { return quits == 1; });
     EXPECT_EQ(quits, 1);

@@ -33,30 +33,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class MainWindowControllerTest : public qm::test::ShellSpeakersTest
+class MainWindowControllerTest : public qm::test::MainWindowTestBase
 {
 protected:
-    void build()
-    {
-        controller = std::make_unique<ZQMainWindowController>(manager, &players, classes.registry);
-        window = make<ZQWindow>();
-        window->setWindowTitle(QStringLiteral("Quillmesh"));
-        window->resize(1200, 760);
-        window->customize();
-        controller->setWindow(window);
-        ASSERT_TRUE(showAndWait(window));
-        qm::test::pumpMainQueue();
-    }
-    void TearDown() override
-    {
-        controller.reset();
-        ShellSpeakersTest::TearDown();
-    }
-    void post(const QString &name, const std::shared_ptr<ZQSpeaker> &speaker = nullptr, const QVariantMap &info = {})
-    {
-        qm::NotificationCenter::defaultCenter().post(name, std::dynamic_pointer_cast<void>(speaker), info);
-        qm::test::pumpMainQueue();
-    }
     static bool shownIn(QWidget *view, QWidget *pane)
     {
         return view && view->parentWidget() == pane && view->isVisibleTo(pane);
@@ -79,11 +58,6 @@ protected:
         speaker->setConnectionSource(input);
         post(kUICCurrentFuncNotification, speaker, {{kZQResponsePreviousFuncFunctionKey, previous}});
     }
-
-    qm::test::RecordingShellClasses classes;
-    qm::test::RecordingPlayersManager players;
-    std::unique_ptr<ZQMainWindowController> controller;
-    ZQWindow *window = nullptr;
 };
 
 TEST_F(MainWindowControllerTest, EveryObservedNamePostedFromAWorkerReachesItsHandlersOnTheMainThread)

@@ -19,7 +19,9 @@
 #include "support/FakeWifiInterface.h"
 #include "support/MainQueuePump.h"
 #include "support/ui/WidgetFixture.h"
+#include "ui/shell/ZQMainWindowController.h"
 #include "ui/shell/ZQShellComponents.h"
+#include "ui/widgets/ZQWindow.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -289,6 +291,40 @@ protected:
     std::deque<ShellPeer> peers; // outlive the registry: its connections close first
     ZQSpeakersManager manager{true};
     ZQGroupsManager groups{manager};
+};
+
+// A main window controller with recording panes and players over the fake-speaker registry.
+class MainWindowTestBase : public ShellSpeakersTest
+{
+protected:
+    void build()
+    {
+        controller = std::make_unique<ZQMainWindowController>(manager, &players, classes.registry);
+        window = make<ZQWindow>();
+        window->setWindowTitle(QStringLiteral("Quillmesh"));
+        window->resize(1200, 760);
+        window->customize();
+        controller->setSettingsModuleLoader([this] { ++settingsModuleLoads; });
+        controller->setWindow(window);
+        ASSERT_TRUE(showAndWait(window));
+        pumpMainQueue();
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        ShellSpeakersTest::TearDown();
+    }
+    void post(const QString &name, const std::shared_ptr<ZQSpeaker> &speaker = nullptr, const QVariantMap &info = {})
+    {
+        NotificationCenter::defaultCenter().post(name, std::dynamic_pointer_cast<void>(speaker), info);
+        pumpMainQueue();
+    }
+
+    RecordingShellClasses classes;
+    RecordingPlayersManager players;
+    std::unique_ptr<ZQMainWindowController> controller;
+    ZQWindow *window = nullptr;
+    int settingsModuleLoads = 0;
 };
 
 } // namespace qm::test

@@ -1,0 +1,84 @@
+#pragma once
+// The speaker bar along the top of the main window: its button strip (the speaker tab panel, made
+// by class name; none while that class is not registered) shows one button per speaker or group
+// that fits, plus More for the rest; the bar is the strip's delegate and turns a choice into the
+// speakers manager's selection, by the chosen entry's address. Also opens the speaker pop-up.
+//
+// Threads: observers run on the main queue.
+
+#include "platform/NotificationCenter.h"
+#include "ui/shell/ZQCPMStackedViewController.h"
+#include "ui/shell/ZQSpeakerTabMoreController.h"
+
+#include <QList>
+#include <QRect>
+
+#include <optional>
+
+#include <memory>
+#include <vector>
+
+class ZQCustomColorView;
+class ZQSpeakersManager;
+
+class ZQSpeakerBarController : public ZQCPMStackedViewController,
+                               public ZQSpeakerBarRole,
+                               public ZQSpeakerTabPanelDelegate,
+                               public ZQSpeakerTabMoreControllerDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int kPopupXOffset = -54;
+    static constexpr int kPopupYOffset = 44;
+
+    // The strip's class comes from `classes` (the process's table when null); the entries from
+    // the speakers manager installed as the speaker directory (the shared one when none is).
+    explicit ZQSpeakerBarController(const ZQShellClassRegistry *classes = nullptr, QObject *parent = nullptr);
+    ~ZQSpeakerBarController() override;
+
+    // The strip, or null while its class is not registered.
+    ZQSpeakerTabPanelRole *speakerTabPanel() const { return m_panelRole; }
+    ZQShellComponent *speakerTabPanelComponent() const { return m_panel.get(); }
+
+    void reloadSpeakersList(const qm::Notification *notification = nullptr);
+    void speakerGroupDidComplete(const qm::Notification &notification);
+    void setVisibleSpeakers(const QList<std::shared_ptr<ZQMixedSpeakerListItem>> &items);
+    QList<std::shared_ptr<ZQMixedSpeakerListItem>> speakerListItems();
+    // The first cached entry whose speaker is `speaker` or whose group holds it; -1 for none.
+    int indexForSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    void speakerDidDisconnect(const qm::Notification &notification);
+    void setSelectedSpeaker(const std::shared_ptr<ZQMixedSpeakerListItem> &item) { m_selectedSpeaker = item; }
+    // Gives the dialog the device record and the bar as delegate, places its window under the
+    // More button (`moreFrame` in screen coordinates) and runs it modally.
+    void showWindowController(ZQSpeakerListDialogController *dialog, const QVariantMap &deviceRecord, const QRect &moreFrame);
+    int selectedMenu() const { return m_selectedMenu; }
+
+    // ---- ZQSpeakerBarRole
+    void removeSearchText() override;
+    // ---- ZQSpeakerTabPanelDelegate
+    QList<std::shared_ptr<ZQMixedSpeakerListItem>> visibleSpeakers() const override { return m_visibleSpeakers; }
+    std::shared_ptr<ZQMixedSpeakerListItem> selectedSpeaker() const override { return m_selectedSpeaker; }
+    void speakerTabPanel(ZQSpeakerTabPanelRole *panel, int index, const QString &address, bool fromMoreMenu) override;
+    // ---- ZQSpeakerTabMoreControllerDelegate: a row of the manager's speaker list
+    void selectedSpeakerWithIndex(int row) override;
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+
+private:
+    ZQSpeakersManager &speakers() const;
+    QList<std::shared_ptr<ZQMixedSpeakerListItem>> computeVisibleSpeakers(const QList<std::shared_ptr<ZQMixedSpeakerListItem>> &list);
+    void dumpSpeakers(const QList<std::shared_ptr<ZQMixedSpeakerListItem>> &list) const;
+    void resetSearchScope() { m_selectedMenu = 0; }
+
+    const ZQShellClassRegistry &m_classes;
+    std::unique_ptr<ZQShellComponent> m_panel;
+    ZQSpeakerTabPanelRole *m_panelRole = nullptr;
+    QList<std::shared_ptr<ZQMixedSpeakerListItem>> m_visibleSpeakers;
+    std::optional<QList<std::shared_ptr<ZQMixedSpeakerListItem>>> m_speakerListItems;
+    std::shared_ptr<ZQMixedSpeakerListItem> m_selectedSpeaker;
+    QString m_searchString;
+    int m_selectedMenu = 0;
+    std::vector<qm::ObserverToken> m_tokens;
+};

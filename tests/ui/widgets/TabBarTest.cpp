@@ -1,0 +1,261 @@
+// The tab strip and its controller: placement of tabs of equal and mixed widths, selection after
+// reordering, the scroll buttons, the drag payload and what a tab accepts as a drop.
+#include "support/ui/RenderToPng.h"
+#include "support/ui/WidgetFixture.h"
+#include "ui/widgets/ZQTabBar.h"
+#include "ui/widgets/ZQTabBarController.h"
+#include "ui/widgets/ZQTabBarItem.h"
+
+#include <QDropEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+
+namespace qm::test {
+namespace {
+
+class TabBarTest : public WidgetTest
+{
+protected:
+    QList<QWidget *> pages(int count)
+    {
+        QList<QWidget *> list;
+        for (int i = 0; i < count; ++i) {
+            auto *page = new QLabel(QStringLiteral("page %1").arg(i));
+            page->setWindowTitle(QStringLiteral("Tab %1").arg(i));
+            list.append(page);
+        }
+        return list;
+    }
+    ZQTabBarItem *tabOfWidth(int width)
+    {
+        return new ZQTabBarItem(QRect(0, 0, width, ZQTabBarItem::kHeight));
+    }
+};
+
+TEST_F(TabBarTest, TabsFollowOneAnotherAndTheRowTakesTheirWholeWidth)
+{
+    auto *bar = make<ZQTabBar>();
+    bar->resize(500, 40);
+    bar->setItems({tabOfWidth(80), tabOfWidth(80), tabOfWidth(80)});
+    const auto tabs = bar->items();
+    EXPECT_EQ(tabs[0]->x(), 0);
+    EXPECT_EQ(tabs[1]->x(), 100);
+    EXPECT_EQ(tabs[2]->x(), 200);
+    EXPECT_EQ(bar->itemsView()->width(), 300);
+
+    // Mixed widths no longer overlap: the second starts after the first's 200 and the gap.
+    bar->setItems({tabOfWidth(200), tabOfWidth(50)});
+    EXPECT_EQ(bar->items()[1]->x(), 220);
+    EXPECT_EQ(bar->itemsView()->width(), 220 + 70);
+    // The former set is gone from the row.
+    EXPECT_EQ(bar->itemsView()->findChildren<ZQTabBarItem *>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
+    processEvents();
+}
+
+TEST_F(TabBarTest, ClickingLeavesOneTabOnAndOffsetsMoveTheRow)
+{
+    auto *bar = make<ZQTabBar>();
+    bar->resize(500, 40);
+    bar->setItems({tabOfWidth(82), tabOfWidth(82), tabOfWidth(82)});
+    bar->items()[2]->click();
+    bar->items()[1]->click();
+    EXPECT_EQ(bar->selectedItem(), bar->items()[1]);
+    int on = 0;
+    for (auto *tab : bar->items())
+        on += tab->isChecked() ? 1 : 0;
+    EXPECT_EQ(on, 1);
+    bar->increaseOffsetBy(102);
+    EXPECT_EQ(bar->itemsView()->x(), -102);
+    bar->decreaseOffsetBy(102);
+    EXPECT_EQ(bar->itemsView()->x(), 0);
+
+    for (int i = 0; i < 3; ++i)
+        bar->items()[i]->setPosition(i);
+    bar->replaceTabViewWithIndex(0, 2);
+    EXPECT_EQ(bar->items()[0]->position(), 2);
+    EXPECT_EQ(bar->items()[0]->index(), 0);
+    EXPECT_EQ(bar->items()[2]->index(), 2);
+    EXPECT_EQ(bar->items()[0]->x(), 0);
+}
+
+TEST_F(TabBarTest, ScrollButtonsStepByOneTab)
+{
+    ZQTabBarController controller;
+    controller.view()->resize(400, 300);
+    controller.setViewControllers(pages(5));
+    controller.readjustTabBar();
+    EXPECT_FALSE(controller.rightButton()->isHidden()); // 510 > 400
+    EXPECT_TRUE(controller.leftButton()->isHidden());
+    controller.rightButtonClicked();
+    EXPECT_EQ(controller.tabBar()->offsetSpace(), -102);
+    EXPECT_FALSE(controller.leftButton()->isHidden());
+    controller.rightButtonClicked();
+    EXPECT_EQ(controller.tabBar()->offsetSpace(), -204); // 408 > 400
+    controller.rightButtonClicked();
+    EXPECT_EQ(controller.tabBar()->offsetSpace(), -204); // 306 <= 400: hidden, not moved
+    EXPECT_TRUE(controller.rightButton()->isHidden());
+    controller.leftButtonClicked();
+    EXPECT_EQ(controller.tabBar()->offsetSpace(), -102);
+    controller.leftButtonClicked();
+    EXPECT_EQ(controller.tabBar()->offsetSpace(), 0);
+    EXPECT_TRUE(controller.leftButton()->isHidden());
+
+    ZQTabBarController empty;
+    empty.view()->resize(400, 300);
+    empty.setViewControllers({});
+    EXPECT_TRUE(empty.rightButton()->isHidden());
+    EXPECT_TRUE(empty.leftButton()->isHidden());
+}
+
+struct RecordingTabDelegate : ZQTabBarControllerDelegate
+{
+    void tabBarController(ZQTabBarController *, QWidget *selected) override { told.append(selected); }
+    bool tabBarControllerShouldSelect(ZQTabBarController *, QWidget *) override { return allow; }
+    QList<QWidget *> told;
+    bool allow = true;
+};
+
+TEST_F(TabBarTest, AfterASwapEachTabShowsItsOwnChildAndIsTheLitOne)
+{
+    ZQTabBarController controller;
+    controller.view()->resize(600, 300);
+    const auto children = pages(3);
+    controller.setViewControllers(children);
+    EXPECT_EQ(controller.selectedIndex(), ZQTabBarController::kNone);
+    EXPECT_EQ(controller.tabBar()->selectedItem(), nullptr);
+    controller.selectViewControllerWithIndex(0);
+    RecordingTabDelegate delegate;
+    controller.setDelegate(&delegate);
+
+    controller.viewWithIndex(0, 2); // tab 0 dropped on tab 2
+    auto tabs = controller.tabBar()->items();
+    EXPECT_EQ(tabs[0]->position(), 2);
+    EXPECT_EQ(tabs[2]->position(), 0);
+    // The lit tab is the one that stands for the child on show (now at place 2).
+    EXPECT_EQ(controller.tabBar()->selectedItem(), tabs[2]);
+
+    tabs[0]->click();
+    EXPECT_EQ(controller.selectedViewController(), children[2]);
+    EXPECT_TRUE(children[2]->isVisibleTo(controller.view()));
+    EXPECT_EQ(controller.tabBar()->selectedItem(), tabs[0]);
+    tabs[2]->click();
+    EXPECT_EQ(controller.selectedViewController(), children[0]);
+    ASSERT_EQ(delegate.told.size(), 2);
+
+    // Clicking the selected tab tells nobody; a refusal keeps the child and still tells.
+    tabs[2]->click();
+    EXPECT_EQ(delegate.told.size(), 2);
+    delegate.allow = false;
+    tabs[1]->click();
+    EXPECT_EQ(controller.selectedViewController(), children[0]);
+    EXPECT_EQ(delegate.told.last(), children[0]);
+    EXPECT_EQ(controller.tabBar()->selectedItem(), tabs[2]);
+    controller.setDelegate(nullptr);
+}
+
+TEST_F(TabBarTest, DragPayloadCarriesNameAndIndexBesideTiffAndPdf)
+{
+    auto *tab = make<ZQTabBarItem>();
+    tab->setTitle(QStringLiteral("Albums"));
+    tab->setIndex(3);
+    std::unique_ptr<QMimeData> data(tab->makeDragData());
+    EXPECT_EQ(data->formats(), (QStringList{QStringLiteral("image/tiff"), QStringLiteral("application/pdf"),
+                                             ZQTabBarItem::dragMimeType()}));
+    const auto payload = ZQTabBarItem::decodePayload(data->data(ZQTabBarItem::dragMimeType()));
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->first, QStringLiteral("Albums"));
+    EXPECT_EQ(payload->second, 3);
+    const QByteArray tiff = data->data(QStringLiteral("image/tiff"));
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(tiff, "TIFF"));
+    EXPECT_EQ(image.size(), tab->size());
+    EXPECT_TRUE(data->data(QStringLiteral("application/pdf")).startsWith("%PDF"));
+    EXPECT_FALSE(ZQTabBarItem::decodePayload(QByteArray("not an archive")));
+}
+
+struct SwapRecorder : ZQTabBarItemDelegate
+{
+    void viewWithIndex(int dragged, int target) override { swaps.append({dragged, target}); }
+    QList<QPair<int, int>> swaps;
+};
+
+TEST_F(TabBarTest, ATabTakesOnlyTabDropsFromInside)
+{
+    auto *target = make<ZQTabBarItem>();
+    target->setIndex(0);
+    SwapRecorder recorder;
+    target->setDelegate(&recorder);
+    auto *source = make<ZQTabBarItem>();
+    source->setTitle(QStringLiteral("Songs"));
+    source->setIndex(2);
+
+
+    // An image from another program: no source in this process.
+    QMimeData image;
+    image.setImageData(QImage(10, 10, QImage::Format_ARGB32));
+    QDragEnterEvent foreign(QPoint(5, 5), Qt::CopyAction, &image, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &foreign);
+    EXPECT_FALSE(foreign.isAccepted());
+    QDropEvent foreignDrop(QPointF(5, 5), Qt::CopyAction, &image, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &foreignDrop);
+    EXPECT_FALSE(foreignDrop.isAccepted());
+    // Even a tab payload without a source is refused (it did not start here).
+    std::unique_ptr<QMimeData> payload(source->makeDragData());
+    QDropEvent outside(QPointF(5, 5), Qt::CopyAction, payload.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &outside);
+    EXPECT_FALSE(outside.isAccepted());
+    EXPECT_TRUE(recorder.swaps.isEmpty());
+
+    // From a tab of this process: a swap; onto itself only a log; unreadable index refused.
+    EXPECT_TRUE(target->performDragOperation(source, payload.get()));
+    ASSERT_EQ(recorder.swaps.size(), 1);
+    EXPECT_EQ(recorder.swaps[0], qMakePair(2, 0));
+    source->setIndex(0);
+    std::unique_ptr<QMimeData> self(source->makeDragData());
+    EXPECT_TRUE(target->performDragOperation(source, self.get()));
+    EXPECT_EQ(recorder.swaps.size(), 1);
+    QMimeData broken;
+    broken.setData(ZQTabBarItem::dragMimeType(), QByteArray("\xa1\x64Name"));
+    EXPECT_FALSE(target->performDragOperation(source, &broken));
+    EXPECT_FALSE(target->performDragOperation(source, &image));
+    EXPECT_EQ(recorder.swaps.size(), 1);
+}
+
+TEST_F(TabBarTest, RenderOfTheStripWithItsSelectedTitle)
+{
+    ZQTabBarController controller;
+    controller.view()->resize(420, 120);
+    controller.setViewControllers(pages(3));
+    controller.selectViewControllerWithIndex(1);
+    ASSERT_TRUE(showAndWait(controller.view()));
+    const QImage image = renderImage(controller.view());
+    renderToPng(controller.view(), QStringLiteral("tab_bar_strip"));
+    ZQTabBarItem *selected = controller.tabBar()->items()[1];
+    const QRect frame(selected->mapTo(controller.view(), QPoint(0, 0)), selected->size());
+    bool blue = false;
+    bool background = false;
+    for (int x = frame.left(); x <= frame.right(); ++x) {
+        for (int y = frame.top(); y <= frame.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            blue = blue || (c.red() == 40 && c.green() == 157 && c.blue() == 253);
+            background = background || (c.red() == 33 && c.green() == 34 && c.blue() == 35);
+        }
+    }
+    EXPECT_TRUE(blue) << "the selected title is drawn in (40, 157, 253)";
+    EXPECT_TRUE(background) << "the strip is (33, 34, 35)";
+    // An off tab has no accent pixel.
+    ZQTabBarItem *off = controller.tabBar()->items()[0];
+    const QRect offFrame(off->mapTo(controller.view(), QPoint(0, 0)), off->size());
+    bool offBlue = false;
+    for (int x = offFrame.left(); x <= offFrame.right(); ++x)
+        for (int y = offFrame.top(); y <= offFrame.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            offBlue = offBlue || (c.red() == 40 && c.green() == 157 && c.blue() == 253);
+        }
+    EXPECT_FALSE(offBlue);
+}
+
+} // namespace
+} // namespace qm::test
