@@ -37,7 +37,7 @@ void QJDMSSettingsAppController::pauseLibrarySpeakers()
         if (!speaker)
             continue;
         const std::shared_ptr<ZQCPMSource> source = speaker->selectedCPMSource();
-        if (!source || !ZQLocalSource::sharedLocalSource()->isEqual(source))
+        if (!ZQLocalSource::isLocalLibrarySource(source))
             continue;
         speaker->sendPlayPauseAction();
         speaker->performActionWithTemplateAndParams(kUICSetPlaybackControl, {QStringLiteral("pause")});

@@ -1,5 +1,6 @@
 #include "model/sources/ZQLocalSource.h"
 
+#include "model/ZQRequestConstants.h"
 #include "model/content/ZQLMCItemConversion.h"
 #include "model/sources/ZQDMSSource.h"
 #include "model/sources/ZQLocalBrowse.h"
@@ -96,6 +97,19 @@ bool ZQLocalSource::isEqual(const std::shared_ptr<ZQSource> &other)
 {
     // One library per process: equal to itself and to any other local source.
     return other && dynamic_cast<const ZQLocalSource *>(other.get());
+}
+
+bool ZQLocalSource::isLocalLibrarySource(const std::shared_ptr<ZQSource> &source)
+{
+    if (!source)
+        return false;
+    if (dynamic_cast<const ZQLocalSource *>(source.get()))
+        return true;
+    const QString identifier = source->identifier();
+    if (identifier == ZQSourceIDMyMac)
+        return true;
+    const QString mine = sharedLocalSource()->identifier();
+    return !mine.isEmpty() && identifier == mine;
 }
 
 QString ZQLocalSource::address() const

@@ -47,6 +47,9 @@ public:
     QString playerClass() const override { return QStringLiteral("ZQMyMacPlayerViewController"); }
     QString rootControllerClass() const override { return QStringLiteral("ZQMyMacViewController"); }
     bool isEqual(const std::shared_ptr<ZQSource> &other) override;
+    // Whether `source` stands for this computer's library: the library source itself, a source
+    // the source lists name by ZQSourceIDMyMac, or one named by the running server's identifier.
+    static bool isLocalLibrarySource(const std::shared_ptr<ZQSource> &source);
     QString address() const;
     // The installed local-browse pages; null while none is installed.
     static ZQLocalBrowse *zelta();

@@ -6,6 +6,7 @@
 
 #include "model/SpeakerFixtures.h"
 #include "model/content/ZQGlobalSearchManager.h"
+#include "model/requests/uic/ZQUICGlobalSearchMusicList.h"
 #include "model/sources/ZQDMSSource.h"
 #include "model/sources/ZQLocalSource.h"
 #include "model/sources/ZQServiceCPMSources.h"
@@ -26,6 +27,8 @@ protected:
     GlobalSearchHandlers()
     {
         directory.setSelected(speaker);
+        // Other tests put their own forwards in the base; the registry installs this one once.
+        ZQUICGlobalSearchMusicList::install();
         clearStore();
         runAnswer(uicAnswer("DmsList", "ok", "<dmslist><dms><dmsname>Shelf</dmsname><dmsid>uuid:1</dmsid></dms></dmslist>"),
                   speaker);

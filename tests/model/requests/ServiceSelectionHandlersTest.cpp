@@ -304,6 +304,7 @@ TEST(ServiceSignInRoad, ThePasswordNeverReachesTheLog)
     qm::test::drainQueues();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(fake.requests().back().text.find("pw-7fQ"), std::string::npos); // it did go to the speaker
+    EXPECT_NE(log.find("SetSignIn"), std::string::npos) << log; // the command was logged, masked
     EXPECT_EQ(log.find("pw-7fQ"), std::string::npos) << log;
     EXPECT_TRUE(serviceSource(speaker, ZQSourceIDDeezer)->isSignedIn());
 }

@@ -2,6 +2,8 @@
 // that are never added twice, the identifier of the running server, and the device's address.
 
 #include "fakes/FakeLocalLibrary.h"
+#include "model/ZQRequestConstants.h"
+#include "model/sources/ZQCPMSource.h"
 #include "model/sources/ZQDMSSource.h"
 #include "model/sources/ZQLocalSource.h"
 #include "model/sources/ZQServiceCPMSources.h"
@@ -94,7 +96,7 @@ TEST_F(LocalSource, CategoriesBecomeContainerItemsAndExpandIntoTheirTracks)
     EXPECT_EQ(titles(ZQMusicItem::contentFromSource(shared, album)), (QStringList{"One", "Three"}));
     const auto artist = source.artists()->first();
     EXPECT_EQ(titles(ZQMusicItem::contentFromSource(shared, artist)), (QStringList{"One", "Two"}));
-    const auto service = std::make_shared<ZQDeezerCPMSource>();
+    const auto service = std::make_shared<ZQDeezerCPMSource>(QStringLiteral("Deezer"), QStringLiteral("2"));
     const auto alone = ZQMusicItem::contentFromSource(service, album);
     ASSERT_TRUE(alone);
     ASSERT_EQ(alone->size(), 1);
@@ -146,7 +148,12 @@ TEST_F(LocalSource, TheIdentifierWaitsForTheServerThenKeepsItsFirstValue)
     EXPECT_EQ(source.iconName(), "icon_source_pc");
     const std::shared_ptr<ZQSource> asBase = ZQLocalSource::sharedLocalSource();
     EXPECT_TRUE(asBase->isEqual(ZQLocalSource::sharedLocalSource()));
-    EXPECT_FALSE(asBase->isEqual(std::make_shared<ZQDeezerCPMSource>()));
+    EXPECT_FALSE(asBase->isEqual(std::make_shared<ZQDeezerCPMSource>(QStringLiteral("Deezer"), QStringLiteral("2"))));
+    // What stands for the library: itself, the source lists' name for it, the server's identifier.
+    EXPECT_TRUE(ZQLocalSource::isLocalLibrarySource(asBase));
+    EXPECT_TRUE(ZQLocalSource::isLocalLibrarySource(std::make_shared<ZQCPMSource>(QStringLiteral("This computer"), QString(ZQSourceIDMyMac))));
+    EXPECT_FALSE(ZQLocalSource::isLocalLibrarySource(std::make_shared<ZQCPMSource>(QStringLiteral("TuneIn"), QStringLiteral("TuneIn"))));
+    EXPECT_FALSE(ZQLocalSource::isLocalLibrarySource(nullptr));
 }
 
 TEST(LocalSourceAddress, TheLastIPv4InterfaceOrError)

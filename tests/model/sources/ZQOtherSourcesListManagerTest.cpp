@@ -4,6 +4,7 @@
 #include "model/requests/HandlerFixtures.h"
 
 #include "model/sources/ZQOtherSourcesListManager.h"
+#include "platform/Defaults.h"
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/speaker/ZQSpeakerSource.h"
 
