@@ -155,7 +155,7 @@ void registerApplicationHandlers(ZQHandlerRegistry &registry)
     QM_HANDLER(ZQUICPlayList);
     // Global search: the services' part; the media servers' part goes through the UIC base
     QM_HANDLER(ZQCPMGlobalSearch);
-    ZQUICGlobalSearchMusicList::install();
+    ZQUICGlobalSearchMusicList::installUnlessSet();
 }
 
 #undef QM_HANDLER

@@ -16,6 +16,12 @@ void ZQUICGlobalSearchMusicList::install()
                                                &ZQUICGlobalSearchMusicList::negativeResponseDMSWithMethodName);
 }
 
+void ZQUICGlobalSearchMusicList::installUnlessSet()
+{
+    ZQUICBaseHandler::setGlobalSearchMusicListUnlessSet(&ZQUICGlobalSearchMusicList::positiveResponseDMSWithMethodName,
+                                                        &ZQUICGlobalSearchMusicList::negativeResponseDMSWithMethodName);
+}
+
 QList<std::shared_ptr<ZQSource>> ZQUICGlobalSearchMusicList::devicesSourceForCurrentSpeaker()
 {
     ZQSpeakerDirectory *directory = ZQSpeakerDirectory::shared();

@@ -15,8 +15,10 @@ class ZQSource;
 class ZQUICGlobalSearchMusicList : public ZQUICBaseHandler
 {
 public:
-    // Installs the two class operations below as the base's forwards.
+    // Installs the two class operations below as the base's forwards; installUnlessSet leaves
+    // forwards someone installed before in place.
     static void install();
+    static void installUnlessSet();
 
     static void positiveResponseDMSWithMethodName(ZQBaseHandler &handler, const QString &method,
                                                   const qm::XmlDocument &document, const Speaker &speaker);
