@@ -3,6 +3,7 @@
 #include "model/ZQRequestConstants.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
 #include "model/registry/ZQSpeakersManager.h"
+#include "model/sources/ZQLocalSource.h"
 #include "model/speaker/ZQSpeaker.h"
 
 QJDMSSettingsAppController &QJDMSSettingsAppController::sharedInstance()
@@ -36,7 +37,7 @@ void QJDMSSettingsAppController::pauseLibrarySpeakers()
         if (!speaker)
             continue;
         const std::shared_ptr<ZQCPMSource> source = speaker->selectedCPMSource();
-        if (!source || source->identifier() != ZQSourceIDMyMac)
+        if (!ZQLocalSource::isLocalLibrarySource(source))
             continue;
         speaker->sendPlayPauseAction();
         speaker->performActionWithTemplateAndParams(kUICSetPlaybackControl, {QStringLiteral("pause")});

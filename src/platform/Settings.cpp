@@ -131,6 +131,54 @@ void setNetworkInterface(const QString &name)
 
 namespace {
 
+QStringList listOr(const char *key, const QStringList &fallback)
+{
+    const QVariantList stored = Defaults::standard().listValue(QString::fromLatin1(key));
+    QStringList names;
+    for (const QVariant &v : stored)
+        if (!v.toString().isEmpty())
+            names.append(v.toString());
+    return names.isEmpty() ? fallback : names;
+}
+
+void setListOf(const char *key, const QStringList &names)
+{
+    QVariantList list;
+    for (const QString &n : names)
+        list.append(n);
+    Defaults::standard().setList(QString::fromLatin1(key), list);
+}
+
+} // namespace
+
+InputModelLists defaultInputModelLists()
+{
+    return {{QStringLiteral("QMSPKR_3AUX")},
+            {QStringLiteral("QSB-D100"), QStringLiteral("QSB-E100")},
+            {QStringLiteral("QSB-U100"), QStringLiteral("QSB-U200"), QStringLiteral("QSB-U300"),
+             QStringLiteral("QSB-U400"), QStringLiteral("QSB-U500")},
+            {QStringLiteral("QSB-D"), QStringLiteral("QSB-E")}};
+}
+
+InputModelLists inputModelLists()
+{
+    const InputModelLists fallback = defaultInputModelLists();
+    return {listOr(kInputAuxSpeakerModelsKey, fallback.auxSpeakerModels),
+            listOr(kInputNoSoundShareSoundbarModelsKey, fallback.noSoundShareSoundbarModels),
+            listOr(kInputUsbSoundbarModelsKey, fallback.usbSoundbarModels),
+            listOr(kInputDualHdmiSoundbarPrefixesKey, fallback.dualHdmiSoundbarPrefixes)};
+}
+
+void setInputModelLists(const InputModelLists &lists)
+{
+    setListOf(kInputAuxSpeakerModelsKey, lists.auxSpeakerModels);
+    setListOf(kInputNoSoundShareSoundbarModelsKey, lists.noSoundShareSoundbarModels);
+    setListOf(kInputUsbSoundbarModelsKey, lists.usbSoundbarModels);
+    setListOf(kInputDualHdmiSoundbarPrefixesKey, lists.dualHdmiSoundbarPrefixes);
+}
+
+namespace {
+
 struct DiscoveryField
 {
     const char *key;

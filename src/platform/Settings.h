@@ -109,4 +109,24 @@ DiscoveryValues defaultDiscoveryValues();
 DiscoveryValues discoveryValues();
 void setDiscoveryValues(const DiscoveryValues &values);
 
+// Model lists of the speakers' physical inputs: exact model names (or, for the dual-HDMI
+// soundbars, model-name prefixes) of the maker's products.
+inline constexpr const char *kInputAuxSpeakerModelsKey = "InputAuxSpeakerModels";              // 1 name
+inline constexpr const char *kInputNoSoundShareSoundbarModelsKey = "InputNoSoundShareSoundbarModels"; // 2 names
+inline constexpr const char *kInputUsbSoundbarModelsKey = "InputUsbSoundbarModels";            // 5 names
+inline constexpr const char *kInputDualHdmiSoundbarPrefixesKey = "InputDualHdmiSoundbarPrefixes"; // 2 prefixes
+
+struct InputModelLists
+{
+    QStringList auxSpeakerModels;
+    QStringList noSoundShareSoundbarModels; // each begins with one of dualHdmiSoundbarPrefixes
+    QStringList usbSoundbarModels;
+    QStringList dualHdmiSoundbarPrefixes;
+};
+
+InputModelLists defaultInputModelLists();
+// The lists from the store, each falling back to its placeholder.
+InputModelLists inputModelLists();
+void setInputModelLists(const InputModelLists &lists);
+
 } // namespace qm::settings

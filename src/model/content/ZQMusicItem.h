@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class LMCItem;
 class LMCContainer;
@@ -106,6 +107,8 @@ extern const QString kZQBugsOverseasGenres;
 extern const QString kZQBugsOtherGenres;
 
 
+class ZQSource;
+
 class ZQMusicItem : public qm::Archivable, public std::enable_shared_from_this<ZQMusicItem>
 {
 public:
@@ -133,6 +136,12 @@ public:
     bool isGenre() const;
     bool isPlayList() const;
     bool isContainerType() const;
+
+    // The tracks a chosen entry stands for: an album, artist, folder or genre of the computer's
+    // library (ZQLocalSource) is asked for its tracks (null when it has none); anything else is
+    // the item alone.
+    static std::optional<QList<std::shared_ptr<ZQMusicItem>>> contentFromSource(
+        const std::shared_ptr<ZQSource> &source, const std::shared_ptr<ZQMusicItem> &item);
 
     // The length (milliseconds) as "m:ss".
     QString normalizedLength() const;

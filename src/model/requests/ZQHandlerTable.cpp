@@ -1,11 +1,18 @@
 #include "model/requests/ZQHandlerTable.h"
 
 #include "model/requests/cpm/ZQCPMCpList.h"
+#include "model/requests/cpm/ZQCPMCpSelected.h"
+#include "model/requests/cpm/ZQCPMGlobalSearch.h"
 #include "model/requests/cpm/ZQCPMLikeStatus.h"
 #include "model/requests/cpm/ZQCPMQueryList.h"
 #include "model/requests/cpm/ZQCPMRadioInfo.h"
 #include "model/requests/cpm/ZQCPMRadioList.h"
+#include "model/requests/cpm/ZQCPMSignIn.h"
+#include "model/requests/cpm/ZQCPMSubMenu.h"
+#include "model/requests/uic/ZQUICGlobalSearchMusicList.h"
+#include "model/requests/uic/ZQUICInputSources.h"
 #include "model/requests/uic/ZQUICMainInfo.h"
+#include "model/requests/uic/ZQUICMediaServers.h"
 #include "model/requests/uic/ZQUICMultispkGroup.h"
 #include "model/requests/uic/ZQUICMusicInfo.h"
 #include "model/requests/uic/ZQUICPlaybackStatus.h"
@@ -107,6 +114,48 @@ void registerApplicationHandlers(ZQHandlerRegistry &registry)
     QM_HANDLER(ZQCPMJUKEQueryList);
     QM_HANDLER(ZQCPMWispMusicQueryList);
     QM_HANDLER(ZQCPMBugsMusicQueryList);
+    // Service tabs and the global search's drill-down
+    QM_HANDLER(ZQCPMSubMenu);
+    QM_HANDLER(ZQCPMBrowse);
+    // The selected service, one handler per service
+    QM_HANDLER(ZQCPMNapsterCpSelected);
+    QM_HANDLER(ZQCPMQobuzCpSelected);
+    QM_HANDLER(ZQCPMTidalHiFiCpSelected);
+    QM_HANDLER(ZQCPMMurfieCpSelected);
+    QM_HANDLER(ZQCPMAmazonCpSelected);
+    QM_HANDLER(ZQCPMDeezerCpSelected);
+    QM_HANDLER(ZQCPMWispMusicCpSelected);
+    QM_HANDLER(ZQCPMBugsMusicCpSelected);
+    QM_HANDLER(ZQCPMPandoraCpSelected);
+    QM_HANDLER(ZQCPMRdioCpSelected);
+    QM_HANDLER(ZQCPMJUKECpSelected);
+    QM_HANDLER(ZQCPM7digitalCpSelected);
+    QM_HANDLER(ZQCPMMelOnCpSelected);
+    QM_HANDLER(ZQCPMiHeartRadioCpSelected);
+    QM_HANDLER(ZQCPMSiriusXMCpSelected);
+    // Service sign-in and registration
+    QM_HANDLER(ZQCPMSignInStatus);
+    QM_HANDLER(ZQCPMSignOutStatus);
+    QM_HANDLER(ZQCPMRegisterStatus);
+    QM_HANDLER(ZQCPMDeviceInfo);
+    // Inputs and AV devices
+    QM_HANDLER(ZQUICCurrentFunc);
+    QM_HANDLER(ZQUICAvSourceAll);
+    QM_HANDLER(ZQUICAvSourceAddedEvent);
+    QM_HANDLER(ZQUICAvSourceDeletedEvent);
+    // Media servers and their lists
+    QM_HANDLER(ZQUICDmsList);
+    QM_HANDLER(ZQUICCurrentDms);
+    QM_HANDLER(ZQUICReturnDms);
+    QM_HANDLER(ZQUICDMSAddedEvent);
+    QM_HANDLER(ZQUICDMSDeletedEvent);
+    QM_HANDLER(ZQUICMusicList);
+    QM_HANDLER(ZQUICSearchMusicList);
+    QM_HANDLER(ZQUICQueueList);
+    QM_HANDLER(ZQUICPlayList);
+    // Global search: the services' part; the media servers' part goes through the UIC base
+    QM_HANDLER(ZQCPMGlobalSearch);
+    ZQUICGlobalSearchMusicList::installUnlessSet();
 }
 
 #undef QM_HANDLER

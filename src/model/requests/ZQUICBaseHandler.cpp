@@ -33,6 +33,16 @@ void ZQUICBaseHandler::setGlobalSearchMusicList(DMSForward positive, DMSForward 
     forwards().negative = std::move(negative);
 }
 
+bool ZQUICBaseHandler::setGlobalSearchMusicListUnlessSet(DMSForward positive, DMSForward negative)
+{
+    std::lock_guard lock(forwards().lock);
+    if (forwards().positive || forwards().negative)
+        return false;
+    forwards().positive = std::move(positive);
+    forwards().negative = std::move(negative);
+    return true;
+}
+
 void ZQUICBaseHandler::positiveResponseDMSWithMethodName(const QString &method, const qm::XmlDocument &document,
                                                          const Speaker &speaker)
 {

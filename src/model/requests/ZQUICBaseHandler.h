@@ -25,4 +25,6 @@ public:
     using DMSForward = std::function<void(ZQBaseHandler &handler, const QString &method,
                                           const qm::XmlDocument &document, const Speaker &speaker)>;
     static void setGlobalSearchMusicList(DMSForward positive, DMSForward negative);
+    // Installs the two only while none are installed; true when it did.
+    static bool setGlobalSearchMusicListUnlessSet(DMSForward positive, DMSForward negative);
 };

@@ -75,16 +75,19 @@ void ZQDMSSource::setMyDMSUdnProvider(UdnProvider udnProvider)
     provider() = std::move(udnProvider);
 }
 
-bool ZQDMSSource::isMyDMSEqualToID(const QString &identifier)
+QString ZQDMSSource::myDMSUdn()
 {
     UdnProvider current;
     {
         std::lock_guard lock(providerLock);
         current = provider();
     }
-    if (!current)
-        return false;
-    const QString udn = current();
+    return current ? current() : QString();
+}
+
+bool ZQDMSSource::isMyDMSEqualToID(const QString &identifier)
+{
+    const QString udn = myDMSUdn();
     return !udn.isEmpty() && udn == identifier;
 }
 

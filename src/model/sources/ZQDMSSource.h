@@ -56,6 +56,8 @@ public:
     // The unique device name of the computer's own server while it runs (empty when stopped);
     // installed by the media-server host.
     static void setMyDMSUdnProvider(UdnProvider provider);
+    // What that provider answers now; empty without one.
+    static QString myDMSUdn();
 
     void getMusicListBySongs() { getMusicListBySongsFromIndex(0, kDefaultCount); }
     void getMusicListBySongsFromIndex(quint64 start, quint64 count);

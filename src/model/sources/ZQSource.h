@@ -32,10 +32,11 @@ public:
     ZQSource(const ZQSource &) = delete;
     ZQSource &operator=(const ZQSource &) = delete;
 
-    QString name() const { return m_name; }
-    void setName(const QString &name) { m_name = name; }
-    QString identifier() const { return m_identifier; }
-    void setIdentifier(const QString &identifier) { m_identifier = identifier; }
+    // Virtual: the computer's library source reads both lazily.
+    virtual QString name() const { return m_name; }
+    virtual void setName(const QString &name) { m_name = name; }
+    virtual QString identifier() const { return m_identifier; }
+    virtual void setIdentifier(const QString &identifier) { m_identifier = identifier; }
     virtual QString iconName() const { return m_iconName; }
     void setIconName(const QString &iconName) { m_iconName = iconName; }
 

@@ -1,8 +1,11 @@
 #include "ui/shell/ZQApplicationStart.h"
 
+#include "mediahost/ZQLocalBrowseBridge.h"
 #include "model/registry/ZQGroupsManager.h"
 #include "model/registry/ZQSearchDeviceManager.h"
 #include "model/registry/ZQSpeakersManager.h"
+#include "model/sources/ZQLocalSource.h"
+#include "model/sources/ZQOtherSourcesListManager.h"
 #include "platform/Log.h"
 #include "platform/ProcessSignals.h"
 #include "platform/Reachability.h"
@@ -92,6 +95,10 @@ int runApplication(QApplication &app, const StartOptions &options)
     // A smoke start never searches the network it happens to run on.
     if (!options.smokeTest)
         ZQSearchDeviceLink::setShared(&ZQSearchDeviceManager::sharedInstance().link());
+    // This computer's library and the speakers' inputs, which the views reach through their links.
+    ZQLocalBrowseBridge::installShared();
+    ZQLocalSourceLink::setShared(&ZQLocalSource::link());
+    ZQOtherSourcesLink::setShared(&ZQOtherSourcesListManager::sharedInstance());
     const ZQShellClassRegistry &classes = sharedShellClassRegistry();
     std::unique_ptr<ZQShellComponent> playersManager =
         createShellComponent(classes, QString::fromLatin1(ZQShellClassNames::kPlayersManager));
