@@ -2,8 +2,9 @@
 //   registry.add<ZQSpeakerBarController>(QString::fromLatin1(ZQShellClassNames::kSpeakerBar));
 
 #include "ui/shell/ZQShellComponents.h"
+#include "ui/speakers/ZQSpeakerTabPanel.h"
 
 void registerShellClasses(ZQShellClassRegistry &registry)
 {
-    Q_UNUSED(registry);
+    registry.add<ZQSpeakerTabPanel>(QString::fromLatin1(ZQShellClassNames::kSpeakerTabPanel));
 }
