@@ -293,5 +293,25 @@ again.</translation>
         <source>Front</source>
         <translation>Front</translation>
     </message>
+    <message id="HTS_SID_SOURCE">
+        <source>Source</source>
+        <translation>Source</translation>
+    </message>
+    <message id="HTS_SID_SURROUND">
+        <source>Surround</source>
+        <translation>Surround</translation>
+    </message>
+    <message id="HTS_SID_GROUP">
+        <source>Group</source>
+        <translation>Group</translation>
+    </message>
+    <message id="HTS_SID_EDIT">
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message id="HTS_SID_UNGROUP">
+        <source>Ungroup</source>
+        <translation>Ungroup</translation>
+    </message>
 </context>
 </TS>

@@ -88,7 +88,6 @@ ZQCustomSpeakerButton::ZQCustomSpeakerButton(const QRect &frame, QWidget *parent
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setTextFont(qm::ui::boldGuiFont(14));
     m_titleLabel->setTextColor(m_titleColor);
-    m_titleLabel->setContentVerticalAlignment(1);
     row->addWidget(m_leftImageView);
     row->addWidget(m_titleLabel, 1);
 }

@@ -54,7 +54,6 @@ ZQScrollingTextView *textLine(const QString &name, qreal size, const QColor &col
     line->setObjectName(name);
     line->setTextFont(qm::ui::regularGuiFont(size));
     line->setTextColor(colour);
-    line->setContentVerticalAlignment(1);
     return line;
 }
 
@@ -273,7 +272,7 @@ void ZQSpeakerCell::paintEvent(QPaintEvent *)
         return; // member lines draw no background
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF plate = QRectF(rect()).adjusted(2, 2, -2, -2);
+    const QRectF plate = QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5); // a crisp one-point edge
     painter.setPen(QPen(m_isSelected ? qm::ui::rgb255(50, 123, 232) : qm::ui::rgb255(60, 61, 63), 1));
     painter.setBrush(m_isSelected ? qm::ui::rgb255(24, 25, 26) : qm::ui::darkListColor());
     painter.drawRoundedRect(plate, 4, 4);
@@ -330,8 +329,10 @@ void ZQSpeakerCell::refreshPlayButton()
 
 void ZQSpeakerCell::setNameText(const QString &name)
 {
-    if (!isEditingName())
+    if (!isEditingName()) {
         m_nameField->setText(name);
+        m_nameField->setCursorPosition(0); // the start of a long name shows
+    }
 }
 
 void ZQSpeakerCell::setTitleText(const QString &title)

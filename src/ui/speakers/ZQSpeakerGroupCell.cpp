@@ -67,6 +67,10 @@ ZQSpeakerGroupCell::ZQSpeakerGroupCell(bool multichannel, QWidget *parent)
     m_editGroupButton->setObjectName(QStringLiteral("editGroupButton"));
     m_ungroupButton = new QPushButton(qm::localized("HTS_SID_UNGROUP"), readyArea());
     m_ungroupButton->setObjectName(QStringLiteral("ungroupButton"));
+    for (QPushButton *button : {m_emergencyUngroupButton, m_editGroupButton, m_ungroupButton}) {
+        button->setFont(qm::ui::regularGuiFont(11));
+        button->setFocusPolicy(Qt::NoFocus);
+    }
     for (QPushButton *button : {m_emergencyUngroupButton, m_ungroupButton})
         connect(button, &QPushButton::clicked, this, [this] {
             if (auto *delegate = groupDelegate())
@@ -199,7 +203,7 @@ void ZQSpeakerGroupCell::resizeEvent(QResizeEvent *event)
         m_ungroupButton->setGeometry(w - 66, 6, 58, 24);
         y += 76;
     } else {
-        const int buttonHeight = m_emergencyUngroupButton->isVisible() ? 30 : 0;
+        const int buttonHeight = m_emergencyUngroupButton->isHidden() ? 0 : 30;
         const int waiting = qMax(m_busyLabelHeight, 76);
         m_groupWaitingControls->setGeometry(0, y, w, waiting + buttonHeight);
         m_groupingLabel->setGeometry(8, 0, w - 16, waiting);

@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
+#include "ui/platform/Color.h"
 #include "ui/platform/Images.h"
 #include "ui/speakers/ZQCustomSpeakerButton.h"
 #include "ui/speakers/ZQSpeakerTabPanel.h"
@@ -101,6 +102,7 @@ protected:
     // The panel in a main window of our own kind, `width` wide.
     ZQSpeakerTabPanel *makePanel(int width)
     {
+        parkPointer();
         panel = std::make_unique<ZQSpeakerTabPanel>(manager);
         panel->setDelegate(&bar);
         window = make<ZQWindow>();
@@ -155,9 +157,10 @@ TEST_F(SpeakerBarTest, TitlesFollowTheEntryKindChannelsAndGroupStatus)
         EXPECT_EQ(ZQCustomSpeakerButton::getSpeakerName(ZQMixedSpeakerListItem::initWithGroup(group)), qm::localized(row.key))
             << row.status;
     }
+    b->setSurroundInfo(nullptr);
     const auto plain = groupOf(b, {c});
     EXPECT_EQ(ZQCustomSpeakerButton::getSpeakerName(ZQMixedSpeakerListItem::initWithGroup(plain)),
-              b->name() + QStringLiteral(" + ") + c->name() + QStringLiteral(" + "));
+              b->name() + QStringLiteral(" + ") + c->name());
     EXPECT_EQ(ZQCustomSpeakerButton::getSpeakerName(single(c)), c->name());
     // A "%" in a name is kept as it is.
     a->setName(QStringLiteral("50%1 Den"));
@@ -525,8 +528,8 @@ TEST_F(SpeakerPopoverTest, RendersOfTheBarWithMoreSelectedAndHoverAndBothCards)
     const QImage image = renderImage(panel->view());
     renderToPng(panel->view(), QStringLiteral("speaker-bar"));
     // Hover fill over the tile, the selected tile black, the More button's dark plate.
-    const QColor hover = image.pixelColor(buttons[0]->x() + 3, 3);
-    EXPECT_GT(hover.blue(), hover.red() + 20) << hover.name().toStdString();
+    const QColor hoverFill = image.pixelColor(buttons[0]->x() + 3, 3);
+    EXPECT_GT(hoverFill.blue(), hoverFill.red() + 20) << hoverFill.name().toStdString();
     EXPECT_EQ(image.pixelColor(buttons[1]->x() + 3, 3), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(panel->moreButton()->x() + 2, 2), qm::ui::darkListColor());
     // The blue title of the selected tile.

@@ -224,6 +224,7 @@ TEST_F(SpeakerListTest, GroupAndSurroundButtonRules)
     EXPECT_FALSE(row(0)->surroundButton()->isHidden());
     // Bluetooth hides both; a soundbar on the network hides the surround button.
     a->setConnectionSource(std::make_shared<ZQBluetoothSpeakerSource>());
+    b->setConnectionSource(std::make_shared<ZQWifiSpeakerSource>());
     b->remoteDeviceInfo()->setSpeakerType(2);
     l.reloadSpeakersList(nullptr);
     pumpMainQueue();
@@ -401,6 +402,9 @@ TEST_F(SpeakerListTest, TheMainWindowShowsARowPerSpeakerGroupAndSurroundGroup)
 {
     const auto a = arrive(221), b = arrive(222), c = arrive(223), d = arrive(224), e = arrive(225), f = arrive(226),
                g = arrive(227);
+    for (const auto &speaker : {a, b, c, d, e, f, g})
+        speaker->setConnectionSource(std::make_shared<ZQWifiSpeakerSource>());
+    b->setConnectionSource(std::make_shared<ZQAuxSpeakerSource>());
     a->setName(QStringLiteral("<b>Den</b> & Co"));
     play(a, 0, QString(), QStringLiteral("Blue in Green"), QStringLiteral("Quartet"));
     listGroup(groupOf(c, {d}));
@@ -463,7 +467,10 @@ TEST_F(SpeakerListTest, TheMainWindowShowsARowPerSpeakerGroupAndSurroundGroup)
 TEST_F(SpeakerListTest, RendersOfRows)
 {
     const auto a = arrive(231), b = arrive(232), c = arrive(233), d = arrive(234);
+    for (const auto &speaker : {a, b, c, d})
+        speaker->setConnectionSource(std::make_shared<ZQWifiSpeakerSource>());
     play(a, 0, QString(), QStringLiteral("So What"), QStringLiteral("Sextet"));
+    play(b, 2, QString(ZQSourceNameTuneIn), QStringLiteral("Morning Jazz"), QStringLiteral("Radio"));
     auto &l = makeList();
     ZQSpeakerCell *single = row(0);
     ASSERT_NE(single, nullptr);

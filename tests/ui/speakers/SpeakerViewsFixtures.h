@@ -17,6 +17,15 @@ namespace qm::test {
 class SpeakerViewsTest : public ShellSpeakersTest
 {
 protected:
+    // A listed fake speaker whose device record the registry finds again (as discovery's do).
+    std::shared_ptr<ZQSpeaker> arrive(int host)
+    {
+        auto speaker = ShellSpeakersTest::arrive(host);
+        speaker->remoteDeviceInfo()->setUpnpFakeMacAddress(QStringLiteral("00:00:00:00:01:%1").arg(host, 2, 16, QLatin1Char('0')));
+        manager.waitForJobs();
+        pumpMainQueue();
+        return speaker;
+    }
     // A group of `main` and `subs` in `status`, not listed.
     static std::shared_ptr<ZQSpeakerGroup> groupOf(const std::shared_ptr<ZQSpeaker> &main,
                                                    const QList<std::shared_ptr<ZQSpeaker>> &subs, uint32_t status = 0)
