@@ -37,6 +37,14 @@ QString makerWebSite()
     return textOr(kMakerWebSiteKey, QStringLiteral("http://www.example.com"));
 }
 
+QStringList threeFrontSoundbarModels()
+{
+    const QStringList models = Defaults::standard().value(QString::fromLatin1(kThreeFrontSoundbarModelsKey)).toStringList();
+    if (!models.isEmpty())
+        return models;
+    return {QStringLiteral("SOUNDBAR-5CH-A"), QStringLiteral("SOUNDBAR-5CH-B"), QStringLiteral("SOUNDBAR-5CH-C")};
+}
+
 QString iTunesLibraryPath()
 {
     Defaults &defaults = Defaults::standard();

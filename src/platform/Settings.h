@@ -34,6 +34,9 @@ QString hubPageEncoding();    // "CP949"
 void setHubVersionMarker(const QString &marker);
 
 QString makerWebSite();       // placeholder "http://www.example.com"
+// The soundbar models with three front channels (their surround groups count main + 3 channels).
+inline constexpr const char *kThreeFrontSoundbarModelsKey = "SoundbarThreeFrontChannelModels";
+QStringList threeFrontSoundbarModels(); // placeholders "SOUNDBAR-5CH-A", "-B", "-C"
 // The first recent library path, else "~/Music/iTunes/iTunes Music Library.xml"; "~" expanded.
 QString iTunesLibraryPath();
 void setITunesRecentDatabasePaths(const QStringList &paths);

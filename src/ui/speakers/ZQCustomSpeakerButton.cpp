@@ -10,7 +10,7 @@
 #include "model/speaker/ZQSpeakerSource.h"
 #include "model/util/ZQUtils.h"
 #include "platform/Archive.h"
-#include "platform/Defaults.h"
+#include "platform/Settings.h"
 #include "platform/Dispatch.h"
 #include "platform/Resources.h"
 #include "ui/platform/ArrowlessPopover.h"
@@ -40,10 +40,6 @@ const QString kPopoverDefaultThumbnail = QStringLiteral("album_default_29x29_01"
 const QString kPlayImage = QStringLiteral("hover_popup_icon_play");
 const QString kPauseImage = QStringLiteral("hover_popup_icon_pause");
 const QString kStopImage = QStringLiteral("hover_popup_icon_stop");
-// The setting that lists the three-front-channel soundbar models, and its neutral placeholders.
-const char *const kThreeFrontModelsKey = "SoundbarThreeFrontChannelModels";
-const QStringList kThreeFrontPlaceholders = {QStringLiteral("SOUNDBAR-5CH-A"), QStringLiteral("SOUNDBAR-5CH-B"),
-                                             QStringLiteral("SOUNDBAR-5CH-C")};
 constexpr int kThumbnailSize = 29;
 
 bool isPlaying(const std::shared_ptr<ZQMusicItem> &item)
@@ -60,9 +56,7 @@ QString ZQCustomSpeakerButton::dragMimeType()
 
 QStringList ZQCustomSpeakerButton::threeFrontChannelModels()
 {
-    const QVariant stored = qm::Defaults::standard().value(QString::fromLatin1(kThreeFrontModelsKey));
-    const QStringList models = stored.toStringList();
-    return models.isEmpty() ? kThreeFrontPlaceholders : models;
+    return qm::settings::threeFrontSoundbarModels();
 }
 
 ZQCustomSpeakerButton::ZQCustomSpeakerButton(const QRect &frame, QWidget *parent)

@@ -263,7 +263,8 @@ void ZQSpeakerCell::resizeEvent(QResizeEvent *event)
     m_muteButton->move(8, 50);
     m_volumeControl->setGeometry(34, 50, qMax(20, w - 34 - 52), 20);
     m_eqButton->setGeometry(w - 46, 48, 38, 24);
-    applyButtonsLayout();
+    // The buttons' frames depend on the width.
+    updateButtons();
 }
 
 void ZQSpeakerCell::paintEvent(QPaintEvent *)

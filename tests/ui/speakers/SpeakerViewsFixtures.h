@@ -74,10 +74,6 @@ protected:
                 texts.append(QString::fromStdString(request.text));
         return texts;
     }
-    static bool waitForRequest(FakeSpeaker &fake, const std::string &name)
-    {
-        return fake.waitForCommand(name);
-    }
 };
 
 } // namespace qm::test
