@@ -175,5 +175,143 @@
         <source>No playable file</source>
         <translation>No playable file</translation>
     </message>
+    <message id="HTS_SID_LIVING_ROOM">
+        <source>Living Room</source>
+        <translation>Living Room</translation>
+    </message>
+    <message id="HTS_SID_BEDROOM">
+        <source>Bedroom</source>
+        <translation>Bedroom</translation>
+    </message>
+    <message id="HTS_SID_BATHROOM">
+        <source>Bathroom</source>
+        <translation>Bathroom</translation>
+    </message>
+    <message id="HTS_SID_ROMM">
+        <source>Room</source>
+        <translation>Room</translation>
+    </message>
+    <message id="HTS_SID_SMAL_ROMM">
+        <source>Small Room</source>
+        <translation>Small Room</translation>
+    </message>
+    <message id="COM_SID_TRANS_KITCHEN">
+        <source>Kitchen</source>
+        <translation>Kitchen</translation>
+    </message>
+    <message id="HTS_LIBRARY">
+        <source>Library</source>
+        <translation>Library</translation>
+    </message>
+    <message id="HTS_SID_OFFICE">
+        <source>Office</source>
+        <translation>Office</translation>
+    </message>
+    <message id="COM_SID_EQUALIZER">
+        <source>Speaker</source>
+        <translation>Speaker</translation>
+    </message>
+    <message id="HTS_SID_GOUPING_WAIT">
+        <source>Grouping. Please wait...</source>
+        <translation>Grouping. Please wait...</translation>
+    </message>
+    <message id="HTS_SID_UNGROUPING_WAIT">
+        <source>Ungrouping. Please wait...</source>
+        <translation>Ungrouping. Please wait...</translation>
+    </message>
+    <message id="HTS_SID_NOT_ABLE_GROUP_SPEAKER_TAP_UNGROUP">
+        <source>Could not group the speakers. Tap to ungroup.</source>
+        <translation>Could not group the speakers. Tap to ungroup.</translation>
+    </message>
+    <message id="HTS_SID_NO_MUSIC_LOWER">
+        <source>No music</source>
+        <translation>No music</translation>
+    </message>
+    <message id="PC_APP_PENDING_STRING70">
+        <source>Choose something to play</source>
+        <translation>Choose something to play</translation>
+    </message>
+    <message id="COM_SNDFILEDLG_READY">
+        <source>Ready</source>
+        <translation>Ready</translation>
+    </message>
+    <message id="No title">
+        <source>No title</source>
+        <translation>No title</translation>
+    </message>
+    <message id="No artist">
+        <source>No artist</source>
+        <translation>No artist</translation>
+    </message>
+    <message id="Disconnected speaker">
+        <source>Disconnected speaker</source>
+        <translation>Disconnected speaker</translation>
+    </message>
+    <message id="Grouping.&#10;Please wait...">
+        <source>Grouping.
+Please wait...</source>
+        <translation>Grouping.
+Please wait...</translation>
+    </message>
+    <message id="Ungrouping.&#10;Please wait...">
+        <source>Ungrouping.
+Please wait...</source>
+        <translation>Ungrouping.
+Please wait...</translation>
+    </message>
+    <message id="We were not able to&#10;group your speakers.&#10;Tap Ungroup and try&#10;again.">
+        <source>We were not able to
+group your speakers.
+Tap Ungroup and try
+again.</source>
+        <translation>We were not able to
+group your speakers.
+Tap Ungroup and try
+again.</translation>
+    </message>
+    <message id="Front Right">
+        <source>Front Right</source>
+        <translation>Front Right</translation>
+    </message>
+    <message id="Front Left">
+        <source>Front Left</source>
+        <translation>Front Left</translation>
+    </message>
+    <message id="Center">
+        <source>Center</source>
+        <translation>Center</translation>
+    </message>
+    <message id="Surround Left">
+        <source>Surround Left</source>
+        <translation>Surround Left</translation>
+    </message>
+    <message id="Surround Right">
+        <source>Surround Right</source>
+        <translation>Surround Right</translation>
+    </message>
+    <message id="Front">
+        <source>Front</source>
+        <translation>Front</translation>
+    </message>
+    <message id="HTS_SID_SOURCE">
+        <source>Source</source>
+        <translation>Source</translation>
+    </message>
+    <message id="HTS_SID_SURROUND">
+        <source>Surround</source>
+        <translation>Surround</translation>
+    </message>
+    <message id="HTS_SID_GROUP">
+        <source>Group</source>
+        <translation>Group</translation>
+    </message>
+    <message id="HTS_SID_EDIT">
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message id="HTS_SID_UNGROUP">
+        <source>Ungroup</source>
+        <translation>Ungroup</translation>
+    </message>
 </context>
 </TS>

@@ -57,6 +57,14 @@ QString supportFaqAddress()
     return textOr(kSupportFaqAddressKey, QStringLiteral("http://www.example.com/support/faq"));
 }
 
+QStringList threeFrontSoundbarModels()
+{
+    const QStringList models = Defaults::standard().value(QString::fromLatin1(kThreeFrontSoundbarModelsKey)).toStringList();
+    if (!models.isEmpty())
+        return models;
+    return {QStringLiteral("SOUNDBAR-5CH-A"), QStringLiteral("SOUNDBAR-5CH-B"), QStringLiteral("SOUNDBAR-5CH-C")};
+}
+
 QString iTunesLibraryPath()
 {
     Defaults &defaults = Defaults::standard();

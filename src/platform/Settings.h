@@ -42,6 +42,9 @@ QString makerWebSite();       // placeholder "http://www.example.com"
 // The support FAQ page the Home menu opens (http or https only).
 inline constexpr const char *kSupportFaqAddressKey = "SupportFaqAddress";
 QString supportFaqAddress();  // placeholder "http://www.example.com/support/faq"
+// The soundbar models with three front channels (their surround groups count main + 3 channels).
+inline constexpr const char *kThreeFrontSoundbarModelsKey = "SoundbarThreeFrontChannelModels";
+QStringList threeFrontSoundbarModels(); // placeholders "SOUNDBAR-5CH-A", "-B", "-C"
 // The first recent library path, else "~/Music/iTunes/iTunes Music Library.xml"; "~" expanded.
 QString iTunesLibraryPath();
 void setITunesRecentDatabasePaths(const QStringList &paths);

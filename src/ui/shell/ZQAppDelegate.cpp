@@ -101,6 +101,7 @@ ZQAppDelegate::ZQAppDelegate(Environment environment)
 
     m_speakerList = std::make_unique<ZQSpeakerListViewController>(m_speakers);
     m_speakerList->starttUpnpInittialy();
+    m_mainWindowController->setSpeakerListView(m_speakerList->view());
 
     ZQAppDelegateLink::setShared(this);
 }

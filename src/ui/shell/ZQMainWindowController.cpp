@@ -313,6 +313,10 @@ void ZQMainWindowController::setWindow(ZQWindow *window)
     middle->addWidget(m_browserView, 1);
     middle->addWidget(m_gap);
     middle->addWidget(m_rightColumn);
+    // The speaker list, at the right end.
+    m_speakerListView = makePane("speakerListView");
+    m_speakerListView->setFixedWidth(kSpeakerListWidth);
+    middle->addWidget(m_speakerListView);
     rows->addLayout(middle, 1);
     m_playerView = makePane("playerView");
     m_playerView->setFixedHeight(96);
@@ -340,6 +344,11 @@ void ZQMainWindowController::setWindow(ZQWindow *window)
     if (!qm::Reachability::anyNetworkIsReachable())
         didChangeNetworkState();
     window->setMorePopupDelegate(this);
+}
+
+void ZQMainWindowController::setSpeakerListView(QWidget *view)
+{
+    putIntoPane(m_speakerListView, view);
 }
 
 void ZQMainWindowController::buildTitleLabel()

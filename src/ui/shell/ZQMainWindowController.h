@@ -56,6 +56,7 @@ public:
     static constexpr int kBrowserQueueGap = 10;
     static constexpr int kGroupVolumeHeight = 240;
     static constexpr int kQueueVolumeDivider = 10;
+    static constexpr int kSpeakerListWidth = 300;
     // The title label in the title bar.
     static constexpr int kTitleLabelWidth = 450;
     static constexpr int kTitleLabelHeight = 45;
@@ -231,6 +232,9 @@ public:
     QWidget *playerView() const { return m_playerView; }
     QWidget *queueListView() const { return m_queueListView; }
     QWidget *groupvolumeView() const { return m_groupvolumeView; }
+    // The speaker list's pane; the list's view goes in with setSpeakerListView.
+    QWidget *speakerListView() const { return m_speakerListView; }
+    void setSpeakerListView(QWidget *view);
     QLabel *textField() const { return m_textField; }
     QMenuBar *menuBar() const { return m_menuBar; }
     QMenu *homeMenu() const { return m_homeMenu; }
@@ -342,6 +346,7 @@ private:
     QPointer<QWidget> m_playerView;
     QPointer<QWidget> m_queueListView;
     QPointer<QWidget> m_groupvolumeView;
+    QPointer<QWidget> m_speakerListView;
     QPointer<QWidget> m_rightColumn;
     QPointer<QWidget> m_gap;
     QPointer<QWidget> m_divider;

@@ -3,6 +3,7 @@
 
 #include "ui/shell/ZQShellComponents.h"
 #include "ui/shell/ZQSpeakerBarController.h"
+#include "ui/speakers/ZQSpeakerTabPanel.h"
 
 #include "ui/player/ZQDefaultPlayerViewController.h"
 #include "ui/player/ZQInputPlayers.h"
@@ -20,4 +21,5 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQDevicePlayerViewController>(QStringLiteral("ZQDevicePlayerViewController"));
     registry.add(QString::fromLatin1(ZQShellClassNames::kSpeakerBar),
                  [] { return std::make_unique<ZQSpeakerBarController>(); });
+    registry.add<ZQSpeakerTabPanel>(QString::fromLatin1(ZQShellClassNames::kSpeakerTabPanel));
 }

@@ -1,22 +1,90 @@
 #pragma once
-// The speaker list's start: when the list is made it starts discovery and arms the 10 s check
-// that tells the main window no speaker was found. (The list's table, rows and dialogs come with
-// the speaker-management views and build on this class.) Main thread only.
+// The speaker list: a table of every entry of the speakers manager's list (single speakers, groups
+// and surround groups, one row each) in the main window. Making it starts discovery and arms the
+// 10 s check that tells the main window no speaker was found. It keeps the rows current from the
+// model's notifications (all handled on the main queue, whichever thread posts them), turns the
+// rows' actions (ZQSpeakerCellDelegate, ZQSpeakerGroupCellDelegate) into model calls and speaker
+// commands, lets the user reorder the rows by dragging, and opens the speaker dialogs by class
+// name through the shell's registry.
+//
+// It is the base of the group volume panel: a subclass may override the row delegate operations
+// and rowHeight/makeRow, and reads the same cached entries (speakerListItems).
+//
+// Main thread only; discovery start, refresh and the clearing of the lists run on the
+// high-priority global queue.
+
+#include "platform/NotificationCenter.h"
+#include "ui/speakers/ZQSpeakerGroupCell.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QScrollArea>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
+class QMimeData;
+class ZQMixedSpeakerListItem;
+class ZQShellComponent;
 class ZQSpeakersManager;
+class ZQSpeakerListViewController;
 
-class ZQSpeakerListViewController : public QObject
+// The dialogs the list opens by class name play ZQSpeakerDialogRole (ui/shell/ZQShellComponents.h).
+
+// The list's table: rows stacked top to bottom at their heights, scrolled as one.
+class ZQSpeakerListTableView : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit ZQSpeakerListTableView(ZQSpeakerListViewController *controller, QWidget *parent = nullptr);
+
+    int numberOfRows() const { return int(m_rows.size()); }
+    QWidget *viewAtRow(int row) const;
+    void reloadData();
+    void reloadRow(int row);
+    void insertRows(const QList<int> &rows);
+    void noteHeightOfRowChanged(int row);
+    void scrollRowToVisible(int row);
+    // Where a drop at `point` (contents coordinates) goes: the row it goes before, when it falls
+    // between two rows (or past the last); nothing when it falls on a row.
+    std::optional<int> dropRowAt(const QPoint &point) const;
+    QWidget *contents() const { return m_contents; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutRows();
+    int rowAt(int y) const;
+
+    ZQSpeakerListViewController *m_controller;
+    QWidget *m_contents;
+    QList<QPointer<QWidget>> m_rows;
+    QPoint m_pressPoint;
+    int m_pressRow = -1;
+};
+
+class ZQSpeakerListViewController : public QObject, public ZQSpeakerGroupCellDelegate
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kNoDeviceFoundWait{10000};
+    static constexpr int kSpeakerInGroupHeight = ZQSpeakerGroupCell::kSpeakerInGroupHeight;
+    static constexpr int kMultichannelMemberSpeakerHeight = ZQSpeakerGroupCell::kMultichannelMemberSpeakerHeight;
+    static constexpr int kCollapsedHeight = 115;
+    static constexpr int kSpeakerHeight = 187;
+    static inline const QString kCellIdentifier = QStringLiteral("ZQSpeakerCellIdentifier");
+    static inline const QString kGroupCellIdentifier = QStringLiteral("ZQSpeakerGroupCellIdentifier");
+    static inline const QString kSurroundCellIdentifier = QStringLiteral("ZQSpeakerSurroundCellIdentifier");
+    // The drag type of rows.
+    static inline const QString kDragType = QStringLiteral("SpeakerListTableViewDataType");
+    static QString dragMimeType();
 
-    // `speakers` outlives the list.
+    // `speakers` outlives the list. Registers the observers.
     explicit ZQSpeakerListViewController(ZQSpeakersManager &speakers, QObject *parent = nullptr);
     ~ZQSpeakerListViewController() override;
 
@@ -25,11 +93,106 @@ public:
     void starttUpnpInittialy();
     // With no speaker listed: posts kZQNoSpeakersFound and drops the check.
     void checkFoundDevices();
-    // Whether the check is armed.
     bool hasNoDeviceFoundTimer() const { return m_noDeviceFoundTimer != nullptr; }
 
+    // The table (made on first use, owned by the caller that places it; deleted with the list
+    // when nobody took it).
+    ZQSpeakerListTableView *tableView();
+    QWidget *view() { return tableView(); }
+
+    // ---- data
+    // The cached entries; fetched afresh from the manager after each reload.
+    QList<std::shared_ptr<ZQMixedSpeakerListItem>> speakerListItems();
+    void dropCachedItems() { m_speakerListItems.reset(); }
+    int numberOfRows();
+    virtual int rowHeight(int row);
+    // The cell identifier of row `row`'s kind.
+    QString cellIdentifier(int row);
+    // A new row of the item's kind, filled.
+    virtual QWidget *makeRow(int row);
+    void updateCell(ZQSpeakerCell *cell, const std::shared_ptr<ZQMixedSpeakerListItem> &item);
+    void updateMusicItem(ZQSpeakerCell *cell, const std::shared_ptr<ZQSpeaker> &speaker);
+    void updateConnectionSource(ZQSpeakerCell *cell, const std::shared_ptr<ZQSpeaker> &speaker);
+
+    // -1 when not found.
+    int indexForSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    int indexForGroup(const std::shared_ptr<ZQSpeakerGroup> &group);
+    int numberSingleSpeakers();
+    int numberSingleSpeakersWithTethra(bool withTethra);
+    int numberSingleSpeakersWithBdHtsSource();
+    void reloadRowAtIndexSet(const QList<int> &rows);
+
+    // ---- reordering
+    QMimeData *writeRows(const QList<int> &rows);
+    // Whether a drop at `row` is taken: only between rows (`onRow` false).
+    static bool validateDrop(bool onRow) { return !onRow; }
+    bool acceptDrop(const QMimeData *data, int row);
+
+    // ---- notifications
+    void reloadSpeakersList(const qm::Notification *notification);
+    void speakerDidConnect(const std::shared_ptr<ZQSpeaker> &speaker);
+    void speakerDidDisconnect(const std::shared_ptr<ZQSpeaker> &speaker);
+    void speakerCellNeedUpdate(const qm::Notification &notification);
+    void htsCellNeedUpdate(const qm::Notification &notification);
+    void selectedSpeakerNeedUpdate(const qm::Notification &notification);
+    void speakerGroupWillStart(const qm::Notification &notification);
+    void speakerGroupDidComplete(const qm::Notification &notification);
+    void speakerGroupWillUngroup(const qm::Notification &notification);
+    void speakerGroupStateDidChange(const qm::Notification &notification);
+    void closeSurroundSetup();
+    void didChangeNetworkState();
+
+    // ---- ZQSpeakerCellDelegate
+    void update() override {}
+    void changeHeightState(bool collapsed, const ZQDeviceInfo &info) override;
+    void selectSpeakerAtInfo(const ZQDeviceInfo &info) override;
+    void changeName(const QString &name, const ZQDeviceInfo &info) override;
+    void cancelEditNameAtSpeakerInfo(const ZQDeviceInfo &info) override;
+    void changeMuteState(bool mute, const std::shared_ptr<ZQSpeaker> &speaker) override;
+    void changeVolume(const QString &level, const std::shared_ptr<ZQSpeaker> &speaker) override;
+    void changeVolumeForPlayer(const QString &level, const std::shared_ptr<ZQSpeaker> &speaker) override;
+    void changeVolumeAccess(bool allowed, const std::shared_ptr<ZQSpeaker> &speaker) override;
+    void changePlaybackControl(int status, const ZQDeviceInfo &info) override;
+    void showSourceListForSpeakerInfo(const ZQDeviceInfo &info) override;
+    void showCreateGroupPopupForSpeakerInfo(const ZQDeviceInfo &info) override;
+    void showEqualizer(const ZQDeviceInfo &info) override;
+    void showSurroundSetup(const ZQDeviceInfo &info) override;
+    // ---- ZQSpeakerGroupCellDelegate
+    void ungroupWithGroup(const std::shared_ptr<ZQSpeakerGroup> &group) override;
+    void editGroup(const std::shared_ptr<ZQSpeakerGroup> &group) override;
+
+    // The class names of the dialogs, made through the shell's registry; one nobody registered
+    // opens nothing (a log line).
+    static inline const QString kSourcesDialog = QStringLiteral("ZQSpeakerSourceController");
+    static inline const QString kEqualizerDialog = QStringLiteral("ZQEqualizerController");
+    static inline const QString kSurroundDialog = QStringLiteral("ZQSurroundSetup");
+    static inline const QString kCreateGroupDialog = QStringLiteral("ZQCreateGroupController");
+    // The dialog last asked for (tests).
+    QString lastDialogRequested() const { return m_lastDialog; }
+
+protected:
+    ZQSpeakersManager &speakers() const { return m_speakers; }
+    std::shared_ptr<ZQSpeaker> speakerFor(const ZQDeviceInfo &info) const;
+    void showWindowController(std::unique_ptr<ZQShellComponent> &slot, const QString &className, const ZQDeviceInfo &info,
+                              bool keep);
+
 private:
+    void registerObservers();
+    void armNoDeviceFoundTimer();
+    void reloadRowOf(const std::shared_ptr<ZQSpeaker> &speaker);
+
     ZQSpeakersManager &m_speakers;
+    std::optional<QList<std::shared_ptr<ZQMixedSpeakerListItem>>> m_speakerListItems;
+    QPointer<ZQSpeakerListTableView> m_tableView;
     // The armed check; a delayed block whose check was dropped or replaced does nothing.
     std::shared_ptr<int> m_noDeviceFoundTimer;
+    std::unique_ptr<ZQShellComponent> m_speakerSourcesController;
+    std::unique_ptr<ZQShellComponent> m_equalizerController;
+    std::unique_ptr<ZQShellComponent> m_surroundSetupController;
+    std::unique_ptr<ZQShellComponent> m_createGroupController;
+    QString m_lastDialog;
+    std::vector<qm::ObserverToken> m_tokens;
+    // Per connected speaker, by its address.
+    std::map<const void *, std::vector<qm::ObserverToken>> m_speakerTokens;
+    std::shared_ptr<char> m_life = std::make_shared<char>();
 };

@@ -1,0 +1,79 @@
+#pragma once
+// Fake speakers in a registry for the speaker views: groups and surround groups made of them,
+// now-playing items and inputs set on them, and what their fakes received.
+
+#include "../shell/ShellFixtures.h"
+
+#include "model/content/ZQMusicItem.h"
+#include "model/speaker/ZQSpeakerGroup.h"
+#include "model/speaker/ZQSpeakerSource.h"
+#include "model/speaker/ZQSpeakerVolume.h"
+#include "support/MainQueuePump.h"
+
+#include <QVariantMap>
+
+namespace qm::test {
+
+class SpeakerViewsTest : public ShellSpeakersTest
+{
+protected:
+    // A listed fake speaker whose device record the registry finds again (as discovery's do).
+    std::shared_ptr<ZQSpeaker> arrive(int host)
+    {
+        auto speaker = ShellSpeakersTest::arrive(host);
+        speaker->remoteDeviceInfo()->setUpnpFakeMacAddress(QStringLiteral("00:00:00:00:01:%1").arg(host, 2, 16, QLatin1Char('0')));
+        manager.waitForJobs();
+        pumpMainQueue();
+        return speaker;
+    }
+    // A group of `main` and `subs` in `status`, not listed.
+    static std::shared_ptr<ZQSpeakerGroup> groupOf(const std::shared_ptr<ZQSpeaker> &main,
+                                                   const QList<std::shared_ptr<ZQSpeaker>> &subs, uint32_t status = 0)
+    {
+        auto group = ZQSpeakerGroup::initWithMainSpeaker(main, uint32_t(subs.size() + 1));
+        group->setSubSpeakers(subs);
+        if (status != 0)
+            group->setStatus(status);
+        return group;
+    }
+    // Gives every member surround information (channels in order).
+    static void makeSurround(const std::shared_ptr<ZQSpeakerGroup> &group, const QStringList &channels)
+    {
+        const auto all = group->allSpeakers();
+        for (int i = 0; i < all.size(); ++i) {
+            auto info = std::make_shared<ZQSurroundInfo>();
+            info->setChannelType(i < channels.size() ? channels.at(i) : QString());
+            all.at(i)->setSurroundInfo(info);
+        }
+    }
+    // Lists the group in the registry (its members leave the list) and waits for it.
+    void listGroup(const std::shared_ptr<ZQSpeakerGroup> &group)
+    {
+        manager.addItemWithGroup(group);
+        manager.waitForJobs();
+        pumpMainQueue();
+    }
+    static std::shared_ptr<ZQMusicItem> play(const std::shared_ptr<ZQSpeaker> &speaker, int status,
+                                             const QString &cpname = QString(), const QString &title = QStringLiteral("Song"),
+                                             const QString &artist = QStringLiteral("Band"))
+    {
+        auto item = std::make_shared<ZQMusicItem>();
+        item->setTitle(title);
+        item->setArtist(artist);
+        item->setCpname(cpname);
+        item->setPlaybackStatus(status);
+        speaker->mixedMusicItem()->setMusicItem(item);
+        return item;
+    }
+    // The request texts of one command name the fake has received.
+    static QStringList requestsNamed(const FakeSpeaker &fake, const std::string &name)
+    {
+        QStringList texts;
+        for (const auto &request : fake.requests())
+            if (request.name == name)
+                texts.append(QString::fromStdString(request.text));
+        return texts;
+    }
+};
+
+} // namespace qm::test
