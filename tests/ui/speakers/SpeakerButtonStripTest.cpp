@@ -92,7 +92,7 @@ public:
     QList<QPair<qint64, qint64>> drops;
 };
 
-class SpeakerBarTest : public SpeakerViewsTest
+class SpeakerButtonStripTest : public SpeakerViewsTest
 {
 protected:
     std::shared_ptr<ZQMixedSpeakerListItem> single(const std::shared_ptr<ZQSpeaker> &speaker)
@@ -134,7 +134,7 @@ protected:
     ZQWindow *window = nullptr;
 };
 
-TEST_F(SpeakerBarTest, TitlesFollowTheEntryKindChannelsAndGroupStatus)
+TEST_F(SpeakerButtonStripTest, TitlesFollowTheEntryKindChannelsAndGroupStatus)
 {
     const auto a = arrive(11), b = arrive(12), c = arrive(13);
     auto surround = groupOf(a, {b, c});
@@ -168,7 +168,7 @@ TEST_F(SpeakerBarTest, TitlesFollowTheEntryKindChannelsAndGroupStatus)
     EXPECT_EQ(ZQCustomSpeakerButton::getSpeakerName(entry), QStringLiteral("50%1 Den(4Ch)"));
 }
 
-TEST_F(SpeakerBarTest, MarkupInANameShowsLiterallyAndANameAnswerRetitlesOnlyItsButton)
+TEST_F(SpeakerButtonStripTest, MarkupInANameShowsLiterallyAndANameAnswerRetitlesOnlyItsButton)
 {
     const auto a = arrive(21), b = arrive(22), c = arrive(23);
     makePanel(340);
@@ -204,7 +204,7 @@ TEST_F(SpeakerBarTest, MarkupInANameShowsLiterallyAndANameAnswerRetitlesOnlyItsB
     EXPECT_EQ(buttons[1]->titleLabel()->text(), QStringLiteral("Room 22"));
 }
 
-TEST_F(SpeakerBarTest, BusyGroupsIgnoreTheMouseAndAFailedGroupUngroupsOnPress)
+TEST_F(SpeakerButtonStripTest, BusyGroupsIgnoreTheMouseAndAFailedGroupUngroupsOnPress)
 {
     const auto a = arrive(31), b = arrive(32);
     ButtonEvents events;
@@ -230,7 +230,7 @@ TEST_F(SpeakerBarTest, BusyGroupsIgnoreTheMouseAndAFailedGroupUngroupsOnPress)
     EXPECT_EQ(events.events.size(), 1); // the release of an ungrouping group is ignored
 }
 
-TEST_F(SpeakerBarTest, ADragStartsPastOnePointAndCarriesThePositionAsPayload)
+TEST_F(SpeakerButtonStripTest, ADragStartsPastOnePointAndCarriesThePositionAsPayload)
 {
     const auto a = arrive(41);
     ButtonEvents events;
@@ -252,7 +252,7 @@ TEST_F(SpeakerBarTest, ADragStartsPastOnePointAndCarriesThePositionAsPayload)
     EXPECT_EQ(events.events, (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
 }
 
-TEST_F(SpeakerBarTest, FitTestPlacementAndTheMoreButton)
+TEST_F(SpeakerButtonStripTest, FitTestPlacementAndTheMoreButton)
 {
     const auto a = arrive(51), b = arrive(52), c = arrive(53);
     const Entries all = *manager.speakerItemsList();
@@ -288,7 +288,7 @@ TEST_F(SpeakerBarTest, FitTestPlacementAndTheMoreButton)
     EXPECT_EQ(panel->buttons().first()->width(), 340);
 }
 
-TEST_F(SpeakerBarTest, ASwapSurvivesAListChangeAndNewcomersAreAppended)
+TEST_F(SpeakerButtonStripTest, ASwapSurvivesAListChangeAndNewcomersAreAppended)
 {
     const auto a = arrive(61), b = arrive(62), c = arrive(63), d = arrive(64);
     const Entries all = *manager.speakerItemsList();
@@ -316,7 +316,7 @@ TEST_F(SpeakerBarTest, ASwapSurvivesAListChangeAndNewcomersAreAppended)
     EXPECT_EQ(positions, (QList<qint64>{0, 1, 2, 3}));
 }
 
-TEST_F(SpeakerBarTest, TheMoreMenuListsTheRestAndReportsTheChoice)
+TEST_F(SpeakerButtonStripTest, TheMoreMenuListsTheRestAndReportsTheChoice)
 {
     const auto a = arrive(71), b = arrive(72), c = arrive(73);
     const Entries all = *manager.speakerItemsList();
@@ -343,7 +343,7 @@ TEST_F(SpeakerBarTest, TheMoreMenuListsTheRestAndReportsTheChoice)
     EXPECT_EQ(panel->moreMenuPoint(), QPoint(frame.x() + frame.width() - 328, frame.y() + 80));
 }
 
-TEST_F(SpeakerBarTest, TheSelectedLookFollowsTheSelectedAddressElseTheFirstButton)
+TEST_F(SpeakerButtonStripTest, TheSelectedLookFollowsTheSelectedAddressElseTheFirstButton)
 {
     const auto a = arrive(81), b = arrive(82), c = arrive(83);
     const Entries all = *manager.speakerItemsList();
@@ -375,7 +375,7 @@ TEST_F(SpeakerBarTest, TheSelectedLookFollowsTheSelectedAddressElseTheFirstButto
     EXPECT_FALSE(panel->buttons()[0]->isSelected());
 }
 
-class SpeakerPopoverTest : public SpeakerBarTest
+class SpeakerPopoverTest : public SpeakerButtonStripTest
 {
 protected:
     ZQCustomSpeakerButton *buttonFor(const std::shared_ptr<ZQMixedSpeakerListItem> &entry, int width = 1000)
