@@ -55,6 +55,18 @@ QVariant fileList(const ServerList &found)
     return found.list->key();
 }
 
+// What a queue or play list answer posts: the list itself with its position in the whole.
+QVariantMap listInfo(const ServerList &found, const qm::XmlElement &response, const QString &user)
+{
+    QVariantMap info = status(true);
+    info.insert(kZQResponseUserIdentifierKey, user);
+    info.insert(kZQResponseMusicListIDKey, QVariant::fromValue(found.list));
+    info.insert(kZQResponseListTotalCountKey, response.childText(kListTotalCountTagName));
+    info.insert(kZQResponseListStartIndexKey, response.childText(kListStartIndexTagName));
+    info.insert(kZQResponseListCountKey, response.childText(kListCountTagName));
+    return info;
+}
+
 } // namespace
 
 // ---- ZQUICDmsList
@@ -212,12 +224,7 @@ void ZQUICQueueList::positiveResponseWithMethodName(const QString &method, const
         const ServerList found = serverListOf(*owner, response);
         if (!found.list)
             return;
-        QVariantMap info = status(true);
-        info.insert(kZQResponseUserIdentifierKey, user);
-        info.insert(kZQResponseMusicListIDKey, QVariant::fromValue(found.list));
-        info.insert(kZQResponseListTotalCountKey, response.childText(kListTotalCountTagName));
-        info.insert(kZQResponseListStartIndexKey, response.childText(kListStartIndexTagName));
-        info.insert(kZQResponseListCountKey, response.childText(kListCountTagName));
+        QVariantMap info = listInfo(found, response, user);
         auto &centre = qm::NotificationCenter::defaultCenter();
         centre.post(name, speakerObject(owner), info);
         const QList<std::shared_ptr<ZQMusicItem>> items = found.list->items();
@@ -254,12 +261,7 @@ void ZQUICPlayList::positiveResponseWithMethodName(const QString &method, const 
         const ServerList found = serverListOf(*owner, response);
         if (!found.list)
             return;
-        QVariantMap info = status(true);
-        info.insert(kZQResponseUserIdentifierKey, user);
-        info.insert(kZQResponseMusicListIDKey, QVariant::fromValue(found.list));
-        info.insert(kZQResponseListTotalCountKey, response.childText(kListTotalCountTagName));
-        info.insert(kZQResponseListStartIndexKey, response.childText(kListStartIndexTagName));
-        info.insert(kZQResponseListCountKey, response.childText(kListCountTagName));
+        QVariantMap info = listInfo(found, response, user);
         info.insert(kZQResponsePlaylistNameKey, response.childText(kSourceNameTagName));
         qm::NotificationCenter::defaultCenter().post(name, speakerObject(owner), info);
     });
