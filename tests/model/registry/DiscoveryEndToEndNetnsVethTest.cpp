@@ -193,17 +193,20 @@ TEST_F(DiscoveryEndToEndNetnsVeth, SpeakersAreFoundKeptAliveRefreshedAndLost)
     const auto heads = a.upnp.descriptionRequests();
     ASSERT_FALSE(heads.empty());
     EXPECT_NE(heads[0].find("USER-AGENT: VLM_HHP_Test&amp;Host\r\n"), std::string::npos) << heads[0];
-    const auto delays = a.upnp.searchDelays();
-    ASSERT_FALSE(delays.empty());
-    EXPECT_EQ(delays.front(), "4");
+    // The first search asks for MX 4; the liveness thread's MX 1 search starts at the same time
+    // and may reach the wire first, and the MX 4 search repeats, so look for it among them.
+    EXPECT_TRUE(waitFor([&] {
+        const auto delays = a.upnp.searchDelays();
+        return std::find(delays.begin(), delays.end(), "4") != delays.end();
+    })) << testing::PrintToString(a.upnp.searchDelays());
 
     // Liveness passes keep it and search again (MX 1) without a second arrival.
     const int probes = a.upnp.livenessConnections();
     ASSERT_TRUE(waitFor([&] { return a.upnp.livenessConnections() >= probes + 2; }));
     EXPECT_EQ(a.channel.connectionCount(), 1);
     EXPECT_EQ(speakers.speakersList().size(), 1);
-    EXPECT_NE(std::find(a.upnp.searchDelays().begin() + 1, a.upnp.searchDelays().end(), "1"),
-              a.upnp.searchDelays().end());
+    const auto later = a.upnp.searchDelays();
+    EXPECT_NE(std::find(later.begin(), later.end(), "1"), later.end());
 
     // Refresh: entries deleted silently, found again, still one speaker.
     qm::test::NotificationRecorder lost({kZQSpeakerDidDisconnect});
