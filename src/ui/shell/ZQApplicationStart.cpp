@@ -92,8 +92,8 @@ int runApplication(QApplication &app, const StartOptions &options)
 
     ZQSpeakersManager &speakers = ZQSpeakersManager::sharedInstance();
     ZQGroupsManager::sharedInstance();
-    // A smoke start never searches the network it happens to run on.
-    if (!options.smokeTest)
+    // A smoke start never searches the network it happens to run on, unless asked to.
+    if (!options.smokeTest || options.smokeTestSearches)
         ZQSearchDeviceLink::setShared(&ZQSearchDeviceManager::sharedInstance().link());
     // This computer's library and the speakers' inputs, which the views reach through their links.
     ZQLocalBrowseBridge::installShared();
@@ -155,7 +155,10 @@ int runApplication(QApplication &app, const StartOptions &options)
 
     delegate.applicationWillFinishLaunching();
     mainQueue().async([&delegate] { delegate.applicationDidFinishLaunching(); });
-    return app.exec();
+    const int status = app.exec();
+    // The players send what the user set last while their views, in the main window, still exist.
+    playersManager.reset();
+    return status;
 }
 
 } // namespace qm::shell

@@ -32,6 +32,8 @@ struct StartOptions
     std::chrono::milliseconds smokeTestLimit{120000};
     // In a smoke start: called with the main window once it is on screen, before the end.
     std::function<void(QWidget *)> mainWindowShown;
+    // In a smoke start: search for speakers as a normal start does (tests in a private namespace).
+    bool smokeTestSearches = false;
 };
 
 // What has to be settled before the application object is made: the look (fonts of one point

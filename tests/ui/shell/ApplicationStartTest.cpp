@@ -2,18 +2,26 @@
 // splash on a fake clock, ended by the smoke start once the main window is on screen. It starts
 // discovery, so it runs in a private network namespace.
 
+#include "fakes/DemoSpeaker.h"
 #include "platform/Defaults.h"
 #include "platform/Resources.h"
 #include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/shell/ZQApplicationStart.h"
+#include "ui/widgets/ZQScrollingTextView.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <net/if.h>
+
+#include <cstdlib>
+#include <fstream>
 
 using namespace std::chrono_literals;
 
@@ -102,6 +110,107 @@ TEST(ApplicationStartNetns, ASmokeStartShowsTheRealMainWindowAfterTheSplashAndEn
     EXPECT_GT(lightPixels(shown, titleArea, 200), 20);
     ASSERT_FALSE(hintArea.isEmpty()) << "neither the no-network nor the no-speakers face is shown";
     EXPECT_GT(lightPixels(shown, hintArea, 200), 50);
+}
+
+// Points of `image` inside `area` within `tolerance` of `colour` in each channel.
+int pixelsNear(const QImage &image, const QRect &area, const QColor &colour, int tolerance)
+{
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int x = inside.left(); x <= inside.right(); ++x)
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance
+                             && std::abs(c.blue() - colour.blue()) <= tolerance
+                         ? 1
+                         : 0;
+        }
+    return count;
+}
+
+bool pumpUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// The whole road a user takes: the real start with discovery on, a speaker on the namespace's
+// other address found, connected and shown in the speaker bar and the player, and a click on the
+// player's volume slider reaching the speaker.
+TEST(ApplicationStartNetnsVeth, AFoundSpeakerIsShownAndItsVolumeFollowsThePlayer)
+{
+    if (if_nametoindex("qm1") == 0)
+        GTEST_FAIL() << "needs scripts/netns-run --veth (ctest does that)";
+    // The veth pair carries traffic between addresses of this one namespace, and a default route
+    // makes the system count the namespace as connected.
+    for (const char *dev : {"all", "qm0", "qm1"})
+        std::ofstream(std::string("/proc/sys/net/ipv4/conf/") + dev + "/accept_local") << "1";
+    std::system("ip route add default dev qm0 2>/dev/null");
+
+    UserFolders folders;
+    qm::Resources::installTranslations();
+    qm::Defaults::TestScope settings;
+    qm::test::DemoSpeaker speaker({});
+    std::string error;
+    ASSERT_TRUE(speaker.start(error)) << error;
+
+    qm::test::FakeClock clock;
+    QTimer mover;
+    QObject::connect(&mover, &QTimer::timeout, [&clock] { clock.advance(100ms); });
+    mover.start(1);
+
+    bool speakerShown = false;
+    int volumeBefore = -1;
+    QImage shown;
+    QRect titleArea;
+    qm::shell::StartOptions options;
+    options.smokeTest = true;
+    options.smokeTestSearches = true;
+    options.smokeTestLimit = 120s;
+    options.mainWindowShown = [&](QWidget *window) {
+        mover.stop(); // from here on the registry's timers run at their own pace
+        ZQScrollingTextView *title = nullptr;
+        speakerShown = pumpUntil(
+            [&] {
+                for (auto *label : window->findChildren<ZQScrollingTextView *>(QStringLiteral("titleLabel")))
+                    if (label->isVisible() && label->text() == QLatin1String("Kitchen"))
+                        title = label;
+                return title != nullptr;
+            },
+            30s);
+        if (!speakerShown)
+            return;
+        titleArea = QRect(title->mapTo(window, QPoint(0, 0)), title->size());
+        // The player's slider is the one in the bottom pane.
+        QWidget *slider = nullptr;
+        for (auto *candidate : window->findChildren<QWidget *>(QStringLiteral("volumeControl")))
+            if (candidate->isVisible() && candidate->mapTo(window, QPoint(0, 0)).y() > window->height() * 3 / 4)
+                slider = candidate;
+        if (!slider)
+            return;
+        volumeBefore = speaker.volume();
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 9 / 10, slider->height() / 2));
+        pumpUntil([&] { return speaker.volume() != volumeBefore; }, 10s);
+        pumpUntil([] { return false; }, 300ms); // the answer's repaint
+        shown = window->grab().toImage();
+        qm::test::renderToPng(window, "main-window-with-a-speaker");
+    };
+    const int status = qm::shell::runApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()), options);
+
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(speakerShown) << "the speaker never came into the speaker bar";
+    EXPECT_TRUE(speaker.channel().waitForCommand("GetMainInfo", 0ms));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(volumeBefore, 12);
+    EXPECT_GT(speaker.volume(), volumeBefore) << "the click on the slider did not reach the speaker";
+    // The selected speaker's title is drawn in the selection blue.
+    EXPECT_GT(pixelsNear(shown, titleArea, QColor(40, 157, 253), 40), 15);
 }
 
 } // namespace

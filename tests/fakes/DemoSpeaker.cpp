@@ -1,0 +1,139 @@
+#include "fakes/DemoSpeaker.h"
+
+#include <cstdlib>
+
+namespace qm::test {
+
+namespace {
+
+std::string escaped(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string answerOf(const char *root, const std::string &method, const std::string &response)
+{
+    return std::string("<") + root + "><method>" + method + "</method><version>1.0</version>"
+           "<user_identifier></user_identifier><response result=\"ok\">" + response + "</response></" + root + ">";
+}
+
+std::string uic(const std::string &method, const std::string &response) { return answerOf("UIC", method, response); }
+std::string cpm(const std::string &method, const std::string &response) { return answerOf("CPM", method, response); }
+
+// The value of the first <p ... name="<name>" val="..."/> of a command text.
+std::string param(const std::string &text, const std::string &name)
+{
+    const std::string key = "name=\"" + name + "\" val=\"";
+    const size_t at = text.find(key);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + key.size();
+    const size_t end = text.find('"', start);
+    return end == std::string::npos ? std::string() : text.substr(start, end - start);
+}
+
+std::string cdata(const std::string &text) { return "<![CDATA[" + text + "]]>"; }
+
+} // namespace
+
+DemoSpeaker::DemoSpeaker(Options options)
+    : m_options(options),
+      m_upnp({options.address, options.uuid, "urn:schemas-example-com:device:RemoteControlReceiver:1",
+              "[LFD]" + escaped(options.name), options.model, 55000}),
+      m_name(options.name)
+{
+    m_channel.setAnswerHandler([this](const FakeSpeaker::Request &request) { return answer(request); });
+}
+
+DemoSpeaker::~DemoSpeaker()
+{
+    m_channel.stop();
+}
+
+void DemoSpeaker::onCommand(std::function<void(const std::string &)> observer)
+{
+    std::lock_guard lock(m_mutex);
+    m_observer = std::move(observer);
+}
+
+bool DemoSpeaker::start(std::string &error)
+{
+    if (!m_upnp.start()) {
+        error = "cannot start the UPnP side on " + m_options.address + " (inside scripts/netns-run --veth?)";
+        return false;
+    }
+    if (!m_channel.start(m_options.address, 55001)) {
+        error = "cannot listen on " + m_options.address + ":55001";
+        return false;
+    }
+    return true;
+}
+
+int DemoSpeaker::volume() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_volume;
+}
+
+bool DemoSpeaker::mute() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mute;
+}
+
+std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_observer)
+        m_observer(request.text);
+    const std::string &n = request.name;
+    if (n == "GetMainInfo")
+        return {uic("MainInfo", "<party>off</party><groupmode>aasync</groupmode>"
+                                "<spkmacaddr>AA:00:00:00:00:03</spkmacaddr><grouptype>N</grouptype>")};
+    if (n == "GetSpkName" || n == "SetSpkName") {
+        if (n == "SetSpkName")
+            m_name = param(request.text, "spkname");
+        return {uic("SpkName", "<spkname>" + cdata(m_name) + "</spkname>")};
+    }
+    if (n == "GetVolume" || n == "SetVolume") {
+        if (n == "SetVolume")
+            m_volume = std::atoi(param(request.text, "volume").c_str());
+        return {uic("VolumeLevel", "<volume>" + std::to_string(m_volume) + "</volume>")};
+    }
+    if (n == "GetMute" || n == "SetMute") {
+        if (n == "SetMute")
+            m_mute = param(request.text, "mute") == "on";
+        return {uic("MuteStatus", std::string("<mute>") + (m_mute ? "on" : "off") + "</mute>")};
+    }
+    if (n == "GetFunc" || n == "SetFunc") {
+        if (n == "SetFunc" && !param(request.text, "function").empty())
+            m_function = param(request.text, "function");
+        return {uic("CurrentFunc", "<function>" + m_function + "</function><submode>dlna</submode>"
+                                   "<connection>nofile</connection><devicename></devicename>")};
+    }
+    if (n == "GetSoftwareVersion")
+        return {uic("SoftwareVersion", "<version>demo-1.0</version><displayversion>1.0</displayversion>")};
+    if (n == "GetCpList")
+        return {cpm("CpList", "<listtotalcount>1</listtotalcount><cplist><cp><cpid>TuneIn</cpid>"
+                              "<signinstatus>1</signinstatus><cpname>TuneIn</cpname><username></username>"
+                              "</cp></cplist>")};
+    if (n == "GetMusicInfo")
+        return {uic("MusicInfo", "<playbacktype>idle</playbacktype><title></title><artist></artist>"
+                                 "<timelength>00:00:00</timelength><playindex>0</playindex><pause>pause</pause>")};
+    if (n == "GetAvSourceAll")
+        return {uic("AvSourceAll", "<listcount>0</listcount><avsourcelist></avsourcelist>")};
+    if (n == "GetDmsList")
+        return {uic("DmsList", "<listtotalcount>0</listtotalcount><dmslist></dmslist>")};
+    return {};
+}
+
+} // namespace qm::test

@@ -1,0 +1,55 @@
+#pragma once
+// A whole stand-in speaker on one address: its UPnP side (found by a search for the receiver
+// type of the default settings), its command channel on 55001, answers to the queries a newly
+// connected speaker gets, and a little state (name, volume, mute, input) that its Set commands
+// change. Run it inside the private namespace with its veth pair only (it multicasts).
+
+#include "fakes/FakeSpeaker.h"
+#include "fakes/FakeUpnpSpeaker.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace qm::test {
+
+class DemoSpeaker {
+public:
+    struct Options {
+        std::string address = "10.77.0.3";
+        std::string name = "Kitchen";
+        std::string model = "QMSPKR_1000";
+        std::string uuid = "demo-1";
+    };
+
+    explicit DemoSpeaker(Options options);
+    ~DemoSpeaker();
+    DemoSpeaker(const DemoSpeaker &) = delete;
+    DemoSpeaker &operator=(const DemoSpeaker &) = delete;
+
+    // Called with every command text received (on the channel's threads).
+    void onCommand(std::function<void(const std::string &)> observer);
+    // False with the reason in `error` when an address cannot be bound.
+    bool start(std::string &error);
+    // Announces its leaving.
+    void byebye() { m_upnp.byebye(); }
+
+    FakeSpeaker &channel() { return m_channel; }
+    int volume() const;
+    bool mute() const;
+
+private:
+    std::vector<std::string> answer(const FakeSpeaker::Request &request);
+
+    Options m_options;
+    FakeUpnpSpeaker m_upnp;
+    FakeSpeaker m_channel;
+    mutable std::mutex m_mutex;
+    std::function<void(const std::string &)> m_observer;
+    std::string m_name;
+    int m_volume = 12;
+    bool m_mute = false;
+    std::string m_function = "wifi";
+};
+
+} // namespace qm::test
