@@ -2,6 +2,9 @@
 
 #include "model/requests/cpm/ZQCPMCpList.h"
 #include "model/requests/cpm/ZQCPMCpSelected.h"
+#include "model/requests/cpm/ZQCPMFavorites.h"
+#include "model/requests/cpm/ZQCPMServicePlaylists.h"
+#include "model/requests/cpm/ZQCPMStations.h"
 #include "model/requests/cpm/ZQCPMGlobalSearch.h"
 #include "model/requests/cpm/ZQCPMLikeStatus.h"
 #include "model/requests/cpm/ZQCPMQueryList.h"
@@ -138,6 +141,34 @@ void registerApplicationHandlers(ZQHandlerRegistry &registry)
     QM_HANDLER(ZQCPMSignOutStatus);
     QM_HANDLER(ZQCPMRegisterStatus);
     QM_HANDLER(ZQCPMDeviceInfo);
+    // Favourites and the maker's own service's library
+    QM_HANDLER(ZQCPMAddToFavorite);
+    QM_HANDLER(ZQCPMRemoveFromFavorite);
+    QM_HANDLER(ZQCPMFavoriteAdded);
+    QM_HANDLER(ZQCPMFavoriteRemoved);
+    QM_HANDLER(ZQCPMJukeAddToFavorite);
+    QM_HANDLER(ZQCPM8TracksRemoveFromFavorite);
+    QM_HANDLER(ZQCPMAddToLibrary);
+    QM_HANDLER(ZQCPMRemovedFromLibrary);
+    QM_HANDLER(ZQCPMRemoveFromLibraryCurrentPlaying);
+    // Presets and stations
+    QM_HANDLER(ZQCPMPresetList);
+    QM_HANDLER(ZQCPMRdioPresetList);
+    QM_HANDLER(ZQCPMSavePreset);
+    QM_HANDLER(ZQCPMStationData);
+    QM_HANDLER(ZQCPMGenreStations);
+    QM_HANDLER(ZQCPMTidalCreateStation);
+    QM_HANDLER(ZQCPMCreateStationStatus);
+    QM_HANDLER(ZQCPMDeleteStationStatus);
+    // The services' playlists and play queue
+    QM_HANDLER(ZQCPMUserPlaylists);
+    QM_HANDLER(ZQCPMPlaylistAdded);
+    QM_HANDLER(ZQCPMPlaylistCreated);
+    QM_HANDLER(ZQCPMPlaylistRemoved);
+    QM_HANDLER(ZQCPMPlaylistDeleted);
+    QM_HANDLER(ZQCPMJukeAddToPlaylist);
+    QM_HANDLER(ZQCPMDeleteStatus);
+    QM_HANDLER(ZQCPMRadioPlayList);
     // Inputs and AV devices
     QM_HANDLER(ZQUICCurrentFunc);
     QM_HANDLER(ZQUICAvSourceAll);
