@@ -1,7 +1,7 @@
 // Arbitrary answer bodies through the application's own handlers (speaker information, volume
-// and mute, groups, service catalogue, lists and searches) with a real speaker object and a groups
-// registry observing, and arbitrary bytes as the hub's page through its decoding and version
-// parsing.
+// and mute, groups, service catalogue, lists and searches; sound, network and firmware, alarms
+// and sleep timer) with a real speaker object and a groups registry observing, and arbitrary bytes
+// as the hub's page through its decoding and version parsing.
 
 #include "model/cache/ZQCache.h"
 #include "model/hub/ZQTextDecoding.h"

@@ -187,6 +187,8 @@ void registerApplicationHandlers(ZQHandlerRegistry &registry)
     // Global search: the services' part; the media servers' part goes through the UIC base
     QM_HANDLER(ZQCPMGlobalSearch);
     ZQUICGlobalSearchMusicList::installUnlessSet();
+    // The speaker's own settings
+    registerSettingsHandlers(registry);
 }
 
 #undef QM_HANDLER

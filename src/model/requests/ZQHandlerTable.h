@@ -5,3 +5,5 @@
 #include "model/requests/ZQBaseHandler.h"
 
 void registerApplicationHandlers(ZQHandlerRegistry &registry);
+// Sound, network and firmware, alarms and sleep timer (ZQSettingsHandlerTable.cpp).
+void registerSettingsHandlers(ZQHandlerRegistry &registry);

@@ -35,6 +35,7 @@ namespace qm {
 class DispatchQueue;
 }
 
+class ZQAlarm;
 class ZQAVSpeakerSource;
 class ZQClientSocket;
 class ZQEqualizer;
@@ -50,6 +51,7 @@ class ZQSurroundInfo;
 inline constexpr QLatin1String kZQSpeakerGroupSubSpeakersKey{"ZQSpeakerGroupSubSpeakersKey"};
 
 using ZQSpeakerList = QList<std::shared_ptr<ZQSpeaker>>;
+using ZQAlarmList = QList<std::shared_ptr<ZQAlarm>>;
 
 // One content provider every speaker starts with.
 struct ZQDefaultSourceRow
@@ -228,8 +230,9 @@ public:
     QM_SPEAKER_PROPERTY(QString, wifichannel, setWifichannel)
     QM_SPEAKER_PROPERTY(int64_t, wifirssiValue, setWifirssiValue)
     QM_SPEAKER_PROPERTY(int64_t, termNConditionKpi, setTermNConditionKpi)
-    // The alarms records of the alarm model.
-    QM_SPEAKER_PROPERTY(QVariantList, alarms, setAlarms)
+    // The speaker's alarms as it last reported them, in its order; only the alarm answers change
+    // the list (replaced whole, on the main thread).
+    QM_SPEAKER_PROPERTY(ZQAlarmList, alarms, setAlarms)
     // Whether the speaker's section is collapsed in the speaker list; the list persists it under
     // closeSectionKey().
     QM_SPEAKER_PROPERTY(bool, isClosedSection, setIsClosedSection)
