@@ -267,6 +267,16 @@ int32_t ZQSpeaker::speakerGroupTypeFromString(const QString &text)
 
 void ZQSpeaker::setSelectedCPMSource(const std::shared_ptr<ZQCPMSource> &source)
 {
+    setSelectedContentSource(source);
+}
+
+std::shared_ptr<ZQCPMSource> ZQSpeaker::selectedCPMSource() const
+{
+    return std::dynamic_pointer_cast<ZQCPMSource>(m_selectedCPMSource.get());
+}
+
+void ZQSpeaker::setSelectedContentSource(const std::shared_ptr<ZQSource> &source)
+{
     // Model state of the main thread (the list handler sets it there): no lock across the posts,
     // so observers may choose again from their callbacks.
     if (m_selectedCPMSource.get() == source)

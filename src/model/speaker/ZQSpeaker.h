@@ -111,7 +111,12 @@ public:
     // No-op when `source` is the one already selected; else posts will-change, stores, posts
     // did-change, on the calling thread.
     void setSelectedCPMSource(const std::shared_ptr<ZQCPMSource> &source);
-    std::shared_ptr<ZQCPMSource> selectedCPMSource() const { return m_selectedCPMSource.get(); }
+    // The service selected; null while this computer's library or a media server is.
+    std::shared_ptr<ZQCPMSource> selectedCPMSource() const;
+    // The content source chosen on the speaker: a service, this computer's library or a media
+    // server (the source list selects all three); announced as setSelectedCPMSource does.
+    void setSelectedContentSource(const std::shared_ptr<ZQSource> &source);
+    std::shared_ptr<ZQSource> selectedContentSource() const { return m_selectedCPMSource.get(); }
     // The now-playing item; null when there is none.
     std::shared_ptr<ZQMusicItem> musicItem() const;
 
@@ -254,7 +259,7 @@ protected:
 private:
     qm::Property<std::shared_ptr<ZQRemoteDeviceInfo>> m_remoteDeviceInfo;
     qm::Property<QString> m_name;
-    qm::Property<std::shared_ptr<ZQCPMSource>> m_selectedCPMSource;
+    qm::Property<std::shared_ptr<ZQSource>> m_selectedCPMSource;
     qm::Property<uint64_t> m_q_startindex;
     qm::Property<QString> m_speakerBuyer;
     qm::Property<bool> m_currentRadioListStatus;

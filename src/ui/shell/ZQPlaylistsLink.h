@@ -38,6 +38,13 @@ public:
     virtual int addPlaylist(const QString &name) = 0;
     // Adds the songs the playlist does not hold yet, in order; the store saves and announces.
     virtual void addUniqueMusicItems(int playlist, const ZQMusicItemArray &songs) = 0;
+    // Whether the playlist does not hold the song yet (the store compares songs its own way).
+    virtual bool canAddSong(int playlist, const std::shared_ptr<ZQMusicItem> &song) const
+    {
+        Q_UNUSED(playlist);
+        Q_UNUSED(song);
+        return true;
+    }
     // An album, artist, folder or genre of this computer's library as its songs; any other item
     // as itself.
     virtual ZQMusicItemArray contentFromSource(const std::shared_ptr<ZQMusicItem> &item) = 0;

@@ -2,7 +2,12 @@
 //   registry.add<ZQSpeakerBarController>(QString::fromLatin1(ZQShellClassNames::kSpeakerBar));
 
 #include "ui/shell/ZQShellComponents.h"
+#include "ui/shell/ZQGlobalSearchController.h"
+#include "ui/shell/ZQOtherMusicSourcesController.h"
+#include "ui/shell/ZQSourceListViewController.h"
+#include "ui/shell/ZQSourceMenuViewController.h"
 #include "ui/shell/ZQSpeakerBarController.h"
+#include "ui/shell/ZQTermAndConditionsForOneSpeaker.h"
 #include "ui/speakers/ZQSpeakerTabPanel.h"
 
 #include "ui/player/ZQDefaultPlayerViewController.h"
@@ -22,4 +27,14 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add(QString::fromLatin1(ZQShellClassNames::kSpeakerBar),
                  [] { return std::make_unique<ZQSpeakerBarController>(); });
     registry.add<ZQSpeakerTabPanel>(QString::fromLatin1(ZQShellClassNames::kSpeakerTabPanel));
+    // The source list and the browser area.
+    registry.add(QString::fromLatin1(ZQShellClassNames::kSourceList),
+                 [] { return std::make_unique<ZQSourceListViewController>(); });
+    registry.add(QString::fromLatin1(ZQShellClassNames::kSourceMenu),
+                 [] { return std::make_unique<ZQSourceMenuViewController>(); });
+    registry.add(QString::fromLatin1(ZQShellClassNames::kOtherMusicSources),
+                 [] { return std::make_unique<ZQOtherMusicSourcesController>(); });
+    registry.add(QString::fromLatin1(ZQShellClassNames::kGlobalSearch),
+                 [] { return std::make_unique<ZQGlobalSearchController>(); });
+    registry.add<ZQTermAndConditionsForOneSpeaker>(QString::fromLatin1(ZQShellClassNames::kTermsWindow));
 }

@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/widgets/ZQCustomColorView.h"
+#include "ui/widgets/ZQSearchField.h"
 #include "ui/widgets/ZQWindow.h"
 
 #include <QHBoxLayout>
@@ -37,7 +38,9 @@ ZQSpeakerBarController::ZQSpeakerBarController(const ZQShellClassRegistry *class
 
 ZQSpeakerBarController::~ZQSpeakerBarController()
 {
+    *m_alive = false;
     m_tokens.clear();
+    m_signInTokens.clear();
     if (m_panelRole)
         m_panelRole->setDelegate(nullptr);
     m_panel.reset();
@@ -70,6 +73,7 @@ void ZQSpeakerBarController::loadView()
     }
     if (!m_panelRole)
         row->addStretch(1);
+    buildSearchViews(row);
     setView(bar);
 }
 
@@ -91,6 +95,9 @@ void ZQSpeakerBarController::viewDidLoad()
                                               reloadSpeakersList(&n);
                                               speakerGroupDidComplete(n);
                                           }));
+    m_tokens.push_back(center.addObserver(kZQSelectedSpeakerDidChange, nullptr, &qm::mainQueue(),
+                                          [this](const qm::Notification &) { observeSpeaker(speakers().selectedZQSpeaker()); }));
+    observeSpeaker(speakers().selectedZQSpeaker());
     if (m_panelRole) {
         m_panelRole->setDelegate(this);
         m_panelRole->setDisabled(false);
@@ -252,5 +259,7 @@ void ZQSpeakerBarController::showWindowController(ZQSpeakerListDialogController 
 
 void ZQSpeakerBarController::removeSearchText()
 {
-    m_searchString.clear();
+    // The search text itself lives on until the search is cancelled.
+    if (m_searchField)
+        m_searchField->clear();
 }

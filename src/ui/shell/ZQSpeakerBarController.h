@@ -13,12 +13,21 @@
 #include <QList>
 #include <QRect>
 
+#include <chrono>
 #include <optional>
 
 #include <memory>
 #include <vector>
 
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
 class ZQCustomColorView;
+class ZQDMSSource;
+class ZQSearchField;
+class ZQSource;
 class ZQSpeakersManager;
 
 class ZQSpeakerBarController : public ZQCPMStackedViewController,
@@ -53,6 +62,52 @@ public:
     void showWindowController(ZQSpeakerListDialogController *dialog, const QVariantMap &deviceRecord, const QRect &moreFrame);
     int selectedMenu() const { return m_selectedMenu; }
 
+    // ---- the global search (ZQSpeakerBarSearch.cpp)
+    // The services take their four requests this far apart, by how many take part.
+    static std::chrono::milliseconds intervalForServiceCount(int count);
+    // The speaker's scope list: a null first element (all sources), the signed-in services and
+    // TuneIn, this computer's library, the other media servers. Empty until the provider list
+    // has arrived.
+    static QList<std::shared_ptr<ZQSource>> CPSourcesList(const std::shared_ptr<ZQSpeaker> &speaker);
+    static QList<std::shared_ptr<ZQSource>> devicesSourceForCurrentSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    // The services of a search over all of them, in order.
+    static QList<std::shared_ptr<ZQSource>> searchedServices(const std::shared_ptr<ZQSpeaker> &speaker);
+    static QString getCategoryTabView(int index);
+    static QString requestCPSearchXMLString(const QList<std::shared_ptr<ZQSource>> &services, const QString &query,
+                                            int index, const QString &timeStamp);
+    static QString requestDMSSearchXMLString(const QList<std::shared_ptr<ZQSource>> &servers, const QString &query,
+                                             const QString &timeStamp);
+    // Where the scope menu opens, from the main window's frame (top-left coordinates).
+    static QPoint scopeMenuPoint(const QRect &windowFrame);
+    // A scope entry's title: names over 20 characters are cut to 19 and "...".
+    static QString cutName(const QString &name);
+
+    void didSearchWithText(const QString &text) override;
+    void didCancelSearch() override;
+    void removeAllGlobalSearchData();
+    void searchAllData();
+    void cpSearchAll();
+    void cpSearchWithCPMSource(const std::shared_ptr<ZQSource> &service);
+    void dmsSearchAll();
+    void dmsDeviceSearchWithDMSSource(const std::shared_ptr<ZQSource> &server);
+    void myMacSearch();
+    QString requestCPSearchAllXMLStringWithIndex(int index);
+    QString requestCPSearchXMLStringWithIndex(int index, const std::shared_ptr<ZQSource> &service);
+    QString requestDMSSearchXMLStringForAllDevices();
+    QString requestDMSSearchXMLString(const std::shared_ptr<ZQSource> &server);
+    // The scope menu, filled anew; the bar owns it.
+    QMenu *getHiddenItems();
+    void onSearchBarButton();
+    void menuItemSelected(int tag);
+    void addItemsToSourceListMenu();
+    void menuButtonClicked(int index);
+    QString searchString() const { return m_searchString; }
+    ZQSearchField *searchField() const { return m_searchField; }
+    QComboBox *sourceMenuButton() const { return m_sourceMenuButton; }
+    QLabel *allButtonText() const { return m_allButtonText; }
+    QLabel *allButtonImage() const { return m_allButtonImage; }
+    QPushButton *searchMenuButton() const { return m_searchMenuButton; }
+
     // ---- ZQSpeakerBarRole
     void removeSearchText() override;
     // ---- ZQSpeakerTabPanelDelegate
@@ -70,7 +125,14 @@ private:
     ZQSpeakersManager &speakers() const;
     QList<std::shared_ptr<ZQMixedSpeakerListItem>> computeVisibleSpeakers(const QList<std::shared_ptr<ZQMixedSpeakerListItem>> &list);
     void dumpSpeakers(const QList<std::shared_ptr<ZQMixedSpeakerListItem>> &list) const;
-    void resetSearchScope() { m_selectedMenu = 0; }
+    void resetSearchScope();
+    void buildSearchViews(class QHBoxLayout *row);
+    void observeSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    void refreshSearchOnSignInStateChanged();
+    QString trimmedSearchString();
+    void searchInScope();
+    void sendToSelectedSpeaker(const QString &text);
+    void setScopeImage(const QImage &image);
 
     const ZQShellClassRegistry &m_classes;
     std::unique_ptr<ZQShellComponent> m_panel;
@@ -81,4 +143,12 @@ private:
     QString m_searchString;
     int m_selectedMenu = 0;
     std::vector<qm::ObserverToken> m_tokens;
+    std::vector<qm::ObserverToken> m_signInTokens;
+    ZQSearchField *m_searchField = nullptr;
+    QPushButton *m_searchMenuButton = nullptr;
+    QLabel *m_allButtonText = nullptr;
+    QLabel *m_allButtonImage = nullptr;
+    QComboBox *m_sourceMenuButton = nullptr;
+    QMenu *m_scopeMenu = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,0 +1,529 @@
+// The search side of the speaker bar: the search field and its scope (all sources or one), the
+// service, media-server and local-library requests of a search, their timing and their texts.
+
+#include "ui/shell/ZQSpeakerBarController.h"
+
+#include "model/ZQRequestConstants.h"
+#include "model/ZQSpeakerLink.h"
+#include "model/content/ZQGlobalSearchManager.h"
+#include "model/registry/ZQSpeakersManager.h"
+#include "model/sources/ZQCPMSource.h"
+#include "model/sources/ZQDMSSource.h"
+#include "model/sources/ZQLocalSource.h"
+#include "model/sources/ZQLocalSourceLink.h"
+#include "model/sources/ZQSourceFactory.h"
+#include "model/speaker/ZQSpeaker.h"
+#include "model/util/ZQMusicItemHelper.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "ui/library/ZQUICPlaybackMenuManager.h"
+#include "ui/platform/Color.h"
+#include "ui/platform/Images.h"
+#include "ui/shell/ZQSourceListViewController.h"
+#include "ui/widgets/ViewCategories.h"
+#include "ui/widgets/ZQCustomColorView.h"
+#include "ui/widgets/ZQSearchField.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+const QString kComputerIcon = QStringLiteral("icon_s_devices_pc");
+
+// Posted (no object) just before any pop-up button of the application opens its list.
+const QString kPopUpButtonWillPopUp = QStringLiteral("ZQPopUpButtonWillPopUpNotification");
+
+class ZQScopePopUpButton : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override
+    {
+        qm::NotificationCenter::defaultCenter().post(kPopUpButtonWillPopUp);
+        QComboBox::showPopup();
+    }
+};
+
+QString xml(const QString &text)
+{
+    return text.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&apos;")).replace(QStringLiteral("&#39;"), QStringLiteral("&apos;"));
+}
+
+QImage resized(const QImage &image, int side)
+{
+    if (image.isNull()) {
+        qm::log("Invalid Image");
+        return {};
+    }
+    return image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+bool isLocal(const std::shared_ptr<ZQSource> &source)
+{
+    const auto local = ZQLocalSourceLink::localSource();
+    return source && local && source == local;
+}
+
+} // namespace
+
+// ---- views
+
+void ZQSpeakerBarController::buildSearchViews(QHBoxLayout *row)
+{
+    auto *scope = new ZQCustomColorView;
+    scope->setObjectName(QStringLiteral("allButtonBackground"));
+    scope->setBackgroundColor(qm::ui::rgb255(63, 63, 63));
+    scope->setFixedSize(90, 28);
+    auto *scopeRow = new QHBoxLayout(scope);
+    scopeRow->setContentsMargins(6, 0, 6, 0);
+    m_allButtonText = new QLabel(qm::localized("COM_LFD_TXT_PRIMARY_SOURCE_ALL"));
+    m_allButtonText->setObjectName(QStringLiteral("allButtonText"));
+    qm::ui::setTextColor(m_allButtonText, Qt::white);
+    m_allButtonImage = new QLabel;
+    m_allButtonImage->setObjectName(QStringLiteral("allButtonImage"));
+    m_allButtonImage->setFixedSize(20, 20);
+    m_allButtonImage->setScaledContents(true);
+    m_allButtonImage->hide();
+    m_searchMenuButton = new QPushButton;
+    m_searchMenuButton->setObjectName(QStringLiteral("searchMenuButton"));
+    m_searchMenuButton->setFlat(true);
+    m_searchMenuButton->setFixedWidth(14);
+    scopeRow->addWidget(m_allButtonText, 1);
+    scopeRow->addWidget(m_allButtonImage);
+    scopeRow->addWidget(m_searchMenuButton);
+    connect(m_searchMenuButton, &QPushButton::clicked, this, [this] { onSearchBarButton(); });
+
+    m_sourceMenuButton = new ZQScopePopUpButton;
+    m_sourceMenuButton->setObjectName(QStringLiteral("sourceMenuButton"));
+    m_sourceMenuButton->hide();
+    connect(m_sourceMenuButton, qOverload<int>(&QComboBox::activated), this, [this](int index) { menuButtonClicked(index); });
+
+    auto *background = new ZQCustomColorView;
+    background->setObjectName(QStringLiteral("searchBackground"));
+    background->setBackgroundColor(qm::ui::rgb255(55, 55, 55));
+    background->setFixedSize(200, 28);
+    auto *fieldRow = new QHBoxLayout(background);
+    fieldRow->setContentsMargins(4, 0, 4, 0);
+    m_searchField = new ZQSearchField;
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    fieldRow->addWidget(m_searchField);
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
+        const QString text = m_searchField->text();
+        if (text.isEmpty())
+            didCancelSearch();
+        else
+            didSearchWithText(text);
+    });
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text.isEmpty() && !m_searchString.isNull())
+            didCancelSearch();
+    });
+
+    row->addWidget(scope, 0, Qt::AlignVCenter);
+    row->addWidget(m_sourceMenuButton, 0, Qt::AlignVCenter);
+    row->addWidget(background, 0, Qt::AlignVCenter);
+    row->addSpacing(10);
+
+    m_tokens.push_back(qm::NotificationCenter::defaultCenter().addObserver(
+        kPopUpButtonWillPopUp, nullptr, nullptr, [this](const qm::Notification &) { addItemsToSourceListMenu(); }));
+}
+
+void ZQSpeakerBarController::resetSearchScope()
+{
+    m_selectedMenu = 0;
+    if (m_allButtonText)
+        m_allButtonText->show();
+    if (m_allButtonImage)
+        m_allButtonImage->hide();
+}
+
+void ZQSpeakerBarController::setScopeImage(const QImage &image)
+{
+    if (m_allButtonImage)
+        m_allButtonImage->setPixmap(QPixmap::fromImage(image));
+}
+
+void ZQSpeakerBarController::observeSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    m_signInTokens.clear();
+    if (!speaker)
+        return;
+    auto &center = qm::NotificationCenter::defaultCenter();
+    for (const QString &name : {QString(kCPMSignInStatusNotification), QString(kCPMSignOutStatusNotification)})
+        m_signInTokens.push_back(center.addObserver(name, speakerObject(speaker).get(), &qm::mainQueue(),
+                                                    [this](const qm::Notification &) { refreshSearchOnSignInStateChanged(); }));
+}
+
+void ZQSpeakerBarController::refreshSearchOnSignInStateChanged()
+{
+    if (!m_searchString.isEmpty())
+        didSearchWithText(m_searchString);
+}
+
+// ---- scope list and texts
+
+QList<std::shared_ptr<ZQSource>> ZQSpeakerBarController::devicesSourceForCurrentSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    QList<std::shared_ptr<ZQSource>> servers;
+    const auto set = speaker ? speaker->dmsSources() : nullptr;
+    if (!set)
+        return servers;
+    const auto local = ZQLocalSourceLink::localSource();
+    const QString localId = local ? local->identifier() : QString();
+    for (const auto &server : set->allSources())
+        if (server && server->identifier() != localId)
+            servers.append(server);
+    return servers;
+}
+
+QList<std::shared_ptr<ZQSource>> ZQSpeakerBarController::searchedServices(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    QList<std::shared_ptr<ZQSource>> services;
+    if (!speaker)
+        return services;
+    for (const auto &service : ZQSourceFactory::sharedInstance().supportedCPMSourcesForSpeaker(speaker))
+        if (service->isSignedIn() || service->identifier() == ZQSourceIDTuneIn)
+            services.append(service);
+    return services;
+}
+
+QList<std::shared_ptr<ZQSource>> ZQSpeakerBarController::CPSourcesList(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    QList<std::shared_ptr<ZQSource>> list;
+    if (!ZQSourceListViewController::cpListLoaded(speaker))
+        return list;
+    list.append(nullptr);
+    list.append(searchedServices(speaker));
+    if (const auto local = ZQLocalSourceLink::localSource())
+        list.append(local);
+    list.append(devicesSourceForCurrentSpeaker(speaker));
+    return list;
+}
+
+std::chrono::milliseconds ZQSpeakerBarController::intervalForServiceCount(int count)
+{
+    using std::chrono::milliseconds;
+    if (count == 1)
+        return milliseconds(1000);
+    if (count <= 2)
+        return milliseconds(1500);
+    if (count <= 5)
+        return milliseconds(2000);
+    return milliseconds(3000);
+}
+
+QString ZQSpeakerBarController::getCategoryTabView(int index)
+{
+    switch (index) {
+    case 0: return QStringLiteral("song");
+    case 1: return QStringLiteral("album");
+    case 2: return QStringLiteral("artist");
+    case 3: return QStringLiteral("station");
+    default: return QString();
+    }
+}
+
+QString ZQSpeakerBarController::requestCPSearchXMLString(const QList<std::shared_ptr<ZQSource>> &services,
+                                                         const QString &query, int index, const QString &timeStamp)
+{
+    QString text = QStringLiteral("CPM?cmd=<name>GlobalSearch</name><p type=\"str_arr\" name=\"cpnames\">");
+    for (const auto &service : services)
+        text += QStringLiteral("<item>%1</item>").arg(xml(service->name()));
+    text += QStringLiteral("</p><p type=\"str\" name=\"query\" val=\"%1\"/><p type=\"dec\" name=\"startindex\" val=\"%2\"/>"
+                           "<p type=\"dec\" name=\"listcount\" val=\"20\"/><p type=\"str\" name=\"type\" val=\"%3\"/>"
+                           "<p type=\"str\" name=\"timestamp\" val=\"%4\"/>")
+                .arg(xml(query))
+                .arg(0)
+                .arg(getCategoryTabView(index), timeStamp);
+    return text;
+}
+
+QString ZQSpeakerBarController::requestDMSSearchXMLString(const QList<std::shared_ptr<ZQSource>> &servers,
+                                                          const QString &query, const QString &timeStamp)
+{
+    QString text = QStringLiteral("UIC?cmd=<name>SearchUniversalQuery</name>");
+    text += QStringLiteral("<p type=\"dec\" name=\"devicecount\" val=\"%1\"/>").arg(servers.size());
+    for (const auto &server : servers)
+        text += QStringLiteral("<p type=\"str\" name=\"device_udn\" val=\"%1\"/>").arg(xml(server->identifier()));
+    text += QStringLiteral("<p type=\"str\" name=\"filter\" val=\"%1\"/><p type=\"str\" name=\"category\" val=\"%2\"/>"
+                           "<p type=\"str\" name=\"query\" val=\"%3\"/><p type=\"dec\" name=\"liststartindex\" val=\"%4\"/>"
+                           "<p type=\"dec\" name=\"listcount\" val=\"%5\"/><p type=\"str\" name=\"timestamp\" val=\"%6\"/>")
+                .arg(QStringLiteral("folder"), QStringLiteral("all"), xml(query))
+                .arg(0)
+                .arg(30)
+                .arg(timeStamp);
+    return text;
+}
+
+QString ZQSpeakerBarController::trimmedSearchString()
+{
+    m_searchString = m_searchString.trimmed();
+    return m_searchString;
+}
+
+QString ZQSpeakerBarController::requestCPSearchAllXMLStringWithIndex(int index)
+{
+    return requestCPSearchXMLString(searchedServices(speakers().selectedZQSpeaker()), m_searchString, index,
+                                    ZQMusicItemHelper::getCurrentTimeStamp());
+}
+
+QString ZQSpeakerBarController::requestCPSearchXMLStringWithIndex(int index, const std::shared_ptr<ZQSource> &service)
+{
+    return requestCPSearchXMLString({service}, m_searchString, index, ZQMusicItemHelper::getCurrentTimeStamp());
+}
+
+QString ZQSpeakerBarController::requestDMSSearchXMLStringForAllDevices()
+{
+    return requestDMSSearchXMLString(devicesSourceForCurrentSpeaker(speakers().selectedZQSpeaker()), m_searchString,
+                                     ZQMusicItemHelper::getCurrentTimeStamp());
+}
+
+QString ZQSpeakerBarController::requestDMSSearchXMLString(const std::shared_ptr<ZQSource> &server)
+{
+    return requestDMSSearchXMLString({server}, m_searchString, ZQMusicItemHelper::getCurrentTimeStamp());
+}
+
+QPoint ZQSpeakerBarController::scopeMenuPoint(const QRect &windowFrame)
+{
+    // x + width - 245, and 80 points below the window's top (bottom-left y + height - 80).
+    return QPoint(windowFrame.x() + windowFrame.width() - 245, windowFrame.y() + 80);
+}
+
+QString ZQSpeakerBarController::cutName(const QString &name)
+{
+    return name.size() > 20 ? name.left(19) + QStringLiteral("...") : name;
+}
+
+// ---- searching
+
+void ZQSpeakerBarController::sendToSelectedSpeaker(const QString &text)
+{
+    if (const auto speaker = speakers().selectedZQSpeaker())
+        speaker->performActionWithData(text);
+}
+
+void ZQSpeakerBarController::removeAllGlobalSearchData()
+{
+    qm::NotificationCenter::defaultCenter().post(QStringLiteral("GlobalSearchShowLoader"));
+    auto &store = ZQGlobalSearchManager::sharedInstance();
+    if (!store.globalSearchCPResultDict().isEmpty())
+        store.globalSearchCPResultDict().clear();
+    if (!store.globalSearchDMSResultDict().isEmpty())
+        store.globalSearchDMSResultDict().clear();
+    if (!store.globalSearchMyMacResultDict().isEmpty())
+        store.globalSearchMyMacResultDict().clear();
+}
+
+void ZQSpeakerBarController::didSearchWithText(const QString &text)
+{
+    removeAllGlobalSearchData();
+    m_searchString = text;
+    searchInScope();
+}
+
+void ZQSpeakerBarController::searchInScope()
+{
+    if (m_selectedMenu == 0) {
+        searchAllData();
+        return;
+    }
+    const auto list = CPSourcesList(speakers().selectedZQSpeaker());
+    if (m_selectedMenu >= list.size())
+        return;
+    const auto source = list[m_selectedMenu];
+    if (isLocal(source))
+        myMacSearch();
+    else if (std::dynamic_pointer_cast<ZQCPMSource>(source))
+        cpSearchWithCPMSource(source);
+    else if (source)
+        dmsDeviceSearchWithDMSSource(source);
+}
+
+void ZQSpeakerBarController::didCancelSearch()
+{
+    m_searchString = QString();
+    qm::NotificationCenter::defaultCenter().post(QStringLiteral("RemoveGlobalSearch"));
+}
+
+void ZQSpeakerBarController::searchAllData()
+{
+    cpSearchAll();
+    dmsSearchAll();
+    myMacSearch();
+}
+
+void ZQSpeakerBarController::cpSearchAll()
+{
+    trimmedSearchString();
+    const int count = int(searchedServices(speakers().selectedZQSpeaker()).size());
+    const auto interval = intervalForServiceCount(count);
+    std::weak_ptr<bool> alive = m_alive;
+    for (int i = 0; i < 4; ++i)
+        qm::mainQueue().after(interval * i, [this, alive, i] {
+            if (!alive.expired())
+                sendToSelectedSpeaker(requestCPSearchAllXMLStringWithIndex(i));
+        });
+}
+
+void ZQSpeakerBarController::cpSearchWithCPMSource(const std::shared_ptr<ZQSource> &service)
+{
+    trimmedSearchString();
+    std::weak_ptr<bool> alive = m_alive;
+    for (int i = 0; i < 4; ++i)
+        qm::mainQueue().after(std::chrono::seconds(i), [this, alive, i, service] {
+            if (!alive.expired())
+                sendToSelectedSpeaker(requestCPSearchXMLStringWithIndex(i, service));
+        });
+}
+
+void ZQSpeakerBarController::dmsSearchAll()
+{
+    trimmedSearchString();
+    std::weak_ptr<bool> alive = m_alive;
+    qm::mainQueue().async([this, alive] {
+        if (!alive.expired())
+            sendToSelectedSpeaker(requestDMSSearchXMLStringForAllDevices());
+    });
+}
+
+void ZQSpeakerBarController::dmsDeviceSearchWithDMSSource(const std::shared_ptr<ZQSource> &server)
+{
+    trimmedSearchString();
+    std::weak_ptr<bool> alive = m_alive;
+    qm::mainQueue().async([this, alive, server] {
+        if (!alive.expired())
+            sendToSelectedSpeaker(requestDMSSearchXMLString(server));
+    });
+}
+
+void ZQSpeakerBarController::myMacSearch()
+{
+    const QString text = trimmedSearchString();
+    const auto local = ZQLocalSource::sharedLocalSource();
+    auto &results = ZQGlobalSearchManager::sharedInstance().globalSearchMyMacResultDict();
+    if (const auto artists = local->artistsWithName(text, 0, ZQLocalSource::kAllCount))
+        results.insert(QStringLiteral("artist"), *artists);
+    if (const auto albums = local->albumsWithName(text, 0, ZQLocalSource::kAllCount))
+        results.insert(QStringLiteral("album"), *albums);
+    if (const auto songs = local->songsSearchedWithTitle(text, 0, ZQLocalSource::kAllCount))
+        results.insert(QStringLiteral("song"), *songs);
+    if (m_selectedMenu != 0)
+        qm::NotificationCenter::defaultCenter().post(QStringLiteral("GlobalSearchMyMacResultDidChange"));
+}
+
+// ---- the scope menu and pop-up
+
+QMenu *ZQSpeakerBarController::getHiddenItems()
+{
+    if (!m_scopeMenu)
+        m_scopeMenu = new QMenu(view());
+    m_scopeMenu->clear();
+    m_scopeMenu->setTitle(qm::localized("COM_LFD_TXT_PRIMARY_SOURCE_ALL"));
+    const auto list = CPSourcesList(speakers().selectedZQSpeaker());
+    std::weak_ptr<bool> alive = m_alive;
+    for (int i = 0; i < list.size(); ++i) {
+        const auto &source = list[i];
+        QAction *entry = nullptr;
+        if (!source) {
+            entry = m_scopeMenu->addAction(qm::localized("COM_LFD_TXT_PRIMARY_SOURCE_ALL"));
+        } else if (isLocal(source)) {
+            entry = m_scopeMenu->addAction(qm::localized("PC_APP_PENDING_STRING12"));
+            entry->setIcon(QIcon(QPixmap::fromImage(resized(qm::ui::imageNamed(kComputerIcon), 30))));
+        } else if (auto server = std::dynamic_pointer_cast<ZQDMSSource>(source)) {
+            entry = m_scopeMenu->addAction(cutName(server->name()));
+            if (!server->thumbnailImage().isNull()) {
+                entry->setIcon(QIcon(QPixmap::fromImage(resized(server->thumbnailImage(), 30))));
+            } else {
+                // Kept on the server; only this entry (if it still exists) is updated.
+                QPointer<QAction> weakEntry = entry;
+                std::weak_ptr<ZQDMSSource> weakServer = server;
+                ZQDMSSource::requestThumbnailForDMSSource(server, [weakEntry, weakServer](const QImage &image) {
+                    qm::mainQueue().async([weakEntry, weakServer, image] {
+                        const auto server = weakServer.lock();
+                        if (!server)
+                            return;
+                        server->setThumbnailImage(image.isNull() ? qm::ui::imageNamed(kComputerIcon) : image);
+                        if (weakEntry)
+                            weakEntry->setIcon(QIcon(QPixmap::fromImage(resized(server->thumbnailImage(), 30))));
+                    });
+                });
+            }
+        } else {
+            entry = m_scopeMenu->addAction(cutName(source->name()));
+            entry->setIcon(QIcon(QPixmap::fromImage(qm::ui::imageNamed(source->iconName()))));
+        }
+        entry->setData(i);
+        connect(entry, &QAction::triggered, this, [this, i] { menuItemSelected(i); });
+    }
+    return m_scopeMenu;
+}
+
+void ZQSpeakerBarController::onSearchBarButton()
+{
+    QMenu *menu = getHiddenItems();
+    QWidget *window = view() ? view()->window() : nullptr;
+    menu->popup(scopeMenuPoint(window ? window->frameGeometry() : QRect()));
+}
+
+void ZQSpeakerBarController::menuItemSelected(int tag)
+{
+    if (tag == 0) {
+        m_selectedMenu = 0;
+        m_allButtonText->show();
+        m_allButtonImage->hide();
+    } else {
+        m_selectedMenu = tag;
+        m_allButtonText->hide();
+        m_allButtonImage->show();
+        QImage image;
+        if (m_scopeMenu)
+            for (QAction *entry : m_scopeMenu->actions())
+                if (entry->data().toInt() == tag)
+                    image = entry->icon().pixmap(30, 30).toImage();
+        setScopeImage(image);
+    }
+    if (!trimmedSearchString().isEmpty()) {
+        removeAllGlobalSearchData();
+        searchInScope();
+    }
+}
+
+void ZQSpeakerBarController::addItemsToSourceListMenu()
+{
+    if (!m_sourceMenuButton)
+        return;
+    const QSignalBlocker blocker(m_sourceMenuButton);
+    m_sourceMenuButton->clear();
+    m_sourceMenuButton->addItem(qm::localized("COM_LFD_TXT_PRIMARY_SOURCE_ALL"));
+    const auto list = CPSourcesList(speakers().selectedZQSpeaker());
+    for (int i = 1; i < list.size(); ++i)
+        m_sourceMenuButton->addItem(list[i]->name());
+    m_sourceMenuButton->setCurrentIndex(qBound(0, m_selectedMenu, m_sourceMenuButton->count() - 1));
+}
+
+void ZQSpeakerBarController::menuButtonClicked(int index)
+{
+    if (index > 0) {
+        m_allButtonImage->show();
+        m_selectedMenu = index;
+        const auto list = CPSourcesList(speakers().selectedZQSpeaker());
+        m_searchMenuButton->setText(index < list.size() && list[index] ? list[index]->name() : QString());
+    } else {
+        m_selectedMenu = 0;
+        m_allButtonText->setText(qm::localized("COM_LFD_TXT_PRIMARY_SOURCE_ALL"));
+        m_allButtonText->show();
+        m_allButtonImage->hide();
+        m_searchMenuButton->setText(QString());
+    }
+    if (!trimmedSearchString().isEmpty()) {
+        removeAllGlobalSearchData();
+        searchInScope();
+    }
+}

@@ -1,0 +1,425 @@
+// The global search over fake speakers: the speaker bar's requests (timing on a fake clock, exact
+// texts, scope), the results page (order, rows, drill-downs) and its actions (what a double click
+// and the row menu send or store).
+
+#include "ShellFixtures.h"
+
+#include "fakes/FakeLocalLibrary.h"
+#include "model/ZQRequestConstants.h"
+#include "model/content/ZQGlobalSearchManager.h"
+#include "model/content/ZQMusicItem.h"
+#include "model/content/ZQQueuelist.h"
+#include "model/sources/ZQCPMSource.h"
+#include "model/sources/ZQDMSSource.h"
+#include "model/sources/ZQSourceFactory.h"
+#include "platform/Resources.h"
+#include "support/FakeClock.h"
+#include "support/NotificationRecorder.h"
+#include "support/model/RecordingSpeaker.h"
+#include "support/ui/RenderToPng.h"
+#include "ui/shell/ZQGlobalSearchController.h"
+#include "ui/shell/ZQPlaylistsLink.h"
+#include "ui/shell/ZQSpeakerBarController.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace qm::test {
+
+namespace {
+
+std::shared_ptr<ZQMusicItem> item(const QString &title, const QString &cpname, const QString &type = QStringLiteral("song"))
+{
+    auto made = std::make_shared<ZQMusicItem>();
+    made->setTitle(title);
+    made->setArtist(QStringLiteral("Artist of ") + title);
+    made->setCpname(cpname);
+    made->setType(type);
+    made->setMediaId(QStringLiteral("m-") + title);
+    return made;
+}
+
+// Playlists by name; a playlist holds the items added to it.
+class PlaylistsStandIn : public ZQPlaylistsLink
+{
+public:
+    PlaylistsStandIn() { ZQPlaylistsLink::setShared(this); }
+    ~PlaylistsStandIn() override { ZQPlaylistsLink::setShared(nullptr); }
+    QList<Playlist> playlists() const override
+    {
+        QList<Playlist> out;
+        for (const auto &entry : stored)
+            out.append({entry.first, int(entry.second.size()), nullptr});
+        return out;
+    }
+    int addPlaylist(const QString &name) override
+    {
+        stored.append({name, {}});
+        return int(stored.size()) - 1;
+    }
+    void addUniqueMusicItems(int playlist, const ZQMusicItemArray &songs) override
+    {
+        for (const auto &song : songs)
+            if (!stored[playlist].second.contains(song))
+                stored[playlist].second.append(song);
+    }
+    bool canAddSong(int playlist, const std::shared_ptr<ZQMusicItem> &song) const override
+    {
+        return !stored[playlist].second.contains(song);
+    }
+    ZQMusicItemArray contentFromSource(const std::shared_ptr<ZQMusicItem> &source) override { return {source}; }
+    QList<QPair<QString, ZQMusicItemArray>> stored;
+};
+
+QString withoutTimeStamp(QString text)
+{
+    return text.replace(QRegularExpression(QStringLiteral("name=\"timestamp\" val=\"[0-9]+\"")),
+                        QStringLiteral("name=\"timestamp\" val=\"T\""));
+}
+
+} // namespace
+
+class GlobalSearchTest : public ShellSpeakersTest
+{
+protected:
+    GlobalSearchTest() { ZQGlobalSearchManager::sharedInstance() = ZQGlobalSearchManager(); }
+    ~GlobalSearchTest() override { ZQGlobalSearchManager::sharedInstance() = ZQGlobalSearchManager(); }
+
+    // A speaker whose region offers every service; `signedIn` services beside TuneIn are signed in.
+    std::shared_ptr<ZQSpeaker> speakerWithSignedIn(int signedIn, int host = 31)
+    {
+        auto speaker = arrive(host);
+        const QList<QPair<QString, QString>> others{{ZQSourceIDDeezer, ZQSourceNameDeezer}, {ZQSourceIDSpotify, "Spotify"},
+                                                    {ZQSourceIDNapster, ZQSourceNameNapster}, {ZQSourceIDPandora, ZQSourceNamePandora},
+                                                    {ZQSourceIDQobuz, ZQSourceNameQobuz}, {ZQSourceIDiHeart, ZQSourceNameiHeart}};
+        QList<std::shared_ptr<ZQCPMSource>> listed;
+        for (int i = 0; i < others.size(); ++i) {
+            auto source = ZQSourceFactory::sharedInstance().generateCPMSourceForID(others[i].first, others[i].second, false);
+            source->setSignedIn(i < signedIn);
+            listed.append(source);
+        }
+        speaker->updateSources(listed);
+        auto servers = ZQSourceSet::sourceSet();
+        servers->insertSource(std::make_shared<ZQDMSSource>(QStringLiteral("This computer"), QStringLiteral("local")));
+        speaker->setDmsSources(servers);
+        select(speaker);
+        return speaker;
+    }
+    std::vector<SentCommand> sent(FakeSpeaker &fake, const QString &name)
+    {
+        std::vector<SentCommand> out;
+        for (const auto &request : fake.requests())
+            if (auto command = parseSentCommand(QString::fromStdString(request.text)); command && command->name == name)
+                out.push_back(*command);
+        return out;
+    }
+    std::vector<std::string> texts(FakeSpeaker &fake, const std::string &name)
+    {
+        std::vector<std::string> out;
+        for (const auto &request : fake.requests())
+            if (request.name == name)
+                out.push_back(request.text);
+        return out;
+    }
+    // Waits briefly for the fake to have `count` commands of that name, and that no more come.
+    bool exactly(FakeSpeaker &fake, const QString &name, int count)
+    {
+        pumpUntil([&] { return int(sent(fake, name).size()) >= count; }, std::chrono::milliseconds(2000));
+        pumpMainQueue();
+        return int(sent(fake, name).size()) == count;
+    }
+
+    ZQShellClassRegistry noClasses;
+};
+
+TEST_F(GlobalSearchTest, ServiceRequestsAreSpacedByTheNumberOfServicesTakingPart)
+{
+    const struct { int signedIn; int intervalMs; } cases[] = {{0, 1000}, {1, 1500}, {4, 2000}, {5, 3000}};
+    int host = 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.signedIn + 1);
+        auto speaker = speakerWithSignedIn(c.signedIn, ++host);
+        FakeSpeaker &fake = fakeOf(speaker);
+        ZQSpeakerBarController bar(&noClasses);
+        FakeClock clock;
+        bar.didSearchWithText(QStringLiteral("  x "));
+        EXPECT_EQ(bar.searchString(), "x");
+        for (int i = 1; i <= 4; ++i) {
+            ASSERT_TRUE(exactly(fake, QStringLiteral("GlobalSearch"), i));
+            if (i < 4) {
+                clock.advance(std::chrono::milliseconds(c.intervalMs - 1));
+                EXPECT_TRUE(exactly(fake, QStringLiteral("GlobalSearch"), i));
+                clock.advance(std::chrono::milliseconds(1));
+            }
+        }
+        const auto requests = sent(fake, QStringLiteral("GlobalSearch"));
+        QStringList types;
+        for (const auto &request : requests)
+            types << request.value(QStringLiteral("type"));
+        EXPECT_EQ(types, (QStringList{"song", "album", "artist", "station"}));
+        // TuneIn takes part unsigned, the unsigned others do not.
+        const QString text = QString::fromStdString(texts(fake, "GlobalSearch").front());
+        EXPECT_TRUE(text.contains(QStringLiteral("<item>TuneIn</item>")));
+        EXPECT_EQ(text.count(QStringLiteral("<item>")), c.signedIn + 1);
+        EXPECT_FALSE(text.contains(QStringLiteral("<item>Amazon</item>")));
+        // The media-server request sees only this computer's own server.
+        ASSERT_TRUE(exactly(fake, QStringLiteral("SearchUniversalQuery"), 1));
+        EXPECT_EQ(sent(fake, QStringLiteral("SearchUniversalQuery")).front().value(QStringLiteral("devicecount")), "0");
+        clock.advance(std::chrono::seconds(20));
+        pumpMainQueue();
+    }
+}
+
+TEST_F(GlobalSearchTest, ASingleServiceScopeSendsFourRequestsNamingItAlone)
+{
+    auto speaker = speakerWithSignedIn(2);
+    FakeSpeaker &fake = fakeOf(speaker);
+    ZQSpeakerBarController bar(&noClasses);
+    const auto scope = ZQSpeakerBarController::CPSourcesList(speaker);
+    ASSERT_GE(scope.size(), 4);
+    EXPECT_EQ(scope[0], nullptr);
+    int deezer = -1;
+    for (int i = 1; i < scope.size(); ++i)
+        if (scope[i] && scope[i]->identifier() == ZQSourceIDDeezer)
+            deezer = i;
+    ASSERT_GT(deezer, 0);
+    FakeClock clock;
+    bar.menuItemSelected(deezer);
+    EXPECT_TRUE(bar.allButtonText()->isHidden());
+    EXPECT_TRUE(exactly(fake, QStringLiteral("GlobalSearch"), 0)) << "no search text: only the scope changes";
+    bar.didSearchWithText(QStringLiteral("rock"));
+    for (int i = 1; i <= 4; ++i) {
+        ASSERT_TRUE(exactly(fake, QStringLiteral("GlobalSearch"), i));
+        clock.advance(std::chrono::milliseconds(1000));
+    }
+    for (const auto &text : texts(fake, "GlobalSearch")) {
+        EXPECT_NE(text.find("<item>Deezer</item>"), std::string::npos);
+        EXPECT_EQ(QString::fromStdString(text).count(QStringLiteral("<item>")), 1);
+    }
+    EXPECT_TRUE(exactly(fake, QStringLiteral("SearchUniversalQuery"), 0));
+}
+
+TEST_F(GlobalSearchTest, RequestTextsAreExactAndEscaped)
+{
+    auto tuneIn = ZQSourceFactory::sharedInstance().generateCPMSourceForID(ZQSourceIDTuneIn, ZQSourceNameTuneIn, false);
+    auto deezer = ZQSourceFactory::sharedInstance().generateCPMSourceForID(ZQSourceIDDeezer, ZQSourceNameDeezer, false);
+    EXPECT_EQ(ZQSpeakerBarController::requestCPSearchXMLString({tuneIn, deezer}, QStringLiteral("a&b<\"c'"), 2,
+                                                               QStringLiteral("1700000000")),
+              QStringLiteral("CPM?cmd=<name>GlobalSearch</name><p type=\"str_arr\" name=\"cpnames\"><item>TuneIn</item>"
+                             "<item>Deezer</item></p><p type=\"str\" name=\"query\" val=\"a&amp;b&lt;&quot;c&apos;\"/>"
+                             "<p type=\"dec\" name=\"startindex\" val=\"0\"/><p type=\"dec\" name=\"listcount\" val=\"20\"/>"
+                             "<p type=\"str\" name=\"type\" val=\"artist\"/><p type=\"str\" name=\"timestamp\" val=\"1700000000\"/>"));
+    auto nas = std::make_shared<ZQDMSSource>(QStringLiteral("NAS"), QStringLiteral("uuid:n&s"));
+    EXPECT_EQ(ZQSpeakerBarController::requestDMSSearchXMLString({nas}, QStringLiteral("x"), QStringLiteral("5")),
+              QStringLiteral("UIC?cmd=<name>SearchUniversalQuery</name><p type=\"dec\" name=\"devicecount\" val=\"1\"/>"
+                             "<p type=\"str\" name=\"device_udn\" val=\"uuid:n&amp;s\"/><p type=\"str\" name=\"filter\" val=\"folder\"/>"
+                             "<p type=\"str\" name=\"category\" val=\"all\"/><p type=\"str\" name=\"query\" val=\"x\"/>"
+                             "<p type=\"dec\" name=\"liststartindex\" val=\"0\"/><p type=\"dec\" name=\"listcount\" val=\"30\"/>"
+                             "<p type=\"str\" name=\"timestamp\" val=\"5\"/>"));
+    EXPECT_EQ(ZQSpeakerBarController::cutName(QString(25, QLatin1Char('n'))), QString(19, QLatin1Char('n')) + "...");
+    EXPECT_EQ(ZQSpeakerBarController::cutName(QString(20, QLatin1Char('n'))), QString(20, QLatin1Char('n')));
+    EXPECT_EQ(ZQSpeakerBarController::scopeMenuPoint(QRect(100, 50, 1200, 800)), QPoint(100 + 1200 - 245, 50 + 80));
+}
+
+TEST_F(GlobalSearchTest, LocalResultsAreStoredSilentlyOrAnnouncedForTheLocalScope)
+{
+    fakes::FakeLocalLibrary library;
+    library.addSong(QStringLiteral("Blue Song"), QStringLiteral("Band"), QStringLiteral("Record"));
+    auto speaker = speakerWithSignedIn(0);
+    ZQSpeakerBarController bar(&noClasses);
+    NotificationRecorder local({QStringLiteral("GlobalSearchMyMacResultDidChange")});
+    FakeClock clock;
+    bar.didSearchWithText(QStringLiteral("Blue"));
+    const auto &stored = ZQGlobalSearchManager::sharedInstance().globalSearchMyMacResultDict();
+    ASSERT_TRUE(stored.contains(QStringLiteral("song")));
+    EXPECT_EQ(stored.value(QStringLiteral("song")).size(), 1);
+    EXPECT_EQ(local.count(), 0);
+
+    const auto scope = ZQSpeakerBarController::CPSourcesList(speaker);
+    const int localIndex = int(scope.indexOf(ZQLocalSourceLink::localSource()));
+    ASSERT_GT(localIndex, 0);
+    bar.menuItemSelected(localIndex);
+    EXPECT_EQ(local.count(), 1) << "choosing a scope with a search text searches again";
+    clock.advance(std::chrono::seconds(20));
+    pumpMainQueue();
+}
+
+// ---- the results page
+
+TEST_F(GlobalSearchTest, ResultsFromAWorkerThreadAreListedInSourceOrder)
+{
+    ZQGlobalSearchController page;
+    page.view()->resize(500, 600);
+    auto &store = ZQGlobalSearchManager::sharedInstance();
+    store.globalSearchCPResultDict()[QStringLiteral("song")] = {
+        {QStringLiteral("TuneIn"), {item("t1", "TuneIn")}}, {QStringLiteral("Deezer"), {item("d1", "Deezer"), item("d2", "Deezer")}}};
+    store.globalSearchMyMacResultDict()[QStringLiteral("song")] = {item("l1", ZQSourceIDMyMac)};
+    store.globalSearchDMSResultDict()[QStringLiteral("song")] = {{QStringLiteral("NAS"), {item("n1", ZQSourceIDDevices)}}};
+    store.globalSearchCPResultDict()[QStringLiteral("artist")] = {{QStringLiteral("TuneIn"), {item("a1", "TuneIn", "artist")}}};
+    page.showLoader();
+    EXPECT_EQ(page.searchingLabel()->text(), qm::localized("COM_SID_SEARCHING"));
+
+    QThread *poster = QThread::create([] { NotificationCenter::defaultCenter().post(kGlobalSearchResultDidChangeNotification); });
+    poster->start();
+    poster->wait();
+    delete poster;
+    pumpMainQueue();
+
+    QStringList shown;
+    for (const auto &row : page.listArray())
+        shown << (row.isHeader() ? "#" + row.header : row.item->title());
+    EXPECT_EQ(shown, (QStringList{"#Deezer", "d1", "d2", "#TuneIn", "t1", "#" + qm::localized("PC_APP_PENDING_STRING12"), "l1",
+                                  "#NAS", "n1"}));
+    auto *table = page.searchListTableView();
+    EXPECT_EQ(page.tableViewHeightOfRow(table, 0), 50.0);
+    EXPECT_EQ(page.tableViewHeightOfRow(table, 1), 40.0);
+    EXPECT_EQ(page.tableViewShouldSelectRow(table, 0), false);
+    EXPECT_EQ(page.tableViewShouldSelectRow(table, 1), true);
+    EXPECT_TRUE(page.searchingLabel()->isHidden());
+    EXPECT_EQ(ZQGlobalSearchController::iconNameFromCP(QStringLiteral("Tidal HiFi")), "icon_s_service_tidal");
+    EXPECT_EQ(ZQGlobalSearchController::iconNameFromCP(QStringLiteral("Nobody")), "");
+    // A header that names no source of the scope list is headed as this computer.
+    EXPECT_EQ(page.cellForRow(7)->songTitle()->text(), qm::localized("PC_APP_PENDING_STRING12"));
+    ASSERT_FALSE(renderToPng(page.view(), QStringLiteral("global_search_results")).isEmpty());
+
+    // Another tab: stored results, nothing sent.
+    page.selectedTabChange(2);
+    EXPECT_EQ(page.selectedTab(), 1);
+    ASSERT_EQ(page.listArray().size(), 2);
+    EXPECT_EQ(page.listArray()[1].item->title(), "a1");
+    page.selectedTabChange(4);
+    EXPECT_TRUE(page.listArray().isEmpty());
+    EXPECT_FALSE(page.searchingLabel()->isHidden());
+    EXPECT_EQ(page.searchingLabel()->text(), qm::localized("HTS_SID_NO_MATCHE_FOUND"));
+}
+
+TEST_F(GlobalSearchTest, DrillDownsStackAndANewResultReturnsToTheTop)
+{
+    ZQGlobalSearchController page;
+    page.view()->resize(500, 600);
+    auto &store = ZQGlobalSearchManager::sharedInstance();
+    store.globalSearchCPResultDict()[QStringLiteral("song")] = {{QStringLiteral("TuneIn"), {item("t1", "TuneIn")}}};
+    page.addCPItemsToContentData();
+    page.backToUpperList();
+    EXPECT_EQ(page.nthLevel(), 0);
+
+    auto level = std::make_shared<ZQGlobalSearchController::Items>(ZQGlobalSearchController::Items{item("s1", "TuneIn"), item("s2", "TuneIn")});
+    NotificationCenter::defaultCenter().post(kGlobalSearchnthLevelResultDidChangeNotification, level);
+    pumpMainQueue();
+    EXPECT_EQ(page.nthLevel(), 1);
+    ASSERT_EQ(page.listArray().size(), 3);
+    NotificationCenter::defaultCenter().post(kGlobalSearchnthLevelResultDidChangeNotification, level);
+    pumpMainQueue();
+    EXPECT_EQ(page.nthLevel(), 2);
+    EXPECT_FALSE(page.cellForRow(0)->backButton()->isHidden());
+    ASSERT_FALSE(renderToPng(page.view(), QStringLiteral("global_search_drilldown")).isEmpty());
+    page.backToUpperList();
+    EXPECT_EQ(page.nthLevel(), 1);
+    EXPECT_EQ(page.listArray().size(), 3);
+    // Not an array: no list changes, the busy state ends.
+    NotificationCenter::defaultCenter().post(kGlobalSearchnthLevelResultDidChangeNotification);
+    pumpMainQueue();
+    EXPECT_EQ(page.nthLevel(), 1);
+
+    NotificationCenter::defaultCenter().post(kGlobalSearchResultDidChangeNotification);
+    pumpMainQueue();
+    EXPECT_EQ(page.nthLevel(), 0);
+    EXPECT_EQ(page.listArray().size(), 2);
+    EXPECT_TRUE(page.cellForRow(0)->backButton()->isHidden());
+}
+
+TEST_F(GlobalSearchTest, DoubleClicksPlayAndBrowseServiceItems)
+{
+    auto speaker = speakerWithSignedIn(0);
+    FakeSpeaker &fake = fakeOf(speaker);
+    ZQGlobalSearchController page;
+    page.view()->resize(500, 600);
+    auto &store = ZQGlobalSearchManager::sharedInstance();
+    store.globalSearchCPResultDict()[QStringLiteral("song")] = {{QStringLiteral("TuneIn"), {item("t1", "TuneIn")}}};
+    store.globalSearchCPResultDict()[QStringLiteral("album")] = {{QStringLiteral("TuneIn"), {item("al1", "TuneIn", "album")}}};
+    page.addCPItemsToContentData();
+    speaker->queuelist()->addItems({item("old", "TuneIn")});
+
+    auto *table = page.searchListTableView();
+    table->selectRowIndexes({1}, false);
+    page.doubleClickRow();
+    ASSERT_TRUE(pumpUntil([&] { return !sent(fake, QStringLiteral("PlayById")).empty(); }));
+    const auto play = sent(fake, QStringLiteral("PlayById")).front();
+    EXPECT_EQ(play.values, (QStringList{"TuneIn", "m-t1"}));
+    EXPECT_EQ(speaker->queuelist()->items().size(), 0);
+    EXPECT_EQ(page.selectedTitle(), "t1");
+
+    page.selectedTabChange(3);
+    table->selectRowIndexes({1}, false);
+    page.doubleClickRow();
+    ASSERT_TRUE(pumpUntil([&] { return !sent(fake, QStringLiteral("Browse")).empty(); }));
+    const auto browse = sent(fake, QStringLiteral("Browse")).front();
+    EXPECT_EQ(browse.value(QStringLiteral("startindex")), "0");
+    EXPECT_EQ(browse.value(QStringLiteral("listcount")), "200");
+    EXPECT_EQ(browse.value(QStringLiteral("type")), "album");
+    EXPECT_EQ(browse.value(QStringLiteral("contentid")), "m-al1");
+}
+
+TEST_F(GlobalSearchTest, LocalItemsPlayAsOneSongPlaylistsWithEscapedTexts)
+{
+    auto speaker = speakerWithSignedIn(0);
+    FakeSpeaker &fake = fakeOf(speaker);
+    ZQGlobalSearchController page;
+    auto song = item(QStringLiteral("50%=?&<"), ZQSourceIDMyMac);
+    song->setArtist(QStringLiteral("a]]>b"));
+    ZQGlobalSearchManager::sharedInstance().globalSearchMyMacResultDict()[QStringLiteral("song")] = {song};
+    page.addMyMacItemsToContentData();
+    page.searchListTableView()->selectRowIndexes({1}, false);
+    page.doubleClickRow();
+    ASSERT_TRUE(pumpUntil([&] { return !sent(fake, QStringLiteral("SetPlaylistPlaybackControl")).empty(); }));
+    const auto command = sent(fake, QStringLiteral("SetPlaylistPlaybackControl")).front();
+    ASSERT_GE(command.values.size(), 4);
+    EXPECT_EQ(command.values.mid(0, 4), (QStringList{"This computer", "0", "0", "1"}));
+    EXPECT_EQ(command.value(QStringLiteral("device_udn")), "local");
+    const std::string text = texts(fake, "SetPlaylistPlaybackControl").front();
+    EXPECT_NE(text.find("<![CDATA[50%25%3D%3F%26%3C]]>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("a]]>b"), std::string::npos) << "the end marker is split";
+}
+
+TEST_F(GlobalSearchTest, TheRowMenuOfALocalSongAndItsPlaylists)
+{
+    auto speaker = speakerWithSignedIn(0);
+    PlaylistsStandIn playlists;
+    playlists.addPlaylist(QStringLiteral("Mix"));
+    playlists.addPlaylist(QStringLiteral("Run"));
+    ZQGlobalSearchController page;
+    auto song = item(QStringLiteral("l1"), ZQSourceIDMyMac);
+    playlists.addUniqueMusicItems(0, {song});
+    ZQGlobalSearchManager::sharedInstance().globalSearchMyMacResultDict()[QStringLiteral("song")] = {song, item("svc", "TuneIn")};
+    page.addMyMacItemsToContentData();
+    page.searchListTableView()->selectRowIndexes({1}, false);
+
+    EXPECT_EQ(page.menuForRow(0), nullptr) << "headers have no menu";
+    EXPECT_EQ(page.menuForRow(2), nullptr) << "service items have no menu";
+    QMenu *menu = page.menuForRow(1);
+    ASSERT_NE(menu, nullptr);
+    const auto entries = menu->actions();
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_FALSE(entries[1]->isEnabled()) << "one speaker: nobody else to play on";
+    QMenu *playlistMenu = entries[2]->menu();
+    ASSERT_NE(playlistMenu, nullptr);
+    const auto playlistEntries = playlistMenu->actions();
+    ASSERT_EQ(playlistEntries.size(), 4);
+    EXPECT_TRUE(playlistEntries[1]->isSeparator());
+    EXPECT_EQ(playlistEntries[2]->text(), "Mix");
+    EXPECT_FALSE(playlistEntries[2]->isEnabled()) << "Mix holds the song already";
+    EXPECT_TRUE(playlistEntries[3]->isEnabled());
+
+    // A playlist added in front: the entry still fills its own playlist.
+    playlists.stored.prepend({QStringLiteral("New"), {}});
+    playlistEntries[3]->trigger();
+    EXPECT_TRUE(playlists.stored[2].second.contains(song));
+    EXPECT_TRUE(playlists.stored[0].second.isEmpty());
+
+    entries[3]->trigger(); // add to queue
+    EXPECT_EQ(speaker->queuelist()->items().size(), 1);
+}
+
+} // namespace qm::test
