@@ -257,8 +257,8 @@ void QJBlockAllowSlider::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     m_cell.setPressed(true);
+    // The action goes out when the knob is let go, at its snapped value.
     trackTo(event->position().toPoint());
-    emit action();
 }
 
 void QJBlockAllowSlider::mouseMoveEvent(QMouseEvent *event)
@@ -266,7 +266,6 @@ void QJBlockAllowSlider::mouseMoveEvent(QMouseEvent *event)
     if (!m_cell.isPressed())
         return;
     trackTo(event->position().toPoint());
-    emit action();
 }
 
 void QJBlockAllowSlider::mouseReleaseEvent(QMouseEvent *event)

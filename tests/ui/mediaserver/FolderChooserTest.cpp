@@ -4,6 +4,10 @@
 #include "ui/mediaserver/QJDMSSelectFolderWindowController.h"
 
 #include <QLineEdit>
+#include <QIcon>
+
+#include <cerrno>
+#include <cstring>
 #include <QTreeView>
 
 namespace qm::test {

@@ -49,6 +49,9 @@ protected:
     }
     void TearDown() override
     {
+        // The manager holds its settings window, which holds the manager.
+        if (manager)
+            manager->setDelegate(nullptr);
         window.reset();
         drainQueues();
         manager.reset();

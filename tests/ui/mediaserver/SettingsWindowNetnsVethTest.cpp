@@ -89,6 +89,9 @@ protected:
     }
     void TearDown() override
     {
+        // The manager holds its settings window, which holds the manager.
+        if (manager)
+            manager->setDelegate(nullptr);
         window.reset();
         if (manager) {
             manager->stopEngineScheduleTimer(false, 0);
@@ -150,7 +153,7 @@ TEST_F(SettingsWindowNetnsVeth, ASpeakerAppearsIsBlockedByItsRowAndTheLimitHolds
     EXPECT_EQ(get("/description.xml", kAgent), 401);
 
     // Quitting closes the port before it returns.
-    emit QCoreApplication::instance()->aboutToQuit();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
     EXPECT_EQ(get("/description.xml", QStringLiteral("Other/1.0")), 0);
 }
 

@@ -257,7 +257,7 @@ TEST_F(SettingsWindowTest, QuitStopsTheServerBeforeItReturns)
 {
     makeWindow();
     ASSERT_TRUE(facade->running());
-    emit QCoreApplication::instance()->aboutToQuit();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
     // No pumping: the stop has happened when the quit handler returned.
     EXPECT_FALSE(facade->running());
     drainQueues();
