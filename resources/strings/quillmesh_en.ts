@@ -313,5 +313,126 @@ again.</translation>
         <source>Ungroup</source>
         <translation>Ungroup</translation>
     </message>
+    <!-- media-server settings -->
+    <message id="HTS_SID_MUSIC_LIBRARY_SETTINGS">
+        <source>Music library settings</source>
+        <translation>Music library settings</translation>
+    </message>
+    <message id="HTS_SID_SHARED_FOLDERS">
+        <source>Shared folders</source>
+        <translation>Shared folders</translation>
+    </message>
+    <message id="COM_SID_PREVIOUS">
+        <source>Previous</source>
+        <translation>Previous</translation>
+    </message>
+    <message id="COM_TV_SID_DONE">
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message id="COM_SID_SKIP">
+        <source>Skip</source>
+        <translation>Skip</translation>
+    </message>
+    <message id="COM_VOIP_IDS_STR_REFRESH">
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message id="COM_DID_MAIN_NOTICE">
+        <source>Notice</source>
+        <translation>Notice</translation>
+    </message>
+    <message id="HTS_MY_PC_ALLOWED_SHARE_WITH_UP_TO_10_DEVICES">
+        <source>Your computer can share its music with up to 10 devices.</source>
+        <translation>Your computer can share its music with up to 10 devices.</translation>
+    </message>
+    <message id="HTS_SID_MIX_DEVIES_CONNECTED_SHARED">
+        <source>Devices connected: %1, allowed: %2</source>
+        <translation>Devices connected: %1, allowed: %2</translation>
+    </message>
+    <message id="COM_SID_BLOCK_ALL">
+        <source>Block all</source>
+        <translation>Block all</translation>
+    </message>
+    <message id="COM_SID_DELETE_ALL">
+        <source>Delete all</source>
+        <translation>Delete all</translation>
+    </message>
+    <message id="COM_IDWS_MOIP_SKYPE_BLOCK">
+        <source>Block</source>
+        <translation>Block</translation>
+    </message>
+    <message id="COM_SID_ALLOW">
+        <source>Allow</source>
+        <translation>Allow</translation>
+    </message>
+    <message id="COM_SID_DELETE">
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message id="COM_SID_CANCEL">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="HTS_SID_MAX_NUM_ALLOWED_CONNECTIONS_EXCCEDED_BLOCK">
+        <source>10 devices are allowed already. Block another device first.</source>
+        <translation>10 devices are allowed already. Block another device first.</translation>
+    </message>
+    <message id="HTS_SID_DELETE_DEVICE">
+        <source>Delete the device from the list?</source>
+        <translation>Delete the device from the list?</translation>
+    </message>
+    <message id="COM_SID_DEVICE_NAME">
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message id="COM_SID_IP_ADDRESS">
+        <source>IP address</source>
+        <translation>IP address</translation>
+    </message>
+    <message id="HTS_SID_CHOOSE_CONTENT_TYPE">
+        <source>Choose the content to share</source>
+        <translation>Choose the content to share</translation>
+    </message>
+    <message id="HTS_SID_CAN_ADD_UP_TO_TEN_FOLDERS">
+        <source>up to 10 folders</source>
+        <translation>up to 10 folders</translation>
+    </message>
+    <message id="COM_STR_SELECT_FOLDER">
+        <source>Select folder</source>
+        <translation>Select folder</translation>
+    </message>
+    <message id="COM_EBD_MOBILE_FOLDERS">
+        <source>Folders</source>
+        <translation>Folders</translation>
+    </message>
+    <message id="HTS_SID_ITUNES">
+        <source>iTunes</source>
+        <translation>iTunes</translation>
+    </message>
+    <message id="HTS_SID_FLODERS_ITUNES">
+        <source>Folders and iTunes</source>
+        <translation>Folders and iTunes</translation>
+    </message>
+    <message id="HTS_SID_DELETE_SHARED_FOLDER">
+        <source>Stop sharing this folder?</source>
+        <translation>Stop sharing this folder?</translation>
+    </message>
+    <message id="HTS_SID_FOLDER_PATH">
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message id="HTS_SID_DMS_FILES_NOT_ADDED">
+        <source>%1 audio files were not added: %2</source>
+        <translation>%1 audio files were not added: %2</translation>
+    </message>
+    <message id="COM_SID_NEW_FOLDER">
+        <source>New folder</source>
+        <translation>New folder</translation>
+    </message>
+    <message id="HTS_SID_OPEN_SOURCE_LICENSES">
+        <source>Open source licences</source>
+        <translation>Open source licences</translation>
+    </message>
 </context>
 </TS>

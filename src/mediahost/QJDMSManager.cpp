@@ -557,4 +557,5 @@ void QJDMSManager::storeDeviceList(bool synchronize)
     defaults().setList(kQJDMSManagerDeviceListKey, stored);
     if (synchronize)
         defaults().sync();
+    qm::NotificationCenter::defaultCenter().post(kQJDMSDeviceListDidChange, qm::unowned(this));
 }

@@ -46,6 +46,8 @@ inline constexpr QLatin1String kQJDMSManagerDataKey{"data"};
 inline constexpr QLatin1String kQJDMSManagerVersionKey{"version"};
 inline constexpr QLatin1String kDMSSpeakerPrefix{"VLM_HHP_"};
 inline constexpr QLatin1String kQJDMSManagerAllowedAccess{"kQJDMSManagerAllowedAccess"};
+// Posted on the main thread, object the manager, after every change of its device list.
+inline constexpr QLatin1String kQJDMSDeviceListDidChange{"QJDMSDeviceListDidChange"};
 inline constexpr uint8_t kQJDMSLibraryAddDeviceAllowSuccessful = 0;
 inline constexpr uint8_t kQJDMSLibraryAddDeviceAllowFailed = 1;
 inline constexpr uint8_t kQJDMSLibraryRemoveDeviceAllowSuccessful = 1;

@@ -57,6 +57,11 @@ QString supportFaqAddress()
     return textOr(kSupportFaqAddressKey, QStringLiteral("http://www.example.com/support/faq"));
 }
 
+QString applicationUpdateAddress()
+{
+    return textOr(kApplicationUpdateAddressKey, QStringLiteral("http://www.example.com/support/update"));
+}
+
 QStringList threeFrontSoundbarModels()
 {
     const QStringList models = Defaults::standard().value(QString::fromLatin1(kThreeFrontSoundbarModelsKey)).toStringList();

@@ -42,6 +42,9 @@ QString makerWebSite();       // placeholder "http://www.example.com"
 // The support FAQ page the Home menu opens (http or https only).
 inline constexpr const char *kSupportFaqAddressKey = "SupportFaqAddress";
 QString supportFaqAddress();  // placeholder "http://www.example.com/support/faq"
+// The application-update page the media-server settings offer (http or https only).
+inline constexpr const char *kApplicationUpdateAddressKey = "ApplicationUpdateAddress";
+QString applicationUpdateAddress(); // placeholder "http://www.example.com/support/update"
 // The soundbar models with three front channels (their surround groups count main + 3 channels).
 inline constexpr const char *kThreeFrontSoundbarModelsKey = "SoundbarThreeFrontChannelModels";
 QStringList threeFrontSoundbarModels(); // placeholders "SOUNDBAR-5CH-A", "-B", "-C"

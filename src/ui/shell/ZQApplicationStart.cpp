@@ -1,5 +1,7 @@
 #include "ui/shell/ZQApplicationStart.h"
 
+#include "mediahost/QJDMSManagerLink.h"
+#include "mediahost/QJDMSSettingsAppController.h"
 #include "mediahost/ZQLocalBrowseBridge.h"
 #include "model/registry/ZQGroupsManager.h"
 #include "model/registry/ZQSearchDeviceManager.h"
@@ -26,6 +28,18 @@
 namespace qm::shell {
 
 namespace {
+
+// The shell's view of the media-server manager of the settings module.
+class DMSManagerLink : public QJDMSManagerLink
+{
+public:
+    bool startDMS() override { return manager()->startDMS(); }
+    bool dmsRestartRequired() const override { return manager()->dmsRestartRequired(); }
+    void restartEngineWithForceFlag(bool force) override { manager()->restartEngineWithForceFlag(force); }
+
+private:
+    static std::shared_ptr<QJDMSManager> manager() { return QJDMSSettingsAppController::sharedInstance().dmsManager(); }
+};
 
 // Runs `done` once, when `window` is exposed on screen: at once when it already is, else at its
 // platform window's first expose.
@@ -99,6 +113,11 @@ int runApplication(QApplication &app, const StartOptions &options)
     ZQLocalBrowseBridge::installShared();
     ZQLocalSourceLink::setShared(&ZQLocalSource::link());
     ZQOtherSourcesLink::setShared(&ZQOtherSourcesListManager::sharedInstance());
+    // The media server announces itself on the network: like the search, not on a smoke start
+    // unless asked to.
+    static DMSManagerLink dmsLink;
+    if (!options.smokeTest || options.smokeTestSearches)
+        QJDMSManagerLink::setShared(&dmsLink);
     const ZQShellClassRegistry &classes = sharedShellClassRegistry();
     std::unique_ptr<ZQShellComponent> playersManager =
         createShellComponent(classes, QString::fromLatin1(ZQShellClassNames::kPlayersManager));

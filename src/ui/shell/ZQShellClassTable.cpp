@@ -14,6 +14,8 @@
 #include "ui/player/ZQInputPlayers.h"
 #include "ui/player/ZQPlayersManager.h"
 
+#include "ui/mediaserver/QJDMSSettingsWindowController.h"
+
 void registerShellClasses(ZQShellClassRegistry &registry)
 {
     // The players manager and the players it makes by name.
@@ -37,4 +39,7 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add(QString::fromLatin1(ZQShellClassNames::kGlobalSearch),
                  [] { return std::make_unique<ZQGlobalSearchController>(); });
     registry.add<ZQTermAndConditionsForOneSpeaker>(QString::fromLatin1(ZQShellClassNames::kTermsWindow));
+
+    // The media-server settings window (one per process; the component shows it).
+    registry.add<QJDMSSettingsWindowComponent>(QString::fromLatin1(ZQShellClassNames::kDMSSettingsWindow));
 }

@@ -1,0 +1,334 @@
+#include "MediaServerSettingsFixture.h"
+
+#include "model/ZQRequestConstants.h"
+#include "support/FakeClock.h"
+#include "support/NotificationRecorder.h"
+#include "support/ui/RenderToPng.h"
+#include "ui/mediaserver/QJDMSMainContentViewController.h"
+#include "ui/mediaserver/QJDMSModuleViews.h"
+#include "ui/mediaserver/QJDMSSharedFolderContentViewController.h"
+#include "ui/widgets/ZQDimViewController.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace qm::test {
+namespace {
+
+class SettingsWindowTest : public MediaServerSettingsTest
+{
+};
+
+// Done, the window's close and Skip each end the first launch's step the same way.
+TEST_F(SettingsWindowTest, FirstLaunchOffersSkipAndEveryWayOutLeadsToTheMainWindow)
+{
+    using End = void (QJDMSSettingsWindowController::*)();
+    const std::pair<const char *, End> ways[] = {
+        {"done", &QJDMSSettingsWindowController::completeClick},
+        {"close", &QJDMSSettingsWindowController::closeWindow},
+        {"skip", &QJDMSSettingsWindowController::skipClick},
+    };
+    makeWindow();
+    for (const auto &[name, end] : ways) {
+        SCOPED_TRACE(name);
+        store->setBool(kQJDMSFirstLaunchKey, false);
+        window->displayMainWindow();
+        processEvents();
+        EXPECT_TRUE(window->window()->isVisible());
+        EXPECT_TRUE(window->isModal());
+        EXPECT_FALSE(window->skipButton()->isHidden());
+        EXPECT_EQ(window->refreshButtonXPos(), QJDMSSettingsWindowController::kRefreshXPosFirstLaunch);
+        if (std::string(name) == "done")
+            renderToPng(window->window(), "dms_settings_main_first_launch");
+
+        NotificationRecorder recorder({kQJDMSInitBrowserWindow, QString(kDMSShowTerNCondition)});
+        (window.get()->*end)();
+        settle();
+        EXPECT_FALSE(window->window()->isVisible());
+        EXPECT_FALSE(window->isModal());
+        EXPECT_EQ(window->state(), 0);
+        EXPECT_EQ(recorder.count(kQJDMSInitBrowserWindow), 1);
+        EXPECT_EQ(recorder.count(kDMSShowTerNCondition), 0);
+        EXPECT_TRUE(store->boolValue(kQJDMSFirstLaunchKey));
+
+        // The next opening is not a first launch any more.
+        window->displayMainWindow();
+        processEvents();
+        EXPECT_TRUE(window->skipButton()->isHidden());
+        EXPECT_EQ(window->refreshButtonXPos(), 232);
+        EXPECT_EQ(window->nextButtonEndFromBottomHolder(), 242);
+        EXPECT_EQ(window->nextButton()->geometry().right() + 1, window->window()->width() - 242);
+        if (std::string(name) == "done")
+            renderToPng(window->window(), "dms_settings_main");
+        window->closeWindow();
+        settle();
+        EXPECT_EQ(recorder.count(kQJDMSInitBrowserWindow), 1);
+    }
+}
+
+TEST_F(SettingsWindowTest, AfterANewSpeakerClosingAsksForItsTermsAndLeavesTheFirstLaunchKey)
+{
+    makeWindow();
+    store->setBool(kQJDMSFirstLaunchKey, false);
+    store->setBool(kQJDMSNewSpeakerFound, true);
+    NotificationRecorder recorder({kQJDMSInitBrowserWindow, QString(kDMSShowTerNCondition)});
+    window->displayMainWindow();
+    // The window's own close button runs the same flow.
+    window->window()->close();
+    settle();
+    EXPECT_FALSE(window->window()->isVisible());
+    EXPECT_EQ(recorder.count(kDMSShowTerNCondition), 1);
+    EXPECT_EQ(recorder.count(kQJDMSInitBrowserWindow), 0);
+    EXPECT_FALSE(store->boolValue(kQJDMSNewSpeakerFound));
+    EXPECT_FALSE(store->boolValue(kQJDMSFirstLaunchKey));
+}
+
+TEST_F(SettingsWindowTest, DoneRefreshesOnlyForAnotherTypeOrChangedFoldersAndAlwaysRestartsTheWatch)
+{
+    const QString music = scratch.file(QStringLiteral("music/a.mp3"));
+    Q_UNUSED(music);
+    manager = QJDMSManager::create(environment());
+    ASSERT_TRUE(manager->addMusicLibraryPath(scratch.path() + QStringLiteral("/music")));
+    makeWindow();
+    store->setBool(kQJDMSFirstLaunchKey, true);
+    ASSERT_EQ(manager->sourceContentType(), 1);
+
+    // Same type, folders unchanged: no refresh, the watch is made anew.
+    manager->setContentIsChanged(false);
+    manager->invalidateFSEventStream();
+    window->displayMainWindow();
+    window->nextClick();
+    EXPECT_EQ(window->state(), 1);
+    EXPECT_TRUE(window->skipButton()->isHidden());
+    EXPECT_FALSE(window->completeButton()->isHidden());
+    window->completeClick();
+    settle();
+    EXPECT_EQ(facade->callsNamed(QStringLiteral("RefreshContents")).size(), 0);
+    EXPECT_TRUE(manager->isWatching());
+    EXPECT_EQ(window->state(), 0);
+
+    // Another type: a refresh although no folder changed.
+    window->displayMainWindow();
+    window->nextClick();
+    window->sharedFolderViewController()->contentTypeChanged(3);
+    window->completeClick();
+    settle();
+    EXPECT_TRUE(pumpUntil([&] { return facade->refreshCount() == 1; }));
+    EXPECT_EQ(manager->sourceContentType(), 3);
+}
+
+TEST_F(SettingsWindowTest, DevicesReachTheTableAndBlockingNamesTheHardwareAddress)
+{
+    makeWindow();
+    scratch.write(QStringLiteral("arp"),
+                  "IP address       HW type     Flags       HW address            Mask     Device\n"
+                  "10.0.0.20        0x1         0x2         aa:bb:cc:dd:ee:ff     *        eth0\n");
+    QJDMSMainContentViewController *page = window->centerViewController();
+    deviceAsks(QStringLiteral("10.0.0.20"), QStringLiteral("VLM_HHP_Kitchen/2.1"));
+    deviceAsks(QStringLiteral("10.0.0.21"), QStringLiteral("VLM_HHP_Bedroom/2.1"));
+    QAbstractItemModel *model = page->tableView()->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("Kitchen"));
+    EXPECT_EQ(model->index(1, 1).data().toString(), QStringLiteral("10.0.0.21"));
+    EXPECT_EQ(page->tableView()->rowHeight(0), 40);
+    EXPECT_EQ(page->connectedLabel()->text(), QStringLiteral("Devices connected: 2, allowed: 2"));
+    EXPECT_TRUE(page->rowSwitchShowsOn(0));
+
+    facade->clearCalls();
+    page->rowSwitch(0)->click();
+    settle();
+    EXPECT_FALSE(manager->deviceList()[0].value(kQJDMSManagerAllowFlagKey).toBool());
+    EXPECT_FALSE(page->rowSwitchShowsOn(0));
+    EXPECT_EQ(facade->callsNamed(QStringLiteral("SendAliveMac")), QStringList{QStringLiteral("SendAliveMac AA-BB-CC-DD-EE-FF")});
+    EXPECT_EQ(page->connectedLabel()->text(), QStringLiteral("Devices connected: 2, allowed: 1"));
+    // Rows stay in the manager's order.
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("Kitchen"));
+
+    // Allowing it again schedules the alive.
+    page->rowSwitch(0)->click();
+    settle();
+    EXPECT_TRUE(page->rowSwitchShowsOn(0));
+    EXPECT_TRUE(alerts.empty());
+
+    page->aBlockAll();
+    settle();
+    EXPECT_EQ(manager->deviceAllowedCount(), 0);
+    EXPECT_FALSE(page->rowSwitchShowsOn(1));
+}
+
+TEST_F(SettingsWindowTest, WithTenAllowedAllowingABlockedDeviceShowsTheLimitAndKeepsItBlocked)
+{
+    makeWindow();
+    for (int i = 0; i < 10; ++i)
+        deviceAsks(QStringLiteral("10.0.1.%1").arg(i + 1), QStringLiteral("VLM_HHP_Room%1/2.1").arg(i));
+    deviceAsks(QStringLiteral("10.0.1.50"), QStringLiteral("VLM_HHP_Late/2.1"));
+    QJDMSMainContentViewController *page = window->centerViewController();
+    ASSERT_EQ(page->tableView()->model()->rowCount(), 11);
+    ASSERT_EQ(manager->deviceAllowedCount(), 10);
+    EXPECT_FALSE(page->rowSwitchShowsOn(10));
+    page->rowSwitch(10)->click();
+    settle();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].informative, QStringLiteral("10 devices are allowed already. Block another device first."));
+    EXPECT_FALSE(manager->deviceList()[10].value(kQJDMSManagerAllowFlagKey).toBool());
+    EXPECT_FALSE(page->rowSwitchShowsOn(10));
+}
+
+TEST_F(SettingsWindowTest, DeletingAsksFirstAndCancellingChangesNothing)
+{
+    makeWindow();
+    window->displayMainWindow();
+    deviceAsks(QStringLiteral("10.0.0.20"), QStringLiteral("VLM_HHP_Kitchen/2.1"));
+    deviceAsks(QStringLiteral("10.0.0.21"), QStringLiteral("VLM_HHP_Bedroom/2.1"));
+    deviceAsks(QStringLiteral("10.0.0.22"), QStringLiteral("VLM_HHP_Bath/2.1"));
+    QJDMSMainContentViewController *page = window->centerViewController();
+
+    page->rowDeleteButton(1)->click();
+    settle();
+    ASSERT_NE(page->miniPopupController(), nullptr);
+    EXPECT_TRUE(page->miniPopupController()->mainWindow()->isVisible());
+    renderToPng(page->miniPopupController()->mainWindow(), "dms_settings_delete_confirmation");
+    page->cancelButton()->click();
+    settle();
+    EXPECT_EQ(page->miniPopupController(), nullptr);
+    EXPECT_EQ(manager->deviceList().size(), 3);
+    EXPECT_EQ(store->listValue(kQJDMSManagerDeviceListKey).size(), 3);
+
+    page->rowDeleteButton(1)->click();
+    settle();
+    page->okButton()->click();
+    settle();
+    ASSERT_EQ(manager->deviceList().size(), 2);
+    EXPECT_EQ(manager->deviceList()[1].value(kQJDMSManagerIPKey).toString(), QStringLiteral("10.0.0.22"));
+    EXPECT_EQ(page->tableView()->model()->rowCount(), 2);
+    EXPECT_EQ(store->listValue(kQJDMSManagerDeviceListKey).size(), 2);
+    EXPECT_EQ(page->connectedLabel()->text(), QStringLiteral("Devices connected: 2, allowed: 2"));
+
+    // A confirmation closed by its own close button is forgotten: the next delete asks again.
+    page->deleteAllButton()->click();
+    settle();
+    ASSERT_NE(page->miniPopupController(), nullptr);
+    page->miniPopupController()->closeWindow();
+    settle();
+    EXPECT_EQ(page->miniPopupController(), nullptr);
+    EXPECT_EQ(manager->deviceList().size(), 2);
+
+    page->deleteAllButton()->click();
+    settle();
+    ASSERT_NE(page->miniPopupController(), nullptr);
+    page->okButton()->click();
+    settle();
+    EXPECT_TRUE(manager->deviceList().isEmpty());
+    EXPECT_EQ(page->tableView()->model()->rowCount(), 0);
+    EXPECT_TRUE(store->listValue(kQJDMSManagerDeviceListKey).isEmpty());
+    EXPECT_EQ(page->connectedLabel()->text(), QStringLiteral("Devices connected: 0, allowed: 0"));
+}
+
+TEST_F(SettingsWindowTest, TheSwitchStopsWithTheIndicatorForFiveSecondsAndStartsAnew)
+{
+    FakeClock clock;
+    makeWindow();
+    ASSERT_TRUE(facade->running());
+    QJDMSMainContentViewController *page = window->centerViewController();
+    facade->clearCalls();
+    page->slider()->setSliderToMinimum();
+    settle();
+    EXPECT_FALSE(facade->running());
+    EXPECT_TRUE(manager->userStoppedDMS());
+    EXPECT_FALSE(manager->isAllowAccess());
+    EXPECT_TRUE(QJCustomProgressIndicator::indicator().isShown());
+    renderToPng(window->window(), "dms_settings_indicator");
+    clock.advance(std::chrono::milliseconds(4900));
+    settle();
+    EXPECT_TRUE(QJCustomProgressIndicator::indicator().isShown());
+    clock.advance(std::chrono::milliseconds(100));
+    settle();
+    EXPECT_FALSE(QJCustomProgressIndicator::indicator().isShown());
+
+    page->slider()->setSliderToMaximum();
+    settle();
+    EXPECT_TRUE(facade->running());
+    EXPECT_FALSE(manager->userStoppedDMS());
+    // The start decided its mode anew: the first start of this store rebuilds.
+    EXPECT_EQ(facade->callsNamed(QStringLiteral("Start")).size(), 1);
+}
+
+TEST_F(SettingsWindowTest, QuitStopsTheServerBeforeItReturns)
+{
+    makeWindow();
+    ASSERT_TRUE(facade->running());
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+    // No pumping: the stop has happened when the quit handler returned.
+    EXPECT_FALSE(facade->running());
+    drainQueues();
+}
+
+TEST_F(SettingsWindowTest, AFailedStartShowsItsOwnReasonAndTheApplicationGoesOn)
+{
+    facade->startResults = {-1006};
+    makeWindow();
+    settle();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(alerts[0].text, QStringLiteral("DMS Error heppened!"));
+    EXPECT_EQ(alerts[0].informative, QStringLiteral("Internal error (web server error)"));
+    EXPECT_FALSE(manager->isAllowAccess());
+    EXPECT_EQ(window->centerViewController()->slider()->doubleValue(), 0.0);
+
+    // The result of a server already running in this process is no reason to quit either.
+    alerts.clear();
+    window->errorHappened(QJDMSManager::errorWithResult(-1));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].informative, QStringLiteral("Error (DMS Engine status is Running)"));
+}
+
+TEST_F(SettingsWindowTest, ThirtyRefusedFilesOfAScanGiveOneNotice)
+{
+    makeWindow();
+    window->displayMainWindow();
+    for (int i = 0; i < 30; ++i)
+        manager->processErrorResponse(-2002);
+    manager->methodCallResponse(0);
+    settle();
+    EXPECT_TRUE(alerts.empty());
+    ASSERT_NE(window->miniPopupController(), nullptr);
+    EXPECT_EQ(window->popupText()->text(),
+              QStringLiteral("30 audio files were not added: Audio file not Added : The file name length is leng"));
+    renderToPng(window->miniPopupController()->mainWindow(), "dms_settings_notice");
+
+    // A second notice while one is shown is dropped.
+    window->showAlertWithError(QJDMSManager::alertError(QStringLiteral("Notice"), QStringLiteral("other")));
+    EXPECT_TRUE(window->popupText()->text().startsWith(QStringLiteral("30 ")));
+    window->popupOkButton()->click();
+    settle();
+    EXPECT_EQ(window->miniPopupController(), nullptr);
+}
+
+TEST_F(SettingsWindowTest, TheUpdateAlertOpensTheUpdatePageOnlyWhenAsked)
+{
+    makeWindow();
+    pressFirstAlertButton = true;
+    window->showAlertWithError(QJDMSManager::alertError(QStringLiteral("Update"), QStringLiteral("A newer one"), true));
+    ASSERT_EQ(alerts.size(), 1u);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].scheme() == QLatin1String("http") || opened[0].scheme() == QLatin1String("https"));
+    pressFirstAlertButton = false;
+    window->showAlertWithError(QJDMSManager::alertError(QStringLiteral("Update"), QStringLiteral("A newer one"), true));
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(SettingsWindowTest, ClosingAnotherWindowEndsTheModalRun)
+{
+    makeWindow();
+    window->displayMainWindow();
+    ASSERT_TRUE(window->isModal());
+    auto *other = make<QWidget>();
+    other->show();
+    other->close();
+    settle();
+    EXPECT_FALSE(window->isModal());
+    EXPECT_TRUE(window->window()->isVisible());
+}
+
+} // namespace
+} // namespace qm::test

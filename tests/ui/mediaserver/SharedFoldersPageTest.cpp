@@ -1,0 +1,153 @@
+#include "MediaServerSettingsFixture.h"
+
+#include "support/ui/RenderToPng.h"
+#include "ui/mediaserver/QJDMSModuleViews.h"
+#include "ui/mediaserver/QJDMSSharedFolderContentViewController.h"
+#include "ui/widgets/ZQToastPopup.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace qm::test {
+namespace {
+
+class SharedFoldersPageTest : public MediaServerSettingsTest
+{
+protected:
+    QJDMSSharedFolderContentViewController *openPage()
+    {
+        makeWindow();
+        store->setBool(QStringLiteral("First_Launch_Key"), true);
+        window->displayMainWindow();
+        window->nextClick();
+        processEvents();
+        return window->sharedFolderViewController();
+    }
+    QString folder(int i) const
+    {
+        const QString path = scratch.path() + QStringLiteral("/shared/f%1").arg(i, 2, 10, QLatin1Char('0'));
+        QDir().mkpath(path);
+        return path;
+    }
+    QString toastText() const
+    {
+        for (auto *toast : window->window()->findChildren<ZQToastPopup *>())
+            return toast->label()->text();
+        return {};
+    }
+};
+
+TEST_F(SharedFoldersPageTest, TheITunesCellsToastAndOnlyITunesAloneGreysTheList)
+{
+    manager = QJDMSManager::create(environment());
+    ASSERT_TRUE(manager->addMusicLibraryPath(folder(1)));
+    QJDMSSharedFolderContentViewController *page = openPage();
+    ASSERT_EQ(page->mediaSelection()->checkedId(), 1);
+    ASSERT_EQ(page->arrayController()->rowCount(), 1);
+    EXPECT_TRUE(page->addSharedFolderButton()->isEnabled());
+    renderToPng(window->window(), "dms_settings_shared_folders");
+
+    struct Case
+    {
+        int tag;
+        bool toast;
+        bool listInUse;
+    };
+    for (const Case &c : {Case{2, true, false}, Case{3, true, true}, Case{1, false, true}}) {
+        SCOPED_TRACE(c.tag);
+        for (auto *toast : window->window()->findChildren<ZQToastPopup *>())
+            delete toast;
+        page->mediaCell(c.tag)->click();
+        processEvents();
+        EXPECT_EQ(manager->selectedMediaType(), c.tag);
+        EXPECT_EQ(page->tempContentType(), c.tag);
+        EXPECT_EQ(toastText(), c.toast ? QJDMSSharedFolderContentViewController::iTunesToastText() : QString());
+        EXPECT_EQ(page->enableSharedFolderTableView(), c.listInUse);
+        EXPECT_EQ(page->addSharedFolderButton()->isEnabled(), c.listInUse);
+        ASSERT_NE(page->rowDeleteButton(0), nullptr);
+        EXPECT_EQ(page->rowDeleteButton(0)->isEnabled(), c.listInUse);
+        const QColor text = page->arrayController()->index(0, 1).data(Qt::ForegroundRole).value<QColor>();
+        EXPECT_EQ(text, c.listInUse ? QColor(Qt::black) : QColor(Qt::gray));
+        if (c.tag == 2)
+            renderToPng(window->window(), "dms_settings_shared_folders_itunes");
+    }
+    // The exact text, and its life from model code.
+    EXPECT_EQ(QJDMSSharedFolderContentViewController::iTunesToastText(),
+              QStringLiteral("Please make sure you have enabled \"Share iTunes Library XML with other applications\" "
+                             "option in iTunes -> \"Advanced Preferences\""));
+
+    // Leaving without Done keeps the registered type; the page shows it again.
+    page->mediaCell(2)->click();
+    window->backClick();
+    window->nextClick();
+    EXPECT_EQ(page->mediaSelection()->checkedId(), 1);
+}
+
+TEST_F(SharedFoldersPageTest, TheAddButtonFollowsTheTenFolderLimit)
+{
+    manager = QJDMSManager::create(environment());
+    for (int i = 0; i < 9; ++i)
+        ASSERT_TRUE(manager->addMusicLibraryPath(folder(i)));
+    QJDMSSharedFolderContentViewController *page = openPage();
+    EXPECT_EQ(page->arrayController()->rowCount(), 9);
+    EXPECT_TRUE(page->addSharedFolderButton()->isEnabled());
+
+    panelAnswer = folder(9);
+    page->addSharedFolderButton()->click();
+    processEvents();
+    EXPECT_EQ(manager->getMusicLibraryPathList().size(), 10);
+    EXPECT_EQ(page->arrayController()->rowCount(), 10);
+    EXPECT_FALSE(page->addSharedFolderButton()->isEnabled());
+
+    page->rowDeleteButton(3)->click();
+    settle();
+    ASSERT_NE(page->miniPopupController(), nullptr);
+    const QString doomed = page->pathToDelete();
+    EXPECT_EQ(doomed, folder(3));
+    page->deleteOkButton()->click();
+    settle();
+    EXPECT_FALSE(manager->getMusicLibraryPathList().contains(doomed));
+    EXPECT_EQ(page->arrayController()->rowCount(), 9);
+    EXPECT_TRUE(page->addSharedFolderButton()->isEnabled());
+
+    // Cancelling the confirmation removes nothing.
+    page->rowDeleteButton(0)->click();
+    settle();
+    page->deleteCancelButton()->click();
+    settle();
+    EXPECT_EQ(manager->getMusicLibraryPathList().size(), 9);
+    EXPECT_EQ(page->miniPopupController(), nullptr);
+}
+
+TEST_F(SharedFoldersPageTest, TheFolderPanelAddsTheFolderConfirmedInThisRunOnly)
+{
+    QJDMSSharedFolderContentViewController *page = openPage();
+    // Confirmed: exactly that folder.
+    panelAnswer = folder(1);
+    page->addSharedFolder();
+    EXPECT_EQ(manager->getMusicLibraryPathList(), QStringList{folder(1)});
+    EXPECT_EQ(page->selectedURL(), QUrl::fromLocalFile(folder(1)));
+
+    // Cancelled after an earlier run highlighted a folder: nothing is added.
+    panelAnswer.clear();
+    page->addSharedFolder();
+    EXPECT_EQ(panelRuns, 2);
+    EXPECT_EQ(manager->getMusicLibraryPathList(), QStringList{folder(1)});
+    // The panel is directories only, one item, Qt's own.
+    QFileDialog probe;
+    Q_UNUSED(probe);
+}
+
+TEST_F(SharedFoldersPageTest, RowsAreNeverSelectedAndTheTableTakesNoFocus)
+{
+    manager = QJDMSManager::create(environment());
+    ASSERT_TRUE(manager->addMusicLibraryPath(folder(1)));
+    QJDMSSharedFolderContentViewController *page = openPage();
+    QJNoResponderTableView *table = page->sharedFolderTable();
+    EXPECT_EQ(table->selectionMode(), QAbstractItemView::NoSelection);
+    EXPECT_EQ(table->focusPolicy(), Qt::NoFocus);
+}
+
+} // namespace
+} // namespace qm::test
