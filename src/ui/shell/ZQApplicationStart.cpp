@@ -1,5 +1,7 @@
 #include "ui/shell/ZQApplicationStart.h"
 
+#include "ui/library/ZQLibraryContent.h"
+
 #include "mediahost/ZQLocalBrowseBridge.h"
 #include "model/registry/ZQGroupsManager.h"
 #include "model/registry/ZQSearchDeviceManager.h"
@@ -98,6 +100,7 @@ int runApplication(QApplication &app, const StartOptions &options)
     // This computer's library and the speakers' inputs, which the views reach through their links.
     ZQLocalBrowseBridge::installShared();
     ZQLocalSourceLink::setShared(&ZQLocalSource::link());
+    ZQLibraryContent::installContainerExpander();
     ZQOtherSourcesLink::setShared(&ZQOtherSourcesListManager::sharedInstance());
     const ZQShellClassRegistry &classes = sharedShellClassRegistry();
     std::unique_ptr<ZQShellComponent> playersManager =
