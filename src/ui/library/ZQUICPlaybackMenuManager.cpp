@@ -264,7 +264,8 @@ QList<QAction *> ZQUICPlaybackMenuManager::menuSpeakersListWithTarget(QObject *t
         const auto speaker = item ? item->speaker() : nullptr;
         if (!item || (speaker && selected && speaker->isEqualToSpeaker(*selected)))
             continue;
-        auto *entry = new QAction(item->itemName(), target);
+        // Plain text: a "&" in a speaker's name is not a mnemonic.
+        auto *entry = new QAction(QString(item->itemName()).replace(QLatin1Char('&'), QLatin1String("&&")), target);
         entry->setShortcut(QKeySequence());
         if (speaker && !speaker->nameIcon().isNull())
             entry->setIcon(QIcon(QPixmap::fromImage(speaker->nameIcon())));

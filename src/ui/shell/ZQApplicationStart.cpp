@@ -2,6 +2,8 @@
 
 #include "mediahost/QJDMSManagerLink.h"
 #include "mediahost/QJDMSSettingsAppController.h"
+#include "ui/library/ZQLibraryContent.h"
+
 #include "mediahost/ZQLocalBrowseBridge.h"
 #include "model/registry/ZQGroupsManager.h"
 #include "model/registry/ZQSearchDeviceManager.h"
@@ -112,6 +114,7 @@ int runApplication(QApplication &app, const StartOptions &options)
     // This computer's library and the speakers' inputs, which the views reach through their links.
     ZQLocalBrowseBridge::installShared();
     ZQLocalSourceLink::setShared(&ZQLocalSource::link());
+    ZQLibraryContent::installContainerExpander();
     ZQOtherSourcesLink::setShared(&ZQOtherSourcesListManager::sharedInstance());
     // The media server announces itself on the network: like the search, not on a smoke start
     // unless asked to.

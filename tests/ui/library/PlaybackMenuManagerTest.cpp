@@ -188,6 +188,7 @@ TEST_F(PlaybackMenuManagerTest, SubmenuListsEveryOtherEntryWithItsIcon)
 {
     const auto second = arrive(3);
     const auto third = arrive(4);
+    third->setName(QStringLiteral("Den & Hall"));
     QImage icon(16, 16, QImage::Format_ARGB32);
     icon.fill(Qt::red);
     second->setNameIcon(icon);
@@ -208,7 +209,8 @@ TEST_F(PlaybackMenuManagerTest, SubmenuListsEveryOtherEntryWithItsIcon)
     EXPECT_EQ(titles.size(), 3);
     EXPECT_FALSE(titles.contains(speaker->name()));
     EXPECT_TRUE(titles.contains(second->name()));
-    EXPECT_TRUE(titles.contains(third->name()));
+    // Plain text in a menu: the "&" is doubled so that it shows and underlines nothing.
+    EXPECT_TRUE(titles.contains(QStringLiteral("Den && Hall")));
     for (QAction *entry : entries) {
         const auto item = entry->data().value<std::shared_ptr<ZQMixedSpeakerListItem>>();
         ASSERT_TRUE(item);
