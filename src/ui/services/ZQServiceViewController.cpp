@@ -1,0 +1,412 @@
+#include "ui/services/ZQServiceViewController.h"
+
+#include "model/ZQRequestConstants.h"
+#include "model/content/ZQMusicItem.h"
+#include "model/registry/ZQSpeakersManager.h"
+#include "model/sources/ZQCPMSource.h"
+#include "model/sources/ZQServiceCPMSources.h"
+#include "model/speaker/ZQSpeaker.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "ui/library/ZQUICPlaybackMenuManager.h"
+#include "ui/platform/Anchors.h"
+#include "ui/services/ZQBrowsingConstants.h"
+#include "ui/widgets/ZQLoaderView.h"
+#include "ui/widgets/ZQToastPopup.h"
+
+#include <QPalette>
+
+namespace {
+const void *identityOf(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    return speaker ? dynamic_cast<const void *>(speaker.get()) : nullptr;
+}
+} // namespace
+
+// ---- ZQServiceViewController
+
+ZQServiceViewController::ZQServiceViewController(const ZQShellClassRegistry *classes, QObject *parent)
+    : ZQShellComponent(parent), m_classes(classes ? *classes : sharedShellClassRegistry())
+{
+}
+
+ZQServiceViewController::~ZQServiceViewController()
+{
+    ZQServiceViewController::unSubscribeNotifications();
+}
+
+QString ZQServiceViewController::defaultNibName() const
+{
+    return className().isEmpty() ? QStringLiteral("ZQServiceViewController") : className();
+}
+
+void ZQServiceViewController::initWithDefaultNib()
+{
+    if (m_viewLoaded)
+        return;
+    m_viewLoaded = true;
+    loadView();
+    awakeFromNib();
+    subscribeNotifications();
+    viewDidLoad();
+}
+
+void ZQServiceViewController::loadView()
+{
+    auto *root = new QWidget;
+    root->setObjectName(defaultNibName());
+    m_tabBarController = new ZQTabBarController(root);
+    m_tabBarController->setDelegate(this);
+    qm::ui::fill(root, m_tabBarController->view());
+    setView(root);
+}
+
+std::shared_ptr<ZQSpeaker> ZQServiceViewController::selectedSpeaker()
+{
+    return ZQUICPlaybackMenuManager::speakersManager().selectedZQSpeaker();
+}
+
+void ZQServiceViewController::observe(const QString &name, const std::shared_ptr<ZQSpeaker> &speaker,
+                                      std::function<void(const qm::Notification &)> handler)
+{
+    if (name.isEmpty())
+        return;
+    QPointer<ZQServiceViewController> self(this);
+    m_observers.push_back(qm::NotificationCenter::defaultCenter().addObserver(
+        name, identityOf(speaker), &qm::mainQueue(), [self, handler](const qm::Notification &notification) {
+            if (self)
+                handler(notification);
+        }));
+}
+
+void ZQServiceViewController::subscribeNotifications()
+{
+    observe(kMusicItemDidChangeNotification, nullptr,
+            [this](const qm::Notification &notification) { didChangeCurrentMusicItem(notification); });
+}
+
+void ZQServiceViewController::unSubscribeNotifications()
+{
+    m_observers.clear();
+}
+
+void ZQServiceViewController::didChangeCurrentMusicItem(const qm::Notification &notification)
+{
+    const auto selected = selectedSpeaker();
+    if (!selected || notification.object.get() != identityOf(selected)) {
+        qm::log(QStringLiteral("Did receive new current music item. Speaker is not selected. Updted will not be performed."));
+        return;
+    }
+    const auto item = notification.userInfo.value(kZQServiceOldMusicItemKey).value<std::shared_ptr<ZQMusicItem>>();
+    if (auto *following = dynamic_cast<ZQPageCurrentItemFollowing *>(selectedViewController()))
+        following->updateCurrentMusicItem(item);
+}
+
+void ZQServiceViewController::serviceWillLoad()
+{
+    ZQLoaderView::showLoaderOnView(view());
+}
+
+void ZQServiceViewController::serviceDidLoad()
+{
+    ZQLoaderView::removeLoaderFromView(view());
+}
+
+void ZQServiceViewController::tabBarController(ZQTabBarController *, QWidget *) {}
+
+ZQItemViewController *ZQServiceViewController::pageForView(const QList<ZQStackedViewController::Page> &pages,
+                                                           QWidget *view)
+{
+    for (const auto &page : pages)
+        if (page && view && page->view() == view)
+            return page.get();
+    return nullptr;
+}
+
+// ---- ZQCPMServiceViewController
+
+ZQCPMServiceViewController::ZQCPMServiceViewController(const ZQShellClassRegistry *classes, QObject *parent)
+    : ZQServiceViewController(classes, parent)
+{
+}
+
+ZQCPMServiceViewController::~ZQCPMServiceViewController()
+{
+    ZQCPMServiceViewController::unSubscribeNotifications();
+    // The tab bar keeps the stacks' views; they go with their stacks.
+    for (const Page &page : m_viewControllers)
+        if (page && page->view())
+            page->view()->setParent(nullptr);
+}
+
+QString ZQCPMServiceViewController::defaultNibName() const
+{
+    return kZQCPMViewController;
+}
+
+std::shared_ptr<ZQCPMSource> ZQCPMServiceViewController::cpmSource()
+{
+    return std::dynamic_pointer_cast<ZQCPMSource>(source());
+}
+
+QList<ZQCPMServiceViewController::Page> ZQCPMServiceViewController::viewControllers()
+{
+    if (!m_stacksMade) {
+        m_stacksMade = true;
+        m_viewControllers = makeTabStacks();
+        for (const Page &page : m_viewControllers)
+            if (page) {
+                page->setParentViewController(this);
+                page->loadViewIfNeeded();
+            }
+    }
+    return m_viewControllers;
+}
+
+void ZQCPMServiceViewController::awakeFromNib()
+{
+    QList<QWidget *> views;
+    for (const Page &page : viewControllers())
+        if (page && page->view())
+            views.append(page->view());
+    tabBarController()->setViewControllers(views);
+}
+
+void ZQCPMServiceViewController::viewDidLoad()
+{
+    QWidget *content = tabBarController()->contentView();
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f));
+    content->setPalette(palette);
+}
+
+ZQShellComponent *ZQCPMServiceViewController::registerSpeakerController()
+{
+    if (!m_registerSpeakerController && !registerSpeakerControllerClass().isEmpty()) {
+        m_registerSpeakerController = createShellComponent(m_classes, registerSpeakerControllerClass());
+        if (m_registerSpeakerController) {
+            if (QWidget *screen = m_registerSpeakerController->view(); screen && view())
+                screen->setGeometry(view()->rect());
+            if (auto *role = dynamic_cast<ZQRegisterSpeakerRole *>(m_registerSpeakerController.get()))
+                role->setDelegate(this);
+        }
+    }
+    return m_registerSpeakerController.get();
+}
+
+bool ZQCPMServiceViewController::concernsRoot(const qm::Notification &notification)
+{
+    if (m_subscribedSpeaker)
+        return notification.object.get() == identityOf(m_subscribedSpeaker);
+    // Subscribed with no speaker selected: only the source's own speaker counts.
+    auto cpm = cpmSource();
+    if (!cpm)
+        return false;
+    auto own = std::dynamic_pointer_cast<ZQSpeaker>(cpm->speaker());
+    return own && notification.object.get() == identityOf(own);
+}
+
+void ZQCPMServiceViewController::subscribeNotifications()
+{
+    ZQServiceViewController::subscribeNotifications();
+    m_subscribedSpeaker = selectedSpeaker();
+    const ServiceNotifications names = serviceNotifications();
+    auto guarded = [this](void (ZQCPMServiceViewController::*handler)(const qm::Notification &)) {
+        return [this, handler](const qm::Notification &notification) {
+            if (concernsRoot(notification))
+                (this->*handler)(notification);
+        };
+    };
+    observe(names.list, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadContent));
+    observe(names.listError, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadContentError));
+    observe(names.searchList, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadContent));
+    observe(names.searchListError, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadContentError));
+    observe(names.presetList, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadPresets));
+    observe(names.presetListError, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadPresetsError));
+    observe(names.savePreset, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::didSavePreset));
+    observe(names.savePresetError, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::didSavePresetError));
+    observe(kCPMSignOutStatusNotification, m_subscribedSpeaker,
+            guarded(&ZQCPMServiceViewController::signStatusChanged));
+}
+
+void ZQCPMServiceViewController::unSubscribeNotifications()
+{
+    ZQServiceViewController::unSubscribeNotifications();
+}
+
+void ZQCPMServiceViewController::requestPresets()
+{
+    if (auto browsing = std::dynamic_pointer_cast<ZQBrowsingCPMSource>(source()))
+        browsing->getPresetListFromIndex(0, 0);
+}
+
+void ZQCPMServiceViewController::signStatusChanged(const qm::Notification &notification)
+{
+    if (notification.name != kCPMSignOutStatusNotification
+        || notification.userInfo.value(kZQCPIdentifier).toString() != serviceIdentifier())
+        return;
+    update();
+    if (presetsTabIndex() >= 0 && selectedTabIndex() == presetsTabIndex())
+        requestPresets();
+}
+
+void ZQCPMServiceViewController::reloadPresetsError(const qm::Notification &notification)
+{
+    showErrorMessage(notification);
+}
+
+qint64 ZQCPMServiceViewController::listNumber()
+{
+    if (tracksSelectedSubmenu()) {
+        auto cpm = cpmSource();
+        return cpm ? qint64(cpm->selectedSubmenuIndex()) : 0;
+    }
+    auto browsing = std::dynamic_pointer_cast<ZQBrowsingCPMSource>(source());
+    return browsing ? browsing->rootElement() : 0;
+}
+
+ZQCPMServiceViewController::Page ZQCPMServiceViewController::stackAt(int index)
+{
+    const QList<Page> stacks = viewControllers();
+    return index >= 0 && index < stacks.size() ? stacks.at(index) : nullptr;
+}
+
+int ZQCPMServiceViewController::selectedTabIndex() const
+{
+    return tabBarController() ? tabBarController()->selectedIndex() : -1;
+}
+
+ZQCPMServiceViewController::Page ZQCPMServiceViewController::selectTab(int index)
+{
+    tabBarController()->selectViewControllerWithIndex(index);
+    setSelectedViewController(pageForView(viewControllers(), tabBarController()->selectedViewController()));
+    return stackAt(selectedTabIndex());
+}
+
+void ZQCPMServiceViewController::reloadContent(const qm::Notification &notification)
+{
+    if (notification.userInfo.value(kZQCPMTuneInBrowseModeMessageKey).toString() == clockBrowseMode())
+        return;
+    m_errorRetried = false;
+    ZQLoaderView::removeLoaderFromView(view());
+    const int index = tabIndexForListNumber(listNumber());
+    selectTab(index);
+    if (auto *receiving = dynamic_cast<ZQPageListReceiving *>(selectedViewController()))
+        receiving->didReceiveMusicList(m_subscribedSpeaker ? m_subscribedSpeaker : selectedSpeaker());
+    QPointer<QWidget> rootView = view();
+    qm::mainQueue().async([rootView] {
+        if (rootView)
+            ZQLoaderView::removeLoaderFromView(rootView);
+    });
+}
+
+void ZQCPMServiceViewController::reloadContentError(const qm::Notification &notification)
+{
+    ZQLoaderView::removeLoaderFromView(view());
+    const int index = tabIndexForListNumber(listNumber());
+    selectTab(index);
+    // One re-request per failure run: a second error before a list or a user action only toasts.
+    if (index == errorRefreshTab() && !m_errorRetried) {
+        m_errorRetried = true;
+        if (auto *updating = dynamic_cast<ZQPageSpeakerUpdating *>(selectedViewController()))
+            updating->updateContentFromSpeaker(selectedSpeaker());
+    }
+    showErrorMessage(notification);
+}
+
+void ZQCPMServiceViewController::showErrorMessage(const qm::Notification &notification)
+{
+    if (ZQItemViewController *selected = selectedViewController())
+        ZQLoaderView::removeLoaderFromView(selected->view());
+    QWidget *host = view() ? view()->window() : nullptr;
+    ZQToastPopup::showToastPopupWithMessage(notification.userInfo.value(kZQErrorMessageKey).toString(), host);
+}
+
+void ZQCPMServiceViewController::serviceWillLoad()
+{
+    ZQLoaderView::showLoaderOnView(view());
+}
+
+void ZQCPMServiceViewController::serviceDidLoad()
+{
+    update();
+}
+
+void ZQCPMServiceViewController::focusResponderOf(ZQItemViewController *page)
+{
+    if (!page)
+        return;
+    if (QWidget *responder = page->responderView(); responder && responder->window()->isVisible())
+        responder->setFocus(Qt::OtherFocusReason);
+}
+
+void ZQCPMServiceViewController::update()
+{
+    auto cpm = cpmSource();
+    if (!cpm)
+        return;
+    if (cpm->isSignedIn() || registerSpeakerControllerClass().isEmpty()) {
+        if (m_registerSpeakerController && m_registerSpeakerController->view())
+            m_registerSpeakerController->view()->setParent(nullptr);
+        cpm->cpSubMenu();
+        if (selectedTabIndex() > 0) {
+            ZQLoaderView::removeLoaderFromView(view());
+            focusResponderOf(selectedViewController());
+            return;
+        }
+        cpm->getCurrentRadioListFromIndex(0, 40);
+        ZQLoaderView::showLoaderOnView(view());
+        return;
+    }
+    if (ZQShellComponent *screen = registerSpeakerController(); screen && screen->view() && view()) {
+        qm::ui::fill(view(), screen->view());
+        screen->view()->raise();
+    }
+}
+
+void ZQCPMServiceViewController::didSavePreset(const qm::Notification &)
+{
+    if (presetsTabIndex() >= 0 && selectedTabIndex() == presetsTabIndex())
+        requestPresets();
+}
+
+void ZQCPMServiceViewController::didSavePresetError(const qm::Notification &notification)
+{
+    ZQLoaderView::removeLoaderFromView(view());
+    showErrorMessage(notification);
+}
+
+void ZQCPMServiceViewController::tabBarController(ZQTabBarController *controller, QWidget *selected)
+{
+    const int index = controller ? controller->selectedIndex() : -1;
+    qm::log(QStringLiteral("tabbar selectindex %1").arg(index < 0 ? 0 : index));
+    m_errorRetried = false;
+    if (const qint64 subMenu = subMenuForTab(index); index >= 0 && subMenu >= 0) {
+        if (auto cpm = cpmSource())
+            cpm->setSelectCpSubMenuWithIndex(quint64(subMenu), 0, 40);
+    }
+    ZQItemViewController *page = pageForView(viewControllers(), selected);
+    setSelectedViewController(page);
+    if (auto *selecting = dynamic_cast<ZQPageSelecting *>(page))
+        selecting->didSelectItemViewController();
+    ZQLoaderView::showLoaderOnView(view());
+    focusResponderOf(page);
+}
+
+qint64 ZQCPMServiceViewController::subMenuIndexStackedController(const QString &identificator)
+{
+    auto cpm = cpmSource();
+    if (!cpm || identificator.isEmpty())
+        return -1;
+    const auto menus = cpm->submenus();
+    for (qsizetype i = 0; i < menus.size(); ++i)
+        if (menus.at(i) && menus.at(i)->name() == identificator)
+            return qint64(i);
+    return -1;
+}
+
+void ZQCPMServiceViewController::registerSpeakerControllerDidSignIn(ZQShellComponent *)
+{
+    update();
+}

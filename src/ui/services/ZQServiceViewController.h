@@ -1,0 +1,212 @@
+#pragma once
+// The root browser that fills the browsing area when the user chooses a content source: the base
+// of every service root (TuneIn, Deezer, ...) and of the library and media-server browsers. The
+// base keeps the source, the tab bar and the tab on show, shows and removes the busy overlay
+// around loading and passes changes of the selected speaker's current item to the tab on show.
+//
+// Creation is two-phase: a root is made by class name through the shell's registry, then
+// initWithDefaultNib() reads its view (awakeFromNib hands the tab stacks to the tab bar) and
+// subscribes its notifications with the speaker selected at that moment; only then is its
+// source set. The source menu then calls serviceWillLoad and serviceDidLoad.
+//
+// ZQCPMServiceViewController is the skeleton every outside-service root follows; a root fills in
+// its hooks (tabs, notifications, list-to-tab and tab-to-sub-menu rules, presets tab, clock mode,
+// sign-in screen) and overrides the steps in which it differs.
+// Main thread only.
+
+#include "platform/NotificationCenter.h"
+#include "ui/services/ZQStackedViewController.h"
+#include "ui/widgets/ZQTabBarController.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class ZQCPMSource;
+
+// What the source menu calls on the root of the active source.
+class ZQServiceRootRole
+{
+public:
+    virtual ~ZQServiceRootRole() = default;
+    virtual void initWithDefaultNib() = 0;
+    virtual void setSource(const std::shared_ptr<ZQSource> &source) = 0;
+    virtual void serviceWillLoad() = 0;
+    virtual void serviceDidLoad() = 0;
+};
+
+// The sign-in screens of the services call their delegate back after a successful sign-in.
+class ZQRegisterSpeakerControllerDelegate
+{
+public:
+    virtual ~ZQRegisterSpeakerControllerDelegate() = default;
+    virtual void registerSpeakerControllerDidSignIn(ZQShellComponent *screen) = 0;
+};
+
+// A sign-in screen, made by class name; its view() covers the root while signed out.
+class ZQRegisterSpeakerRole
+{
+public:
+    virtual ~ZQRegisterSpeakerRole() = default;
+    // Held weakly.
+    virtual void setDelegate(ZQRegisterSpeakerControllerDelegate *delegate) = 0;
+};
+
+class ZQServiceViewController : public ZQShellComponent,
+                                public ZQServiceRootRole,
+                                public ZQItemViewControllerParent,
+                                public ZQTabBarControllerDelegate
+{
+    Q_OBJECT
+public:
+    // Classes the root makes by name (sign-in screens, pages) come from `classes`, else the process's table.
+    explicit ZQServiceViewController(const ZQShellClassRegistry *classes = nullptr, QObject *parent = nullptr);
+    ~ZQServiceViewController() override;
+
+    void initWithDefaultNib() override;
+    bool isViewLoaded() const { return m_viewLoaded; }
+    // The root's class name; service roots answer "ZQCPMViewController".
+    virtual QString defaultNibName() const;
+
+    std::shared_ptr<ZQSource> source() override { return m_source; }
+    void setSource(const std::shared_ptr<ZQSource> &source) override { m_source = source; }
+    QWidget *parentView() const override { return view(); }
+
+    ZQTabBarController *tabBarController() const { return m_tabBarController; }
+    ZQItemViewController *selectedViewController() const { return m_selectedViewController; }
+    void setSelectedViewController(ZQItemViewController *page) { m_selectedViewController = page; }
+
+    virtual void subscribeNotifications();
+    virtual void unSubscribeNotifications();
+    void didChangeCurrentMusicItem(const qm::Notification &notification);
+
+    void serviceWillLoad() override;
+    void serviceDidLoad() override;
+    void reloadCurrentData() {}
+
+    // The selected speaker, asked anew.
+    static std::shared_ptr<ZQSpeaker> selectedSpeaker();
+
+    // ZQTabBarControllerDelegate: a tab the user picked.
+    void tabBarController(ZQTabBarController *controller, QWidget *selected) override;
+
+protected:
+    // Reads the view; the base's is a tab strip over a content area.
+    virtual void loadView();
+    // The tab stacks go to the tab bar here.
+    virtual void awakeFromNib() {}
+    // After the view and the subscriptions exist.
+    virtual void viewDidLoad() {}
+    // Keeps an observation until unSubscribeNotifications.
+    void observe(const QString &name, const std::shared_ptr<ZQSpeaker> &speaker,
+                 std::function<void(const qm::Notification &)> handler);
+    // The page whose view is `view` among `pages`.
+    static ZQItemViewController *pageForView(const QList<ZQStackedViewController::Page> &pages, QWidget *view);
+
+    const ZQShellClassRegistry &m_classes;
+
+private:
+    std::shared_ptr<ZQSource> m_source;
+    QPointer<ZQTabBarController> m_tabBarController;
+    QPointer<ZQItemViewController> m_selectedViewController;
+    std::vector<qm::ObserverToken> m_observers;
+    bool m_viewLoaded = false;
+};
+
+// The skeleton of an outside-service root.
+class ZQCPMServiceViewController : public ZQServiceViewController, public ZQRegisterSpeakerControllerDelegate
+{
+    Q_OBJECT
+public:
+    using Page = ZQStackedViewController::Page;
+
+    // The notifications a root observes (empty names are not observed).
+    struct ServiceNotifications
+    {
+        QString list, listError;
+        QString searchList, searchListError;
+        QString presetList, presetListError;
+        QString savePreset, savePresetError;
+    };
+
+    explicit ZQCPMServiceViewController(const ZQShellClassRegistry *classes = nullptr, QObject *parent = nullptr);
+    ~ZQCPMServiceViewController() override;
+
+    using ZQServiceViewController::tabBarController;
+
+    QString defaultNibName() const override;
+    std::shared_ptr<ZQCPMSource> cpmSource();
+
+    // ---- the per-root hooks
+    virtual ServiceNotifications serviceNotifications() const = 0;
+    // The service's source identifier (sign-out notifications are matched against it).
+    virtual QString serviceIdentifier() const = 0;
+    // The tab stacks in tab order, made once.
+    virtual QList<Page> makeTabStacks() = 0;
+    // Browse mode of a list browsed for the alarm clock: such lists are ignored.
+    virtual QString clockBrowseMode() const { return QStringLiteral("1"); }
+    // List number (root-tab number, or the selected sub-menu) to tab index: n - 1 when n > 1.
+    virtual int tabIndexForListNumber(qint64 number) const { return int(number > 1 ? number - 1 : number); }
+    // Whether the list number is the source's selected sub-menu rather than its root-tab number.
+    virtual bool tracksSelectedSubmenu() const { return false; }
+    // The sub-menu a tab selects (step 17), or -1 for none: tabs below 4, i + 1 when i > 1.
+    virtual qint64 subMenuForTab(int tab) const { return tab < 4 ? (tab > 1 ? tab + 1 : tab) : -1; }
+    // The tab the preset answers refresh; -1 for none.
+    virtual int presetsTabIndex() const { return -1; }
+    // The tab a list error re-requests (step 10).
+    virtual int errorRefreshTab() const { return 2; }
+    // The sign-in screen's class; empty: no sign-in gate.
+    virtual QString registerSpeakerControllerClass() const { return {}; }
+
+    // ---- the skeleton's steps
+    QList<Page> viewControllers();
+    ZQShellComponent *registerSpeakerController();
+    void subscribeNotifications() override;
+    void unSubscribeNotifications() override;
+    virtual void signStatusChanged(const qm::Notification &notification);
+    // Roots that show presets observe the preset list too (none by default).
+    virtual void reloadPresets(const qm::Notification &notification) { Q_UNUSED(notification); }
+    virtual void reloadPresetsError(const qm::Notification &notification);
+    virtual void reloadContent(const qm::Notification &notification);
+    virtual void reloadContentError(const qm::Notification &notification);
+    virtual void showErrorMessage(const qm::Notification &notification);
+    void serviceWillLoad() override;
+    void serviceDidLoad() override;
+    // The sign-in gate.
+    virtual void update();
+    virtual void didSavePreset(const qm::Notification &notification);
+    virtual void didSavePresetError(const qm::Notification &notification);
+    void tabBarController(ZQTabBarController *controller, QWidget *selected) override;
+    // The position among the source's sub-menus of the first one named as the stack's
+    // identificator; -1 when none matches or the stack has none.
+    qint64 subMenuIndexStackedController(const QString &identificator);
+    void registerSpeakerControllerDidSignIn(ZQShellComponent *screen) override;
+
+    // The stack of a tab index; null when out of range.
+    Page stackAt(int index);
+    int selectedTabIndex() const;
+    // The speaker the notifications were subscribed with (null when none was selected).
+    std::shared_ptr<ZQSpeaker> subscribedSpeaker() const { return m_subscribedSpeaker; }
+
+protected:
+    void awakeFromNib() override;
+    void viewDidLoad() override;
+    // Whether a notification concerns this root: from the speaker subscribed with, or with none
+    // selected then, from the source's own speaker.
+    bool concernsRoot(const qm::Notification &notification);
+    // The root-tab number or selected sub-menu of the source's last list.
+    qint64 listNumber();
+    // Selects the tab and records it; the stack shown then.
+    Page selectTab(int index);
+    void focusResponderOf(ZQItemViewController *page);
+    void requestPresets();
+
+    bool m_errorRetried = false;
+
+private:
+    QList<Page> m_viewControllers;
+    bool m_stacksMade = false;
+    std::unique_ptr<ZQShellComponent> m_registerSpeakerController;
+    std::shared_ptr<ZQSpeaker> m_subscribedSpeaker;
+};
