@@ -9,6 +9,8 @@
 #include "ui/player/ZQInputPlayers.h"
 #include "ui/player/ZQPlayersManager.h"
 
+#include "ui/services/ZQTuneInViewController.h"
+
 void registerShellClasses(ZQShellClassRegistry &registry)
 {
     // The players manager and the players it makes by name.
@@ -22,4 +24,7 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add(QString::fromLatin1(ZQShellClassNames::kSpeakerBar),
                  [] { return std::make_unique<ZQSpeakerBarController>(); });
     registry.add<ZQSpeakerTabPanel>(QString::fromLatin1(ZQShellClassNames::kSpeakerTabPanel));
+
+    // Service roots, made by their source's rootControllerClass.
+    registry.add<ZQTuneInViewController>(QStringLiteral("ZQTuneInViewController"));
 }
