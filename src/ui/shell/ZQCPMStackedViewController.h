@@ -1,30 +1,87 @@
 #pragma once
-// The least of the service browsers' page stack that the speaker bar stands on: a shell component
-// whose view is loaded once (loadView, then viewDidLoad) and that takes search texts. The page
-// stack itself (root list page, pushing and popping) comes with the service browsers.
+// The page stack of one tab of an outside-service browser (and the base of the speaker bar and
+// the store landing pages). The speaker keeps the user's place in the service's menu tree, so the
+// stack holds its root list page (browserList) and at most one list page above it: every list that
+// arrives replaces that page, or is shown in browserList when the speaker says it is the root.
+// Back asks the speaker for the level above instead of popping.
+//
+// Two patterns derive from it, each as a handful of overridable steps:
+// - tab stack: constructor (title, delegate = itself), loadView (browserList from
+//   "ZQContentTableView", then the base pushes it), didSelectItemViewController,
+//   updateContentFromSpeaker (the tab's request, then hide the top page), and
+//   subControllerForCategoryName (the page for a newly received list);
+// - search stack: as a tab stack, plus responderView (the search field), didSearchWithText,
+//   didCancelSearch and the search field's state around each list.
+//
+// A list that arrives while a Wisp favourites, history or my-stations page or the SiriusXM recent
+// page is on top returns to browserList 2 s later (a delayed block on the main queue, timed by the
+// platform clock); a newer list before then cancels that return.
+// Main thread only.
 
-#include "ui/shell/ZQShellComponents.h"
+#include "ui/services/ZQCPMItemViewController.h"
+#include "ui/services/ZQStackedViewController.h"
 
-class ZQCPMStackedViewController : public ZQShellComponent
+#include <QSet>
+
+class ZQCPMSource;
+
+// Answers the page for a newly received list (a new, not yet loaded list page), or none.
+class ZQCPMStackeViewControllerProtocol
+{
+public:
+    virtual ~ZQCPMStackeViewControllerProtocol() = default;
+    virtual std::shared_ptr<ZQCPMItemViewController> subControllerForCategoryName(const QString &name) = 0;
+};
+
+class ZQCPMStackedViewController : public ZQStackedViewController,
+                                   public ZQUpperViewControllerDelegate,
+                                   public ZQSubViewControllerDelegate
 {
     Q_OBJECT
 public:
-    using ZQShellComponent::ZQShellComponent;
+    static constexpr int kReturnToRootDelayMs = 2000;
+    // Class names of the pages after which a list returns to the root list.
+    static const QSet<QString> &returnToRootPageClasses();
 
-    // Builds the view and runs viewDidLoad once; later calls do nothing.
-    void loadViewIfNeeded();
-    bool isViewLoaded() const { return m_viewLoaded; }
+    explicit ZQCPMStackedViewController(QObject *parent = nullptr);
+    ~ZQCPMStackedViewController() override;
 
-    // The search texts of the page on show; the stack has none of its own.
-    virtual void didSearchWithText(const QString &text) { Q_UNUSED(text); }
-    virtual void didCancelSearch() {}
+    std::shared_ptr<ZQCPMSource> cpmSource();
+
+    std::shared_ptr<ZQCPMItemViewController> browserList() const { return m_browserList; }
+    void setBrowserList(const std::shared_ptr<ZQCPMItemViewController> &page) { m_browserList = page; }
+    ZQCPMStackeViewControllerProtocol *delegate() const { return m_delegate; }
+    // Not owned; every service stack is its own delegate.
+    void setDelegate(ZQCPMStackeViewControllerProtocol *delegate) { m_delegate = delegate; }
+
+    // The tab's title (its tab item shows it).
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+
+    // The delegate's page for a list named `name`, made the stack's: delegate and back title set.
+    std::shared_ptr<ZQCPMItemViewController> itemSubListWithCategoryName(const QString &name);
+    void showSubControllerWithItem(ZQItemViewController *sender, const std::shared_ptr<ZQMusicItem> &item) override;
+    void didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker) override;
+    void backToUpperList() override;
+
+    // The stacks' own searches (the speaker bar's search field); the top page's by default.
+    using ZQStackedViewController::didCancelSearch;
+    using ZQStackedViewController::didSearchWithText;
+
+    // Builds the view and runs viewDidLoad once (kept for the speaker bar).
+    using ZQItemViewController::isViewLoaded;
+    using ZQItemViewController::loadViewIfNeeded;
 
 protected:
-    // Makes the view (setView).
-    virtual void loadView() = 0;
-    // Runs once the view exists; the stack would push its root list page here (none by default).
-    virtual void viewDidLoad() {}
+    // The stack's view, then loadViewConnections (pushes browserList).
+    void loadView() override;
+    virtual void loadViewConnections();
 
 private:
-    bool m_viewLoaded = false;
+    bool listEqualsShown(const QVariantList &shown) const;
+
+    std::shared_ptr<ZQCPMItemViewController> m_browserList;
+    ZQCPMStackeViewControllerProtocol *m_delegate = nullptr;
+    QString m_title;
+    quint64 m_listGeneration = 0;
 };

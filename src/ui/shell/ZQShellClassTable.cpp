@@ -15,6 +15,7 @@
 #include "ui/player/ZQPlayersManager.h"
 
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
+#include "ui/services/ZQTuneInViewController.h"
 
 void registerShellClasses(ZQShellClassRegistry &registry)
 {
@@ -42,4 +43,6 @@ void registerShellClasses(ZQShellClassRegistry &registry)
 
     // The media-server settings window (one per process; the component shows it).
     registry.add<QJDMSSettingsWindowComponent>(QString::fromLatin1(ZQShellClassNames::kDMSSettingsWindow));
+    // Service roots, made by their source's rootControllerClass.
+    registry.add<ZQTuneInViewController>(QStringLiteral("ZQTuneInViewController"));
 }

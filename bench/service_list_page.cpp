@@ -1,0 +1,131 @@
+// A TuneIn list page showing 10,000 items of its source's current list: the time to show the list
+// (didReceiveMusicList) and to scroll through it page by page, the memory it takes, and the
+// widgets it made (a handful: one cell widget per cell kind, drawn in each row's place).
+
+#include "model/content/ZQMusicItem.h"
+#include "model/sources/ZQServiceCPMSources.h"
+#include "ui/services/ZQBrowsingConstants.h"
+#include "ui/services/ZQTuneInBaseItemViewController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QScrollBar>
+
+#include <memory>
+
+namespace {
+
+constexpr int kItems = 10000;
+
+QApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "bench_service_list_page";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+long residentKiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+}
+
+// Stations and categories, as a long TuneIn list holds them (no picture addresses: no fetches).
+std::shared_ptr<ZQTuneInCPMSource> sourceWithItems()
+{
+    auto source = std::make_shared<ZQTuneInCPMSource>(QStringLiteral("TuneIn"), QStringLiteral("TuneIn"));
+    ZQCPMSource::Items items;
+    items.reserve(kItems);
+    for (int i = 0; i < kItems; ++i) {
+        auto item = std::make_shared<ZQMusicItem>();
+        item->setTitle(QStringLiteral("Station number %1").arg(i));
+        item->setMediaId(QStringLiteral("s%1").arg(i));
+        item->setContentId(QString::number(i));
+        item->setType(i % 10 == 0 ? QStringLiteral("0") : QStringLiteral("2"));
+        items.append(item);
+    }
+    source->setCurrentRadioList(items);
+    source->setCurrentItemsCount(kItems);
+    source->setTotalItemsCount(kItems);
+    return source;
+}
+
+std::unique_ptr<ZQTuneInBaseItemViewController> showPage(const std::shared_ptr<ZQTuneInCPMSource> &source)
+{
+    auto page = std::make_unique<ZQTuneInBaseItemViewController>(QString(kZQContentTableView));
+    page->setSource(source);
+    page->loadViewConnections();
+    page->view()->resize(640, 480);
+    page->view()->show();
+    page->didReceiveMusicList(nullptr);
+    QCoreApplication::processEvents();
+    page->contentTable()->viewport()->repaint();
+    return page;
+}
+
+void BM_ServiceListPageMemory(benchmark::State &state)
+{
+    application();
+    for (auto _ : state) {
+        const long start = residentKiB();
+        auto source = sourceWithItems();
+        const long withItems = residentKiB();
+        auto page = showPage(source);
+        const long shown = residentKiB();
+        state.counters["items_KiB"] = double(withItems - start);
+        state.counters["shown_page_KiB"] = double(shown - withItems);
+    }
+}
+
+void BM_ShowServiceListPage(benchmark::State &state)
+{
+    application();
+    auto source = sourceWithItems();
+    const qsizetype widgetsBefore = QApplication::allWidgets().size();
+    qsizetype widgets = 0;
+    for (auto _ : state) {
+        auto page = showPage(source);
+        widgets = QApplication::allWidgets().size() - widgetsBefore;
+        benchmark::DoNotOptimize(page.get());
+    }
+    QCoreApplication::processEvents();
+    state.counters["widgets"] = double(widgets);
+    if (widgets > 100)
+        state.SkipWithError("the page made a widget per row");
+}
+
+void BM_ScrollServiceListPage(benchmark::State &state)
+{
+    application();
+    auto page = showPage(sourceWithItems());
+    const qsizetype widgetsShown = QApplication::allWidgets().size();
+    QScrollBar *bar = page->contentTable()->verticalScrollBar();
+    const int step = bar->pageStep();
+    qint64 pages = 0;
+    for (auto _ : state) {
+        int next = bar->value() + step;
+        if (next > bar->maximum())
+            next = 0;
+        bar->setValue(next);
+        page->contentTable()->viewport()->repaint();
+        ++pages;
+    }
+    state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    state.counters["widgets_added"] = double(QApplication::allWidgets().size() - widgetsShown);
+}
+
+} // namespace
+
+BENCHMARK(BM_ServiceListPageMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowServiceListPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollServiceListPage)->Unit(benchmark::kMicrosecond);

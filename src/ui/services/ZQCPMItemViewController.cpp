@@ -1,0 +1,534 @@
+#include "ui/services/ZQCPMItemViewController.h"
+
+#include "model/ZQRequestConstants.h"
+#include "model/content/ZQMixedMusicItem.h"
+#include "model/content/ZQMusicItem.h"
+#include "model/sources/ZQCPMSource.h"
+#include "model/speaker/ZQSpeaker.h"
+#include "platform/Archive.h"
+#include "ui/platform/Images.h"
+#include "platform/Resources.h"
+#include "ui/platform/Anchors.h"
+#include "ui/platform/DragTypes.h"
+#include "ui/services/ZQBrowsingConstants.h"
+#include "ui/widgets/ZQCustomImageTextCellView.h"
+#include "ui/widgets/ZQLoaderView.h"
+#include "ui/widgets/ZQSongsTableRowView.h"
+#include "ui/widgets/tables/ZQSectionedTableViewController.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+void registerBrowsingCells()
+{
+    static const bool registered = [] {
+        for (const QLatin1String name : {kZQItemCell, kZQCategoryCell, kZQCategoryImageCell, kZQItemImageCell})
+            registerCellViewNib(name, [] { return new ZQCustomImageTextCellView; });
+        for (const QLatin1String name : {kZQItemImageWithDescriptionCell, kZQCategoryWithDescriptionCell,
+                                         kZQItemWithDescriptionCell, kZQItemWithDescriptionsCell})
+            registerCellViewNib(name, [] { return new ZQCustomImageWithDescriptionsTextCellView; });
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+ZQCPMItemViewController::ZQCPMItemViewController(const QString &nibName, QObject *parent)
+    : ZQItemViewController(parent), m_nibName(nibName.isEmpty() ? QString(kZQContentTableView) : nibName)
+{
+    registerBrowsingCells();
+}
+
+ZQCPMItemViewController::~ZQCPMItemViewController()
+{
+    if (m_contentTable) {
+        m_contentTable->setDelegate(nullptr);
+        m_contentTable->setDataSource(nullptr);
+        m_contentTable->setSectionedTableViewController(nullptr);
+    }
+    qDeleteAll(m_cells);
+    delete m_menu;
+}
+
+std::shared_ptr<ZQCPMSource> ZQCPMItemViewController::cpmSource()
+{
+    return std::dynamic_pointer_cast<ZQCPMSource>(source());
+}
+
+void ZQCPMItemViewController::loadView()
+{
+    auto *page = new QWidget;
+    page->setObjectName(m_nibName);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (m_nibName == kZQSubContentTableView) {
+        auto *bar = new QWidget;
+        bar->setObjectName(QStringLiteral("backPanelCustomView"));
+        bar->setFixedHeight(30);
+        bar->setAutoFillBackground(true);
+        QPalette barPalette = bar->palette();
+        barPalette.setBrush(QPalette::Window, QBrush(qm::ui::imageNamed(QStringLiteral("content_bg_01"))));
+        if (qm::ui::imageNamed(QStringLiteral("content_bg_01")).isNull())
+            barPalette.setColor(QPalette::Window, QColor(45, 46, 48));
+        bar->setPalette(barPalette);
+        auto *row = new QHBoxLayout(bar);
+        row->setContentsMargins(6, 0, 6, 0);
+        m_backButton = new QPushButton(QStringLiteral("<"));
+        m_backButton->setObjectName(QStringLiteral("backButton"));
+        m_backButton->setFixedSize(24, 22);
+        m_backButton->setFocusPolicy(Qt::NoFocus);
+        m_backButtonTitle = new QLabel;
+        m_backButtonTitle->setObjectName(QStringLiteral("backButtonTitle"));
+        m_backButtonTitle->setTextFormat(Qt::PlainText);
+        row->addWidget(m_backButton);
+        row->addWidget(m_backButtonTitle, 1);
+        column->addWidget(bar);
+        m_backPanelCustomView = bar;
+        connect(m_backButton, &QPushButton::clicked, this, [this] { back(); });
+    }
+    m_tableHolder = new QWidget;
+    m_tableHolder->setObjectName(QStringLiteral("contentTableHolder"));
+    column->addWidget(m_tableHolder, 1);
+    m_contentTable = new ZQCustomMenuTableView;
+    m_contentTable->setObjectName(QStringLiteral("contentTable"));
+    m_contentTable->horizontalHeader()->hide();
+    qm::ui::fill(m_tableHolder, m_contentTable);
+    m_contentTable->setDataSource(this);
+    m_contentTable->setDelegate(this);
+    m_contentTable->viewport()->installEventFilter(this);
+    m_selectionIndexSet.clear();
+    m_lastSelectedIndex = -1;
+    m_lastSelectedRow = -1;
+    setView(page);
+}
+
+void ZQCPMItemViewController::loadViewConnections()
+{
+    loadViewIfNeeded();
+    if (m_connected)
+        return;
+    m_connected = true;
+    const QImage rowImage = qm::ui::imageNamed(QStringLiteral("listItem_bg"));
+    if (!rowImage.isNull())
+        m_contentTable->setCustomAlternatingBackgroundImages({rowImage, rowImage});
+    m_contentTable->registerRowViewForIdentifier(kCPMTableRow, [] { return std::make_shared<ZQSongsTableRowView>(); });
+    cellWithIdentifier(kZQItemCell);
+    // Column titles by the localised keys; the checkbox and art columns have none.
+    for (int i = 0; i < m_contentTable->numberOfColumns(); ++i) {
+        ZQTableColumn *column = m_contentTable->tableColumn(i);
+        const QString id = column->identifier();
+        QString key;
+        if (id == qm::localized("Song"))
+            key = QStringLiteral("COM_SID_NAME");
+        else if (id == kGenreColumnIdentifier)
+            key = QStringLiteral("COM_SID_GENRE");
+        else if (id == kAlbumColumnIdentifier)
+            key = QStringLiteral("COM_SID_ALBUM");
+        else if (id == kArtistColumnIdentifier)
+            key = QStringLiteral("COM_SID_ARTIST");
+        else if (id == kPlaytimeColumnIdentifier)
+            key = QStringLiteral("COM_SID_TIME_KR_TIME");
+        if (!key.isEmpty() && column->headerCell())
+            column->headerCell()->setTitle(qm::localized(key));
+    }
+    if (m_backButtonTitle) {
+        m_backButtonTitle->setText(m_backTitle);
+        QPalette palette = m_backButtonTitle->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 0.6f));
+        m_backButtonTitle->setPalette(palette);
+    }
+}
+
+QWidget *ZQCPMItemViewController::cellWithIdentifier(const QString &identifier)
+{
+    if (QWidget *cell = m_cells.value(identifier))
+        return cell;
+    QWidget *cell = instantiateCellViewNib(identifier);
+    if (cell) {
+        cell->setObjectName(identifier);
+        cell->hide();
+        m_cells.insert(identifier, cell);
+    }
+    return cell;
+}
+
+QWidget *ZQCPMItemViewController::responderView() const
+{
+    return m_contentTable;
+}
+
+void ZQCPMItemViewController::setDelegate(QObject *stack)
+{
+    m_delegate = stack;
+}
+
+ZQUpperViewControllerDelegate *ZQCPMItemViewController::upperDelegate() const
+{
+    return dynamic_cast<ZQUpperViewControllerDelegate *>(m_delegate.data());
+}
+
+ZQSubViewControllerDelegate *ZQCPMItemViewController::subDelegate() const
+{
+    return dynamic_cast<ZQSubViewControllerDelegate *>(m_delegate.data());
+}
+
+void ZQCPMItemViewController::setBackTitle(const QString &title)
+{
+    m_backTitle = title;
+    if (m_backButtonTitle)
+        m_backButtonTitle->setText(title);
+}
+
+void ZQCPMItemViewController::didSelectItemViewController()
+{
+    updateContentFromSpeaker(selectedSpeaker());
+}
+
+void ZQCPMItemViewController::updateContentFromSpeaker(const std::shared_ptr<ZQSpeaker> &)
+{
+    loadViewIfNeeded();
+    m_contentTable->hide();
+}
+
+int ZQCPMItemViewController::numberOfRowsInTableView(ZQSectionedTableView *)
+{
+    return int(m_contentItems.size());
+}
+
+void ZQCPMItemViewController::didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &)
+{
+    loadViewConnections();
+    m_contentTable->show();
+    auto cpm = cpmSource();
+    m_contentItems = cpm ? zqValuesFromMusicItems(cpm->currentRadioList()) : QVariantList();
+    if (cpm && cpm->currentItemsCount() < cpm->totalItemsCount()) {
+        auto footer = std::make_shared<ZQCustomTableRowView>(QString(kZQItemCell));
+        footer->setTitle(QStringLiteral(">> %1").arg(qm::localized("COM_SID_VOICE_MORE")), QImage());
+        m_contentTable->setTableViewFooter(footer);
+    } else {
+        m_contentTable->setTableViewFooter(nullptr);
+    }
+    m_sectionedController = std::make_shared<ZQSectionedTableViewController>();
+    m_sectionedController->setContentItems(m_contentItems);
+    m_contentTable->setSectionedTableViewController(m_sectionedController);
+    m_contentTable->setDelegate(this);
+    m_contentTable->reloadData();
+    if (shouldCheckReloadState())
+        updateContentViewState(m_contentItems.isEmpty());
+
+    const quint64 start = cpm ? cpm->startItemsIndex() : 0;
+    if (start != 0 && qsizetype(start) <= m_contentItems.size()) {
+        const int row = m_sectionedController->actualRow(int(start) - 1);
+        if (auto *model = m_contentTable->model(); model && row >= 0 && row < model->rowCount())
+            m_contentTable->scrollTo(model->index(row, 0), QAbstractItemView::PositionAtTop);
+    } else {
+        m_contentTable->scrollToTop();
+    }
+}
+
+void ZQCPMItemViewController::updateCurrentMusicItem(const std::shared_ptr<ZQMusicItem> &)
+{
+    if (m_contentTable)
+        m_contentTable->reloadData();
+}
+
+void ZQCPMItemViewController::footerClicked()
+{
+    auto cpm = cpmSource();
+    if (!cpm)
+        return;
+    cpm->getCurrentRadioListFromIndex(cpm->currentItemsCount(), 40);
+    if (auto *stack = parentViewController())
+        ZQLoaderView::showLoaderOnView(stack->parentView());
+}
+
+void ZQCPMItemViewController::doubleClickRow(int itemIndex)
+{
+    if (itemIndex < 0)
+        return;
+    auto item = itemAtIndex(itemIndex);
+    if (!item)
+        return;
+    if (item->isContainerType()) {
+        if (auto cpm = cpmSource())
+            cpm->selectRadioListWithContentId(item->contentId(), 0, 40);
+        if (auto *stack = parentViewController())
+            ZQLoaderView::showLoaderOnView(stack->parentView());
+        return;
+    }
+    if (!item->mediaId().isEmpty())
+        playMusicItem(item);
+}
+
+void ZQCPMItemViewController::playMusicItem(const std::shared_ptr<ZQMusicItem> &item)
+{
+    if (!item)
+        return;
+    if (item->type() == QLatin1String(kCPMMenuItemCreateStation)) {
+        auto speaker = selectedSpeaker();
+        if (!speaker)
+            return;
+        speaker->performActionWithTemplateAndParams(kCPMSetCreateNewStation, {item->contentId()});
+        auto mixed = speaker->mixedMusicItem();
+        auto current = mixed ? mixed->musicItem() : nullptr;
+        // A missing id on either side counts as not equal.
+        if (!current || item->mediaId().isEmpty() || current->mediaId().isEmpty()
+            || item->mediaId() != current->mediaId())
+            speaker->sendPlayPauseAction();
+        return;
+    }
+    if (auto cpm = cpmSource())
+        cpm->playMusicItem(item);
+}
+
+void ZQCPMItemViewController::back()
+{
+    if (auto *sub = subDelegate())
+        sub->backToUpperList();
+}
+
+int ZQCPMItemViewController::itemRowCount() const
+{
+    if (!m_contentTable)
+        return 0;
+    int rows = m_contentTable->numberOfRows();
+    if (m_contentTable->tableViewFooter())
+        --rows;
+    return std::max(0, rows);
+}
+
+std::shared_ptr<ZQMusicItem> ZQCPMItemViewController::itemAtTableRow(int row) const
+{
+    if (!m_contentTable || row < 0 || row >= m_contentTable->numberOfRows() || m_contentTable->isFooterView(row)
+        || m_contentTable->isGroupRow(row))
+        return nullptr;
+    const int index = m_sectionedController ? m_sectionedController->correctedRow(row) : row;
+    return itemAtIndex(index);
+}
+
+std::shared_ptr<qm::ui::TableRowView> ZQCPMItemViewController::tableViewRowViewForRow(ZQSectionedTableView *table, int)
+{
+    auto rowView = table->makeRowViewWithIdentifier(kCPMTableRow);
+    if (rowView)
+        rowView->setBackgroundColor(Qt::transparent);
+    return rowView;
+}
+
+std::optional<bool> ZQCPMItemViewController::tableViewShouldSelectRow(ZQSectionedTableView *, int)
+{
+    m_contentTable->makeSelectedCellsOfClass<ZQCustomImageTextCellView>(
+        [](ZQCustomImageTextCellView *cell) { cell->setTextAnimation(false); });
+    return true;
+}
+
+void ZQCPMItemViewController::tableViewSelectionDidChange(ZQSectionedTableView *)
+{
+    // The title scrolls only in the selected row; the shared cells stay still when painted for others.
+}
+
+QMenu *ZQCPMItemViewController::tableViewMenuForRows(ZQSectionedTableView *table, const QList<int> &rows)
+{
+    if (rows.isEmpty() || table->isGroupRow(rows.first()) || table->isFooterView(rows.first()))
+        return nullptr;
+    return itemAtTableRow(rows.first()) ? table->menu() : nullptr;
+}
+
+void ZQCPMItemViewController::tableViewDidClickTableColumn(ZQSectionedTableView *, const ZQTableColumn *column)
+{
+    if (!column)
+        return;
+    if (column->identifier() == kCheckboxColumnIdentifier) {
+        m_headerChecked = !m_headerChecked;
+        setItemsSelected(m_headerChecked);
+    }
+}
+
+void ZQCPMItemViewController::sortContentWithTableColumn(const ZQTableColumn *column, bool ascending)
+{
+    if (!column)
+        return;
+    sortContentItems(m_contentItems, ascending, column->identifier(), [this](const QVariantList &sorted) {
+        m_sectionedController = std::make_shared<ZQSectionedTableViewController>();
+        m_sectionedController->setContentItems(sorted);
+        m_contentTable->setSectionedTableViewController(m_sectionedController);
+        m_contentTable->setDelegate(this);
+        reloadContent(sorted);
+    });
+}
+
+QMimeData *ZQCPMItemViewController::mimeDataForRows(const QList<int> &rows) const
+{
+    if (rows.isEmpty())
+        return nullptr;
+    const int row = rows.first();
+    const int index = m_sectionedController ? m_sectionedController->correctedRow(row) : row;
+    if (index < 0 || index >= m_contentItems.size())
+        return nullptr;
+    auto item = itemAtIndex(index);
+    if (!item || item->isContainerType())
+        return nullptr;
+    if (item->type() == QLatin1String(kCPMMenuItemRadio) && item->cpname() != QLatin1String("TuneIn"))
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(qm::ui::generalDragMimeType(),
+                  qm::Archive::archivedData(qm::ArchiveValue(QList<std::shared_ptr<ZQMusicItem>>{item})));
+    return data;
+}
+
+QPixmap ZQCPMItemViewController::dragImageForRows(const QList<int> &rows) const
+{
+    auto item = rows.isEmpty() ? nullptr : itemAtTableRow(rows.first());
+    if (!item)
+        return {};
+    return QPixmap::fromImage(item->albumThumbnail()).scaled(29, 29, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+bool ZQCPMItemViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_contentTable && watched == m_contentTable->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            m_pressed = mouse->button() == Qt::LeftButton;
+            m_pressPos = mouse->position().toPoint();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_pressed = false;
+        } else if (event->type() == QEvent::MouseMove && m_pressed) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if ((mouse->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+                m_pressed = false;
+                startDrag(m_pressPos);
+                return true;
+            }
+        }
+    }
+    return ZQItemViewController::eventFilter(watched, event);
+}
+
+void ZQCPMItemViewController::startDrag(const QPoint &pressPos)
+{
+    const int row = m_contentTable->rowAtPoint(pressPos);
+    QList<int> rows = m_contentTable->selectedRowIndexes();
+    if (!rows.contains(row)) {
+        rows = {row};
+    } else {
+        rows.removeAll(row);
+        rows.prepend(row);
+    }
+    QMimeData *data = mimeDataForRows(rows);
+    if (!data)
+        return;
+    auto *drag = new QDrag(m_contentTable);
+    drag->setMimeData(data);
+    const QPixmap image = dragImageForRows(rows);
+    if (!image.isNull())
+        drag->setPixmap(image);
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+}
+
+void ZQCPMItemViewController::selectTableRows(const QSet<int> &rows)
+{
+    QList<int> sorted(rows.begin(), rows.end());
+    std::sort(sorted.begin(), sorted.end());
+    m_contentTable->selectRowIndexes(sorted, false);
+}
+
+void ZQCPMItemViewController::setItemsSelected(bool selected)
+{
+    m_selectionIndexSet.clear();
+    if (selected) {
+        for (int row = 0; row < itemRowCount(); ++row)
+            if (itemAtTableRow(row))
+                m_selectionIndexSet.insert(row);
+    }
+    selectTableRows(m_selectionIndexSet);
+    m_contentTable->enumerateAvailableRowViews([](qm::ui::TableRowView &view) {
+        if (auto *rechecking = dynamic_cast<ZQRowSelectionRechecking *>(&view))
+            rechecking->recheckSelection();
+    });
+    updateItemsSelection();
+}
+
+void ZQCPMItemViewController::selectItem(int row, bool shift)
+{
+    if (row < 0 || row >= itemRowCount())
+        return;
+    if (shift && m_lastSelectedRow >= 0) {
+        m_selectionIndexSet.clear();
+        for (int r = std::min(row, m_lastSelectedRow); r <= std::max(row, m_lastSelectedRow); ++r)
+            m_selectionIndexSet.insert(r);
+    } else {
+        if (m_selectionIndexSet.contains(row))
+            m_selectionIndexSet.remove(row);
+        else
+            m_selectionIndexSet.insert(row);
+        m_lastSelectedRow = row;
+    }
+    selectTableRows(m_selectionIndexSet);
+    updateItemsSelection();
+}
+
+void ZQCPMItemViewController::onAction(int row)
+{
+    m_selectionIndexSet.clear();
+    if (row >= 0 && row == m_lastSelectedRow) {
+        auto rowView = std::dynamic_pointer_cast<ZQSongsTableRowView>(m_contentTable->rowViewAtRow(row, false));
+        if (rowView && rowView->lastSelectionState()) {
+            QList<int> rows = m_contentTable->selectedRowIndexes();
+            rows.removeAll(row);
+            m_contentTable->selectRowIndexes(rows, false);
+        }
+    }
+    for (int selected : m_contentTable->selectedRowIndexes())
+        if (!m_contentTable->isFooterView(selected))
+            m_selectionIndexSet.insert(selected);
+    m_contentTable->enumerateAvailableRowViews([](qm::ui::TableRowView &view) {
+        if (auto *rechecking = dynamic_cast<ZQRowSelectionRechecking *>(&view))
+            rechecking->recheckSelection();
+    });
+    m_lastSelectedRow = row;
+    updateItemsSelection();
+}
+
+void ZQCPMItemViewController::updateItemsSelection()
+{
+    QList<int> rows = m_contentTable->selectedRowIndexes();
+    std::sort(rows.begin(), rows.end());
+    ZQMusicItemList items;
+    for (int row : rows)
+        if (auto item = itemAtTableRow(row))
+            items.append(item);
+    setSelectedItems(items);
+    updateHeaderCheckBox();
+    if (ZQControlPanelLink *panel = controlPanelViewController())
+        panel->updateState();
+    m_contentTable->reloadDataWithPreservedSelection();
+}
+
+void ZQCPMItemViewController::updateHeaderCheckBox()
+{
+    int selected = 0;
+    for (int row : m_contentTable->selectedRowIndexes())
+        selected += m_contentTable->isFooterView(row) ? 0 : 1;
+    m_headerChecked = itemRowCount() > 0 && selected == itemRowCount();
+}
+
+void ZQCPMItemViewController::repaintRowOfItem(const std::shared_ptr<ZQMusicItem> &item)
+{
+    if (!m_contentTable || !m_sectionedController || !item)
+        return;
+    for (qsizetype index = 0; index < m_contentItems.size(); ++index) {
+        if (zqMusicItemAt(m_contentItems, index) != item)
+            continue;
+        const int row = m_sectionedController->actualRow(int(index));
+        if (row >= 0 && row < m_contentTable->numberOfRows())
+            m_contentTable->viewport()->update(m_contentTable->rectOfRow(row));
+    }
+}

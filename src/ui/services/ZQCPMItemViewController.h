@@ -1,0 +1,155 @@
+#pragma once
+// The table page of an outside-service browser: shows the list the speaker last sent for the
+// service (its source's current list), a ">> more" footer row while the service holds more items
+// than are loaded, ticks with Shift ranges and select-all, drill-down into a container or play on
+// double-click, back to the upper level, sorting by column, and the drag of one item out as a
+// music item. Every service list page and track table derives from it and adds only its cells,
+// row height and context menu (ZQTuneInBaseItemViewController is the reference member).
+//
+// Rows are model rows of the table, drawn by one cell widget per identifier that the page fills
+// for the row being painted: a list of any length makes no widget per row. Every row-to-item
+// mapping goes through the sectioned controller and is bounds-checked.
+//
+// The stack that shows the page is its delegate (back and drill-down). Main thread only.
+
+#include "ui/services/ZQItemViewController.h"
+#include "ui/widgets/tables/ZQCustomMenuTableView.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+
+class QLabel;
+class QMenu;
+class QMimeData;
+class QPushButton;
+class ZQCPMSource;
+class ZQSectionedTableViewController;
+
+// Answered by a content-provider stack.
+class ZQUpperViewControllerDelegate
+{
+public:
+    virtual ~ZQUpperViewControllerDelegate() = default;
+    virtual void showSubControllerWithItem(ZQItemViewController *sender, const std::shared_ptr<ZQMusicItem> &item) = 0;
+};
+class ZQSubViewControllerDelegate
+{
+public:
+    virtual ~ZQSubViewControllerDelegate() = default;
+    virtual void backToUpperList() = 0;
+};
+
+// Registers the list cells ("ZQItemCell", "ZQCategoryCell", ...) by interface-file name, once.
+void registerBrowsingCells();
+
+class ZQCPMItemViewController : public ZQItemViewController,
+                                public ZQPageSelecting,
+                                public ZQPageListReceiving,
+                                public ZQPageCurrentItemFollowing,
+                                public ZQPageSpeakerUpdating,
+                                public ZQPageViewConnecting,
+                                public ZQTableViewDataSource,
+                                public ZQCustomMenuTableViewDelegate
+{
+    Q_OBJECT
+public:
+    // The page loads "ZQContentTableView" (root list page) or "ZQSubContentTableView" (with back bar).
+    explicit ZQCPMItemViewController(const QString &nibName = QString(), QObject *parent = nullptr);
+    ~ZQCPMItemViewController() override;
+
+    QString nibName() const { return m_nibName; }
+    std::shared_ptr<ZQCPMSource> cpmSource();
+
+    // ---- set-up
+    void loadViewConnections() override;
+
+    // ---- content
+    QWidget *responderView() const override;
+    void didSelectItemViewController() override;
+    void updateContentFromSpeaker(const std::shared_ptr<ZQSpeaker> &speaker) override;
+    void didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker) override;
+    void updateCurrentMusicItem(const std::shared_ptr<ZQMusicItem> &item) override;
+    void footerClicked() override;
+    void doubleClickRow(int itemIndex) override;
+    void playMusicItem(const std::shared_ptr<ZQMusicItem> &item);
+    void back();
+    QString backTitle() const { return m_backTitle; }
+    void setBackTitle(const QString &title);
+
+    // The item of a table row (header rows and the footer give none).
+    std::shared_ptr<ZQMusicItem> itemAtTableRow(int row) const;
+    // The item of an item index.
+    std::shared_ptr<ZQMusicItem> itemAtIndex(int index) const { return zqMusicItemAt(m_contentItems, index); }
+
+    // ---- table
+    ZQCustomMenuTableView *contentTable() const { return m_contentTable; }
+    int numberOfRowsInTableView(ZQSectionedTableView *table) override;
+    std::shared_ptr<qm::ui::TableRowView> tableViewRowViewForRow(ZQSectionedTableView *table, int row) override;
+    std::optional<bool> tableViewShouldSelectRow(ZQSectionedTableView *table, int row) override;
+    void tableViewSelectionDidChange(ZQSectionedTableView *table) override;
+    QMenu *tableViewMenuForRows(ZQSectionedTableView *table, const QList<int> &rows) override;
+    void tableViewDidClickTableColumn(ZQSectionedTableView *table, const ZQTableColumn *column) override;
+    void sortContentWithTableColumn(const ZQTableColumn *column, bool ascending);
+
+    // ---- drag: the archive of one music item under the private general type; null (refused)
+    // for a container, a radio station of a service other than TuneIn, or a row out of range.
+    QMimeData *mimeDataForRows(const QList<int> &rows) const;
+    QPixmap dragImageForRows(const QList<int> &rows) const;
+
+    // ---- selection (table rows; the footer never counts)
+    QSet<int> selectionIndexSet() const { return m_selectionIndexSet; }
+    int lastSelectedRow() const { return m_lastSelectedRow; }
+    int lastSelectedIndex() const { return m_lastSelectedIndex; }
+    // A tick in a row's checkbox; `shift` with an anchor ticks the whole range.
+    void selectItem(int row, bool shift);
+    // A single click on a row.
+    void onAction(int row);
+    void setItemsSelected(bool selected);
+    void updateItemsSelection();
+    void updateHeaderCheckBox();
+    bool headerChecked() const { return m_headerChecked; }
+
+    // The back bar of a sub-list page; null for a root list page.
+    QPushButton *backButton() const { return m_backButton; }
+    QLabel *backButtonTitle() const { return m_backButtonTitle; }
+
+    ZQUpperViewControllerDelegate *upperDelegate() const;
+    ZQSubViewControllerDelegate *subDelegate() const;
+    // The stack, as both delegates; held weakly.
+    void setDelegate(QObject *stack);
+
+protected:
+    void loadView() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The cell widget of an identifier, made on first use from its interface file.
+    QWidget *cellWithIdentifier(const QString &identifier);
+    // Item rows of the table (the footer left out).
+    int itemRowCount() const;
+    void selectTableRows(const QSet<int> &rows);
+    // Repaints the row that shows `item` now, if any.
+    void repaintRowOfItem(const std::shared_ptr<ZQMusicItem> &item);
+
+    QMenu *m_menu = nullptr;
+
+private:
+    void startDrag(const QPoint &pressPos);
+
+    QString m_nibName;
+    QString m_backTitle;
+    QPointer<ZQCustomMenuTableView> m_contentTable;
+    QPointer<QWidget> m_tableHolder;
+    QPointer<QPushButton> m_backButton;
+    QPointer<QLabel> m_backButtonTitle;
+    QPointer<QWidget> m_backPanelCustomView;
+    std::shared_ptr<ZQSectionedTableViewController> m_sectionedController;
+    QMap<QString, QWidget *> m_cells;
+    QPointer<QObject> m_delegate;
+    QSet<int> m_selectionIndexSet;
+    int m_lastSelectedIndex = -1;
+    int m_lastSelectedRow = -1;
+    bool m_headerChecked = false;
+    bool m_connected = false;
+    QPoint m_pressPos;
+    bool m_pressed = false;
+};

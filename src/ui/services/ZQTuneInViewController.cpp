@@ -1,0 +1,353 @@
+#include "ui/services/ZQTuneInViewController.h"
+
+#include "model/ZQRequestConstants.h"
+#include "model/content/ZQMusicItem.h"
+#include "model/sources/ZQServiceCPMSources.h"
+#include "platform/Resources.h"
+#include "ui/services/ZQBrowsingConstants.h"
+#include "platform/Log.h"
+#include "ui/widgets/ZQLoaderView.h"
+#include "ui/widgets/tables/ZQSectionedTableViewController.h"
+
+#include <QLineEdit>
+
+// ---- Browse tab
+
+ZQTuneInBrowserStackedViewController::ZQTuneInBrowserStackedViewController(QObject *parent)
+    : ZQCPMStackedViewController(parent)
+{
+    setClassName(QStringLiteral("ZQTuneInBrowserStackedViewController"));
+    setTitle(qm::localized("Browse"));
+    setDelegate(this);
+}
+
+void ZQTuneInBrowserStackedViewController::loadView()
+{
+    auto page = std::make_shared<ZQTuneInBaseItemViewController>(QString(kZQContentTableView));
+    page->setDelegate(this);
+    setBrowserList(page);
+    ZQCPMStackedViewController::loadView();
+}
+
+void ZQTuneInBrowserStackedViewController::didSelectItemViewController()
+{
+    updateContentFromSpeaker(selectedSpeaker());
+}
+
+void ZQTuneInBrowserStackedViewController::updateContentFromSpeaker(const std::shared_ptr<ZQSpeaker> &)
+{
+    if (auto cpm = cpmSource())
+        cpm->browseMainFromIndex(0, 0);
+    if (Page top = topViewController(); top && top->view())
+        top->view()->hide();
+}
+
+std::shared_ptr<ZQCPMItemViewController> ZQTuneInBrowserStackedViewController::subControllerForCategoryName(const QString &)
+{
+    return std::make_shared<ZQTuneInBaseItemViewController>(QString(kZQSubContentTableView));
+}
+
+// ---- search stack
+
+ZQTuneInSearchStackedViewController::ZQTuneInSearchStackedViewController(QObject *parent)
+    : ZQCPMStackedViewController(parent)
+{
+    setClassName(QStringLiteral("ZQTuneInSearchStackedViewController"));
+    setTitle(qm::localized("Search"));
+    setDelegate(this);
+}
+
+void ZQTuneInSearchStackedViewController::loadView()
+{
+    auto page = std::make_shared<ZQTuneInBaseItemViewController>(QString(kZQContentTableView));
+    page->setDelegate(this);
+    setBrowserList(page);
+    ZQCPMStackedViewController::loadView();
+    if (ZQControlPanelLink *panel = controlPanelViewController(); panel && panel->searchField())
+        panel->searchField()->setPlaceholderText(qm::localized("Search stations, shows, songs, artists"));
+}
+
+QWidget *ZQTuneInSearchStackedViewController::responderView() const
+{
+    auto *self = const_cast<ZQTuneInSearchStackedViewController *>(this);
+    ZQControlPanelLink *panel = self->controlPanelViewController();
+    return panel ? panel->searchField() : nullptr;
+}
+
+void ZQTuneInSearchStackedViewController::didSelectItemViewController()
+{
+    if (auto cpm = cpmSource()) {
+        cpm->setSearchQueryText(QString());
+        cpm->setCurrentRadioList({});
+    }
+    updateContentFromSpeaker(selectedSpeaker());
+}
+
+void ZQTuneInSearchStackedViewController::updateContentFromSpeaker(const std::shared_ptr<ZQSpeaker> &)
+{
+    contentView()->hide();
+    if (ZQControlPanelLink *panel = controlPanelViewController(); panel && panel->searchField()) {
+        auto cpm = cpmSource();
+        panel->searchField()->setText(cpm ? cpm->searchQueryText() : QString());
+        panel->searchField()->setEnabled(true);
+        panel->searchField()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ZQTuneInSearchStackedViewController::didSearchWithText(const QString &text)
+{
+    if (text.isEmpty()) {
+        contentView()->hide();
+        return;
+    }
+    ZQControlPanelLink *panel = controlPanelViewController();
+    QPointer<QLineEdit> field = panel ? panel->searchField() : nullptr;
+    if (field)
+        field->setEnabled(false);
+    ZQLoaderView::showLoaderOnView(view(), [field] {
+        if (field)
+            field->setEnabled(true);
+    });
+    if (auto cpm = cpmSource())
+        cpm->searchQuery(text, 0, 0);
+}
+
+void ZQTuneInSearchStackedViewController::didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    ZQCPMStackedViewController::didReceiveMusicList(speaker);
+    contentView()->show();
+    if (ZQControlPanelLink *panel = controlPanelViewController(); panel && panel->searchField()) {
+        auto cpm = cpmSource();
+        panel->searchField()->setEnabled(true);
+        panel->searchField()->setFocus(Qt::OtherFocusReason);
+        panel->searchField()->setText(cpm ? cpm->searchQueryText() : QString());
+    }
+}
+
+void ZQTuneInSearchStackedViewController::didCancelSearch()
+{
+    if (auto cpm = cpmSource())
+        cpm->setSearchQueryText(QString());
+    if (view())
+        view()->setFocus(Qt::OtherFocusReason);
+}
+
+std::shared_ptr<ZQCPMItemViewController> ZQTuneInSearchStackedViewController::subControllerForCategoryName(const QString &)
+{
+    return std::make_shared<ZQTuneInBaseItemViewController>(QString(kZQSubContentTableView));
+}
+
+// ---- presets stand-in
+
+namespace {
+// Lists the speaker's presets and the user's favourites as the source holds them.
+class PresetsStandInPage : public ZQTuneInBaseItemViewController
+{
+public:
+    using ZQTuneInBaseItemViewController::ZQTuneInBaseItemViewController;
+    void didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &) override
+    {
+        loadViewConnections();
+        contentTable()->show();
+        QVariantList items;
+        if (auto browsing = std::dynamic_pointer_cast<ZQBrowsingCPMSource>(source())) {
+            items = zqValuesFromMusicItems(browsing->speakerPresets());
+            items += zqValuesFromMusicItems(browsing->myFavoritesPresets());
+        }
+        m_contentItems = items;
+        auto controller = std::make_shared<ZQSectionedTableViewController>();
+        controller->setContentItems(items);
+        m_controller = controller;
+        contentTable()->setTableViewFooter(nullptr);
+        contentTable()->setSectionedTableViewController(controller);
+        contentTable()->setDelegate(this);
+        contentTable()->reloadData();
+    }
+
+private:
+    std::shared_ptr<ZQSectionedTableViewController> m_controller;
+};
+} // namespace
+
+ZQTuneInFollowingStandInStackedViewController::ZQTuneInFollowingStandInStackedViewController(QObject *parent)
+    : ZQStackedViewController(parent)
+{
+    setClassName(QStringLiteral("ZQTuneInFavoritesStackedViewController"));
+}
+
+void ZQTuneInFollowingStandInStackedViewController::loadView()
+{
+    ZQStackedViewController::loadView();
+    view()->setWindowTitle(qm::localized("Following"));
+    m_presetsPage = std::make_shared<PresetsStandInPage>(QString(kZQContentTableView));
+    pushItemViewController(m_presetsPage);
+}
+
+void ZQTuneInFollowingStandInStackedViewController::didSelectItemViewController()
+{
+    if (m_presetsPage)
+        m_presetsPage->updateContentFromSpeaker(selectedSpeaker());
+    if (auto browsing = std::dynamic_pointer_cast<ZQBrowsingCPMSource>(source()))
+        browsing->getPresetListFromIndex(0, 0);
+    updateControlPanel();
+}
+
+void ZQTuneInFollowingStandInStackedViewController::didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    updateControlPanel();
+    ZQStackedViewController::didReceiveMusicList(speaker);
+}
+
+// ---- root
+
+ZQTuneInViewController::ZQTuneInViewController(const ZQShellClassRegistry *classes, QObject *parent)
+    : ZQCPMServiceViewController(classes, parent)
+{
+    setClassName(QStringLiteral("ZQTuneInViewController"));
+}
+
+ZQTuneInViewController::~ZQTuneInViewController()
+{
+    unSubscribeNotifications();
+}
+
+ZQCPMServiceViewController::ServiceNotifications ZQTuneInViewController::serviceNotifications() const
+{
+    ServiceNotifications names;
+    names.list = kCPMTuneInRadioListNotification;
+    names.listError = kCPMTuneInRadioListErrorNotification;
+    names.searchList = kCPMTuneInQueryListNotification;
+    names.searchListError = kCPMTuneInQueryListErrorNotification;
+    names.presetList = kCPMPresetListNotification;
+    names.presetListError = kCPMPresetListErrorNotification;
+    names.savePreset = kCPMSavePresetNotification;
+    return names;
+}
+
+QString ZQTuneInViewController::serviceIdentifier() const
+{
+    return ZQSourceIDTuneIn;
+}
+
+ZQCPMServiceViewController::Page ZQTuneInViewController::favoritesVC()
+{
+    if (!m_favoritesVC) {
+        std::unique_ptr<ZQShellComponent> made =
+            createShellComponent(m_classes, QStringLiteral("ZQTuneInFavoritesStackedViewController"));
+        if (auto *stack = dynamic_cast<ZQStackedViewController *>(made.get())) {
+            made.release();
+            m_favoritesVC = Page(stack);
+        } else {
+            m_favoritesVC = std::make_shared<ZQTuneInFollowingStandInStackedViewController>();
+        }
+        m_favoritesVC->setParentViewController(this);
+    }
+    return m_favoritesVC;
+}
+
+std::shared_ptr<ZQTuneInBrowserStackedViewController> ZQTuneInViewController::browserVC()
+{
+    if (!m_browserVC) {
+        m_browserVC = std::make_shared<ZQTuneInBrowserStackedViewController>();
+        m_browserVC->setParentViewController(this);
+    }
+    return m_browserVC;
+}
+
+std::shared_ptr<ZQTuneInSearchStackedViewController> ZQTuneInViewController::searchVC()
+{
+    if (!m_searchVC) {
+        m_searchVC = std::make_shared<ZQTuneInSearchStackedViewController>();
+        m_searchVC->setParentViewController(this);
+        m_searchVC->loadViewIfNeeded();
+    }
+    return m_searchVC;
+}
+
+QList<ZQCPMServiceViewController::Page> ZQTuneInViewController::makeTabStacks()
+{
+    return {favoritesVC(), browserVC()};
+}
+
+void ZQTuneInViewController::signStatusChanged(const qm::Notification &notification)
+{
+    if (notification.name == kCPMSignOutStatusNotification
+        && notification.userInfo.value(kZQCPIdentifier).toString() == ZQSourceIDTuneIn && selectedTabIndex() == 0)
+        requestPresets();
+}
+
+void ZQTuneInViewController::reloadPresets(const qm::Notification &notification)
+{
+    if (notification.userInfo.value(kZQCPMTuneInPresetListTypeMessageKey).toInt() != 0 && selectedTabIndex() != 0)
+        return;
+    selectTab(0);
+    ZQLoaderView::removeLoaderFromView(view());
+    if (Page tab = stackAt(0); tab && tab->view())
+        ZQLoaderView::removeLoaderFromView(tab->view());
+    if (auto *receiving = dynamic_cast<ZQPageListReceiving *>(favoritesVC().get()))
+        receiving->didReceiveMusicList(selectedSpeaker());
+}
+
+void ZQTuneInViewController::reloadPresetsError(const qm::Notification &notification)
+{
+    reloadPresets(notification);
+    showErrorMessage(notification);
+}
+
+void ZQTuneInViewController::reloadContent(const qm::Notification &notification)
+{
+    if (notification.userInfo.value(kZQCPMTuneInBrowseModeMessageKey).toString() == clockBrowseMode())
+        return;
+    m_errorRetried = false;
+    ZQLoaderView::removeLoaderFromView(view());
+    const int index = tabIndexForListNumber(listNumber());
+    selectTab(index);
+    if (index == 1 || index == 2) {
+        if (auto *receiving = dynamic_cast<ZQPageListReceiving *>(selectedViewController()))
+            receiving->didReceiveMusicList(selectedSpeaker());
+    } else if (index == 0) {
+        if (auto *selecting = dynamic_cast<ZQPageSelecting *>(selectedViewController()))
+            selecting->didSelectItemViewController();
+    }
+    ZQLoaderView::removeLoaderFromView(view());
+}
+
+void ZQTuneInViewController::serviceDidLoad()
+{
+    if (tabBarController()->selectedViewController() && selectedTabIndex() != 0) {
+        ZQLoaderView::removeLoaderFromView(view());
+        focusResponderOf(selectedViewController());
+        return;
+    }
+    requestPresets();
+    ZQLoaderView::showLoaderOnView(view());
+}
+
+void ZQTuneInViewController::didSavePreset(const qm::Notification &)
+{
+    if (selectedTabIndex() == 0)
+        requestPresets();
+}
+
+void ZQTuneInViewController::tabBarController(ZQTabBarController *controller, QWidget *selected)
+{
+    const int index = controller ? controller->selectedIndex() : -1;
+    qm::log(QStringLiteral("tabbar selectindex %1").arg(index < 0 ? 0 : index));
+    m_errorRetried = false;
+    ZQItemViewController *page = pageForView(viewControllers(), selected);
+    if (auto *selecting = dynamic_cast<ZQPageSelecting *>(page))
+        selecting->didSelectItemViewController();
+    setSelectedViewController(page);
+    if (page != searchVC().get())
+        ZQLoaderView::showLoaderOnView(view());
+    focusResponderOf(page);
+}
+
+void ZQTuneInViewController::updateBrowseData()
+{
+    if (selectedTabIndex() != 1)
+        return;
+    ZQLoaderView::showLoaderOnView(view());
+    if (auto cpm = cpmSource())
+        cpm->browseMainFromIndex(0, 30);
+}

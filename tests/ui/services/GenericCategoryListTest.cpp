@@ -1,0 +1,69 @@
+// The generic category list's cell rules: the selected service (MelOn, Napster, Rhapsody) against
+// the entry's type ("7", "album", "radio", anything else), and what a drawn row shows.
+
+#include "ui/services/ServiceFixtures.h"
+
+#include "ui/services/ZQBrowsingConstants.h"
+#include "ui/services/ZQCPMCategoriesItemViewController.h"
+#include "ui/widgets/ZQCustomImageTextCellView.h"
+
+namespace {
+
+using qm::test::serviceItem;
+
+class GenericCategoryListTest : public qm::test::WidgetTest
+{
+};
+
+TEST_F(GenericCategoryListTest, CellTable)
+{
+    const auto melon = std::make_shared<ZQMelonCPMSource>(QStringLiteral("MelOn"), QStringLiteral("melon"));
+    const auto napster = std::make_shared<ZQNapsterCPMSource>(QStringLiteral("Napster"), QStringLiteral("3"));
+    const auto rhapsody = std::make_shared<ZQRhapsodyCPMSource>(QStringLiteral("Rhapsody"), QStringLiteral("12"));
+    struct Case
+    {
+        std::shared_ptr<ZQCPMSource> source;
+        const char *type;
+        QLatin1String cell;
+    };
+    const std::vector<Case> cases = {
+        {melon, "7", kZQCategoryImageCell},          {napster, "7", kZQCategoryCell},
+        {rhapsody, "7", kZQCategoryCell},            {melon, "album", kZQCategoryWithDescriptionCell},
+        {napster, "album", kZQCategoryWithDescriptionCell}, {rhapsody, "album", kZQCategoryCell},
+        {melon, "radio", kZQCategoryImageCell},      {napster, "radio", kZQCategoryImageCell},
+        {rhapsody, "radio", kZQCategoryImageCell},   {melon, "genre", kZQCategoryCell},
+        {napster, "genre", kZQCategoryCell},         {rhapsody, "genre", kZQCategoryCell},
+        {nullptr, "radio", kZQCategoryImageCell},    {nullptr, "album", kZQCategoryCell},
+    };
+    for (const Case &c : cases) {
+        const auto item = serviceItem(QStringLiteral("Entry"), QString::fromLatin1(c.type));
+        const QString name = (c.source ? c.source->name() : QStringLiteral("none")) + QLatin1Char('/') + QLatin1String(c.type);
+        EXPECT_EQ(ZQCPMCategoriesItemViewController::cellIdentifierForItem(item, c.source), QString(c.cell))
+            << name.toStdString();
+        EXPECT_EQ(ZQCPMCategoriesItemViewController::showsArtist(item, c.source), c.cell == kZQCategoryWithDescriptionCell)
+            << name.toStdString();
+    }
+    EXPECT_TRUE(ZQCPMCategoriesItemViewController::cellIdentifierForItem(nullptr, melon).isEmpty())
+        << "a text value gets no view";
+}
+
+TEST_F(GenericCategoryListTest, RowsOfAPageShowTitlesAndNoViewForText)
+{
+    ZQCPMCategoriesItemViewController page(QString(kZQSubContentTableView));
+    page.loadViewConnections();
+    auto source = std::make_shared<ZQRhapsodyCPMSource>(QStringLiteral("Rhapsody"), QStringLiteral("12"));
+    source->setCurrentRadioList({serviceItem(QStringLiteral("My Playlists"), QStringLiteral("7")),
+                                 serviceItem(QStringLiteral("Station"), QStringLiteral("radio"))});
+    page.setSource(source);
+    page.didReceiveMusicList(nullptr);
+    auto *first = qobject_cast<ZQCustomImageTextCellView *>(page.tableViewViewForTableColumn(page.contentTable(), nullptr, 0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), QString(kZQCategoryCell));
+    EXPECT_EQ(first->textView()->text(), QStringLiteral("My Playlists"));
+    auto *second = qobject_cast<ZQCustomImageTextCellView *>(page.tableViewViewForTableColumn(page.contentTable(), nullptr, 1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->objectName(), QString(kZQCategoryImageCell));
+    EXPECT_EQ(page.tableViewViewForTableColumn(page.contentTable(), nullptr, 7), nullptr) << "out of range";
+}
+
+} // namespace
