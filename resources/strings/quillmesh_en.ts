@@ -71,6 +71,74 @@
         <source>Surround</source>
         <translation>Surround</translation>
     </message>
+    <message id="PC_APP_PENDING_STRING12">
+        <source>This Computer</source>
+        <translation>This Computer</translation>
+    </message>
+    <message id="Queue">
+        <source>Queue</source>
+        <translation>Queue</translation>
+    </message>
+    <message id="No Source">
+        <source>No Source</source>
+        <translation>No Source</translation>
+    </message>
+    <message id="No Artist">
+        <source>No Artist</source>
+        <translation>No Artist</translation>
+    </message>
+    <message id="HDMI1">
+        <source>HDMI 1</source>
+        <translation>HDMI 1</translation>
+    </message>
+    <message id="HDMI2">
+        <source>HDMI 2</source>
+        <translation>HDMI 2</translation>
+    </message>
+    <message id="Bookmark has been added">
+        <source>Bookmark has been added</source>
+        <translation>Bookmark has been added</translation>
+    </message>
+    <message id="Failed to add bookmark">
+        <source>Failed to add bookmark</source>
+        <translation>Failed to add bookmark</translation>
+    </message>
+    <message id="Failed to get track information">
+        <source>Failed to get track information</source>
+        <translation>Failed to get track information</translation>
+    </message>
+    <message id="Why this track?">
+        <source>Why this track?</source>
+        <translation>Why this track?</translation>
+    </message>
+    <message id="More Information">
+        <source>More Information</source>
+        <translation>More Information</translation>
+    </message>
+    <message id="About this Mix">
+        <source>About this Mix</source>
+        <translation>About this Mix</translation>
+    </message>
+    <message id="Playlist ended">
+        <source>Playlist ended</source>
+        <translation>Playlist ended</translation>
+    </message>
+    <message id="COM_TV_SID_REMOVED_FROM_FAVORITES">
+        <source>Removed from Favourites</source>
+        <translation>Removed from Favourites</translation>
+    </message>
+    <message id="HTS_SID_REMOVED_FROM_PLAYLIST">
+        <source>Removed from playlist</source>
+        <translation>Removed from playlist</translation>
+    </message>
+    <message id="HTS_SID_ADDED_YOUR_FAVORITES">
+        <source>Added to your Favourites</source>
+        <translation>Added to your Favourites</translation>
+    </message>
+    <message id="COM_UNABLE_TO_PLAY_THIS_TRACK">
+        <source>Unable to play this track</source>
+        <translation>Unable to play this track</translation>
+    </message>
     <message id="COM_STR_SETUP">
         <source>Set Up</source>
         <translation>Set Up</translation>

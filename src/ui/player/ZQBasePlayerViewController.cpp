@@ -170,6 +170,8 @@ void ZQBasePlayerViewController::buildView(QWidget *rootView)
     m_trackedVolumeView = new QWidget(rootView);
     m_trackedVolumeView->setObjectName(QStringLiteral("trackedVolumeView"));
     m_trackedVolumeView->hide();
+    m_volumeView = new ZQThreePartImageView(rootView);
+    m_volumeView->setObjectName(QStringLiteral("volumeView"));
     m_muteBtn = new ZQTrackedButton(rootView);
     m_muteBtn->setObjectName(QStringLiteral("muteBtn"));
     m_muteBtn->setCheckable(true);
@@ -210,6 +212,10 @@ void ZQBasePlayerViewController::loadView()
         m_foveateMiddleView->setEndCap(imageNamed(QStringLiteral("player_bg_song_r")));
         m_foveateMiddleView->setVertical(false);
     } else if (m_playerMode == 1 || m_playerMode == 3) {
+        m_volumeView->setStartCap(imageNamed(QStringLiteral("volume_bg_t")));
+        m_volumeView->setCenterFill(imageNamed(QStringLiteral("volume_bg_c")));
+        m_volumeView->setEndCap(imageNamed(QStringLiteral("volume_bg_b")));
+        m_volumeView->setVertical(true);
         m_volumeControl->setOrientation(Qt::Vertical);
         m_volumeControl->setSliderImageSelected(imageNamed(QStringLiteral("progressbar_sel_03_c")));
         m_volumeControl->setSliderImageBottom(imageNamed(QStringLiteral("progressbar_sel_03_b")));
@@ -258,6 +264,7 @@ void ZQBasePlayerViewController::layoutView(const QSize &size)
     m_muteBtn->setIconSize(QSize(24, 24));
     m_volumeControl->setGeometry(w - 172, 52, 160, 21);
     m_trackedVolumeView->setGeometry(w - 214, 40, 210, 44);
+    m_volumeView->setGeometry(m_volumeControl->geometry());
     if (m_blockView && m_blockView->isVisible())
         m_blockView->setGeometry(blockViewFrame());
 }

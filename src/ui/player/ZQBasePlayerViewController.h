@@ -91,6 +91,9 @@ public:
     bool isSetUp() const { return m_setUp; }
 
     // ---- what the players manager calls
+    // The closed registry the player opens its dialogs from (the manager's); the shell's by default.
+    const ZQShellClassRegistry &classRegistry() const { return m_classes ? *m_classes : sharedShellClassRegistry(); }
+    void setClassRegistry(const ZQShellClassRegistry *classes) { m_classes = classes; }
     int playerMode() const { return m_playerMode; }
     void setPlayerMode(int mode) { m_playerMode = mode; }
     ZQBasePlayerViewControllerDelegate *playerDelegate() const { return m_delegate; }
@@ -160,6 +163,7 @@ public:
     QPushButton *playPauseBtn() const { return m_playPauseBtn; }
     ZQCustomColorView *progressPlaceholderView() const { return m_progressPlaceholderView; }
     ZQThreePartImageView *backgroundImageView() const { return m_backgroundImageView; }
+    ZQThreePartImageView *volumeView() const { return m_volumeView; }
 
     // Shows a named image in an image outlet (kept as its "imageName" property).
     static void setImageNamed(QLabel *view, const QString &name, bool stretched = false);
@@ -189,6 +193,8 @@ protected:
     ZQCustomColorView *m_progressPlaceholderView = nullptr;
     ZQThreePartImageView *m_backgroundImageView = nullptr;
     ZQThreePartImageView *m_foveateMiddleView = nullptr;
+    // Behind the volume bar; drawn only in the vertical layouts (modes 1 and 3).
+    ZQThreePartImageView *m_volumeView = nullptr;
     QWidget *m_trackedVolumeView = nullptr;
     std::shared_ptr<ZQMusicItem> m_currentMusicItem;
 
@@ -200,6 +206,7 @@ private:
     bool m_setUp = false;
     int m_playerMode = 0;
     ZQBasePlayerViewControllerDelegate *m_delegate = nullptr;
+    const ZQShellClassRegistry *m_classes = nullptr;
     QPointer<ZQUserInteractionDisabledView> m_blockView;
     // Non-zero while a send is pending; a block scheduled for another generation does nothing.
     quint64 m_volumeGeneration = 0;

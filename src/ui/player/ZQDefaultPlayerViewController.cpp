@@ -22,18 +22,22 @@
 #include "ui/platform/DragTypes.h"
 #include "ui/platform/Fonts.h"
 #include "ui/platform/Images.h"
+#include "ui/platform/ModalRunner.h"
 #include "ui/player/ZQPlayersManager.h"
 #include "ui/widgets/ViewCategories.h"
+#include "ui/widgets/ZQCustomImageTextCellView.h"
 #include "ui/widgets/ZQLoaderView.h"
+#include "ui/widgets/ZQSongsTableRowView.h"
+#include "ui/widgets/tables/ZQCustomMenuTableView.h"
+#include "ui/widgets/tables/ZQSectionedTableViewController.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -91,6 +95,14 @@ ZQDefaultPlayerViewController::~ZQDefaultPlayerViewController()
 {
     m_tokens.clear();
     stopTimer();
+    if (m_playlistTableView) {
+        m_playlistTableView->setDelegate(nullptr);
+        m_playlistTableView->setDataSource(nullptr);
+    }
+    if (m_modalSession != 0)
+        qm::ui::ModalRunner::instance().endModalSession(m_modalSession);
+    if (m_settingsWindowDevice && m_settingsWindowDevice->view())
+        m_settingsWindowDevice->view()->removeEventFilter(this);
     // A pop-over owns its content; content never shown in one is ours to delete.
     if (m_playlistPopover)
         delete m_playlistPopover.data();
@@ -182,28 +194,18 @@ void ZQDefaultPlayerViewController::buildQueue()
     m_headerLabel->setFont(underlined);
     qm::ui::setTextColor(m_headerLabel, Qt::white);
     column->addWidget(m_headerLabel);
-    m_playlistTableView = new QTableView(m_playlistView);
+    m_playlistTableView = new ZQCustomMenuTableView(m_playlistView);
     m_playlistTableView->setObjectName(QStringLiteral("playlistTableView"));
-    m_playlistModel = new QStandardItemModel(0, 2, m_playlistTableView);
-    m_playlistTableView->setModel(m_playlistModel);
     m_playlistTableView->horizontalHeader()->hide();
-    m_playlistTableView->verticalHeader()->hide();
-    m_playlistTableView->verticalHeader()->setDefaultSectionSize(kQueueRowHeight);
-    m_playlistTableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_playlistTableView->horizontalHeader()->setStretchLastSection(true);
-    m_playlistTableView->setShowGrid(false);
-    m_playlistTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_playlistTableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_playlistTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_playlistTableView->setAlternatingRowColors(true);
     m_playlistTableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QPalette tablePalette = m_playlistTableView->palette();
-    tablePalette.setColor(QPalette::Base, qm::ui::rgb255(45, 46, 48));
-    tablePalette.setColor(QPalette::AlternateBase, qm::ui::rgb255(38, 39, 41));
-    tablePalette.setColor(QPalette::Text, Qt::white);
-    m_playlistTableView->setPalette(tablePalette);
+    m_playlistTableView->setSelectionMode(QAbstractItemView::SingleSelection);
     column->addWidget(m_playlistTableView, 1);
-    connect(m_playlistTableView, &QTableView::doubleClicked, this, [this] { doubleClickRow(); });
+    // One cell view from its interface file draws every row.
+    m_queueCell.reset(qobject_cast<ZQCustomImageWithDescriptionsTextCellView *>(
+        instantiateCellViewNib(QStringLiteral("ZQCustomImageWithDescriptionsTextCellView"))));
+    if (m_queueCell)
+        m_queueCell->setObjectName(QStringLiteral("kZQPlaylistsTableCellID"));
     m_playlistScrollView = new QScrollArea(view());
     m_playlistScrollView->setObjectName(QStringLiteral("playlistScrollView"));
     m_playlistScrollView->hide();
@@ -219,6 +221,17 @@ void ZQDefaultPlayerViewController::loadView()
         return self && self->concludeDrop(data->data(generalDragMimeType()));
     });
     m_trackedVolumeView->show();
+    m_playlistTableView->setCustomAlternatingBackgroundImages(
+        {imageNamed(QStringLiteral("listitem_bg_01")), imageNamed(QStringLiteral("listitem_bg_02"))});
+    m_playlistTableView->setRowHeight(kQueueRowHeight);
+    m_playlistTableView->setDataSource(this);
+    m_playlistTableView->setDelegate(this);
+    {
+        QPalette header = m_headerLabel->palette();
+        header.setBrush(QPalette::Window, QBrush(imageNamed(QStringLiteral("listitem_bg_02"))));
+        m_headerLabel->setPalette(header);
+        m_headerLabel->setAutoFillBackground(true);
+    }
     if (playerMode() == 1)
         showPlaylistTableView(false);
     else
@@ -247,6 +260,10 @@ void ZQDefaultPlayerViewController::loadView()
     m_tokens.push_back(center.addObserver(kZQSpeakerListDidUpdate, nullptr, &qm::mainQueue(), [self](const qm::Notification &) {
         if (self)
             self->updateGroupSurroundButton();
+    }));
+    m_tokens.push_back(center.addObserver(kZQSpeakerListDidUpdate, nullptr, &qm::mainQueue(), [self](const qm::Notification &) {
+        if (self)
+            self->updategroupopup();
     }));
 }
 
@@ -351,7 +368,7 @@ void ZQDefaultPlayerViewController::setCurrentMusicItem(const std::shared_ptr<ZQ
     const std::shared_ptr<ZQSource> selected = speaker ? speaker->selectedCPMSource() : nullptr;
     m_moreBtn->setVisible(!std::dynamic_pointer_cast<ZQDMSSource>(selected));
     if (m_playlistTableView)
-        m_playlistTableView->viewport()->update();
+        m_playlistTableView->reloadData();
 }
 
 void ZQDefaultPlayerViewController::updatePlaytime(double seconds)
@@ -698,27 +715,24 @@ void ZQDefaultPlayerViewController::updateTable()
         if ((local || speaker->selectedCPMSource()) && speaker->queuelist())
             m_currentPlaylist = speaker->queuelist()->items();
     }
-    m_playlistModel->removeRows(0, m_playlistModel->rowCount());
-    const QString playing = m_currentMusicItem ? m_currentMusicItem->mediaId() : QString();
-    for (const auto &item : m_currentPlaylist) {
-        auto *title = new QStandardItem(item ? item->title() : QString());
-        auto *artist = new QStandardItem(item ? item->artist() : QString());
-        const bool isPlaying = item && !playing.isEmpty() && item->mediaId() == playing;
-        for (QStandardItem *cell : {title, artist}) {
-            cell->setData(isPlaying, Qt::UserRole + 1);
-            if (isPlaying)
-                cell->setForeground(qm::ui::accentBlueColor());
-        }
-        m_playlistModel->appendRow({title, artist});
-    }
+    auto controller = std::make_shared<ZQSectionedTableViewController>();
+    QVariantList content;
+    for (const auto &item : m_currentPlaylist)
+        content.append(QVariant::fromValue(item));
+    controller->setContentItems(content);
+    m_playlistTableView->setSectionedTableViewController(controller);
+    m_playlistTableView->setDelegate(this);
+    m_playlistTableView->setDataSource(this);
     const QString header = queueHeaderText(m_currentPlaylist.size());
     if (playerMode() == 0) {
+        m_playlistTableView->reloadData();
         m_headerLabel->setText(header);
         updateFrame();
         scrollPlayingItemToTop();
         if (!m_currentPlaylist.isEmpty() && m_playlistPopover)
             ZQLoaderView::removeLoaderFromView(m_playlistPopover);
     } else if (playerMode() == 1 && !m_currentPlaylist.isEmpty()) {
+        m_playlistTableView->reloadData();
         m_headerLabel->setText(header);
         scrollPlayingItemToTop();
         ZQLoaderView::removeLoaderFromView(m_playlistView);
@@ -737,7 +751,7 @@ ZQDefaultPlayerViewController::QueueFrame ZQDefaultPlayerViewController::queueFr
 
 void ZQDefaultPlayerViewController::updateFrame()
 {
-    const QueueFrame frame = queueFrameForRows(int(m_currentPlaylist.size()), false);
+    const QueueFrame frame = queueFrameForRows(int(m_currentPlaylist.size()), bool(m_playlistTableView->tableViewFooter()));
     m_playlistView->setFixedSize(kQueueWidth, frame.windowHeight);
     m_playlistTableView->setFixedHeight(frame.contentHeight);
     if (m_playlistPopover)
@@ -776,8 +790,7 @@ void ZQDefaultPlayerViewController::popoverWillShow()
 
 void ZQDefaultPlayerViewController::doubleClickRow()
 {
-    const QModelIndex index = m_playlistTableView->currentIndex();
-    const int row = index.isValid() ? index.row() : -1;
+    const int row = m_playlistTableView->correctedSelectedRow();
     const auto item = rowItem(row);
     if (row < 0 || !item)
         return;
@@ -791,6 +804,38 @@ void ZQDefaultPlayerViewController::doubleClickRow()
     }
     if (local && (isLocal(source) || isLocal(currentSource())))
         ZQUICPlaybackMenuManager::sharedInstance().playMusicItems({item}, ZQLibraryItemKind::Song, local, unsigned(row));
+}
+
+int ZQDefaultPlayerViewController::numberOfRowsInTableView(ZQSectionedTableView *)
+{
+    return int(m_currentPlaylist.size());
+}
+
+QWidget *ZQDefaultPlayerViewController::tableViewViewForTableColumn(ZQSectionedTableView *, const ZQTableColumn *, int row)
+{
+    const auto item = rowItem(row);
+    if (!m_queueCell)
+        return nullptr;
+    const QString playing = m_currentMusicItem ? m_currentMusicItem->mediaId() : QString();
+    m_queueCell->textView()->setText(item ? item->title() : QString());
+    m_queueCell->rightTextView()->setText(item ? item->artist() : QString());
+    m_queueCell->setPlaying(item && !playing.isEmpty() && item->mediaId() == playing);
+    // Only the selected row's texts scroll.
+    m_queueCell->setTextAnimation(row >= 0 && row == m_playlistTableView->correctedSelectedRow());
+    return m_queueCell.get();
+}
+
+std::optional<bool> ZQDefaultPlayerViewController::tableViewShouldSelectRow(ZQSectionedTableView *, int)
+{
+    m_playlistTableView->makeSelectedCellsOfClass<ZQCustomImageTextCellView>(
+        [](ZQCustomImageTextCellView *cell) { cell->setTextAnimation(false); });
+    return true;
+}
+
+void ZQDefaultPlayerViewController::tableViewSelectionDidChange(ZQSectionedTableView *)
+{
+    m_playlistTableView->makeSelectedCellsOfClass<ZQCustomImageTextCellView>(
+        [](ZQCustomImageTextCellView *cell) { cell->setTextAnimation(true); });
 }
 
 // ---- drops
@@ -891,7 +936,7 @@ void ZQDefaultPlayerViewController::showWindowController(const char *className, 
     else
         slot = &m_settingsWindowDevice;
     if (!*slot)
-        *slot = createShellComponent(sharedShellClassRegistry(), QString::fromLatin1(className));
+        *slot = createShellComponent(classRegistry(), QString::fromLatin1(className));
     auto *dialog = dynamic_cast<ZQSpeakerDialogRole *>(slot->get());
     if (!dialog) {
         qm::log(QStringLiteral("%1 is not available: nothing opened").arg(QLatin1String(className)));
@@ -916,7 +961,7 @@ void ZQDefaultPlayerViewController::groupBtnAction()
     } else if (key == QLatin1String("COM_SID_EDIT")) {
         if (!m_createGroupController)
             m_createGroupController =
-                createShellComponent(sharedShellClassRegistry(), QString::fromLatin1(ZQShellClassNames::kCreateGroupController));
+                createShellComponent(classRegistry(), QString::fromLatin1(ZQShellClassNames::kCreateGroupController));
         auto *dialog = dynamic_cast<ZQSpeakerDialogRole *>(m_createGroupController.get());
         if (!dialog) {
             qm::log(QStringLiteral("ZQCreateGroupController is not available: nothing opened"));
@@ -971,20 +1016,57 @@ void ZQDefaultPlayerViewController::surroundBtnAction()
 
 void ZQDefaultPlayerViewController::Equalizer()
 {
-    setButtonTitle(m_equalizer, QStringLiteral("COM_SID_EQUALIZER"));
-    if (!m_settingsWindowDevice)
+    if (!m_settingsWindowDevice) {
         m_settingsWindowDevice =
-            createShellComponent(sharedShellClassRegistry(), QString::fromLatin1(ZQShellClassNames::kSettingsWindowDevice));
-    auto *dialog = dynamic_cast<ZQSpeakerDialogRole *>(m_settingsWindowDevice.get());
-    if (!dialog) {
-        qm::log(QStringLiteral("ZQSettingsWindowDevice is not available: nothing opened"));
-        m_settingsWindowDevice.reset();
-        return;
+            createShellComponent(classRegistry(), QString::fromLatin1(ZQShellClassNames::kSettingsWindowDevice));
+        if (!m_settingsWindowDevice || !m_settingsWindowDevice->view()) {
+            qm::log(QStringLiteral("ZQSettingsWindowDevice is not available: nothing opened"));
+            m_settingsWindowDevice.reset();
+            return;
+        }
+        // The player hears the window close (as its delegate would).
+        m_settingsWindowDevice->view()->installEventFilter(this);
     }
-    const auto speaker = selectedSpeaker();
-    dialog->setSpeakerInfo(speaker ? speaker->remoteDeviceInfo() : nullptr);
-    dialog->showEqualizerDeviceSettings();
+    setButtonTitle(m_equalizer, QStringLiteral("COM_SID_EQUALIZER"));
+    if (auto *settings = dynamic_cast<ZQSettingsWindowDeviceRole *>(m_settingsWindowDevice.get()))
+        settings->showEqualizerDeviceSettings();
+    else if (auto *dialog = dynamic_cast<ZQSpeakerDialogRole *>(m_settingsWindowDevice.get()))
+        dialog->showEqualizerDeviceSettings();
+    if (m_modalSession == 0)
+        m_modalSession = qm::ui::ModalRunner::instance().beginModalSession(m_settingsWindowDevice->view());
     closePopOver();
+}
+
+bool ZQDefaultPlayerViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && m_settingsWindowDevice && watched == m_settingsWindowDevice->view())
+        windowWillClose(m_settingsWindowDevice->view());
+    return ZQBasePlayerViewController::eventFilter(watched, event);
+}
+
+void ZQDefaultPlayerViewController::windowWillClose(QWidget *window)
+{
+    if (!m_settingsWindowDevice || !window || window != m_settingsWindowDevice->view())
+        return;
+    auto &runner = qm::ui::ModalRunner::instance();
+    if (m_modalSession != 0) {
+        runner.endModalSession(m_modalSession);
+        m_modalSession = 0;
+    }
+    runner.stopModal();
+    window->removeEventFilter(this);
+    // Dropped once its close has been handled; a fresh one is made next time.
+    std::shared_ptr<ZQShellComponent> closing(m_settingsWindowDevice.release());
+    qm::mainQueue().async([closing] {});
+}
+
+void ZQDefaultPlayerViewController::updategroupopup()
+{
+    if (!m_createGroupController)
+        m_createGroupController =
+            createShellComponent(classRegistry(), QString::fromLatin1(ZQShellClassNames::kCreateGroupController));
+    if (auto *dialog = dynamic_cast<ZQSpeakerDialogRole *>(m_createGroupController.get()))
+        dialog->updategrouppopup();
 }
 
 // ---- the more pop-over and narrow views

@@ -22,6 +22,7 @@
 #include "ui/player/ZQGroupSurroundRule.h"
 #include "platform/NotificationCenter.h"
 #include "ui/platform/ArrowlessPopover.h"
+#include "ui/widgets/tables/ZQTableViewDelegate.h"
 
 #include <QPointer>
 
@@ -31,14 +32,20 @@
 class QAbstractButton;
 class QLabel;
 class QScrollArea;
-class QStandardItemModel;
-class QTableView;
+class ZQCustomImageWithDescriptionsTextCellView;
+class ZQCustomMenuTableView;
 class ZQSpeakerGroup;
 namespace qm {
 class DispatchTimer;
 }
 
-class ZQDefaultPlayerViewController : public ZQBasePlayerViewController, public ZQCustomSliderDelegate
+// The queue table's delegate and data source is the player: its rows are the items of
+// currentPlaylist under a sectioned-table controller, drawn by one cell view of the identifier
+// "kZQPlaylistsTableCellID".
+class ZQDefaultPlayerViewController : public ZQBasePlayerViewController,
+                                      public ZQCustomSliderDelegate,
+                                      public ZQTableViewDataSource,
+                                      public ZQTableViewDelegate
 {
     Q_OBJECT
 public:
@@ -97,6 +104,14 @@ public:
     void popoverWillShow();
     // Plays the selected row (double click).
     virtual void doubleClickRow();
+    // The table's double click: the row given is not used, the selected one is played.
+    void doubleClickRow(int) override { doubleClickRow(); }
+    // ZQTableViewDataSource, ZQTableViewDelegate: the queue rows.
+    int numberOfRowsInTableView(ZQSectionedTableView *table) override;
+    QWidget *tableViewViewForTableColumn(ZQSectionedTableView *table, const ZQTableColumn *column, int row) override;
+    std::optional<double> tableViewHeightOfRow(ZQSectionedTableView *, int) override { return kQueueRowHeight; }
+    std::optional<bool> tableViewShouldSelectRow(ZQSectionedTableView *table, int row) override;
+    void tableViewSelectionDidChange(ZQSectionedTableView *table) override;
     // Window and content heights of the queue pop-over for `rows` rows.
     struct QueueFrame
     {
@@ -119,7 +134,14 @@ public:
     void updateGroupSurroundButton();
     void groupBtnAction();
     void surroundBtnAction();
+    // Opens the speaker's equaliser page in an application-modal session until its window closes.
     void Equalizer();
+    // The equaliser window is closing: its session ends and the window is dropped.
+    void windowWillClose(QWidget *window);
+    bool equalizerSessionOpen() const { return m_modalSession != 0; }
+    ZQShellComponent *settingsWindowDevice() const { return m_settingsWindowDevice.get(); }
+    // The speaker list changed: the create-group dialog (made on first use) refreshes its pop-over.
+    void updategroupopup();
     void displayMoreBtnPopUp();
     void closePopOver() override;
     // Takes the content of the more pop-over (service players fill it).
@@ -149,7 +171,9 @@ public:
     QPushButton *playlistBtn() const { return m_playlistBtn; }
     QPushButton *equalizerBtn() const { return m_equalizer; }
     QLabel *headerTableViewLabel() const { return m_headerLabel; }
-    QTableView *playlistTableView() const { return m_playlistTableView; }
+    ZQCustomMenuTableView *playlistTableView() const { return m_playlistTableView; }
+    // The cell view every queue row is drawn with (filled for the row asked last).
+    ZQCustomImageWithDescriptionsTextCellView *queueCellView() const { return m_queueCell.get(); }
     QWidget *playlistView() const { return m_playlistView; }
     qm::ui::ArrowlessPopover *playlistPopover() const { return m_playlistPopover; }
     qm::ui::ArrowlessPopover *moreBtnPopover() const { return m_moreBtnPopover; }
@@ -167,6 +191,7 @@ protected:
     void buildView(QWidget *root) override;
     void loadView() override;
     void layoutView(const QSize &size) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Removes the inline queue from the view (input players).
     void removeInlineQueue();
     std::shared_ptr<ZQSpeakerGroup> selectedGroup() const;
@@ -194,8 +219,8 @@ private:
 
     QWidget *m_playlistView = nullptr;
     QLabel *m_headerLabel = nullptr;
-    QTableView *m_playlistTableView = nullptr;
-    QStandardItemModel *m_playlistModel = nullptr;
+    ZQCustomMenuTableView *m_playlistTableView = nullptr;
+    std::unique_ptr<ZQCustomImageWithDescriptionsTextCellView> m_queueCell;
     QPointer<qm::ui::ArrowlessPopover> m_playlistPopover;
     QPointer<qm::ui::ArrowlessPopover> m_moreBtnPopover;
     QPointer<qm::ui::ArrowlessPopover> m_tipPopover;
@@ -207,6 +232,8 @@ private:
     std::unique_ptr<ZQShellComponent> m_createGroupController;
     std::unique_ptr<ZQShellComponent> m_surroundSetupController;
     std::unique_ptr<ZQShellComponent> m_settingsWindowDevice;
+    // The equaliser window's modal session; 0 while none is open.
+    quint64 m_modalSession = 0;
     int m_muteConstraint = 57;
     int m_topConstraint = 0;
     int m_bottomConstraint = 0;

@@ -290,6 +290,7 @@ ZQShellComponent *ZQPlayersManager::playerForSource(const std::shared_ptr<ZQSour
     made.release();
     m_browserPlayer.reset(player);
     player->setPlayerMode(0);
+    player->setClassRegistry(&m_classes);
     player->setup();
     m_currentSource = source;
     player->setCurrentSource(source);

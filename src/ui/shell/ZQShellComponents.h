@@ -174,6 +174,8 @@ public:
     virtual void closePopOver() {}
     // The settings window: shows its equaliser page.
     virtual void showEqualizerDeviceSettings() {}
+    // The create-group dialog: the speaker list changed, refresh its pop-over.
+    virtual void updategrouppopup() {}
 };
 
 // ---- roles of the first-launch windows (their view() is the window)

@@ -6,6 +6,7 @@
 
 #include "model/ZQRequestConstants.h"
 #include "model/sources/ZQServiceCPMSources.h"
+#include "model/sources/ZQSourceSet.h"
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "model/speaker/ZQSpeakerSource.h"
 #include "platform/Archive.h"
@@ -19,7 +20,9 @@
 #include "ui/player/ZQGroupSurroundRule.h"
 #include "ui/player/ZQInputPlayers.h"
 #include "ui/player/ZQPlayersManager.h"
+#include "ui/widgets/ZQCustomImageTextCellView.h"
 #include "ui/widgets/ZQScrollingTextView.h"
+#include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,7 +30,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTableView>
+#include <QTranslator>
 
 using namespace std::chrono_literals;
 
@@ -114,6 +117,31 @@ TEST_F(DefaultPlayerTest, ClockAdvancesEachSecondAndStopsAtTheEndOnThePlayImage)
     player->setCurrentMusicItem(zero);
     EXPECT_EQ(player->timeBar()->maxValue(), 100);
     EXPECT_FALSE(player->timerRunning());
+}
+
+TEST_F(DefaultPlayerTest, APlayerDestroyedWithSendsPendingAndItsClockRunningLeavesNothingBehind)
+{
+    qm::test::FakeClock clock;
+    qm::test::RecordingPlayerDelegate delegate;
+    auto player = std::make_unique<ZQDefaultPlayerViewController>();
+    player->setup();
+    player->setPlayerDelegate(&delegate);
+    player->setVolumeMaximum(30);
+    player->setCurrentMusicItem(playing(0, 100, 10));
+    ASSERT_TRUE(player->timerRunning());
+    player->volumeControl()->setFloatValue(7);
+    player->changeVolumeAction();
+    player->muteBtn()->click();
+    ASSERT_TRUE(player->volumeSendPending());
+    ASSERT_TRUE(player->muteSendPending());
+    const size_t before = fakeOf(speaker).requests().size();
+    player.reset();
+    clock.advance(1500ms);
+    qm::test::pumpMainQueue();
+    qm::test::drainQueues();
+    EXPECT_TRUE(delegate.levels.empty()) << "the pending volume send went with its player";
+    EXPECT_EQ(fakeOf(speaker).requests().size(), before) << "nor did the mute send go out";
+    EXPECT_EQ(speaker->musicItem()->playtime(), 10) << "the clock stopped with its player";
 }
 
 TEST_F(DefaultPlayerTest, SeekPlayPauseAndPreviousReachTheFake)
@@ -219,11 +247,31 @@ TEST_F(DefaultPlayerTest, QueuePopoverSizesFillsFromTheSpeakerAndCentresThePlayi
     EXPECT_EQ(player->playlistView()->height(), 390);
     EXPECT_EQ(player->playlistView()->width(), 330);
     EXPECT_GT(player->lastCentredOffset(), 0);
+    // The table's rows come from the queue; the playing row's cell is marked, the others not.
+    ZQCustomMenuTableView *table = player->playlistTableView();
+    EXPECT_EQ(table->numberOfRows(), 12);
+    EXPECT_EQ(table->rowHeight(5), 33);
+    auto *cell = static_cast<ZQCustomImageWithDescriptionsTextCellView *>(player->tableViewViewForTableColumn(table, nullptr, 10));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->objectName(), QStringLiteral("kZQPlaylistsTableCellID"));
+    EXPECT_EQ(cell->textView()->text(), QStringLiteral("Queued 10"));
+    EXPECT_EQ(cell->rightTextView()->text(), QStringLiteral("Artist"));
+    EXPECT_TRUE(cell->isPlaying());
+    player->tableViewViewForTableColumn(table, nullptr, 3);
+    EXPECT_FALSE(cell->isPlaying());
+    const QImage queueImage = qm::test::renderImage(player->playlistView());
     qm::test::renderToPng(player->playlistPopover(), QStringLiteral("player_queue_popover"));
+    // The rows are drawn: light text pixels inside the first visible row.
+    const QRect firstRow = table->rectOfRow(table->rowAt(0)).translated(table->viewport()->mapTo(player->playlistView(), QPoint()));
+    int light = 0;
+    for (int x = firstRow.left(); x < firstRow.right(); ++x)
+        for (int y = firstRow.top(); y < firstRow.bottom(); ++y)
+            light += qGray(queueImage.pixel(x, y)) > 120 ? 1 : 0;
+    EXPECT_GT(light, 10) << "the row's title and artist";
 
     // Row 3 double-clicked plays the library's song at that index.
-    player->playlistTableView()->setCurrentIndex(player->playlistTableView()->model()->index(3, 0));
-    player->doubleClickRow();
+    table->selectRowIndexes({3}, false);
+    table->doubleAction()(table);
     ASSERT_TRUE(waitSent(fakeOf(speaker), "SetPlaylistPlaybackControl"));
     const auto command = sent(fakeOf(speaker), "SetPlaylistPlaybackControl").last();
     EXPECT_EQ(command.values[3], QStringLiteral("1"));
@@ -362,6 +410,30 @@ TEST_F(DefaultPlayerTest, UngroupOfASurroundGroupOnlyWarns)
     EXPECT_GE(fakeOf(speaker).requests().size(), before);
 }
 
+TEST_F(DefaultPlayerTest, UngroupOfAPlainGroupReachesTheSpeakersAndRetitles)
+{
+    const auto sub = arrive(3);
+    auto *player = show(nullptr);
+    auto group = groups.addSpeaker(speaker, QString(), speaker->realMacAddress(), 2);
+    groups.addSpeaker(sub, speaker->ipAddress(), speaker->realMacAddress(), 2);
+    group->setStatus(ZQSpeakerGroup::Complete);
+    speaker->setGroupMode(1);
+    sub->setIsSpeakerVolumeLinkedToGroupVolume(true);
+    const auto entry = ZQMixedSpeakerListItem::initWithGroup(group);
+    manager.setSelectedSpeakerListItem(entry);
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return manager.selectedSpeakerListItem() == entry; }));
+    qm::test::NotificationRecorder warnings({QStringLiteral("Surroundexitwarning")});
+    ZQDefaultPlayerViewController::setButtonTitle(player->groupBtn(), QStringLiteral("COM_SID_EDIT"));
+    ZQDefaultPlayerViewController::setButtonTitle(player->surroundBtn(), QStringLiteral("COM_POPUP_UNGROUP_KR_BALNK"));
+    player->surroundBtnAction();
+    EXPECT_TRUE(fakeOf(speaker).waitForCommand("SetUngroup"));
+    EXPECT_TRUE(fakeOf(sub).waitForCommand("SetUngroup"));
+    EXPECT_EQ(warnings.count(), 0);
+    EXPECT_FALSE(sub->isSpeakerVolumeLinkedToGroupVolume()) << "members stop following the group volume";
+    EXPECT_EQ(player->groupBtn()->property("titleKey").toString(), QStringLiteral("COM_SID_GROUP"));
+    EXPECT_EQ(player->surroundBtn()->property("titleKey").toString(), QStringLiteral("HTS_OSD_SURROUND"));
+}
+
 TEST_F(DefaultPlayerTest, InputPlayersShowTheirInput)
 {
     struct Row
@@ -383,8 +455,11 @@ TEST_F(DefaultPlayerTest, InputPlayersShowTheirInput)
     auto soundbarOptical = std::make_shared<ZQDinSpeakerSource>();
     soundbarOptical->setFunctionMode(QStringLiteral("optical"));
     soundbarOptical->setZQSoundBar(true);
+    auto soundShare = std::make_shared<ZQTvSpeakerSource>();
+    soundShare->setText(QStringLiteral(" "));
     const std::vector<Row> rows = {
         {blankTv, qm::localized("No Source"), QString(), true},
+        {soundShare, qm::localized("COM_TV_SID_TV_SOUND_CONNECT"), "icon_s_others_tv", false},
         {bt, qm::localized("COM_SID_BLUETOOTH_KR_ENG"), "icon_s_others_bluetooth", false},
         {optical, qm::localized("HTS_SID_NON_OPTICAL"), "icon_s_others_optical", false},
         {soundbarOptical, qm::localized("HTS_SID_NON_D_IN"), "icon_s_others_din", true},
@@ -450,7 +525,8 @@ TEST_F(DefaultPlayerTest, EveryImageThePlayersNameResolvesAndRendersShowThem)
                 || name.startsWith(QLatin1String("icon_")) || name.startsWith(QLatin1String("album"))
                 || name.startsWith(QLatin1String("player_bg")) || name.endsWith(QLatin1String("_wheel"))
                 || name.startsWith(QLatin1String("othermusic")) || name.startsWith(QLatin1String("bar_control"))
-                || name.startsWith(QLatin1String("btn_"))))
+                || name.startsWith(QLatin1String("btn_")) || name.startsWith(QLatin1String("listitem_"))
+                || name.startsWith(QLatin1String("volume_"))))
                 names << name;
         }
     }
@@ -519,6 +595,57 @@ TEST_F(DefaultPlayerTest, EveryImageThePlayersNameResolvesAndRendersShowThem)
     qm::test::renderToPng(auxPlayer->view(), QStringLiteral("player_aux"));
     EXPECT_FALSE(auxPlayer->otherSourceThumbnail()->isHidden());
     EXPECT_NE(auxImage.pixel(auxPlayer->otherSourceThumbnail()->geometry().center()), auxImage.pixel(2, 2));
+}
+
+TEST_F(DefaultPlayerTest, EveryKeyThePlayersShowHasAnEnglishTextAndEveryServiceItsIcon)
+{
+    // The keys in the players' sources: localised texts and button-title keys.
+    QStringList keys;
+    const QRegularExpression localized(QStringLiteral("localized\\((?:QStringLiteral\\()?\"([^\"]+)\"\\)"));
+    const QRegularExpression titleKey(QStringLiteral("QStringLiteral\\(\"((?:COM|HTS|PC)_[A-Z0-9_]+|HDMI[12])\"\\)"));
+    QDirIterator files(QStringLiteral(QM_TEST_SOURCE_DIR "/../src/ui/player"), {QStringLiteral("*.cpp")});
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const auto *pattern : {&localized, &titleKey})
+            for (auto match = pattern->globalMatch(text); match.hasNext();)
+                keys << match.next().captured(1);
+    }
+    keys.removeDuplicates();
+    EXPECT_GT(keys.size(), 30);
+    QTranslator english;
+    ASSERT_TRUE(english.load(qm::Resources::rootDirectory() + QStringLiteral("/translations/quillmesh_en.qm")));
+    for (const QString &key : keys)
+        EXPECT_FALSE(english.translate(nullptr, key.toUtf8().constData()).isEmpty()) << key.toStdString();
+
+    // Each service's icon in both layouts, by its name lower-cased.
+    ZQBasePlayerViewController mainPlayer;
+    ZQBasePlayerViewController otherPlayer;
+    otherPlayer.setPlayerMode(1);
+    for (const QLatin1String name :
+         {ZQSourceNameTuneIn, ZQSourceNamePandora, ZQSourceNameiHeart, ZQSourceNameSiriusXM, ZQSourceName8Tracks,
+          ZQSourceNameMelon, ZQSourceNameWispMusic, ZQSourceName7digital, ZQSourceNameJuke, ZQSourceNameQobuz,
+          ZQSourceNameAmazon, ZQSourceNameTidalHiFi, ZQSourceNameDeezer, ZQSourceNameRhapsody, ZQSourceNameNapster,
+          ZQSourceNameRdio, ZQSourceNameBugsMusic, ZQSourceNameSpotify, ZQSourceNameMurfie, ZQSourceNameBeatsMusic,
+          ZQSourceNameJB_HIFI, ZQSourceNameMtv, ZQSourceNameStitcher}) {
+        EXPECT_FALSE(qm::ui::imageNamed(mainPlayer.imageNameForService(name)).isNull()) << name.data();
+        EXPECT_FALSE(qm::ui::imageNamed(otherPlayer.imageNameForService(name)).isNull()) << name.data();
+    }
+
+    // A service of the speaker's list shows its icon; an unknown one keeps the computer's.
+    const auto deezer = std::make_shared<ZQCPMSource>(QStringLiteral("Deezer"), QStringLiteral("2"));
+    auto services = ZQSourceSet::sourceSet();
+    services->insertSource(deezer);
+    speaker->setCpmSources(services);
+    auto *player = show(deezer);
+    auto item = playing(0, 100, 1);
+    item->setCpname(QStringLiteral("Deezer"));
+    player->setCurrentMusicItem(item);
+    EXPECT_EQ(ZQBasePlayerViewController::imageNameOf(player->serviceImage()), QStringLiteral("icon_play_deezer"));
+    item->setCpname(QStringLiteral("Elsewhere"));
+    player->setCurrentMusicItem(item);
+    EXPECT_EQ(ZQBasePlayerViewController::imageNameOf(player->serviceImage()), QStringLiteral("icon_play_pc"));
 }
 
 } // namespace

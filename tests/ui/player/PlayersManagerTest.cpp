@@ -408,6 +408,16 @@ TEST_F(PlayersManagerTest, NotificationTableToastsOnlyForTheSelectedSpeaker)
     EXPECT_TRUE(seen.count(kCPMAddToLibraryNotification));
     EXPECT_TRUE(seen.count(kCPMRemovedFromLibraryNotification));
     EXPECT_FALSE(seen.count(kZQCPM8TracksMixLikeStatusMessageKey));
+
+    // The mix-like answer reads its value from the user info; another speaker's is ignored.
+    auto *player = static_cast<RecordingNamedPlayer *>(
+        show(std::make_shared<ZQTuneInCPMSource>(QStringLiteral("TuneIn"), QStringLiteral("TuneIn"))));
+    post(QStringLiteral("CPMSetLikeMixNotification"), other, {{kZQCPM8TracksMixLikeStatusMessageKey, "0"}});
+    EXPECT_EQ(player->removedLikes, 0);
+    post(QStringLiteral("CPMSetLikeMixNotification"), speaker, {{kZQCPM8TracksMixLikeStatusMessageKey, "0"}});
+    EXPECT_EQ(player->removedLikes, 1);
+    post(kCPMLikeStatusNotification, speaker, {{kZQCPM8TracksLikeStatusMessageKey, "0"}});
+    EXPECT_EQ(player->removedFavourites, 1);
 }
 
 TEST_F(PlayersManagerTest, PandoraErrorCodesGiveTheirCommentOrTheSpeakersText)
