@@ -28,8 +28,9 @@ struct ReaderPool {
 
 ReaderPool &pool()
 {
-    static ReaderPool p;
-    return p;
+    // never destroyed: the database may still close, and readers end, from exit handlers
+    static ReaderPool *p = new ReaderPool;
+    return *p;
 }
 
 sqlite3 *openReader(const std::string &path)

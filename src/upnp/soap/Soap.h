@@ -10,6 +10,8 @@
 
 #include <ixml.h>
 
+#include <string>
+
 #define SOAP_ENVELOPE_NS "http://schemas.xmlsoap.org/soap/envelope/"
 #define SOAP_ENCODING_NS "http://schemas.xmlsoap.org/soap/encoding/"
 #define SOAP_CONTROL_NS "urn:schemas-upnp-org:control-1-0"
@@ -36,6 +38,10 @@ int check_soap_body(IXML_Document *doc, const char *urn, const char *actionName)
 // The deepest element nesting of an XML text (comments, declarations and CDATA skipped); stops
 // counting once limit is passed.
 int soap_element_depth(const char *text, size_t length, int limit);
+
+// The text ixmlPrintNode gives for a tree of elements, attributes and text, written in one pass;
+// false (out empty) for a null node, a text node followed by a sibling, or any other kind of node.
+bool soap_print_node(const IXML_Node *node, std::string &out);
 
 // ---- client side ----
 

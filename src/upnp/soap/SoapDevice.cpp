@@ -62,22 +62,26 @@ void sendBody(SocketInfo *info, membuffer *head, const char *start, size_t start
 
 void sendActionResponse(SocketInfo *info, IXML_Document *result, HttpMessage *request)
 {
-    DOMString text = ixmlPrintNode(reinterpret_cast<IXML_Node *>(result));
-    if (!text) {
-        send_error_response(info, 501, "Out of memory", request);
-        return;
+    // A page of DIDL-Lite is tens of kilobytes, which the library's printer escapes one
+    // character at a time; the same text is written in one pass where the tree allows.
+    std::string text;
+    if (!soap_print_node(reinterpret_cast<IXML_Node *>(result), text)) {
+        DOMString printed = ixmlPrintNode(reinterpret_cast<IXML_Node *>(result));
+        if (!printed) {
+            send_error_response(info, 501, "Out of memory", request);
+            return;
+        }
+        text = printed;
+        ixmlFreeDOMString(printed);
     }
-    const size_t len = strlen(text);
     membuffer head;
-    if (makeHead(&head, request, 200, static_cast<long long>(len + 156)) != 0) {
-        ixmlFreeDOMString(text);
+    if (makeHead(&head, request, 200, static_cast<long long>(text.size() + 156)) != 0) {
         send_error_response(info, 501, "Out of memory", request);
         return;
     }
-    sendBody(info, &head, kResponseStart, sizeof(kResponseStart) - 1, text, len, kResponseEnd,
+    sendBody(info, &head, kResponseStart, sizeof(kResponseStart) - 1, text.data(), text.size(), kResponseEnd,
              sizeof(kResponseEnd) - 1);
     membuffer_destroy(&head);
-    ixmlFreeDOMString(text);
 }
 
 void sendQueryResponse(SocketInfo *info, const char *value, HttpMessage *request)
@@ -265,6 +269,88 @@ IXML_Node *soapBody(IXML_Document *doc)
 }
 
 } // namespace
+
+namespace {
+
+// The library printer's escapes: the five XML specials, everything else as it is.
+void appendEscaped(std::string &out, const char *text)
+{
+    if (!text)
+        return;
+    const char *run = text;
+    const char *p = text;
+    for (; *p; ++p) {
+        const char *entity;
+        switch (*p) {
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '&': entity = "&amp;"; break;
+        case '\'': entity = "&apos;"; break;
+        case '"': entity = "&quot;"; break;
+        default: continue;
+        }
+        out.append(run, static_cast<size_t>(p - run));
+        out += entity;
+        run = p + 1;
+    }
+    out.append(run, static_cast<size_t>(p - run));
+}
+
+// The node and its following siblings, laid out as ixmlPrintNode lays them out.
+bool printNodes(const IXML_Node *node, std::string &out)
+{
+    for (; node; node = node->nextSibling) {
+        switch (node->nodeType) {
+        case eDOCUMENT_NODE:
+            if (!printNodes(node->firstChild, out))
+                return false;
+            break;
+        case eTEXT_NODE:
+            // the library prints nothing after a text node; such mixed content is left to it
+            if (node->nextSibling)
+                return false;
+            appendEscaped(out, node->nodeValue);
+            break;
+        case eELEMENT_NODE: {
+            if (!node->nodeName)
+                return false;
+            out += '<';
+            out += node->nodeName;
+            for (const IXML_Node *a = node->firstAttr; a; a = a->nextSibling) {
+                if (a->nodeType != eATTRIBUTE_NODE || !a->nodeName)
+                    return false;
+                out += ' ';
+                out += a->nodeName;
+                out += "=\"";
+                appendEscaped(out, a->nodeValue);
+                out += '"';
+            }
+            const IXML_Node *child = node->firstChild;
+            out += child && child->nodeType == eELEMENT_NODE ? ">\r\n" : ">";
+            if (!printNodes(child, out))
+                return false;
+            out += "</";
+            out += node->nodeName;
+            out += node->nextSibling && node->nextSibling->nodeType == eTEXT_NODE ? ">" : ">\r\n";
+            break;
+        }
+        default: // comments, CDATA and the like are left to the library
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool soap_print_node(const IXML_Node *node, std::string &out)
+{
+    out.clear();
+    if (!node || printNodes(node, out))
+        return node != nullptr;
+    out.clear();
+    return false;
+}
 
 int soap_element_depth(const char *text, size_t length, int limit)
 {
