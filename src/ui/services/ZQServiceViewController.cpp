@@ -5,6 +5,7 @@
 #include "model/registry/ZQSpeakersManager.h"
 #include "model/sources/ZQCPMSource.h"
 #include "model/sources/ZQServiceCPMSources.h"
+#include "model/sources/ZQSource.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -409,4 +410,28 @@ qint64 ZQCPMServiceViewController::subMenuIndexStackedController(const QString &
 void ZQCPMServiceViewController::registerSpeakerControllerDidSignIn(ZQShellComponent *)
 {
     update();
+}
+
+std::shared_ptr<ZQServiceViewController> ZQServiceViewController::controllerNamed(const ZQShellClassRegistry &registry,
+                                                                                const QString &className,
+                                                                                const std::shared_ptr<ZQSource> &source)
+{
+    std::unique_ptr<ZQShellComponent> made = createShellComponent(registry, className);
+    auto *controller = dynamic_cast<ZQServiceViewController *>(made.get());
+    if (!controller)
+        return nullptr;
+    made.release();
+    std::shared_ptr<ZQServiceViewController> shared(controller);
+    shared->initWithDefaultNib();
+    if (source)
+        shared->setSource(source);
+    return shared;
+}
+
+std::shared_ptr<ZQServiceViewController> ZQServiceViewController::viewControllerForSource(const ZQShellClassRegistry &registry,
+                                                                                        const std::shared_ptr<ZQSource> &source)
+{
+    if (!source)
+        return nullptr;
+    return controllerNamed(registry, source->rootControllerClass(), source);
 }

@@ -84,6 +84,17 @@ public:
     void serviceWillLoad() override;
     void serviceDidLoad() override;
     void reloadCurrentData() {}
+    // The media-server browser: opens that server's folders.
+    virtual void jumpFromDeviceListTofolderStructure(const std::shared_ptr<ZQSource> &source) { Q_UNUSED(source); }
+
+    // A new root of `className` from `registry`, its view loaded, then its source set when one is
+    // given; null for a name without a root.
+    static std::shared_ptr<ZQServiceViewController> controllerNamed(const ZQShellClassRegistry &registry,
+                                                                    const QString &className,
+                                                                    const std::shared_ptr<ZQSource> &source = nullptr);
+    // The root of `source`, by its rootControllerClass; null for none.
+    static std::shared_ptr<ZQServiceViewController> viewControllerForSource(const ZQShellClassRegistry &registry,
+                                                                            const std::shared_ptr<ZQSource> &source);
 
     // The selected speaker, asked anew.
     static std::shared_ptr<ZQSpeaker> selectedSpeaker();
@@ -210,3 +221,39 @@ private:
     std::unique_ptr<ZQShellComponent> m_registerSpeakerController;
     std::shared_ptr<ZQSpeaker> m_subscribedSpeaker;
 };
+
+using ZQServiceViewControllers = QList<std::shared_ptr<ZQServiceViewController>>;
+
+// The sign-in window of a service (ZQSignInOutWindowController, made by name), as the browser
+// area drives it.
+class ZQSignInOutWindowRole;
+
+class ZQSignInOutWindowDelegate
+{
+public:
+    virtual ~ZQSignInOutWindowDelegate() = default;
+    // The window closed.
+    virtual void signInOutViewControllerOnClose() = 0;
+    // The user asked to sign out: the confirmation runs modally in place of the window's session.
+    virtual void stopModalSession(ZQSignInOutWindowRole *controller) = 0;
+    virtual void signInOutViewControllerStateChanged(ZQSignInOutWindowRole *controller) = 0;
+};
+
+class ZQSignInOutWindowRole
+{
+public:
+    virtual ~ZQSignInOutWindowRole() = default;
+    // controllerForSource: the service and the speaker it signs in.
+    virtual void setSourceAndSpeaker(const std::shared_ptr<ZQSource> &source, const std::shared_ptr<ZQSpeaker> &speaker) = 0;
+    // Not owned; reset before the delegate goes.
+    virtual void setDelegate(ZQSignInOutWindowDelegate *delegate) = 0;
+    // Prepares the sign-out confirmation; minipopupwindowobj is its window.
+    virtual void drawMiniPopup() = 0;
+    virtual QWidget *minipopupwindowobj() = 0;
+};
+
+namespace ZQShellClassNames {
+inline constexpr const char *kMyMacViewController = "ZQMyMacViewController";
+inline constexpr const char *kDevicesViewController = "ZQDevicesViewController";
+inline constexpr const char *kSignInOutWindow = "ZQSignInOutWindowController";
+} // namespace ZQShellClassNames

@@ -8,7 +8,7 @@
 // Threads: main thread only; observers run on the main queue.
 
 #include "platform/NotificationCenter.h"
-#include "ui/shell/ZQServiceViewController.h"
+#include "ui/services/ZQServiceViewController.h"
 
 #include <QList>
 #include <QString>

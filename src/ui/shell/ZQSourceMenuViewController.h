@@ -10,7 +10,7 @@
 // resulting switches depends on that.
 
 #include "platform/NotificationCenter.h"
-#include "ui/shell/ZQServiceViewController.h"
+#include "ui/services/ZQServiceViewController.h"
 
 #include <memory>
 #include <vector>

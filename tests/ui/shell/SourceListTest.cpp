@@ -16,7 +16,7 @@
 #include "support/model/RecordingSpeaker.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ModalRunner.h"
-#include "ui/shell/ZQServiceViewController.h"
+#include "ui/services/ZQServiceViewController.h"
 #include "ui/shell/ZQSourceListCells.h"
 #include "ui/shell/ZQSourceListViewController.h"
 #include "ui/shell/ZQSourceMenuViewController.h"
@@ -52,6 +52,8 @@ public:
         label->setObjectName(m_name);
         setView(label);
     }
+    // Keeps the label as its view.
+    void loadView() override {}
     void serviceWillLoad() override { ++willLoads; }
     void serviceDidLoad() override { ++didLoads; }
     void jumpFromDeviceListTofolderStructure(const std::shared_ptr<ZQSource> &source) override { jumpedTo = source; }
