@@ -12,6 +12,8 @@
 #include "model/sources/ZQDMSSource.h"
 #include "support/NotificationRecorder.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using qm::test::NotificationRecorder;
@@ -295,4 +297,22 @@ TEST_F(Playlists, SelectedSpeakerCommands)
     EXPECT_EQ(sent[4].name, QStringLiteral("SetFolderPlaybackControl"));
     EXPECT_EQ(sent[4].values, QStringList({"uuid:den", speaker->clientSocketMobileName(), "4", "obj&9"}));
     qm::test::drainQueues();
+}
+
+TEST_F(Playlists, TheArchiveSeedOfTheFuzzTargetReads)
+{
+    QFile file(QStringLiteral(QM_TEST_SOURCE_DIR "/fuzz/corpus/archive/playlists.cbor"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    qm::Defaults::standard().setData(kZQPlaylistsManagerPlaylistsKey, file.readAll());
+    NotificationRecorder recorder({kZQPlaylistsLoadErrorNotification});
+    ZQPlaylistsManager manager(qm::Defaults::standard());
+    const auto read = manager.playlists();
+    EXPECT_EQ(recorder.count(), 0);
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0]->name(), QStringLiteral("Evening"));
+    EXPECT_EQ(read[0]->selectedSongIndex(), 1u);
+    ASSERT_EQ(read[0]->songs().size(), 2);
+    EXPECT_EQ(read[0]->songs()[0]->musicItem()->title(), QStringLiteral("Rock & \"Roll\""));
+    EXPECT_EQ(read[0]->songs()[1]->deviceUDN(), QStringLiteral("uuid:nas"));
+    EXPECT_EQ(read[1]->selectedSongIndex(), ZQPlaylist::kNoSelection);
 }
