@@ -4,6 +4,7 @@
 #include "ui/platform/Fonts.h"
 #include "ui/widgets/ViewCategories.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,8 +32,9 @@ void ZQHoverTrackingCell::createTrackingArea()
     ZQCustomColorView *target = trackedView();
     if (!target)
         return;
-    const QPoint inside = target->mapFromGlobal(QCursor::pos());
-    if (target->isVisible() && target->rect().contains(inside))
+    // The widget the pointer is over right now, if it is this view or one of its children.
+    QWidget *under = target->isVisible() ? QApplication::widgetAt(QCursor::pos()) : nullptr;
+    if (under && (under == target || target->isAncestorOf(under)))
         mouseEntered();
     else
         mouseExited();

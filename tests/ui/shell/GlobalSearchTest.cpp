@@ -23,7 +23,6 @@
 
 #include <QLabel>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QThread>
 
 namespace qm::test {
@@ -73,11 +72,6 @@ public:
     QList<QPair<QString, ZQMusicItemArray>> stored;
 };
 
-QString withoutTimeStamp(QString text)
-{
-    return text.replace(QRegularExpression(QStringLiteral("name=\"timestamp\" val=\"[0-9]+\"")),
-                        QStringLiteral("name=\"timestamp\" val=\"T\""));
-}
 
 } // namespace
 
@@ -379,7 +373,9 @@ TEST_F(GlobalSearchTest, LocalItemsPlayAsOneSongPlaylistsWithEscapedTexts)
     EXPECT_EQ(command.values.mid(0, 4), (QStringList{"This computer", "0", "0", "1"}));
     EXPECT_EQ(command.value(QStringLiteral("device_udn")), "local");
     const std::string text = texts(fake, "SetPlaylistPlaybackControl").front();
-    EXPECT_NE(text.find("<![CDATA[50%25%3D%3F%26%3C]]>"), std::string::npos) << text;
+    // The fake undoes one level of percent escapes: the title arrived as "50%25%3D%3F%26%3C".
+    EXPECT_NE(text.find("<![CDATA[50%=?&<]]>"), std::string::npos) << text;
+    EXPECT_EQ(ZQGlobalSearchController::encodeString(QStringLiteral("50%=?&<")), "50%25%3D%3F%26%3C");
     EXPECT_EQ(text.find("a]]>b"), std::string::npos) << "the end marker is split";
 }
 

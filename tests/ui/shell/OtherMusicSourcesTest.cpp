@@ -127,7 +127,8 @@ TEST_F(OtherMusicSourcesTest, DoubleClicksSwitchOrShowTheInputScreen)
     // Playing the AV device already: posts and sends it again.
     speaker->setConnectionSource(avDevice(QStringLiteral("Living TV"), QStringLiteral("10.0.0.9")));
     grid.loadContent();
-    EXPECT_FALSE(ZQLoaderView::isLoaderViewPresentedOnView(grid.view())) << "a new load removes the overlay";
+    EXPECT_TRUE(pumpUntil([&] { return !ZQLoaderView::isLoaderViewPresentedOnView(grid.view()); }, std::chrono::milliseconds(2000)))
+        << "a new load removes the overlay";
     tileFor(grid, tvDevice)->doubleClick();
     EXPECT_EQ(inner.count(), 2);
     EXPECT_TRUE(ZQLoaderView::isLoaderViewPresentedOnView(grid.view()));

@@ -248,6 +248,9 @@ TEST_F(SourceListTest, ServiceClicksSendTheirSelectCommandEveryTime)
 {
     const auto speaker = speakerWithServices();
     auto list = makeList();
+    // Expanded, so that Deezer (not signed in) is listed.
+    list->columnChangeSelected(list->moreRowNum());
+    pumpMainQueue();
     FakeSpeaker &fake = fakeOf(speaker);
     NotificationRecorder chosen({QString(kCPSelectedFromSourceList)});
 
@@ -277,6 +280,8 @@ TEST_F(SourceListTest, ASwitchFromBluetoothGoesToWifiFirstAndHidesTheOtherSource
     const auto speaker = speakerWithServices();
     speaker->setConnectionSource(ZQSpeakerSourceFactory::sourceFromString(QStringLiteral("bt")));
     auto list = makeList();
+    list->columnChangeSelected(list->moreRowNum());
+    pumpMainQueue();
     FakeSpeaker &fake = fakeOf(speaker);
     NotificationRecorder posted({QString(kMusicItemDidChangeNotification), QString(kHideOtherMusicSources)});
 
