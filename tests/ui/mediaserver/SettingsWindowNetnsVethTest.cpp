@@ -1,6 +1,9 @@
 // The settings window over the real server in the namespace with the veth pair, curl standing in
 // for a speaker that asks for the server's description.
 
+#include <QLabel>
+#include <QPushButton>
+
 #include "mediahost/ManagerFixture.h"
 #include "mediahost/MediaHostFixture.h"
 #include "support/MainQueuePump.h"
