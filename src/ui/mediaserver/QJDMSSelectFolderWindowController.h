@@ -5,6 +5,7 @@
 // folders page keeps one; its add button uses the folder panel instead. Main thread only.
 
 #include "mediahost/QJDMSManager.h"
+#include "ui/mediaserver/QJDMSModuleViews.h"
 
 #include <QAbstractItemModel>
 #include <QImage>

@@ -11,6 +11,7 @@
 #include "mediahost/QJDMSManagerDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "ui/platform/ModalRunner.h"
+#include "ui/mediaserver/QJDMSModuleViews.h"
 #include "ui/shell/ZQShellComponents.h"
 
 #include <QObject>

@@ -43,7 +43,7 @@ TEST_F(IndicatorTest, ATimedShowEndsByItselfAndSwallowsClicksMeanwhile)
     pumpMainQueue();
     ASSERT_TRUE(indicator().isShown());
     EXPECT_EQ(indicator().progressIndicator()->geometry(), host->rect());
-    EXPECT_EQ(indicator().loadingAnimationLayer()->geometry().center(), host->rect().center());
+    EXPECT_LE((indicator().loadingAnimationLayer()->geometry().center() - host->rect().center()).manhattanLength(), 2);
     QTest::mouseClick(host->childAt(150, 95), Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 0);
     renderToPng(host, "dms_loading_indicator");

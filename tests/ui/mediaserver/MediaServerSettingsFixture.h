@@ -9,7 +9,11 @@
 #include "ui/mediaserver/QJDMSSettingsHooks.h"
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QMessageBox>
 
 namespace qm::test {
@@ -28,6 +32,9 @@ protected:
     {
         ASSERT_TRUE(scratch.isValid());
         store = std::make_unique<Defaults>(scratch.path() + QStringLiteral("/settings.ini"));
+        // The server ran before, sharing folders.
+        store->setBool(kDMSDIsFirstAppLaunch, false);
+        store->setInt(kSourceMediaType, 1);
         QJDMSSettingsHooks::current().runAlert = [this](QMessageBox &alert) {
             alerts.push_back({alert.icon(), alert.text(), alert.informativeText()});
             if (pressFirstAlertButton && !alert.buttons().isEmpty())

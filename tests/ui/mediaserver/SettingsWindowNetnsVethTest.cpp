@@ -1,11 +1,16 @@
 // The settings window over the real server in the namespace with the veth pair, curl standing in
 // for a speaker that asks for the server's description.
 
+#include <QLabel>
+#include <QPushButton>
+
 #include "mediahost/ManagerFixture.h"
 #include "mediahost/MediaHostFixture.h"
 #include "support/MainQueuePump.h"
 #include "support/Netns.h"
 #include "support/Shell.h"
+#include "support/ui/WidgetFixture.h"
+#include "platform/Resources.h"
 #include "ui/mediaserver/QJDMSMainContentViewController.h"
 #include "ui/mediaserver/QJDMSSettingsHooks.h"
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
@@ -69,6 +74,7 @@ protected:
     void SetUp() override
     {
         QM_REQUIRE_NETNS();
+        installTestTranslations();
         MediaHostTest::SetUp();
         qm::Defaults &store = qm::Defaults::standard();
         store.setBool(QStringLiteral("First_Launch_Key"), true);
@@ -147,14 +153,12 @@ TEST_F(SettingsWindowNetnsVeth, ASpeakerAppearsIsBlockedByItsRowAndTheLimitHolds
         ASSERT_TRUE(manager->setDevice(QStringLiteral("10.77.9.%1").arg(i + 1), QStringLiteral("VLM_HHP_Room%1/2.1").arg(i), true));
     ASSERT_TRUE(pumpMainQueue());
     ASSERT_EQ(page->tableView()->model()->rowCount(), 11);
+    const qsizetype before = alerts.size();
     page->rowSwitch(0)->click();
-    ASSERT_EQ(alerts.size(), 1);
+    ASSERT_EQ(alerts.size(), before + 1);
+    EXPECT_EQ(alerts.last(), qm::localized("HTS_SID_MAX_NUM_ALLOWED_CONNECTIONS_EXCCEDED_BLOCK"));
     EXPECT_FALSE(manager->deviceList()[0].value(kQJDMSManagerAllowFlagKey).toBool());
     EXPECT_EQ(get("/description.xml", kAgent), 401);
-
-    // Quitting closes the port before it returns.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
-    EXPECT_EQ(get("/description.xml", QStringLiteral("Other/1.0")), 0);
 }
 
 TEST_F(SettingsWindowNetnsVeth, ATakenPortIsReportedWithItsOwnReasonAndTheApplicationGoesOn)

@@ -89,6 +89,8 @@ TEST_F(SettingsWindowTest, DoneRefreshesOnlyForAnotherTypeOrChangedFoldersAndAlw
     Q_UNUSED(music);
     manager = QJDMSManager::create(environment());
     ASSERT_TRUE(manager->addMusicLibraryPath(scratch.path() + QStringLiteral("/music")));
+    manager->setRegisteredContentType(1);
+    manager->setSelectedMediaType(1);
     makeWindow();
     store->setBool(kQJDMSFirstLaunchKey, true);
     ASSERT_EQ(manager->sourceContentType(), 1);

@@ -17,6 +17,11 @@ class SharedFoldersPageTest : public MediaServerSettingsTest
 protected:
     QJDMSSharedFolderContentViewController *openPage()
     {
+        if (!manager)
+            manager = QJDMSManager::create(environment());
+        // Folders only, as a user who shares folders has it.
+        manager->setRegisteredContentType(1);
+        manager->setSelectedMediaType(1);
         makeWindow();
         store->setBool(QStringLiteral("First_Launch_Key"), true);
         window->displayMainWindow();
