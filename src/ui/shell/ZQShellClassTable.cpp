@@ -9,6 +9,9 @@
 #include "ui/player/ZQInputPlayers.h"
 #include "ui/player/ZQPlayersManager.h"
 
+#include "ui/library/ZQMyMacSongsViewControllers.h"
+#include "ui/library/ZQMyMacViewController.h"
+
 void registerShellClasses(ZQShellClassRegistry &registry)
 {
     // The players manager and the players it makes by name.
@@ -22,4 +25,8 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add(QString::fromLatin1(ZQShellClassNames::kSpeakerBar),
                  [] { return std::make_unique<ZQSpeakerBarController>(); });
     registry.add<ZQSpeakerTabPanel>(QString::fromLatin1(ZQShellClassNames::kSpeakerTabPanel));
+
+    // This computer's library: its root and the tab stacks it makes by name.
+    registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
+    registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));
 }
