@@ -624,6 +624,8 @@ QWidget *ZQDMSBaseSongsViewController::cellForColumn(const QString &identifier)
     } else {
         auto *text = new ZQCustomImageTextCellView;
         text->setTextAnimation(false);
+        // Selected rows are filled with the list blue: their texts stay readable in white.
+        text->setHoverTextColor(Qt::white);
         cell = text;
     }
     cell->setParent(view());

@@ -1,6 +1,7 @@
 #include "ui/library/ZQLocalSourceStackedViewController.h"
 
 #include "model/sources/ZQLocalSourceLink.h"
+#include "ui/platform/Anchors.h"
 #include "ui/widgets/ZQToastPopup.h"
 
 #include <QVBoxLayout>
@@ -48,13 +49,16 @@ void ZQLocalSourceStackedViewController::loadView()
     QWidget *root = view();
     m_controlPanel = std::make_unique<ZQControlPanelViewController>();
     m_controlPanel->setPanelDelegate(m_panelDelegate.get());
-    auto *content = new QWidget(root);
-    content->setObjectName(QStringLiteral("contentView"));
-    auto *column = new QVBoxLayout(root);
+    // The bar above the pages, in the stack's own fill grid.
+    auto *frame = new QWidget;
+    auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("contentView"));
     column->addWidget(m_controlPanel->view());
     column->addWidget(content, 1);
+    qm::ui::fill(root, frame);
     setContentView(content);
     setControlPanelViewController(m_controlPanel.get());
 }

@@ -285,6 +285,7 @@ TEST_F(SongsTabTest, RootShowsTheSevenStacksSongsFirstAndRefreshesOnlyTheShownTa
 
 TEST_F(SongsTabTest, RendersTheSongsTabWithTicksAndASortArrow)
 {
+    qm::test::installTestTranslations();
     fill(8);
     auto stack = makeStack();
     auto *page = pageOf(stack);
