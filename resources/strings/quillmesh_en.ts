@@ -335,6 +335,66 @@
         <source>Refresh</source>
         <translation>Refresh</translation>
     </message>
+    <message id="COM_SID_NAME">
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message id="COM_SID_ALBUM">
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message id="COM_SID_ARTIST">
+        <source>Artist</source>
+        <translation>Artist</translation>
+    </message>
+    <message id="COM_SID_TIME_KR_TIME">
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message id="COM_SID_GENRE">
+        <source>Genre</source>
+        <translation>Genre</translation>
+    </message>
+    <message id="COM_TV_SID_SONGS">
+        <source>Songs</source>
+        <translation>Songs</translation>
+    </message>
+    <message id="Play Song">
+        <source>Play Song</source>
+        <translation>Play Song</translation>
+    </message>
+    <message id="HTS_SID_PLAYON_DIFFERENT_SPEAKER">
+        <source>Play on a different speaker</source>
+        <translation>Play on a different speaker</translation>
+    </message>
+    <message id="PC_APP_PENDING_STRING7">
+        <source>Add to favourites</source>
+        <translation>Add to favourites</translation>
+    </message>
+    <message id="HTS_SID_MIX_QUEUE_CANNOT_EXCEDD_SONGS">
+        <source>The queue cannot hold more than %@ songs.</source>
+        <translation>The queue cannot hold more than %@ songs.</translation>
+    </message>
+    <message id="HTS_SID_ADDED_TO_YOUR_QUEUE">
+        <source>Added to your queue.</source>
+        <translation>Added to your queue.</translation>
+    </message>
+    <message id="HTS_SID_ADDED_YOUR_FAVORITES">
+        <source>Added to your favourites.</source>
+        <translation>Added to your favourites.</translation>
+    </message>
+    <message id="HTS_SID_ADDED_TO_YOUR_PLAYLIST">
+        <source>Added to your playlist.</source>
+        <translation>Added to your playlist.</translation>
+    </message>
+    <message id="HTS_SID_PLAYIST_CREATED">
+        <source>Playlist created.</source>
+        <translation>Playlist created.</translation>
+    </message>
+    <message id="COM_SID_VOICE_MORE">
+        <source>More</source>
+        <translation>More</translation>
+    </message>
     <message id="No title">
         <source>No title</source>
         <translation>No title</translation>

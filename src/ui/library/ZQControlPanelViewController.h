@@ -16,6 +16,7 @@
 // Main thread only. The bar owns its view.
 
 #include "platform/NotificationCenter.h"
+#include "ui/services/ZQItemViewController.h"
 #include "ui/widgets/ZQCommonButton.h"
 #include "ui/widgets/ZQSearchField.h"
 
@@ -60,7 +61,7 @@ public:
     virtual QList<std::shared_ptr<ZQMusicItem>> getSelectedItems() { return {}; }
 };
 
-class ZQControlPanelViewController : public QObject
+class ZQControlPanelViewController : public QObject, public ZQControlPanelLink
 {
     Q_OBJECT
 public:
@@ -96,7 +97,7 @@ public:
     ZQCommonButton *addToQueueButton() const { return m_addToQueueButton; }
     ZQCommonButton *deleteButton() const { return m_deleteButton; }
     ZQCommonButton *removeButton() const { return m_removeButton; }
-    ZQSearchField *searchField() const { return m_searchField; }
+    ZQSearchField *searchField() const override { return m_searchField; }
     QAbstractButton *refreshButton() const { return m_refreshButton; }
 
     unsigned playButtonsState() const { return m_playButtonsState; }
@@ -118,8 +119,8 @@ public:
     QString searchQuery() const;
 
     // Asks the delegate which controls to show; each question only when it is answered.
-    void updateState();
-    void setPlayButtonsState(unsigned state);
+    void updateState() override;
+    void setPlayButtonsState(unsigned state) override;
     void setDeleteButtonState(unsigned state);
 
 private:

@@ -16,6 +16,8 @@
 
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
 #include "ui/services/ZQTuneInViewController.h"
+#include "ui/library/ZQMyMacSongsViewControllers.h"
+#include "ui/library/ZQMyMacViewController.h"
 
 void registerShellClasses(ZQShellClassRegistry &registry)
 {
@@ -45,4 +47,7 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<QJDMSSettingsWindowComponent>(QString::fromLatin1(ZQShellClassNames::kDMSSettingsWindow));
     // Service roots, made by their source's rootControllerClass.
     registry.add<ZQTuneInViewController>(QStringLiteral("ZQTuneInViewController"));
+    // This computer's library: its root and the tab stacks it makes by name.
+    registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
+    registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));
 }

@@ -1,0 +1,232 @@
+#include "ui/library/ZQDMSItemViewController.h"
+
+#include "model/content/ZQMusicItem.h"
+#include "model/registry/ZQMixedSpeakerListItem.h"
+#include "model/speaker/ZQSpeaker.h"
+#include "platform/Archive.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "ui/platform/DragTypes.h"
+#include "ui/shell/ZQPlaylistsLink.h"
+#include "ui/widgets/ZQToastPopup.h"
+#include "ui/widgets/tables/ZQCustomMenuTableView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMimeData>
+
+namespace {
+
+// An add-to-playlist entry names its playlist by name: the store keeps names unique.
+constexpr const char *kPlaylistNameProperty = "qmPlaylistName";
+
+QWidget *contentViewOf(QWidget *view)
+{
+    if (view && view->window())
+        return view->window();
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+ZQDMSItemViewController::ZQDMSItemViewController(QObject *parent) : ZQItemViewController(parent) {}
+
+ZQDMSItemViewController::~ZQDMSItemViewController()
+{
+    m_tokens.clear();
+}
+
+unsigned ZQDMSItemViewController::playControlButtonsState()
+{
+    return selectedItems().isEmpty() ? 1 : 0;
+}
+
+void ZQDMSItemViewController::updateCurrentMusicItem(const std::shared_ptr<ZQMusicItem> &)
+{
+    if (m_musicItemsTable) {
+        m_musicItemsTable->reloadDataWithPreservedSelection();
+        return;
+    }
+    if (m_musicItemsCollectionView)
+        reloadContent(contentItems());
+}
+
+void ZQDMSItemViewController::playMusicItemAtIndex(int index, ZQLibraryItemKind kind, QAction *speakerEntry)
+{
+    const auto item = zqMusicItemAt(contentItems(), index);
+    if (!item || !speakerEntry)
+        return;
+    const auto entry = speakerEntry->data().value<std::shared_ptr<ZQMixedSpeakerListItem>>();
+    const auto speaker = entry ? entry->speaker() : nullptr;
+    if (!speaker)
+        return;
+    playbackMenuManager().playMusicItems({item}, kind, speaker, source(), 0);
+}
+
+void ZQDMSItemViewController::reloadMenuSpeakersWithItem(QMenu *submenu, QObject *target,
+                                                         const ZQUICPlaybackMenuManager::MenuAction &action)
+{
+    playbackMenuManager().reloadMenuSpeakersForMenuItem(submenu, target, action);
+}
+
+bool ZQDMSItemViewController::writeItemsAtIndexes(const QList<int> &indexes, QMimeData *data) const
+{
+    ZQMusicItemList items;
+    const QVariantList content = contentItems();
+    for (int index : indexes)
+        if (const auto item = zqMusicItemAt(content, index))
+            items.append(item);
+    if (items.isEmpty() || !data)
+        return false;
+    ZQMusicItem::registerArchiveClasses();
+    data->setData(qm::ui::generalDragMimeType(), qm::Archive::archivedData(qm::ArchiveValue(items)));
+    return true;
+}
+
+std::optional<ZQMusicItemList> ZQDMSItemViewController::musicItemsFromDragData(const QMimeData *data)
+{
+    if (!data || !data->hasFormat(qm::ui::generalDragMimeType()))
+        return std::nullopt;
+    ZQMusicItem::registerArchiveClasses();
+    std::optional<QString> error;
+    const qm::ArchiveValue root = qm::Archive::unarchive(data->data(qm::ui::generalDragMimeType()), error);
+    if (error || root.type() != qm::ArchiveValue::Type::Array)
+        return std::nullopt;
+    ZQMusicItemList items;
+    for (const auto &value : root.toArray()) {
+        const auto item = value.toObject<ZQMusicItem>();
+        if (!item)
+            return std::nullopt;
+        items.append(item);
+    }
+    return items;
+}
+
+int ZQDMSItemViewController::songIndex() const
+{
+    if (m_musicItemsTable)
+        return m_musicItemsTable->correctedSelectedRow();
+    return -1;
+}
+
+ZQMusicItemList ZQDMSItemViewController::itemsForPlaylist()
+{
+    ZQMusicItemList chosen = selectedItems();
+    if (chosen.isEmpty())
+        if (const auto item = zqMusicItemAt(contentItems(), songIndex()))
+            chosen.append(item);
+    ZQMusicItemList songs;
+    ZQPlaylistsLink *link = ZQPlaylistsLink::shared();
+    for (const auto &item : chosen) {
+        if (link)
+            songs += link->contentFromSource(item);
+        else
+            songs.append(item);
+    }
+    return songs;
+}
+
+void ZQDMSItemViewController::showToast(const QString &message, QWidget *over) const
+{
+    if (QWidget *host = contentViewOf(over))
+        ZQToastPopup::showToastPopupWithMessage(message, host);
+}
+
+void ZQDMSItemViewController::menuSelectPlaylist(QAction *entry)
+{
+    ZQPlaylistsLink *link = ZQPlaylistsLink::shared();
+    if (!entry || !link)
+        return;
+    const QString name = entry->property(kPlaylistNameProperty).toString();
+    const auto playlists = link->playlists();
+    int index = -1;
+    for (int i = 0; i < playlists.size(); ++i)
+        if (playlists[i].name == name) {
+            index = i;
+            break;
+        }
+    if (index < 0) {
+        qm::log(QStringLiteral("Library: the playlist \"%1\" is no longer stored").arg(name));
+        return;
+    }
+    link->addUniqueMusicItems(index, itemsForPlaylist());
+    showToast(qm::localized("HTS_SID_ADDED_TO_YOUR_PLAYLIST"), QApplication::activeWindow() ? nullptr : view());
+}
+
+void ZQDMSItemViewController::menuCreatePlaylist()
+{
+    m_createPlaylistDialogController = createShellComponent(
+        sharedShellClassRegistry(), QString::fromLatin1(ZQLibraryClassNames::kCreatePlaylistDialog));
+    auto *dialog = dynamic_cast<ZQCreatePlaylistRole *>(m_createPlaylistDialogController.get());
+    if (!dialog) {
+        qm::log(QStringLiteral("Library: no create-playlist dialog is available"));
+        return;
+    }
+    const std::optional<int> created = dialog->runModalForNewPlaylist();
+    ZQPlaylistsLink *link = ZQPlaylistsLink::shared();
+    if (!created || !link)
+        return;
+    link->addUniqueMusicItems(*created, itemsForPlaylist());
+    showToast(qm::localized("HTS_SID_PLAYIST_CREATED"), view());
+}
+
+void ZQDMSItemViewController::menuNeedsUpdate(QMenu *menu)
+{
+    if (!m_viewMenu || !menu || m_viewMenu->actions().size() < 3 || m_viewMenu->actions().at(2)->menu() != menu)
+        return;
+    for (QAction *old : menu->actions()) {
+        menu->removeAction(old);
+        old->deleteLater();
+    }
+    QPointer<ZQDMSItemViewController> self(this);
+    QAction *create = menu->addAction(qm::localized("COM_TEXT_PLAYLIST_ADD_P_KR_LIST"));
+    connect(create, &QAction::triggered, this, [self] {
+        if (self)
+            self->menuCreatePlaylist();
+    });
+    menu->addSeparator();
+    ZQPlaylistsLink *link = ZQPlaylistsLink::shared();
+    if (!link)
+        return;
+    for (const auto &playlist : link->playlists()) {
+        // Plain text: a "&" in a playlist's name is no mnemonic.
+        QAction *entry = menu->addAction(QString(playlist.name).replace(QLatin1Char('&'), QLatin1String("&&")));
+        entry->setProperty(kPlaylistNameProperty, playlist.name);
+        entry->setEnabled(validateMenuItem(entry));
+        connect(entry, &QAction::triggered, this, [self, entry] {
+            if (self)
+                self->menuSelectPlaylist(entry);
+        });
+    }
+}
+
+bool ZQDMSItemViewController::validateMenuItem(QAction *entry) const
+{
+    if (!entry || !entry->property(kPlaylistNameProperty).isValid())
+        return true;
+    // The link gives no playlist's songs, only its first one: an entry stays enabled unless the
+    // playlist is known to hold the one item chosen.
+    ZQPlaylistsLink *link = ZQPlaylistsLink::shared();
+    if (!link)
+        return true;
+    ZQMusicItemList chosen = selectedItems();
+    if (chosen.isEmpty())
+        if (const auto item = zqMusicItemAt(contentItems(), songIndex()))
+            chosen.append(item);
+    const QString name = entry->property(kPlaylistNameProperty).toString();
+    for (const auto &playlist : link->playlists()) {
+        if (playlist.name != name)
+            continue;
+        if (playlist.songCount == 1 && chosen.size() == 1 && playlist.firstSong && chosen.first()
+            && playlist.firstSong->isEqual(chosen.first().get()))
+            return false;
+    }
+    return true;
+}
+
+void ZQDMSItemViewController::viewDidDisappear()
+{
+    if (m_viewMenu && m_viewMenu->isVisible())
+        m_viewMenu->close();
+}

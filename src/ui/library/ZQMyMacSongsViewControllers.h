@@ -1,0 +1,45 @@
+#pragma once
+// The Songs tab: its stack, which answers the control bar, and its page, the table of every song
+// of the library. Chosen songs replace or extend the selected speaker's queue, which is then
+// announced; the queue panel of this computer's songs sends it. At most 360 songs are added at
+// once. Main thread only.
+
+#include "ui/library/ZQDMSBaseSongsViewController.h"
+#include "ui/library/ZQLocalSourceStackedViewController.h"
+
+inline constexpr int kZQMaxQueueSongs = 360;
+
+class ZQMyMacSongsItemViewController : public ZQDMSBaseSongsViewController, public ZQPageSelecting
+{
+    Q_OBJECT
+public:
+    explicit ZQMyMacSongsItemViewController(QObject *parent = nullptr);
+
+    // Reloads the whole song list; the tab shown, the page pushed, the library refreshed.
+    void didSelectItemViewController() override;
+    QList<Column> tableColumns() const override;
+    void loadMenu() override;
+    void reloadMenuSpeakers() override;
+
+    void menuPlay() override;
+    void addToQueue();
+    void menuaddToFavorites();
+    void addToFavorites();
+    void menuSelectSpeaker(QAction *entry) override;
+    void loadNextMusicList() override {}
+
+    QMenu *tableViewMenuForRows(ZQSectionedTableView *table, const QList<int> &rows) override;
+};
+
+class ZQMyMacSongsStackedViewController : public ZQLocalSourceStackedViewController
+{
+    Q_OBJECT
+public:
+    explicit ZQMyMacSongsStackedViewController(QObject *parent = nullptr);
+
+    void didClickPlay() override;
+    void didClickAddToQueue() override;
+
+protected:
+    void loadView() override;
+};

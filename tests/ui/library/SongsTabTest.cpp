@@ -1,0 +1,314 @@
+// The song table and the Songs tab over a library in memory and a fake speaker: selection rules,
+// select-all and the footer, containers on a media-server page, sorting, double-click, drags,
+// the 360-song limit, ticks with a right click, and the library root's tabs and refresh.
+
+#include "ui/player/PlayerFixtures.h"
+
+#include "fakes/FakeLocalLibrary.h"
+#include "model/ZQRequestConstants.h"
+#include "model/sources/ZQDMSSource.h"
+#include "support/NotificationRecorder.h"
+#include "support/ui/RenderToPng.h"
+#include "ui/library/ZQMyMacSongsViewControllers.h"
+#include "ui/library/ZQMyMacViewController.h"
+#include "ui/services/ZQBrowsingConstants.h"
+#include "ui/widgets/ZQToastPopup.h"
+#include "ui/widgets/tables/ZQDefaultTableHeaderCell.h"
+
+#include "ui/platform/DragTypes.h"
+
+#include <QHeaderView>
+#include <QMimeData>
+
+namespace {
+
+class SongsTabTest : public qm::test::PlayerSpeakersTest
+{
+protected:
+    void SetUp() override
+    {
+        speaker = arrive(2);
+        select(speaker);
+    }
+    void fill(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            library.addSong(QStringLiteral("Song %1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Artist %1").arg(n - i),
+                            QStringLiteral("Album"));
+    }
+    std::shared_ptr<ZQMyMacSongsStackedViewController> makeStack()
+    {
+        auto stack = std::make_shared<ZQMyMacSongsStackedViewController>();
+        stack->loadViewIfNeeded();
+        stack->view()->resize(1000, 600);
+        return stack;
+    }
+    ZQMyMacSongsItemViewController *pageOf(const std::shared_ptr<ZQMyMacSongsStackedViewController> &stack)
+    {
+        return dynamic_cast<ZQMyMacSongsItemViewController *>(stack->topViewController().get());
+    }
+    static QStringList titles(const ZQMusicItemList &items)
+    {
+        QStringList out;
+        for (const auto &item : items)
+            out << item->title();
+        return out;
+    }
+    ZQMusicItemList queue() const { return speaker->queuelist()->items(); }
+
+    qm::fakes::FakeLocalLibrary library;
+    std::shared_ptr<ZQSpeaker> speaker;
+};
+
+TEST_F(SongsTabTest, PushedPageListsEverySongWithColumnsAndHeaderTitles)
+{
+    fill(12);
+    auto stack = makeStack();
+    auto *page = pageOf(stack);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->contentItems().size(), 12);
+    EXPECT_EQ(stack->title(), qm::localized("COM_TV_SID_SONGS"));
+    auto *table = page->musicItemsTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->numberOfRows(), 12);
+    EXPECT_EQ(table->horizontalHeader()->height(), 22);
+    QStringList ids;
+    for (int i = 0; i < table->numberOfColumns(); ++i)
+        ids << table->tableColumn(i)->identifier();
+    EXPECT_EQ(ids, (QStringList{"Checkbox", "AlbumArt", "Song", "Album", "No.", "Artist", "Playtime"}));
+    EXPECT_EQ(table->tableColumnWithIdentifier(QStringLiteral("Song"))->title(), qm::localized("COM_SID_NAME"));
+    EXPECT_EQ(table->tableColumnWithIdentifier(QStringLiteral("Playtime"))->title(), qm::localized("COM_SID_TIME_KR_TIME"));
+    EXPECT_EQ(page->responderView(), table);
+    // Nothing selected: the play group is off.
+    EXPECT_EQ(stack->controlPanelView()->playButtonsState(), 1u);
+}
+
+TEST_F(SongsTabTest, ShiftRangesStartAtTheLastTickedBox)
+{
+    fill(12);
+    auto stack = makeStack();
+    auto *page = pageOf(stack);
+    auto *table = page->musicItemsTable();
+
+    // Before any box: the table's own handling stands (here: it had row 7 selected alone).
+    table->selectRowIndexes({7}, false);
+    page->onAction(7, Qt::ShiftModifier);
+    EXPECT_EQ(titles(page->selectedItems()), QStringList{"Song 007"});
+
+    table->deselectAll();
+    page->selectItem(3, Qt::NoModifier);
+    EXPECT_EQ(page->lastSelectedRow(), 3);
+    page->onAction(7, Qt::ShiftModifier);
+    EXPECT_EQ(titles(page->selectedItems()),
+              (QStringList{"Song 003", "Song 004", "Song 005", "Song 006", "Song 007"}));
+    EXPECT_EQ(page->lastSelectedRow(), 3);
+    // The bar follows the selection.
+    EXPECT_EQ(stack->controlPanelView()->playButtonsState(), 0u);
+
+    // A box toggles its row; a shift box takes the range from the anchor.
+    page->selectItem(5, Qt::NoModifier);
+    EXPECT_EQ(titles(page->selectedItems()), (QStringList{"Song 003", "Song 004", "Song 006", "Song 007"}));
+    page->selectItem(1, Qt::ShiftModifier);
+    EXPECT_EQ(titles(page->selectedItems()), (QStringList{"Song 001", "Song 002", "Song 003", "Song 004", "Song 005"}));
+}
+
+TEST_F(SongsTabTest, SelectAllNeverTakesTheFooterAndContainersLeaveOnAServerPage)
+{
+    fill(5);
+    auto stack = makeStack();
+    auto *page = pageOf(stack);
+    page->loadTableMoreViewForMusicList(page->contentItems(), 5, 10);
+    ASSERT_TRUE(page->musicItemsTable()->tableViewFooter());
+    EXPECT_EQ(page->musicItemsTable()->numberOfRows(), 6);
+    page->setItemsSelected(true);
+    EXPECT_EQ(page->selectedItems().size(), 5);
+
+    // A server page mixing folders and songs: the folders lose their selection.
+    auto server = std::make_shared<ZQDMSSource>(QStringLiteral("NAS"), QStringLiteral("uuid:nas"));
+    page->setSource(server);
+    QVariantList mixed;
+    for (int i = 0; i < 4; ++i) {
+        auto item = song(QStringLiteral("m%1").arg(i), QStringLiteral("M%1").arg(i));
+        if (i % 2 == 0)
+            item->setType(QStringLiteral("folder"));
+        mixed << zqValueFromMusicItem(item);
+    }
+    page->loadTableMoreViewForMusicList(mixed, 4, 4);
+    page->setItemsSelected(true);
+    EXPECT_EQ(titles(page->selectedItems()), (QStringList{"M1", "M3"}));
+    EXPECT_EQ(page->musicItemsTable()->selectedRowIndexes().size(), 2);
+}
+
+TEST_F(SongsTabTest, SortingPutsTheClickedColumnFirst)
+{
+    fill(4);
+    auto stack = makeStack();
+    auto *page = pageOf(stack);
+    auto *table = page->musicItemsTable();
+    const ZQTableColumn *artist = table->tableColumnWithIdentifier(QStringLiteral("Artist"));
+    page->tableViewDidClickTableColumn(table, artist);
+    QStringList artists;
+    for (const QVariant &v : page->contentItems())
+        artists << zqMusicItemFromValue(v)->artist();
+    EXPECT_EQ(artists, (QStringList{"Artist 1", "Artist 2", "Artist 3", "Artist 4"}));
+    for (int i = 0; i < table->numberOfColumns(); ++i) {
+        auto header = std::dynamic_pointer_cast<ZQDefaultTableHeaderCell>(table->tableColumn(i)->headerCell());
+        if (header) {
+            EXPECT_EQ(header->priority(), table->tableColumn(i) == artist ? 0u : 1u) << i;
+        }
+    }
+    // Again: the other way round.
+    page->tableViewDidClickTableColumn(table, artist);
+    EXPECT_EQ(zqMusicItemFromValue(page->contentItems().first())->artist(), QStringLiteral("Artist 4"));
+}
+
+TEST_F(SongsTabTest, DoubleClickReplacesTheQueueAndDragsCarryOurItemsOnly)
+{
+    fill(3);
+    auto stack = makeStack();
+    auto *page = pageOf(stack);
+    speaker->queuelist()->addItems({song(QStringLiteral("old"))});
+    qm::test::NotificationRecorder played({QString(kZQThisMacQueuelistSongsAddedForPlayNotification)});
+    page->doubleClickRow(1);
+    EXPECT_EQ(titles(queue()), QStringList{"Song 001"});
+    ASSERT_EQ(played.count(), 1);
+    EXPECT_EQ(played.records().front().object, page);
+    page->doubleClickRow(3); // beyond the last item
+    page->doubleClickRow(-1);
+    EXPECT_EQ(played.count(), 1);
+
+    QMimeData data;
+    ASSERT_TRUE(page->tableViewWriteRowsWithIndexes({0, 2, 7}, &data));
+    EXPECT_EQ(data.formats(), QStringList{qm::ui::generalDragMimeType()});
+    const auto dragged = ZQDMSItemViewController::musicItemsFromDragData(&data);
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(titles(*dragged), (QStringList{"Song 000", "Song 002"}));
+    QMimeData none;
+    EXPECT_FALSE(page->tableViewWriteRowsWithIndexes({9}, &none));
+
+    QMimeData junk;
+    junk.setData(qm::ui::generalDragMimeType(), QByteArray("\x01\x02random bytes\xff", 16));
+    EXPECT_FALSE(ZQDMSItemViewController::musicItemsFromDragData(&junk));
+}
+
+TEST_F(SongsTabTest, BarPlaysAtMost360AndQueueingPostsEvenWhenNothingIsNew)
+{
+    fill(361);
+    auto stack = makeStack();
+    auto *page = pageOf(stack);
+    auto *host = adopt(stack->view());
+    ASSERT_TRUE(showAndWait(host));
+    speaker->queuelist()->addItems({song(QStringLiteral("kept"), QStringLiteral("kept"))});
+    qm::test::NotificationRecorder posts({QString(kZQThisMacQueuelistSongsAddedForPlayNotification),
+                                          QString(kZQThisMacQueuelistSongsAddedToQueueNotification)});
+    page->setItemsSelected(true);
+    ASSERT_EQ(page->selectedItems().size(), 361);
+    stack->didClickPlay();
+    EXPECT_EQ(titles(queue()), QStringList{"kept"});
+    EXPECT_EQ(posts.count(), 0);
+    EXPECT_TRUE(ZQToastPopup::isToastPresentedOnView(host->window()));
+
+    page->selectItem(0, Qt::NoModifier); // 360 left
+    ASSERT_EQ(page->selectedItems().size(), 360);
+    stack->didClickPlay();
+    EXPECT_EQ(queue().size(), 360);
+    EXPECT_EQ(posts.count(QString(kZQThisMacQueuelistSongsAddedForPlayNotification)), 1);
+
+    // Queueing songs that are queued already adds nothing, but still announces.
+    page->setItemsSelected(false);
+    page->selectItem(5, Qt::NoModifier);
+    page->selectItem(6, Qt::NoModifier);
+    page->addToQueue();
+    EXPECT_EQ(queue().size(), 360);
+    EXPECT_EQ(posts.count(QString(kZQThisMacQueuelistSongsAddedToQueueNotification)), 1);
+}
+
+TEST_F(SongsTabTest, TicksAndARightClickPlayTheTicksThenTheClickedSong)
+{
+    fill(5);
+    auto stack = makeStack();
+    auto *page = pageOf(stack);
+    page->selectItem(0, Qt::NoModifier);
+    page->selectItem(1, Qt::NoModifier);
+    // The right click selects its row in the table; the ticks stay.
+    page->musicItemsTable()->selectRowIndexes({3}, false);
+    EXPECT_EQ(titles(page->selectedItems()), (QStringList{"Song 000", "Song 001"}));
+    ASSERT_NE(page->tableViewMenuForRows(page->musicItemsTable(), {3}), nullptr);
+    page->menuPlay();
+    EXPECT_EQ(titles(queue()), (QStringList{"Song 000", "Song 001", "Song 003"}));
+
+    // One speaker in the bar: play-on-another is disabled; the menu keeps its five positions.
+    QMenu *menu = page->viewMenu();
+    ASSERT_EQ(menu->actions().size(), 5);
+    EXPECT_FALSE(menu->actions().at(1)->isEnabled());
+    EXPECT_EQ(menu->actions().at(0)->text(), qm::localized("Play Song"));
+
+    // Favourites reach the library.
+    page->menuaddToFavorites();
+    EXPECT_TRUE(library.favouriteIds().contains(QStringLiteral("song:Song 000")));
+}
+
+// A stack that counts how often it was told it is shown.
+class RecordingStack : public ZQStackedViewController
+{
+public:
+    explicit RecordingStack(int *shown) : m_shown(shown) {}
+    void didSelectItemViewController() override { ++*m_shown; }
+    int *m_shown;
+};
+
+TEST_F(SongsTabTest, RootShowsTheSevenStacksSongsFirstAndRefreshesOnlyTheShownTab)
+{
+    ZQShellClassRegistry classes;
+    std::map<QString, int> shown;
+    for (const QString &name : ZQMyMacViewController::tabStackClassNames()) {
+        shown[name] = 0;
+        classes.add(name, [&shown, name] {
+            auto stack = std::make_unique<RecordingStack>(&shown[name]);
+            stack->setClassName(name);
+            return stack;
+        });
+    }
+    ZQMyMacViewController root(&classes);
+    root.initWithDefaultNib();
+    ASSERT_EQ(root.viewControllers().size(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(root.viewControllers()[i]->className(), ZQMyMacViewController::tabStackClassNames()[i]);
+    EXPECT_EQ(root.selectedViewController(), root.viewControllers().first().get());
+    EXPECT_EQ(shown["ZQMyMacSongsStackedViewController"], 1);
+
+    qm::NotificationCenter::defaultCenter().post(QString(kDMSRefreshContentsDone));
+    qm::test::pumpMainQueue();
+    EXPECT_EQ(shown["ZQMyMacSongsStackedViewController"], 2);
+    EXPECT_EQ(shown["ZQMyMacAlbumsStackedViewController"], 0);
+}
+
+TEST_F(SongsTabTest, RendersTheSongsTabWithTicksAndASortArrow)
+{
+    qm::test::installTestTranslations();
+    fill(8);
+    auto stack = makeStack();
+    auto *page = pageOf(stack);
+    auto *host = adopt(stack->view());
+    ASSERT_TRUE(showAndWait(host));
+    page->selectItem(1, Qt::NoModifier);
+    page->selectItem(2, Qt::NoModifier);
+    page->tableViewDidClickTableColumn(page->musicItemsTable(), page->musicItemsTable()->tableColumnWithIdentifier("Song"));
+    processEvents();
+    const QImage image = qm::test::renderImage(host);
+    EXPECT_FALSE(qm::test::renderToPng(host, QStringLiteral("songs_tab")).isEmpty());
+    EXPECT_FALSE(image.isNull());
+
+    // An empty library shows the empty-list cover.
+    auto empty = std::make_shared<ZQMyMacSongsStackedViewController>();
+    library.clearCalls();
+    qm::fakes::FakeLocalLibrary none;
+    empty->loadViewIfNeeded();
+    auto *emptyHost = adopt(empty->view());
+    emptyHost->resize(800, 400);
+    ASSERT_TRUE(showAndWait(emptyHost));
+    EXPECT_NE(pageOf(empty)->capView(), nullptr);
+    EXPECT_FALSE(qm::test::renderToPng(emptyHost, QStringLiteral("songs_tab_empty")).isEmpty());
+}
+
+} // namespace
