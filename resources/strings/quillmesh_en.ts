@@ -235,6 +235,38 @@
         <source>Ready</source>
         <translation>Ready</translation>
     </message>
+    <message id="COM_SID_PLAY">
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message id="COM_SID_ADD_TO_PLAYLIST">
+        <source>Add to playlist</source>
+        <translation>Add to playlist</translation>
+    </message>
+    <message id="COM_TEXT_PLAYLIST_ADD_P_KR_LIST">
+        <source>Create playlist</source>
+        <translation>Create playlist</translation>
+    </message>
+    <message id="HTS_SID_ADD_TO_QUEUE">
+        <source>Add to queue</source>
+        <translation>Add to queue</translation>
+    </message>
+    <message id="COM_IDWS_MOIP_SKYPE_REMOVE_KR_MNT">
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message id="COM_SID_DELETE">
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message id="PC_APP_AMAZON_SEARCH">
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message id="COM_SID_REFRESH">
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
     <message id="No title">
         <source>No title</source>
         <translation>No title</translation>
