@@ -16,6 +16,8 @@
 // Main thread only. The bar owns its view.
 
 #include "platform/NotificationCenter.h"
+#include "ui/widgets/ZQCommonButton.h"
+#include "ui/widgets/ZQSearchField.h"
 
 #include <QFlags>
 #include <QList>
@@ -28,9 +30,7 @@
 
 class QAbstractButton;
 class QWidget;
-class ZQCommonButton;
 class ZQMusicItem;
-class ZQSearchField;
 
 namespace Ui {
 class ZQControlPanelViewController;
