@@ -141,8 +141,9 @@ TEST_F(BrowsingPageTest, SortTable)
             }
         });
         EXPECT_EQ(completed, !c.expected.isEmpty()) << c.name;
-        if (!c.expected.isEmpty())
+        if (!c.expected.isEmpty()) {
             EXPECT_EQ(got, c.expected) << c.name;
+        }
     }
 }
 
