@@ -379,10 +379,6 @@
         <source>Added to your queue.</source>
         <translation>Added to your queue.</translation>
     </message>
-    <message id="HTS_SID_ADDED_YOUR_FAVORITES">
-        <source>Added to your favourites.</source>
-        <translation>Added to your favourites.</translation>
-    </message>
     <message id="HTS_SID_ADDED_TO_YOUR_PLAYLIST">
         <source>Added to your playlist.</source>
         <translation>Added to your playlist.</translation>
@@ -525,10 +521,6 @@ again.</translation>
     <message id="COM_SID_ALLOW">
         <source>Allow</source>
         <translation>Allow</translation>
-    </message>
-    <message id="COM_SID_DELETE">
-        <source>Delete</source>
-        <translation>Delete</translation>
     </message>
     <message id="COM_SID_CANCEL">
         <source>Cancel</source>

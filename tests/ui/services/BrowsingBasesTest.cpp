@@ -22,6 +22,10 @@
 
 namespace {
 
+using qm::test::drainQueues;
+using qm::test::pumpMainQueue;
+using qm::test::pumpUntil;
+
 using qm::test::WidgetTest;
 
 std::shared_ptr<ZQMusicItem> titled(const QString &title, double length = 0, const QString &artist = {})

@@ -9,6 +9,10 @@
 
 namespace {
 
+using qm::test::drainQueues;
+using qm::test::pumpMainQueue;
+using qm::test::pumpUntil;
+
 using qm::test::serviceItem;
 
 class GenericCategoryListTest : public qm::test::WidgetTest
@@ -49,7 +53,7 @@ TEST_F(GenericCategoryListTest, CellTable)
 
 TEST_F(GenericCategoryListTest, RowsOfAPageShowTitlesAndNoViewForText)
 {
-    ZQCPMCategoriesItemViewController page(QString(kZQSubContentTableView));
+    ZQCPMCategoriesItemViewController page{QString(kZQSubContentTableView)};
     page.loadViewConnections();
     auto source = std::make_shared<ZQRhapsodyCPMSource>(QStringLiteral("Rhapsody"), QStringLiteral("12"));
     source->setCurrentRadioList({serviceItem(QStringLiteral("My Playlists"), QStringLiteral("7")),

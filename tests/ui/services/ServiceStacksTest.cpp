@@ -17,6 +17,10 @@
 
 namespace {
 
+using qm::test::drainQueues;
+using qm::test::pumpMainQueue;
+using qm::test::pumpUntil;
+
 using qm::test::serviceItem;
 
 // A tab stack whose sub-list pages carry the class names the test gives, in turn.
@@ -255,6 +259,10 @@ protected:
 TEST_F(ServiceRootSkeletonTest, SignedOutShowsOnlyTheScreenAndSigningInAsksForTheFirstList)
 {
     deezer->setSignedIn(false);
+    drainQueues();
+    // What the speaker's own start-up sent is not the root's.
+    const int before = sentCount("GetCpSubMenu") + sentCount("GetCurrentRadioList");
+    const int subMenusBefore = sentCount("GetCpSubMenu");
     root->serviceWillLoad();
     root->serviceDidLoad();
     auto *screen = dynamic_cast<RecordingSignIn *>(root->registerSpeakerController());
@@ -263,14 +271,14 @@ TEST_F(ServiceRootSkeletonTest, SignedOutShowsOnlyTheScreenAndSigningInAsksForTh
     EXPECT_TRUE(screen->view()->isVisible());
     EXPECT_EQ(screen->delegate, root.get());
     drainQueues();
-    EXPECT_EQ(sentCount("GetCpSubMenu") + sentCount("GetCurrentRadioList"), 0) << "no command while signed out";
+    EXPECT_EQ(sentCount("GetCpSubMenu") + sentCount("GetCurrentRadioList"), before) << "no command while signed out";
 
     deezer->setSignedIn(true);
     screen->delegate->registerSpeakerControllerDidSignIn(screen);
     EXPECT_EQ(lastValues("GetCurrentRadioList").mid(0, 2), (QStringList{"0", "40"}));
     const QStringList sentNames = namesSinceStart();
-    EXPECT_EQ(sentCount("GetCpSubMenu"), 1);
-    EXPECT_LT(sentNames.indexOf(QStringLiteral("GetCpSubMenu")), sentNames.indexOf(QStringLiteral("GetCurrentRadioList")));
+    EXPECT_EQ(sentCount("GetCpSubMenu"), subMenusBefore + 1);
+    EXPECT_LT(sentNames.lastIndexOf(QStringLiteral("GetCpSubMenu")), sentNames.lastIndexOf(QStringLiteral("GetCurrentRadioList")));
     EXPECT_EQ(screen->view()->parentWidget(), nullptr) << "the screen is gone";
 }
 

@@ -21,6 +21,10 @@
 
 namespace {
 
+using qm::test::drainQueues;
+using qm::test::pumpMainQueue;
+using qm::test::pumpUntil;
+
 using qm::test::serviceItem;
 using qm::test::tuneInListAnswer;
 
