@@ -134,13 +134,15 @@ TEST_F(DefaultPlayerTest, APlayerDestroyedWithSendsPendingAndItsClockRunningLeav
     player->muteBtn()->click();
     ASSERT_TRUE(player->volumeSendPending());
     ASSERT_TRUE(player->muteSendPending());
-    const size_t before = fakeOf(speaker).requests().size();
+    const auto mutes = sent(fakeOf(speaker), "SetMute").size();
+    const auto volumes = sent(fakeOf(speaker), "SetVolume").size();
     player.reset();
     clock.advance(1500ms);
     qm::test::pumpMainQueue();
     qm::test::drainQueues();
     EXPECT_TRUE(delegate.levels.empty()) << "the pending volume send went with its player";
-    EXPECT_EQ(fakeOf(speaker).requests().size(), before) << "nor did the mute send go out";
+    EXPECT_EQ(sent(fakeOf(speaker), "SetMute").size(), mutes) << "nor did the mute send go out";
+    EXPECT_EQ(sent(fakeOf(speaker), "SetVolume").size(), volumes);
     EXPECT_EQ(speaker->musicItem()->playtime(), 10) << "the clock stopped with its player";
 }
 

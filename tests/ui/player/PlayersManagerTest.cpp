@@ -410,6 +410,7 @@ TEST_F(PlayersManagerTest, NotificationTableToastsOnlyForTheSelectedSpeaker)
     EXPECT_FALSE(seen.count(kZQCPM8TracksMixLikeStatusMessageKey));
 
     // The mix-like answer reads its value from the user info; another speaker's is ignored.
+    setInput("wifi");
     auto *player = static_cast<RecordingNamedPlayer *>(
         show(std::make_shared<ZQTuneInCPMSource>(QStringLiteral("TuneIn"), QStringLiteral("TuneIn"))));
     post(QStringLiteral("CPMSetLikeMixNotification"), other, {{kZQCPM8TracksMixLikeStatusMessageKey, "0"}});
