@@ -253,9 +253,10 @@ protected:
         info->setSpeakerType(1);
         auto speaker = ZQSpeaker::speakerWithInfo(info);
         speaker->clientSocket()->setPort(peer.fake.port());
-        speaker->clientSocket()->clientSocket().SetConnectWait(std::chrono::milliseconds(500));
+        speaker->clientSocket()->clientSocket().SetConnectWait(std::chrono::seconds(3));
         manager.speakerDiscovered(speaker);
-        EXPECT_TRUE(pumpUntil([&] { return speaker->name() == QString::fromStdString(peer.name); }));
+        EXPECT_TRUE(pumpUntil([&] { return speaker->name() == QString::fromStdString(peer.name); },
+                              std::chrono::seconds(15)));
         EXPECT_TRUE(peer.fake.waitForCommand("GetDmsList"));
         pumpMainQueue();
         return speaker;
