@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -288,8 +289,10 @@ Setting &setting()
         std::ofstream(s.dir + "/media/big.mp3", std::ios::binary) << std::string(kBigSize, 'm');
         for (const char *ip : kClientIps)
             (void)system(("ip addr add " + std::string(ip) + "/24 dev qm1 2>/dev/null").c_str());
+        // Close-on-exec: minidlna, started later, must not hold the pipe to our server open, or
+        // our server would never see it close and the benchmark would wait for it at exit.
         int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
+        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
             s.error = "no pipe";
             return;
         }

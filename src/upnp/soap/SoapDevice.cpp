@@ -56,8 +56,12 @@ int makeHead(membuffer *buf, HttpMessage *request, int status, long long content
 void sendBody(SocketInfo *info, membuffer *head, const char *start, size_t startLen, const char *body,
               size_t bodyLen, const char *end, size_t endLen)
 {
+    // One write: four would leave the small pieces waiting on the client's acknowledgements.
+    std::string message;
+    message.reserve(head->length + startLen + bodyLen + endLen);
+    message.append(head->buf, head->length).append(start, startLen).append(body, bodyLen).append(end, endLen);
     int timeout = SOAP_TIMEOUT;
-    http_SendMessage(info, &timeout, "bbbb", head->buf, head->length, start, startLen, body, bodyLen, end, endLen);
+    http_SendMessage(info, &timeout, "b", message.data(), message.size());
 }
 
 void sendActionResponse(SocketInfo *info, IXML_Document *result, HttpMessage *request)
