@@ -2,6 +2,7 @@
 
 #include "model/ZQRequestConstants.h"
 #include "model/content/ZQMusicItem.h"
+#include "model/content/ZQMusicItemsList.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
 #include "model/registry/ZQSpeakersManager.h"
 #include "model/sources/ZQCPMSource.h"
@@ -508,8 +509,13 @@ void ZQPlayersManager::playListNotification(const qm::Notification &notification
         return;
     QList<std::shared_ptr<ZQMusicItem>> list;
     const QVariant value = info.value(kZQResponseMusicListIDKey);
-    if (value.canConvert<QList<std::shared_ptr<ZQMusicItem>>>())
+    // The queue and play list handlers post the list object; other posters a plain list of items.
+    if (value.canConvert<std::shared_ptr<ZQMusicItemsList>>()) {
+        if (const auto holder = value.value<std::shared_ptr<ZQMusicItemsList>>())
+            list = holder->musicItems();
+    } else if (value.canConvert<QList<std::shared_ptr<ZQMusicItem>>>()) {
         list = value.value<QList<std::shared_ptr<ZQMusicItem>>>();
+    }
     const unsigned start = info.value(kZQResponseListStartIndexKey).toString().toUInt();
     const unsigned total = info.value(kZQResponseListTotalCountKey).toString().toUInt();
     forEachPlayer([&](ZQBasePlayerViewController *p) {

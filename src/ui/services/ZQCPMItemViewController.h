@@ -22,7 +22,7 @@
 class QLabel;
 class QMenu;
 class QMimeData;
-class QPushButton;
+#include <QPushButton>
 class ZQCPMSource;
 class ZQSectionedTableViewController;
 

@@ -5,6 +5,7 @@
 #include "ui/player/PlayerFixtures.h"
 
 #include "model/ZQRequestConstants.h"
+#include "model/content/ZQMusicItemsList.h"
 #include "model/sources/ZQServiceCPMSources.h"
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "model/speaker/ZQSpeakerSource.h"
@@ -269,6 +270,16 @@ TEST_F(PlayersManagerTest, EmptyLocalQueueIsAskedAgainOnceThreeSecondsLaterAndFo
                                              {kZQResponseListTotalCountKey, QStringLiteral("2")}});
     ASSERT_EQ(player->pages.size(), 1u);
     EXPECT_EQ(player->pages[0], (std::array<int, 3>{2, 0, 2}));
+
+    // The play list handler posts the list object itself.
+    auto held = std::make_shared<ZQMusicItemsList>();
+    for (const auto &item : list)
+        held->addMusicItem(item);
+    post(kUICPlayListNotification, speaker, {{kZQResponseMusicListIDKey, QVariant::fromValue(held)},
+                                             {kZQResponseListStartIndexKey, QStringLiteral("0")},
+                                             {kZQResponseListTotalCountKey, QStringLiteral("2")}});
+    ASSERT_EQ(player->pages.size(), 2u);
+    EXPECT_EQ(player->pages[1], (std::array<int, 3>{2, 0, 2}));
 }
 
 TEST_F(PlayersManagerTest, VolumeSendsAreThrottledRoundedAndUnmute)

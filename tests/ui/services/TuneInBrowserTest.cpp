@@ -184,7 +184,7 @@ TEST_F(TuneInBrowserTest, FooterPagesThroughTheListAndDisappearsAtTheEnd)
     fake().setAnswer("GetCurrentRadioList", tuneInListAnswer(40, 40, 95));
     page->footerClicked();
     EXPECT_TRUE(ZQLoaderView::isLoaderViewPresentedOnView(browse()->view())) << "the overlay covers the stack";
-    EXPECT_EQ(lastValues("GetCurrentRadioList").mid(0, 2), (QStringList{"40", "40"}));
+    EXPECT_EQ(lastValues("GetCurrentRadioList", 2).mid(0, 2), (QStringList{"40", "40"}));
     ASSERT_TRUE(pumpUntil([&] { return page->contentItems().size() == 80; }));
     processEvents();
     EXPECT_EQ(page->contentTable()->numberOfRows(), 81);

@@ -3,6 +3,7 @@
 // discovery, so it runs in a private network namespace.
 
 #include "fakes/DemoSpeaker.h"
+#include "model/ZQRequestConstants.h"
 #include "platform/Defaults.h"
 #include "platform/Resources.h"
 #include "support/FakeClock.h"
@@ -156,6 +157,11 @@ TEST(ApplicationStartNetnsVeth, AFoundSpeakerIsShownAndItsVolumeFollowsThePlayer
     UserFolders folders;
     qm::Resources::installTranslations();
     qm::Defaults::TestScope settings;
+    // A returning user of this version: the first-launch windows would stand before the main window.
+    if (QCoreApplication::applicationVersion().isEmpty())
+        QCoreApplication::setApplicationVersion(QStringLiteral("0.0-test"));
+    qm::Defaults::standard().setText(kAppVersionKey, QCoreApplication::applicationVersion());
+    qm::Defaults::standard().setBool(kFirstLaunchKey, true);
     qm::test::DemoSpeaker speaker({});
     std::string error;
     ASSERT_TRUE(speaker.start(error)) << error;
