@@ -274,8 +274,11 @@ TEST_F(ServiceRootSkeletonTest, SignedOutShowsOnlyTheScreenAndSigningInAsksForTh
     EXPECT_EQ(sentCount("GetCpSubMenu") + sentCount("GetCurrentRadioList"), before) << "no command while signed out";
 
     deezer->setSignedIn(true);
+    const int listsBefore = sentCount("GetCurrentRadioList");
     screen->delegate->registerSpeakerControllerDidSignIn(screen);
-    EXPECT_EQ(lastValues("GetCurrentRadioList").mid(0, 2), (QStringList{"0", "40"}));
+    // The speaker's own start-up may have asked for a list already: wait for the root's.
+    EXPECT_EQ(lastValues("GetCurrentRadioList", listsBefore + 1).mid(0, 2), (QStringList{"0", "40"}));
+    EXPECT_TRUE(waitSent(fake(), "GetCpSubMenu", subMenusBefore + 1));
     const QStringList sentNames = namesSinceStart();
     EXPECT_EQ(sentCount("GetCpSubMenu"), subMenusBefore + 1);
     EXPECT_LT(sentNames.lastIndexOf(QStringLiteral("GetCpSubMenu")), sentNames.lastIndexOf(QStringLiteral("GetCurrentRadioList")));
