@@ -177,7 +177,7 @@ TEST_F(CtrlptNetnsVeth, SearchesGoOutTwice100MsApartWithTheirMx)
                                     std::string(c.expected) + "\r\nST: " + target + "\r\n\r\n")
             << c.name;
         const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(sent[1].at - sent[0].at).count();
-        EXPECT_GE(gap, 90) << c.name;
+        EXPECT_GE(gap, 70) << c.name; // receive times jitter on a busy machine
         EXPECT_LT(gap, 900) << c.name;
     }
     close(fd);

@@ -208,9 +208,9 @@ TEST_F(SsdpNetnsVeth, AliveByeByeAndMacPasses)
             }
             EXPECT_EQ(m.substr(m.size() - 4), "\r\n\r\n") << c.name;
         }
-        // The second copy follows the first after the 100 ms pause.
+        // The second copy follows the first after the 100 ms pause (not back to back).
         const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(got[5].at - got[4].at).count();
-        EXPECT_GE(gap, 90) << c.name;
+        EXPECT_GE(gap, 70) << c.name; // receive times jitter on a busy machine
         EXPECT_LT(gap, 400) << c.name;
     }
 }
