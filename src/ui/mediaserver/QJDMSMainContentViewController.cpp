@@ -467,22 +467,7 @@ void QJDMSMainContentViewController::miniPopup(QWidget *upper, QWidget *lower)
 void QJDMSMainContentViewController::dropMiniPopup()
 {
     m_popupWillClose.reset();
-    if (m_popupSession) {
-        qm::ui::ModalRunner::instance().endModalSession(m_popupSession);
-        m_popupSession = 0;
-    }
-    if (!m_miniPopup)
-        return;
-    // Our views leave the pop-up before it goes.
-    for (QWidget *view : {m_miniUpperView.data(), m_miniDownView.data()}) {
-        if (view && view->parentWidget()) {
-            view->hide();
-            view->setParent(nullptr);
-        }
-    }
-    std::unique_ptr<ZQMiniPopupController> popup = std::move(m_miniPopup);
-    if (QWidget *window = popup->mainWindow())
-        window->hide();
+    JQCommon::dropMiniPopup(m_miniPopup, m_popupSession, {m_miniUpperView.data(), m_miniDownView.data()});
 }
 
 void QJDMSMainContentViewController::deleteCancel()

@@ -1,5 +1,7 @@
 #include "ui/mediaserver/QJDMSModuleViews.h"
 
+#include "ui/widgets/ZQDimViewController.h"
+
 #include "platform/Resources.h"
 
 #include <QAbstractButton>
@@ -193,6 +195,26 @@ bool isControl(const QWidget *w)
 } // namespace
 
 namespace JQCommon {
+
+void dropMiniPopup(std::unique_ptr<ZQMiniPopupController> &popup, qm::ui::ModalRunner::Session &session,
+                   std::initializer_list<QWidget *> views)
+{
+    if (session) {
+        qm::ui::ModalRunner::instance().endModalSession(session);
+        session = 0;
+    }
+    if (!popup)
+        return;
+    for (QWidget *view : views) {
+        if (view && view->parentWidget()) {
+            view->hide();
+            view->setParent(nullptr);
+        }
+    }
+    std::unique_ptr<ZQMiniPopupController> gone = std::move(popup);
+    if (QWidget *window = gone->mainWindow())
+        window->hide();
+}
 
 QWidget *colorLayer(QWidget *view)
 {

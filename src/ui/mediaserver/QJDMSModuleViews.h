@@ -12,9 +12,14 @@
 #include <QTableView>
 #include <QWidget>
 
+#include "ui/platform/ModalRunner.h"
+
 #include <functional>
+#include <initializer_list>
+#include <memory>
 
 class QPropertyAnimation;
+class ZQMiniPopupController;
 
 class QJNoResponderTableView : public QTableView
 {
@@ -109,6 +114,10 @@ private:
 
 // Geometry, colour and enabling helpers on any view.
 namespace JQCommon {
+// Ends a page's confirmation pop-up: its modal session, then the pop-up, whose own views
+// (`views`) leave it first so they outlive it.
+void dropMiniPopup(std::unique_ptr<ZQMiniPopupController> &popup, qm::ui::ModalRunner::Session &session,
+                   std::initializer_list<QWidget *> views);
 
 // The view's child named "colorLayer"; when there is none a new one without a parent (the caller
 // attaches it with setBackgroundColorWith or deletes it).

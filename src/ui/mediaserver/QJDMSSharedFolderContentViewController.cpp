@@ -367,21 +367,7 @@ void QJDMSSharedFolderContentViewController::aDeleteSharedFolder(QPushButton *se
 void QJDMSSharedFolderContentViewController::dropMiniPopup()
 {
     m_willClose.reset();
-    if (m_popupSession) {
-        qm::ui::ModalRunner::instance().endModalSession(m_popupSession);
-        m_popupSession = 0;
-    }
-    if (!m_miniPopup)
-        return;
-    for (QWidget *view : {m_miniUpperView.data(), m_miniDownView.data()}) {
-        if (view && view->parentWidget()) {
-            view->hide();
-            view->setParent(nullptr);
-        }
-    }
-    std::unique_ptr<ZQMiniPopupController> popup = std::move(m_miniPopup);
-    if (QWidget *window = popup->mainWindow())
-        window->hide();
+    JQCommon::dropMiniPopup(m_miniPopup, m_popupSession, {m_miniUpperView.data(), m_miniDownView.data()});
 }
 
 void QJDMSSharedFolderContentViewController::deleteOk()
