@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 using qm::mediahost::storeText;
@@ -30,6 +31,9 @@ using qm::mediahost::storeText;
 namespace {
 
 ZLT_HTTP_State gHost = {};
+// The engine is stopped and freed on one thread while alives are sent from others: sending and
+// ending take turns, so a send never reaches an engine being freed.
+std::recursive_mutex gEngineLock;
 ZLT_HTTP_IconRegistrar gIconRegistrar = Server_AddIcon;
 ZLT_HTTP_DeviceFunc gDeviceCallback = nullptr;
 void *gMediaInfoBlock = nullptr;
@@ -279,6 +283,10 @@ int ZLT_HTTP_StartEngine(void)
 
 int ZLT_HTTP_StopEngine(void)
 {
+    std::lock_guard lock(gEngineLock);
+    // Stopping an engine already stopped does nothing.
+    if (!gHost.m_pEngine)
+        return -1;
     const int rc = Engine_Stop(gHost.m_pEngine);
     gHost.m_bDMS_ON = 0;
     return rc;
@@ -286,6 +294,7 @@ int ZLT_HTTP_StopEngine(void)
 
 int ZLT_HTTP_TerminateEngine(int mode)
 {
+    std::lock_guard lock(gEngineLock);
     Engine_Terminate(gHost.m_pEngine, mode);
     gHost.m_pEngine = nullptr;
     gHost.m_pServer = nullptr;
@@ -325,6 +334,7 @@ char *ZLT_HTTP_GenerateUUID(void)
 
 int ZLT_HTTP_SendAlive(void)
 {
+    std::lock_guard lock(gEngineLock);
     if (!gHost.m_pEngine || !gHost.m_pEngine->isRunning)
         return -1;
     return UpnpSendSSDPAlive(gHost.m_pEngine->deviceHandle);
@@ -332,6 +342,7 @@ int ZLT_HTTP_SendAlive(void)
 
 int ZLT_HTTP_SendAliveMac(const char *hwAddress)
 {
+    std::lock_guard lock(gEngineLock);
     if (!hwAddress || !gHost.m_pEngine || !gHost.m_pEngine->isRunning)
         return -1;
     return UpnpSendSSDPAliveMac(gHost.m_pEngine->deviceHandle, hwAddress);
@@ -339,6 +350,7 @@ int ZLT_HTTP_SendAliveMac(const char *hwAddress)
 
 int ZLT_HTTP_SendByebye(void)
 {
+    std::lock_guard lock(gEngineLock);
     if (!gHost.m_pEngine)
         return -1;
     return UpnpSendSSDPByeBye(gHost.m_pEngine->deviceHandle);

@@ -183,25 +183,13 @@ void QJDMSMainContentViewController::buildView()
     connect(m_deleteAllButton, &QPushButton::clicked, this, &QJDMSMainContentViewController::aDeleteAll);
 
     // The confirmation's views, shown inside the mini pop-up.
-    m_miniUpperView = new QWidget;
-    m_miniUpperView->setObjectName(QStringLiteral("miniUpperView"));
-    auto *upper = new QVBoxLayout(m_miniUpperView);
-    m_deleteConfirmationextField = new QLabel;
-    m_deleteConfirmationextField->setObjectName(QStringLiteral("deleteConfirmationextField"));
-    m_deleteConfirmationextField->setWordWrap(true);
-    m_deleteConfirmationextField->setAlignment(Qt::AlignCenter);
-    upper->addWidget(m_deleteConfirmationextField);
-    m_miniDownView = new QWidget;
-    m_miniDownView->setObjectName(QStringLiteral("miniDownView"));
-    auto *lower = new QHBoxLayout(m_miniDownView);
-    m_okButton = new QPushButton;
-    m_okButton->setObjectName(QStringLiteral("okButton"));
-    m_cancelButton = new QPushButton;
-    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    lower->addStretch();
-    lower->addWidget(m_cancelButton);
-    lower->addWidget(m_okButton);
-    lower->addStretch();
+    const JQCommon::MiniPopupViews popup = JQCommon::makeMiniPopupViews(
+        QStringLiteral("deleteConfirmationextField"), {QStringLiteral("cancelButton"), QStringLiteral("okButton")});
+    m_miniUpperView = popup.upper;
+    m_miniDownView = popup.lower;
+    m_deleteConfirmationextField = popup.text;
+    m_cancelButton = popup.buttons[0];
+    m_okButton = popup.buttons[1];
     connect(m_okButton, &QPushButton::clicked, this, &QJDMSMainContentViewController::deleteOk);
     connect(m_cancelButton, &QPushButton::clicked, this, &QJDMSMainContentViewController::deleteCancel);
 }
@@ -421,44 +409,26 @@ void QJDMSMainContentViewController::aRemoveDevice(QPushButton *sender)
 {
     m_rowToDelete = rowOf(sender);
     miniPopup(m_miniUpperView, m_miniDownView);
-    QPointer<QJDMSMainContentViewController> self(this);
-    qm::mainQueue().async([self] {
-        if (self && self->m_miniPopup && !self->m_popupSession)
-            self->m_popupSession = qm::ui::ModalRunner::instance().beginModalSession(self->m_miniPopup->mainWindow());
-    });
+    JQCommon::runMiniPopupLater(this, m_miniPopup, m_popupSession);
 }
 
 void QJDMSMainContentViewController::aDeleteAll()
 {
     m_rowToDelete = -1;
     miniPopup(m_miniUpperView, m_miniDownView);
-    QPointer<QJDMSMainContentViewController> self(this);
-    qm::mainQueue().async([self] {
-        if (self && self->m_miniPopup && !self->m_popupSession)
-            self->m_popupSession = qm::ui::ModalRunner::instance().beginModalSession(self->m_miniPopup->mainWindow());
-    });
+    JQCommon::runMiniPopupLater(this, m_miniPopup, m_popupSession);
 }
 
 void QJDMSMainContentViewController::miniPopup(QWidget *upper, QWidget *lower)
 {
-    if (m_miniPopup)
+    if (!JQCommon::openMiniPopup(m_miniPopup, upper, lower, qm::localized("COM_SID_DELETE")))
         return;
-    m_miniPopup = std::make_unique<ZQMiniPopupController>();
     // A pop-up closed by its own close button is forgotten too, so the next delete asks again.
     m_popupWillClose = qm::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(qm::ui::kWindowWillCloseNotification),
         static_cast<const void *>(static_cast<QWidget *>(m_miniPopup->mainWindow())), &qm::mainQueue(),
         [this](const qm::Notification &) { dropMiniPopup(); });
-    if (upper)
-        qm::ui::fillWithView(m_miniPopup->miniUpperView(), upper);
-    if (lower)
-        qm::ui::fillWithView(m_miniPopup->miniDownView(), lower);
-    for (QWidget *view : {upper, lower})
-        if (view)
-            view->show();
-    qm::ui::setTextColor(m_miniPopup->miniPopupTitle(), Qt::black);
     qm::ui::setTextColor(m_deleteConfirmationextField, Qt::black);
-    m_miniPopup->setTitle(qm::localized("COM_SID_DELETE"));
     m_deleteConfirmationextField->setText(qm::localized("HTS_SID_DELETE_DEVICE"));
     m_okButton->setText(qm::localized("COM_TV_SID_OK"));
     m_cancelButton->setText(qm::localized("COM_SID_CANCEL"));

@@ -132,23 +132,12 @@ void QJDMSSettingsWindowController::load()
     connect(m_refreshButton, &QPushButton::clicked, this, &QJDMSSettingsWindowController::refreshWindow);
 
     // The notice's views, shown inside the mini pop-up.
-    m_miniUpperView = new QWidget;
-    m_miniUpperView->setObjectName(QStringLiteral("miniUpperView"));
-    auto *upper = new QVBoxLayout(m_miniUpperView);
-    m_popupText = new QLabel;
-    m_popupText->setObjectName(QStringLiteral("popupText"));
-    m_popupText->setWordWrap(true);
-    m_popupText->setAlignment(Qt::AlignCenter);
+    const JQCommon::MiniPopupViews popup = JQCommon::makeMiniPopupViews(QStringLiteral("popupText"), {QStringLiteral("popupOk")});
+    m_miniUpperView = popup.upper;
+    m_miniDownView = popup.lower;
+    m_popupText = popup.text;
     m_popupText->setTextFormat(Qt::PlainText);
-    upper->addWidget(m_popupText);
-    m_miniDownView = new QWidget;
-    m_miniDownView->setObjectName(QStringLiteral("miniDownView"));
-    auto *lower = new QHBoxLayout(m_miniDownView);
-    m_popupOk = new QPushButton;
-    m_popupOk->setObjectName(QStringLiteral("popupOk"));
-    lower->addStretch();
-    lower->addWidget(m_popupOk);
-    lower->addStretch();
+    m_popupOk = popup.buttons[0];
     connect(m_popupOk, &QPushButton::clicked, this, &QJDMSSettingsWindowController::popupOk);
 
     awakeFromNib();
@@ -415,31 +404,16 @@ void QJDMSSettingsWindowController::windowDidBecomeMain(const qm::Notification &
 
 void QJDMSSettingsWindowController::miniPopup(QWidget *upper, QWidget *lower, const QString &text)
 {
-    if (m_miniPopup)
+    if (!JQCommon::openMiniPopup(m_miniPopup, upper, lower, qm::localized("COM_DID_MAIN_NOTICE")))
         return;
-    m_miniPopup = std::make_unique<ZQMiniPopupController>();
-    if (upper)
-        qm::ui::fillWithView(m_miniPopup->miniUpperView(), upper);
-    if (lower)
-        qm::ui::fillWithView(m_miniPopup->miniDownView(), lower);
-    for (QWidget *view : {upper, lower})
-        if (view)
-            view->show();
-    qm::ui::setTextColor(m_miniPopup->miniPopupTitle(), Qt::black);
     qm::ui::setTextColor(m_popupText, Qt::black);
-    m_miniPopup->setTitle(qm::localized("COM_DID_MAIN_NOTICE"));
     m_popupText->setText(text);
     m_popupOk->setText(qm::localized("COM_TV_SID_OK"));
 }
 
 void QJDMSSettingsWindowController::runMiniPopup()
 {
-    // On the next turn, the notice becomes the application's modal window.
-    QPointer<QJDMSSettingsWindowController> self(this);
-    qm::mainQueue().async([self] {
-        if (self && self->m_miniPopup && !self->m_popupSession)
-            self->m_popupSession = qm::ui::ModalRunner::instance().beginModalSession(self->m_miniPopup->mainWindow());
-    });
+    JQCommon::runMiniPopupLater(this, m_miniPopup, m_popupSession);
 }
 
 void QJDMSSettingsWindowController::popupOk()
@@ -450,21 +424,7 @@ void QJDMSSettingsWindowController::popupOk()
 
 void QJDMSSettingsWindowController::dropMiniPopup()
 {
-    if (m_popupSession) {
-        qm::ui::ModalRunner::instance().endModalSession(m_popupSession);
-        m_popupSession = 0;
-    }
-    if (!m_miniPopup)
-        return;
-    for (QWidget *view : {m_miniUpperView.data(), m_miniDownView.data()}) {
-        if (view && view->parentWidget()) {
-            view->hide();
-            view->setParent(nullptr);
-        }
-    }
-    std::unique_ptr<ZQMiniPopupController> popup = std::move(m_miniPopup);
-    if (QWidget *window = popup->mainWindow())
-        window->hide();
+    JQCommon::dropMiniPopup(m_miniPopup, m_popupSession, {m_miniUpperView.data(), m_miniDownView.data()});
 }
 
 // ---------------------------------------------------------------- QJDMSManagerDelegate

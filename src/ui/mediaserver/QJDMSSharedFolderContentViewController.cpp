@@ -178,25 +178,13 @@ void QJDMSSharedFolderContentViewController::loadView()
     m_sharedFolderTable->horizontalHeader()->setStretchLastSection(true);
     connect(m_model, &QAbstractItemModel::modelReset, this, &QJDMSSharedFolderContentViewController::rebuildRowWidgets);
 
-    m_miniUpperView = new QWidget;
-    m_miniUpperView->setObjectName(QStringLiteral("miniUpperView"));
-    auto *upper = new QVBoxLayout(m_miniUpperView);
-    m_deletFolderConfirmationText = new QLabel;
-    m_deletFolderConfirmationText->setObjectName(QStringLiteral("deletFolderConfirmationText"));
-    m_deletFolderConfirmationText->setWordWrap(true);
-    m_deletFolderConfirmationText->setAlignment(Qt::AlignCenter);
-    upper->addWidget(m_deletFolderConfirmationText);
-    m_miniDownView = new QWidget;
-    m_miniDownView->setObjectName(QStringLiteral("miniDownView"));
-    auto *lower = new QHBoxLayout(m_miniDownView);
-    m_deleteOk = new QPushButton;
-    m_deleteOk->setObjectName(QStringLiteral("deleteOk"));
-    m_deleteCancel = new QPushButton;
-    m_deleteCancel->setObjectName(QStringLiteral("deleteCancel"));
-    lower->addStretch();
-    lower->addWidget(m_deleteCancel);
-    lower->addWidget(m_deleteOk);
-    lower->addStretch();
+    const JQCommon::MiniPopupViews popup = JQCommon::makeMiniPopupViews(
+        QStringLiteral("deletFolderConfirmationText"), {QStringLiteral("deleteCancel"), QStringLiteral("deleteOk")});
+    m_miniUpperView = popup.upper;
+    m_miniDownView = popup.lower;
+    m_deletFolderConfirmationText = popup.text;
+    m_deleteCancel = popup.buttons[0];
+    m_deleteOk = popup.buttons[1];
     connect(m_deleteOk, &QPushButton::clicked, this, &QJDMSSharedFolderContentViewController::deleteOk);
     connect(m_deleteCancel, &QPushButton::clicked, this, &QJDMSSharedFolderContentViewController::deleteCancel);
     setFont();
@@ -340,28 +328,17 @@ void QJDMSSharedFolderContentViewController::aDeleteSharedFolder(QPushButton *se
     qm::ui::ModalRunner::instance().stopModal();
     const int row = sender ? sender->property(kRowProperty).toInt() : -1;
     m_pathToDelete = m_model->pathAt(row);
-    if (!m_miniPopup) {
-        m_miniPopup = std::make_unique<ZQMiniPopupController>();
+    if (JQCommon::openMiniPopup(m_miniPopup, m_miniUpperView, m_miniDownView, qm::localized("COM_SID_DELETE"))) {
         m_willClose = qm::NotificationCenter::defaultCenter().addObserver(
             QString::fromLatin1(qm::ui::kWindowWillCloseNotification),
             static_cast<const void *>(static_cast<QWidget *>(m_miniPopup->mainWindow())), &qm::mainQueue(),
             [this](const qm::Notification &) { dropMiniPopup(); });
-        qm::ui::fillWithView(m_miniPopup->miniUpperView(), m_miniUpperView);
-        qm::ui::fillWithView(m_miniPopup->miniDownView(), m_miniDownView);
-        m_miniUpperView->show();
-        m_miniDownView->show();
-        qm::ui::setTextColor(m_miniPopup->miniPopupTitle(), Qt::black);
         qm::ui::setTextColor(m_deletFolderConfirmationText, Qt::black);
-        m_miniPopup->setTitle(qm::localized("COM_SID_DELETE"));
         m_deletFolderConfirmationText->setText(qm::localized("HTS_SID_DELETE_SHARED_FOLDER"));
         m_deleteOk->setText(qm::localized("COM_TV_SID_OK"));
         m_deleteCancel->setText(qm::localized("COM_SID_CANCEL"));
     }
-    QPointer<QJDMSSharedFolderContentViewController> self(this);
-    qm::mainQueue().async([self] {
-        if (self && self->m_miniPopup && !self->m_popupSession)
-            self->m_popupSession = qm::ui::ModalRunner::instance().beginModalSession(self->m_miniPopup->mainWindow());
-    });
+    JQCommon::runMiniPopupLater(this, m_miniPopup, m_popupSession);
 }
 
 void QJDMSSharedFolderContentViewController::dropMiniPopup()

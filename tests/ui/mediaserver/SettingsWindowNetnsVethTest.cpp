@@ -113,17 +113,22 @@ protected:
         manager->setDelegate(window);
         window->displayMainWindow();
     }
-    int get(const std::string &path, const QString &agent) const
+    int get(const std::string &path, const QString &agent)
     {
+        // The stack forgets its address when it stops: the server is asked where it was.
+        if (const char *address = UpnpGetServerIpAddress())
+            serverAddress = address;
+        EXPECT_FALSE(serverAddress.empty());
         return atoi(runCommand("curl -s --max-time 10 --interface " + kDevice.toStdString() + " -A '" +
-                               agent.toStdString() + "' -o /dev/null -w '%{http_code}' http://" +
-                               UpnpGetServerIpAddress() + ":49200" + path)
+                               agent.toStdString() + "' -o /dev/null -w '%{http_code}' http://" + serverAddress +
+                               ":49200" + path)
                         .c_str());
     }
 
     std::shared_ptr<QJDMSManager> manager;
     std::shared_ptr<QJDMSSettingsWindowController> window;
     QStringList alerts;
+    std::string serverAddress;
 };
 
 } // namespace
@@ -159,6 +164,18 @@ TEST_F(SettingsWindowNetnsVeth, ASpeakerAppearsIsBlockedByItsRowAndTheLimitHolds
     EXPECT_EQ(alerts.last(), qm::localized("HTS_SID_MAX_NUM_ALLOWED_CONNECTIONS_EXCCEDED_BLOCK"));
     EXPECT_FALSE(manager->deviceList()[0].value(kQJDMSManagerAllowFlagKey).toBool());
     EXPECT_EQ(get("/description.xml", kAgent), 401);
+
+    // Quitting closes the port before it returns; stopping again later, and an alive asked for
+    // after the stop, do nothing.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+    EXPECT_EQ(get("/description.xml", QStringLiteral("Other/1.0")), 0);
+    EXPECT_EQ(manager->currentStatus(), 0);
+    manager->stopEngineScheduleTimer(false, 0);
+    manager->stopDMS();
+    EXPECT_NE(ZELTA_MAC_DMS_Lib::sharedInstance().ZLT_DMS_Stop(), 0);
+    manager->sendAlive();
+    EXPECT_TRUE(drainQueues());
+    EXPECT_EQ(get("/description.xml", QStringLiteral("Other/1.0")), 0);
 }
 
 TEST_F(SettingsWindowNetnsVeth, ATakenPortIsReportedWithItsOwnReasonAndTheApplicationGoesOn)
@@ -178,4 +195,24 @@ TEST_F(SettingsWindowNetnsVeth, ATakenPortIsReportedWithItsOwnReasonAndTheApplic
     EXPECT_NE(manager->lastErrorCode(), 0);
     EXPECT_NE(manager->currentStatus(), 3);
     EXPECT_TRUE(window->window()->isVisible());
+}
+
+TEST_F(SettingsWindowNetnsVeth, AScanOfThirtyOverLongPathsGivesOneNotice)
+{
+    const QString deep = QStringLiteral("music/") + QString(220, QLatin1Char('d'));
+    for (int i = 0; i < 30; ++i) {
+        const QString track = scratch.write(deep + QStringLiteral("/track%1.mp3").arg(i, 2, 10, QLatin1Char('0')), "x");
+        ASSERT_GE(track.size(), 256);
+    }
+    // A user who shared folders before.
+    qm::Defaults::standard().setBool(kDMSDIsFirstAppLaunch, false);
+    ASSERT_TRUE(manager->addMusicLibraryPath(scratch.path() + QStringLiteral("/music")));
+    manager->setRegisteredContentType(1);
+    manager->setSelectedMediaType(1);
+    openWindow();
+    ASSERT_TRUE(pumpUntil([this] { return manager->currentStatus() == 3; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(pumpUntil([this] { return window->miniPopupController() != nullptr; }));
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(window->popupText()->text(),
+              QStringLiteral("30 audio files were not added: Audio file not Added : The file path length is long"));
 }

@@ -247,12 +247,21 @@ TEST_F(SettingsWindowTest, TheSwitchStopsWithTheIndicatorForFiveSecondsAndStarts
     settle();
     EXPECT_FALSE(QJCustomProgressIndicator::indicator().isShown());
 
-    page->slider()->setSliderToMaximum();
-    settle();
-    EXPECT_TRUE(facade->running());
-    EXPECT_FALSE(manager->userStoppedDMS());
-    // The start decided its mode anew: the first start of this store rebuilds.
-    EXPECT_EQ(facade->callsNamed(QStringLiteral("Start")).size(), 1);
+    // Each start decides its mode anew: a library already registered starts as it is, one that
+    // changed meanwhile is registered again.
+    for (const auto &[updated, start] : {std::pair{true, "Start 2"}, std::pair{false, "Start 1"}}) {
+        SCOPED_TRACE(start);
+        manager->setIsMusicLibraryUpdated(updated);
+        facade->clearCalls();
+        page->slider()->setSliderToMaximum();
+        settle();
+        EXPECT_TRUE(facade->running());
+        EXPECT_FALSE(manager->userStoppedDMS());
+        EXPECT_EQ(facade->callsNamed(QStringLiteral("Start")), QStringList{QString::fromLatin1(start)});
+        page->slider()->setSliderToMinimum();
+        settle();
+        EXPECT_FALSE(facade->running());
+    }
 }
 
 TEST_F(SettingsWindowTest, QuitStopsTheServerBeforeItReturns)

@@ -1,5 +1,7 @@
 #include "MediaServerSettingsFixture.h"
 
+#include "platform/Resources.h"
+#include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/mediaserver/QJDMSModuleViews.h"
 #include "ui/mediaserver/QJDMSSharedFolderContentViewController.h"
@@ -82,6 +84,25 @@ TEST_F(SharedFoldersPageTest, TheITunesCellsToastAndOnlyITunesAloneGreysTheList)
               QStringLiteral("Please make sure you have enabled \"Share iTunes Library XML with other applications\" "
                              "option in iTunes -> \"Advanced Preferences\""));
 
+    // The toast stays 3 s, then fades out.
+    {
+        FakeClock clock;
+        for (auto *toast : window->window()->findChildren<ZQToastPopup *>())
+            delete toast;
+        page->mediaCell(2)->click();
+        processEvents();
+        clock.advance(std::chrono::milliseconds(ZQToastPopup::kFromModelLifeMs - 1));
+        settle();
+        EXPECT_EQ(toastText(), QJDMSSharedFolderContentViewController::iTunesToastText());
+        clock.advance(std::chrono::milliseconds(1));
+        settle();
+        clock.advance(std::chrono::milliseconds(ZQToastPopup::kFadeOutMs));
+        settle();
+        processEvents();
+        EXPECT_EQ(toastText(), QString());
+        EXPECT_EQ(ZQToastPopup::kFromModelLifeMs, 3000);
+    }
+
     // Leaving without Done keeps the registered type; the page shows it again.
     page->mediaCell(2)->click();
     window->backClick();
@@ -128,6 +149,15 @@ TEST_F(SharedFoldersPageTest, TheAddButtonFollowsTheTenFolderLimit)
 TEST_F(SharedFoldersPageTest, TheFolderPanelAddsTheFolderConfirmedInThisRunOnly)
 {
     QJDMSSharedFolderContentViewController *page = openPage();
+    // Qt's own panel, for one folder, titled and confirmed by its keys.
+    QJDMSSettingsHooks::current().runFolderPanel = [inner = QJDMSSettingsHooks::current().runFolderPanel](QFileDialog &panel) {
+        EXPECT_TRUE(panel.testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_TRUE(panel.testOption(QFileDialog::ShowDirsOnly));
+        EXPECT_EQ(panel.fileMode(), QFileDialog::Directory);
+        EXPECT_EQ(panel.windowTitle(), qm::localized("COM_STR_SELECT_FOLDER"));
+        EXPECT_EQ(panel.labelText(QFileDialog::Accept), qm::localized("COM_TV_SID_OK"));
+        return inner(panel);
+    };
     // Confirmed: exactly that folder.
     panelAnswer = folder(1);
     page->addSharedFolder();
@@ -139,9 +169,6 @@ TEST_F(SharedFoldersPageTest, TheFolderPanelAddsTheFolderConfirmedInThisRunOnly)
     page->addSharedFolder();
     EXPECT_EQ(panelRuns, 2);
     EXPECT_EQ(manager->getMusicLibraryPathList(), QStringList{folder(1)});
-    // The panel is directories only, one item, Qt's own.
-    QFileDialog probe;
-    Q_UNUSED(probe);
 }
 
 TEST_F(SharedFoldersPageTest, RowsAreNeverSelectedAndTheTableTakesNoFocus)
