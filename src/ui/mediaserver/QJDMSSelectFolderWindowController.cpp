@@ -5,6 +5,7 @@
 #include "ui/mediaserver/QJDMSSettingsHooks.h"
 #include "ui/platform/ModalRunner.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -225,7 +226,10 @@ void ImageAndTextCell::paint(QPainter *painter, const QStyleOptionViewItem &opti
     text.icon = QIcon();
     text.features &= ~QStyleOptionViewItem::HasDecoration;
     text.rect = titleRectForBounds(option.rect, half.width());
-    QStyledItemDelegate::paint(painter, text, index);
+    // Drawn by the style directly: the delegate's own paint would read the icon back from the
+    // index and draw it a second time.
+    QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &text, painter, option.widget);
 }
 
 QSize ImageAndTextCell::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
