@@ -180,7 +180,11 @@ TEST_F(TuneInBrowserTest, FooterPagesThroughTheListAndDisappearsAtTheEnd)
     ASSERT_EQ(page->contentTable()->numberOfRows(), 41);
     ASSERT_TRUE(page->contentTable()->tableViewFooter());
     EXPECT_EQ(topRow(page), 0) << "a first page starts at the top";
+    // The picture shows the footer row at the end of the list.
+    page->contentTable()->scrollToBottom();
+    processEvents();
     qm::test::renderToPng(window, QStringLiteral("tunein_footer"));
+    page->contentTable()->scrollToTop();
 
     fake().setAnswer("GetCurrentRadioList", tuneInListAnswer(40, 40, 95));
     page->footerClicked();
