@@ -1,18 +1,22 @@
 # Read by CTest (a TEST_INCLUDE_FILES script): adds the private-namespace entries of one test
-# executable, only for the kinds of suites it holds, as its own test list says. Listing at test
-# time keeps the entries right when a suite is added to a file that had none.
+# executable, one entry per suite, as its own test list says. Listing at test time keeps the
+# entries right when a suite is added to a file that had none.
 #   QM_NETNS_EXE     the test executable        QM_NETNS_NAME  its CTest name
 #   QM_NETNS_RUN     scripts/netns-run          QM_NETNS_ENV   environment of the entries
 #   QM_CMAKE         cmake, for `cmake -E env`
+#
+# One entry per suite, not per executable: a whole executable's namespace cases take minutes on
+# a small loaded machine, past any one time-out that still catches a hung case, and separate
+# entries spread over the CTest jobs.
 
 if(NOT EXISTS "${QM_NETNS_EXE}")
   return() # not built yet; its own test entries report that
 endif()
 
-# The kinds found, cached beside the executable until it is rebuilt.
-set(_cache "${QM_NETNS_EXE}.netns-kinds")
+# The suites found, "<kind>|<suite>" each, cached beside the executable until it is rebuilt.
+set(_cache "${QM_NETNS_EXE}.netns-suites")
 if(NOT EXISTS "${_cache}" OR "${QM_NETNS_EXE}" IS_NEWER_THAN "${_cache}")
-  set(_kinds "")
+  set(_found "")
   foreach(_suffix Netns NetnsVeth)
     execute_process(
       COMMAND "${QM_CMAKE}" -E env QT_QPA_PLATFORM=offscreen
@@ -22,22 +26,28 @@ if(NOT EXISTS "${_cache}" OR "${QM_NETNS_EXE}" IS_NEWER_THAN "${_cache}")
       message(WARNING "${QM_NETNS_NAME}: cannot list its tests (${_rc})")
       return()
     endif()
-    # A case is listed on an indented line under its suite.
-    if(_list MATCHES "\n  [^ \n]")
-      list(APPEND _kinds ${_suffix})
-    endif()
+    # A suite is an unindented line "Suite." (a typed suite adds "  # TypeParam = ...").
+    string(REPLACE "\n" ";" _lines "${_list}")
+    foreach(_line IN LISTS _lines)
+      if(_line MATCHES "^([^ ]+)\\.( |$)")
+        list(APPEND _found "${_suffix}|${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
   endforeach()
-  file(WRITE "${_cache}" "${_kinds}")
+  file(WRITE "${_cache}" "${_found}")
 endif()
-file(READ "${_cache}" _kinds)
-list(FIND _kinds Netns _netns)
-list(FIND _kinds NetnsVeth _netnsveth)
+file(READ "${_cache}" _found)
 
-if(_netns GREATER -1)
-  add_test(${QM_NETNS_NAME}.netns "${QM_NETNS_RUN}" "${QM_NETNS_EXE}" "--gtest_filter=*Netns.*:*Netns/*")
-  set_tests_properties(${QM_NETNS_NAME}.netns PROPERTIES ENVIRONMENT "${QM_NETNS_ENV}" TIMEOUT 300)
-endif()
-if(_netnsveth GREATER -1)
-  add_test(${QM_NETNS_NAME}.netnsveth "${QM_NETNS_RUN}" --veth "${QM_NETNS_EXE}" "--gtest_filter=*NetnsVeth.*:*NetnsVeth/*")
-  set_tests_properties(${QM_NETNS_NAME}.netnsveth PROPERTIES ENVIRONMENT "${QM_NETNS_ENV}" TIMEOUT 300)
-endif()
+foreach(_entry IN LISTS _found)
+  string(REPLACE "|" ";" _parts "${_entry}")
+  list(GET _parts 0 _kind)
+  list(GET _parts 1 _suite)
+  if(_kind STREQUAL "NetnsVeth")
+    set(_name ${QM_NETNS_NAME}.netnsveth.${_suite})
+    add_test(${_name} "${QM_NETNS_RUN}" --veth "${QM_NETNS_EXE}" "--gtest_filter=${_suite}.*")
+  else()
+    set(_name ${QM_NETNS_NAME}.netns.${_suite})
+    add_test(${_name} "${QM_NETNS_RUN}" "${QM_NETNS_EXE}" "--gtest_filter=${_suite}.*")
+  endif()
+  set_tests_properties(${_name} PROPERTIES ENVIRONMENT "${QM_NETNS_ENV}" TIMEOUT 300)
+endforeach()

@@ -19,6 +19,9 @@ std::mutex g_legacyMutex;
 ClientSocket::LegacySession g_legacy;
 
 thread_local const ClientSocket *t_receiving = nullptr;
+// Set on a receive thread that started its own successor: its end must not reset the successor's
+// state.
+thread_local const ClientSocket *t_succeeded = nullptr;
 
 bool makeAddress(const char *ip, int port, sockaddr_in &address)
 {
@@ -223,8 +226,10 @@ int ClientSocket::Recv(void *buffer, int capacity)
 
 int ClientSocket::StartRecv()
 {
+    bool fromOwnThread = false;
     if (recvThread.joinable()) {
-        if (recvThread.get_id() == std::this_thread::get_id())
+        fromOwnThread = recvThread.get_id() == std::this_thread::get_id();
+        if (fromOwnThread)
             recvThread.detach();
         else
             recvThread.join();
@@ -244,14 +249,20 @@ int ClientSocket::StartRecv()
             m_recvFd = -1;
             return errno;
         }
+        // Running from now, not from when the new thread first gets the processor: a Close before
+        // that must stop it and wait for it, and the loop must not take that Close for the peer's.
+        nRunRecvProcessFlag = 1;
     }
     try {
         recvThread = std::thread(&ClientSocket::SocketThread, this);
     } catch (const std::system_error &e) {
         ::close(m_recvFd);
         m_recvFd = -1;
+        SetRecvState(0);
         return e.code().value();
     }
+    if (fromOwnThread)
+        t_succeeded = this;
     return 0;
 }
 
@@ -260,6 +271,7 @@ void ClientSocket::SocketThread(ClientSocket *self)
     t_receiving = self;
     self->SocketProcess();
     t_receiving = nullptr;
+    t_succeeded = nullptr;
 }
 
 bool ClientSocket::OnReceiveThread() const { return t_receiving == this; }
@@ -272,6 +284,8 @@ void ClientSocket::NotifyStateChanged()
 
 void ClientSocket::SetRecvState(int state)
 {
+    if (state == 0 && t_succeeded == this)
+        return;
     nRunRecvProcessFlag = state;
     NotifyStateChanged();
 }
@@ -288,7 +302,6 @@ void ClientSocket::SocketProcess()
     std::vector<unsigned char> buffer(2 * kReceiveChunk, 0);
     int fill = 0;
     const int fd = m_recvFd;
-    SetRecvState(1);
     Packet packet;
     while (nRunRecvProcessFlag.load() == 1 && m_socket.load() != -1) {
         if (fill > kReceiveChunk)

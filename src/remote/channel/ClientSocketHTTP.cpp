@@ -206,7 +206,6 @@ void ClientSocketHTTP::SocketProcess()
     }
     if (parsingDone || parsingDoneSocket)
         SendRaw(kConnectRequest, sizeof kConnectRequest - 1);
-    SetRecvState(1);
     {
         ChannelStream stream(fd, ChannelStream::Acks::Quick);
         m_recvFd = -1; // the stream owns it now

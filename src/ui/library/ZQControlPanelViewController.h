@@ -16,7 +16,6 @@
 // Main thread only. The bar owns its view.
 
 #include "platform/NotificationCenter.h"
-#include "ui/services/ZQItemViewController.h"
 #include "ui/widgets/ZQCommonButton.h"
 #include "ui/widgets/ZQSearchField.h"
 
@@ -61,7 +60,7 @@ public:
     virtual QList<std::shared_ptr<ZQMusicItem>> getSelectedItems() { return {}; }
 };
 
-class ZQControlPanelViewController : public QObject, public ZQControlPanelLink
+class ZQControlPanelViewController : public QObject
 {
     Q_OBJECT
 public:
@@ -97,7 +96,7 @@ public:
     ZQCommonButton *addToQueueButton() const { return m_addToQueueButton; }
     ZQCommonButton *deleteButton() const { return m_deleteButton; }
     ZQCommonButton *removeButton() const { return m_removeButton; }
-    ZQSearchField *searchField() const override { return m_searchField; }
+    ZQSearchField *searchField() const { return m_searchField; }
     QAbstractButton *refreshButton() const { return m_refreshButton; }
 
     unsigned playButtonsState() const { return m_playButtonsState; }
@@ -119,8 +118,8 @@ public:
     QString searchQuery() const;
 
     // Asks the delegate which controls to show; each question only when it is answered.
-    void updateState() override;
-    void setPlayButtonsState(unsigned state) override;
+    void updateState();
+    void setPlayButtonsState(unsigned state);
     void setDeleteButtonState(unsigned state);
 
 private:

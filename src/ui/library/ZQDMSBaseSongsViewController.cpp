@@ -8,6 +8,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "ui/library/ZQControlPanelViewController.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/DragTypes.h"
 #include "ui/services/ZQBrowsingConstants.h"
@@ -469,7 +470,7 @@ void ZQDMSBaseSongsViewController::updateItemsSelection()
                 chosen.append(item);
     setSelectedItems(chosen);
     updateHeaderCheckBox();
-    if (ZQControlPanelLink *panel = controlPanelViewController())
+    if (ZQControlPanelViewController *panel = controlPanelViewController())
         panel->updateState();
     table->reloadDataWithPreservedSelection();
     m_updatingSelection = false;

@@ -19,17 +19,18 @@ public:
     void pushItemViewController(const Page &page);
 
     QString title() const { return m_title; }
-    ZQControlPanelViewController *controlPanelView() const { return m_controlPanel.get(); }
+    ZQControlPanelViewController *controlPanelView() { return controlPanelViewController(); }
 
 protected:
     void setTitle(const QString &title) { m_title = title; }
-    void loadView() override;
+    // The full bar above the pages; the stack answers it.
+    ZQControlPanelViewController::Buttons controlPanelButtons() const override
+    {
+        return ZQControlPanelViewController::AllButtons;
+    }
     // Toast over the stack's window.
     void showToast(const QString &message) const;
 
 private:
-    class PanelDelegate;
-    std::unique_ptr<ZQControlPanelViewController> m_controlPanel;
-    std::unique_ptr<PanelDelegate> m_panelDelegate;
     QString m_title;
 };

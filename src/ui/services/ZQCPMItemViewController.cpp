@@ -6,6 +6,7 @@
 #include "model/sources/ZQCPMSource.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "platform/Archive.h"
+#include "ui/library/ZQControlPanelViewController.h"
 #include "ui/platform/Images.h"
 #include "platform/Resources.h"
 #include "ui/platform/Anchors.h"
@@ -507,7 +508,7 @@ void ZQCPMItemViewController::updateItemsSelection()
             items.append(item);
     setSelectedItems(items);
     updateHeaderCheckBox();
-    if (ZQControlPanelLink *panel = controlPanelViewController())
+    if (ZQControlPanelViewController *panel = controlPanelViewController())
         panel->updateState();
     m_contentTable->reloadDataWithPreservedSelection();
 }

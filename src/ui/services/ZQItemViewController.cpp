@@ -4,6 +4,7 @@
 #include "model/registry/ZQSpeakersManager.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "platform/Resources.h"
+#include "ui/library/ZQControlPanelViewController.h"
 #include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/platform/Anchors.h"
 #include "ui/platform/Tag.h"
@@ -89,12 +90,17 @@ std::shared_ptr<ZQSource> ZQItemViewController::source()
     return m_source;
 }
 
-ZQControlPanelLink *ZQItemViewController::controlPanelViewController()
+ZQControlPanelViewController *ZQItemViewController::controlPanelViewController()
 {
     if (m_controlPanel)
-        return m_controlPanel;
+        return m_controlPanel.data();
     auto *parent = parentViewController();
     return parent ? parent->controlPanelViewController() : nullptr;
+}
+
+void ZQItemViewController::setControlPanelViewController(ZQControlPanelViewController *panel)
+{
+    m_controlPanel = panel;
 }
 
 void ZQItemViewController::setSelectedItems(const ZQMusicItemList &items)

@@ -28,7 +28,7 @@
 #include <memory>
 
 class QLabel;
-class QLineEdit;
+class ZQControlPanelViewController;
 class ZQMusicItem;
 class ZQSource;
 class ZQSpeaker;
@@ -41,26 +41,15 @@ std::shared_ptr<ZQMusicItem> zqMusicItemFromValue(const QVariant &value);
 QVariant zqValueFromMusicItem(const std::shared_ptr<ZQMusicItem> &item);
 QVariantList zqValuesFromMusicItems(const ZQMusicItemList &items);
 
-// What a page needs of the control bar above its stack (the library's ZQControlPanelViewController
-// gives it): bring its buttons in line with its delegate, the buttons' state, its search field.
-class ZQControlPanelLink
-{
-public:
-    virtual ~ZQControlPanelLink() = default;
-    virtual void updateState() = 0;
-    // 0 shown and enabled, 1 hidden and disabled, 2 hidden.
-    virtual void setPlayButtonsState(unsigned state) = 0;
-    virtual QLineEdit *searchField() const = 0;
-};
-
-// The questions and actions of the control panel, which a page passes to its parent. The defaults
-// ignore the actions and answer NO or 0: a parent without an operation (a service root) ignores it.
+// The questions and actions of the control panel (ZQControlPanelViewController, whose delegate is
+// the stack below it), which a page passes to its parent. The defaults ignore the actions and
+// answer NO or 0: a parent without an operation (a service root) ignores it.
 class ZQItemViewControllerParent
 {
 public:
     virtual ~ZQItemViewControllerParent() = default;
     virtual std::shared_ptr<ZQSource> source() = 0;
-    virtual ZQControlPanelLink *controlPanelViewController() { return nullptr; }
+    virtual ZQControlPanelViewController *controlPanelViewController() { return nullptr; }
     virtual QWidget *parentView() const = 0;
 
     virtual void didSearchWithText(const QString &text) { Q_UNUSED(text); }
@@ -156,8 +145,9 @@ public:
     std::shared_ptr<ZQSource> source() override;
     void setSource(const std::shared_ptr<ZQSource> &source) { m_source = source; }
     // The page's own control panel; without one the parent's (not kept).
-    ZQControlPanelLink *controlPanelViewController() override;
-    virtual void setControlPanelViewController(ZQControlPanelLink *panel) { m_controlPanel = panel; }
+    ZQControlPanelViewController *controlPanelViewController() override;
+    // Not owned; a panel that goes is forgotten.
+    virtual void setControlPanelViewController(ZQControlPanelViewController *panel);
 
     virtual QVariantList contentItems() const { return m_contentItems; }
     void setContentItems(const QVariantList &items) { m_contentItems = items; }
@@ -215,7 +205,7 @@ private:
     QPointer<QObject> m_parent;
     ZQItemViewControllerParent *m_parentLink = nullptr;
     std::shared_ptr<ZQSource> m_source;
-    ZQControlPanelLink *m_controlPanel = nullptr;
+    QPointer<ZQControlPanelViewController> m_controlPanel;
     bool m_viewLoaded = false;
 };
 

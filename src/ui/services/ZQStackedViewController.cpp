@@ -30,10 +30,37 @@ QWidget *windowContent(QWidget *view)
 }
 } // namespace
 
-ZQStackedViewController::ZQStackedViewController(QObject *parent) : ZQItemViewController(parent) {}
+// The panel's delegate: every question and action goes to the stack, which answers for its top page.
+class ZQStackedViewController::PanelDelegate : public ZQControlPanelViewControllerDelegate
+{
+public:
+    explicit PanelDelegate(ZQStackedViewController *stack) : m_stack(stack) {}
+    void didSearchWithText(const QString &text) override { m_stack->didSearchWithText(text); }
+    void didCancelSearch() override { m_stack->didCancelSearch(); }
+    void didClickAddToPlayList() override { m_stack->didClickAddToPlayList(); }
+    void didClickAddToQueue() override { m_stack->didClickAddToQueue(); }
+    void didClickDelete() override { m_stack->didClickDelete(); }
+    void didClickPlay() override { m_stack->didClickPlay(); }
+    void didClickRefresh() override { m_stack->didClickRefresh(); }
+    std::optional<bool> shouldShowSearchControls() override { return m_stack->shouldShowSearchControls(); }
+    std::optional<unsigned> playControlButtonsState() override { return m_stack->playControlButtonsState(); }
+    std::optional<unsigned> deleteButtonState() override { return m_stack->deleteButtonState(); }
+    QList<std::shared_ptr<ZQMusicItem>> getSelectedItems() override { return m_stack->getSelectedItems(); }
+
+private:
+    ZQStackedViewController *m_stack;
+};
+
+ZQStackedViewController::ZQStackedViewController(QObject *parent)
+    : ZQItemViewController(parent), m_panelDelegate(std::make_unique<PanelDelegate>(this))
+{
+}
 
 ZQStackedViewController::~ZQStackedViewController()
 {
+    // A panel that outlives the stack must not call it.
+    if (m_ownControlPanel && m_ownControlPanel->panelDelegate() == m_panelDelegate.get())
+        m_ownControlPanel->setPanelDelegate(nullptr);
     // Pages' views live inside the content view; take them out before the pages go, so each page
     // deletes its own view once.
     for (const Page &page : m_viewControllers)
@@ -47,6 +74,8 @@ void ZQStackedViewController::loadView()
     stack->setObjectName(className().isEmpty() ? QStringLiteral("ZQStackedViewController") : className());
     qm::ui::fillLayout(stack);
     setView(stack);
+    if (const ZQControlPanelViewController::Buttons buttons = controlPanelButtons(); buttons)
+        installControlPanel(buttons);
 }
 
 QWidget *ZQStackedViewController::contentView()
@@ -189,15 +218,43 @@ unsigned ZQStackedViewController::deleteButtonState()
     return selectedItems().isEmpty() ? 1 : 0;
 }
 
+void ZQStackedViewController::setControlPanelViewController(ZQControlPanelViewController *panel)
+{
+    if (m_ownControlPanel && m_ownControlPanel != panel && m_ownControlPanel->panelDelegate() == m_panelDelegate.get())
+        m_ownControlPanel->setPanelDelegate(nullptr);
+    m_ownControlPanel = panel;
+    if (panel)
+        panel->setPanelDelegate(m_panelDelegate.get());
+}
+
+ZQControlPanelViewController *ZQStackedViewController::installControlPanel(ZQControlPanelViewController::Buttons buttons)
+{
+    loadViewIfNeeded();
+    QWidget *root = view();
+    m_installedPanel = std::make_unique<ZQControlPanelViewController>(buttons);
+    auto *frame = new QWidget;
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("contentView"));
+    column->addWidget(m_installedPanel->view());
+    column->addWidget(content, 1);
+    qm::ui::fill(root, frame);
+    setContentView(content);
+    setControlPanelViewController(m_installedPanel.get());
+    return m_installedPanel.get();
+}
+
 void ZQStackedViewController::willUpdatePlayButtons(unsigned state)
 {
-    if (ZQControlPanelLink *panel = controlPanelViewController())
+    if (ZQControlPanelViewController *panel = controlPanelViewController())
         panel->setPlayButtonsState(state);
 }
 
 void ZQStackedViewController::updateControlPanel()
 {
-    if (ZQControlPanelLink *panel = controlPanelViewController())
+    if (ZQControlPanelViewController *panel = controlPanelViewController())
         panel->updateState();
 }
 

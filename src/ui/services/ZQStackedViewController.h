@@ -4,6 +4,11 @@
 // shows. It prepares the next page before the list for it arrives (the candidate), answers the
 // control panel for its top page and carries out Play, Add to playlist, Add to queue and search.
 //
+// The control bar above the stack (ZQControlPanelViewController) has the stack as its delegate:
+// setControlPanelViewController makes the stack answer it, for its top page. A stack whose view
+// shows its own bar names its buttons in controlPanelButtons (the base's view then puts the bar
+// above the pages), or makes it with installControlPanel.
+//
 // Invariants: a page is in viewControllers() at most once; only the top page's view is shown;
 // every pushed page's parent is this stack; any push or pop clears the candidate.
 //
@@ -11,6 +16,7 @@
 // didReceiveMusicList, showSubControllerWithItem, backToUpperList, didClickDelete.
 // Main thread only.
 
+#include "ui/library/ZQControlPanelViewController.h"
 #include "ui/services/ZQItemViewController.h"
 
 #include <QPointer>
@@ -82,8 +88,9 @@ public:
     bool shouldShowSearchControls() override { return true; }
     void willUpdatePlayButtons(unsigned state);
     // Never the parent's.
-    ZQControlPanelLink *controlPanelViewController() override { return m_ownControlPanel; }
-    void setControlPanelViewController(ZQControlPanelLink *panel) override { m_ownControlPanel = panel; }
+    ZQControlPanelViewController *controlPanelViewController() override { return m_ownControlPanel.data(); }
+    // Not owned. The stack becomes the panel's delegate (and stops being the previous one's).
+    void setControlPanelViewController(ZQControlPanelViewController *panel) override;
 
     // ---- control-panel actions
     void didClickPlay() override;
@@ -101,10 +108,16 @@ public:
     void addToPlaylistSheetDidEnd(qint64 returnCode);
 
 protected:
+    // The stack's view; with the bar of controlPanelButtons() above the pages when it names any.
     void loadView() override;
+    // None: the stack's view shows no bar of its own.
+    virtual ZQControlPanelViewController::Buttons controlPanelButtons() const { return {}; }
     // Makes the top page's responder view the focus of its window.
     void focusTopPage();
     void updateControlPanel();
+    // Makes the stack's own bar with `buttons` above a new content view (both filling the stack's
+    // view) and answers it. Call in loadView, after the base's.
+    ZQControlPanelViewController *installControlPanel(ZQControlPanelViewController::Buttons buttons);
 
     // The items a selection stands for: library containers as their tracks, anything else itself.
     static ZQMusicItemList expandedItems(const ZQMusicItemList &items);
@@ -114,7 +127,10 @@ private:
     Page m_candidate;
     QPointer<QWidget> m_contentView;
     ZQMusicItemList m_ownSelectedItems;
-    ZQControlPanelLink *m_ownControlPanel = nullptr;
+    class PanelDelegate;
+    QPointer<ZQControlPanelViewController> m_ownControlPanel;
+    std::unique_ptr<ZQControlPanelViewController> m_installedPanel;
+    std::unique_ptr<PanelDelegate> m_panelDelegate;
     std::unique_ptr<ZQAddToPlaylistSheet> m_choosePlaylist;
     ZQMusicItemList m_itemsForSheet;
 };

@@ -11,6 +11,13 @@
 
 #include <QLineEdit>
 
+namespace {
+// What a tab offers for its ticked rows.
+constexpr ZQControlPanelViewController::Buttons kPlayButtons =
+    ZQControlPanelViewController::Play | ZQControlPanelViewController::AddToPlaylist
+    | ZQControlPanelViewController::AddToQueue;
+} // namespace
+
 // ---- Browse tab
 
 ZQTuneInBrowserStackedViewController::ZQTuneInBrowserStackedViewController(QObject *parent)
@@ -27,6 +34,11 @@ void ZQTuneInBrowserStackedViewController::loadView()
     page->setDelegate(this);
     setBrowserList(page);
     ZQCPMStackedViewController::loadView();
+}
+
+ZQControlPanelViewController::Buttons ZQTuneInBrowserStackedViewController::controlPanelButtons() const
+{
+    return kPlayButtons;
 }
 
 void ZQTuneInBrowserStackedViewController::didSelectItemViewController()
@@ -63,14 +75,22 @@ void ZQTuneInSearchStackedViewController::loadView()
     page->setDelegate(this);
     setBrowserList(page);
     ZQCPMStackedViewController::loadView();
-    if (ZQControlPanelLink *panel = controlPanelViewController(); panel && panel->searchField())
-        panel->searchField()->setPlaceholderText(qm::localized("Search stations, shows, songs, artists"));
+    if (ZQControlPanelViewController *panel = controlPanelViewController(); panel && panel->searchField()) {
+        const QString placeholder = qm::localized("Search stations, shows, songs, artists");
+        panel->searchField()->setPlaceholderText(placeholder);
+        panel->searchField()->setPlaceholder(placeholder);
+    }
+}
+
+ZQControlPanelViewController::Buttons ZQTuneInSearchStackedViewController::controlPanelButtons() const
+{
+    return kPlayButtons | ZQControlPanelViewController::Search | ZQControlPanelViewController::Refresh;
 }
 
 QWidget *ZQTuneInSearchStackedViewController::responderView() const
 {
     auto *self = const_cast<ZQTuneInSearchStackedViewController *>(this);
-    ZQControlPanelLink *panel = self->controlPanelViewController();
+    ZQControlPanelViewController *panel = self->controlPanelViewController();
     return panel ? panel->searchField() : nullptr;
 }
 
@@ -86,7 +106,7 @@ void ZQTuneInSearchStackedViewController::didSelectItemViewController()
 void ZQTuneInSearchStackedViewController::updateContentFromSpeaker(const std::shared_ptr<ZQSpeaker> &)
 {
     contentView()->hide();
-    if (ZQControlPanelLink *panel = controlPanelViewController(); panel && panel->searchField()) {
+    if (ZQControlPanelViewController *panel = controlPanelViewController(); panel && panel->searchField()) {
         auto cpm = cpmSource();
         panel->searchField()->setText(cpm ? cpm->searchQueryText() : QString());
         panel->searchField()->setEnabled(true);
@@ -100,7 +120,7 @@ void ZQTuneInSearchStackedViewController::didSearchWithText(const QString &text)
         contentView()->hide();
         return;
     }
-    ZQControlPanelLink *panel = controlPanelViewController();
+    ZQControlPanelViewController *panel = controlPanelViewController();
     QPointer<QLineEdit> field = panel ? panel->searchField() : nullptr;
     if (field)
         field->setEnabled(false);
@@ -116,7 +136,7 @@ void ZQTuneInSearchStackedViewController::didReceiveMusicList(const std::shared_
 {
     ZQCPMStackedViewController::didReceiveMusicList(speaker);
     contentView()->show();
-    if (ZQControlPanelLink *panel = controlPanelViewController(); panel && panel->searchField()) {
+    if (ZQControlPanelViewController *panel = controlPanelViewController(); panel && panel->searchField()) {
         auto cpm = cpmSource();
         panel->searchField()->setEnabled(true);
         panel->searchField()->setFocus(Qt::OtherFocusReason);
@@ -181,6 +201,11 @@ void ZQTuneInFollowingStandInStackedViewController::loadView()
     view()->setWindowTitle(qm::localized("Following"));
     m_presetsPage = std::make_shared<PresetsStandInPage>(QString(kZQContentTableView));
     pushItemViewController(m_presetsPage);
+}
+
+ZQControlPanelViewController::Buttons ZQTuneInFollowingStandInStackedViewController::controlPanelButtons() const
+{
+    return kPlayButtons;
 }
 
 void ZQTuneInFollowingStandInStackedViewController::didSelectItemViewController()

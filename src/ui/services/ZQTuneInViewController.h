@@ -28,6 +28,8 @@ public:
 
 protected:
     void loadView() override;
+    // Play, Add to playlist and Add to queue for the ticked stations; no search here.
+    ZQControlPanelViewController::Buttons controlPanelButtons() const override;
 };
 
 // The search stack: results of the query in TuneIn list pages.
@@ -49,6 +51,8 @@ public:
 
 protected:
     void loadView() override;
+    // The play buttons, the search field and Refresh.
+    ZQControlPanelViewController::Buttons controlPanelButtons() const override;
 };
 
 // Stands in for the presets tab until its own class is registered: asks for the presets when
@@ -64,6 +68,7 @@ public:
 
 protected:
     void loadView() override;
+    ZQControlPanelViewController::Buttons controlPanelButtons() const override;
 
 private:
     std::shared_ptr<ZQTuneInBaseItemViewController> m_presetsPage;

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -172,17 +173,32 @@ TEST(ZQCache, SilentServerTimesOut)
 {
     QTcpServer silent; // accepts, never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    ZQCache cache(1024 * 1024, 0, QString());
-    cache.setTimeout(std::chrono::milliseconds(200));
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/image.png").arg(silent.serverPort()));
-    Delivery delivery;
-    cache.requestImageResourceAtURL(url, recordInto(delivery));
-    ASSERT_TRUE(waitForFetches(cache));
-    EXPECT_EQ(delivery.calls, 0);
-    EXPECT_FALSE(cache.internalCache()->cachedData(url));
-    // Lets the timed-out reply go while the network thread still runs; freed only at exit, Qt
-    // leaks its transfer objects.
+    const auto managers = [] { return QCoreApplication::instance()->findChildren<QNetworkAccessManager *>(); };
+    const QList<QNetworkAccessManager *> before = managers();
+    {
+        ZQCache cache(1024 * 1024, 0, QString());
+        cache.setTimeout(std::chrono::milliseconds(200));
+        Delivery delivery;
+        cache.requestImageResourceAtURL(url, recordInto(delivery));
+        ASSERT_TRUE(qm::test::pumpUntil([&] { return silent.hasPendingConnections(); }));
+        QTcpSocket *const client = silent.nextPendingConnection();
+        ASSERT_TRUE(waitForFetches(cache));
+        EXPECT_EQ(delivery.calls, 0);
+        EXPECT_FALSE(cache.internalCache()->cachedData(url));
+        // The time-out drops the connection. Waiting for that here, not at exit, lets Qt's
+        // network thread finish the abort while everything it uses is still there.
+        ASSERT_TRUE(qm::test::pumpUntil([&] {
+            client->read(4096);
+            return client->state() == QAbstractSocket::UnconnectedState;
+        }));
+        // Lets the timed-out reply go while the network thread still runs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The cache's network manager goes with it, not with the application at exit.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QNetworkAccessManager *manager : managers())
+        EXPECT_TRUE(before.contains(manager));
 }
 
 TEST(ZQCache, OnlyHttpAndHttpsAreFetched)

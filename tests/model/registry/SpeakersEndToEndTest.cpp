@@ -506,14 +506,17 @@ TEST_F(SpeakersEndToEnd, AConnectionTheSpeakerEndsIsLoggedOnceAndRefusesCommands
     Peer &p = peer(8);
     const auto speaker = arrive({&p}).front();
     ASSERT_TRUE(p.fake.waitForRequests(kBurst.size()));
+    ASSERT_TRUE(speaker->isConnected());
+    bool closed = false;
     const QString log = [&] {
         testing::internal::CaptureStderr();
         p.fake.closeConnection();
-        waitFor([&] { return !speaker->isConnected(); });
+        closed = waitFor([&] { return !speaker->isConnected(); });
         speaker->performActionWithTemplateAndParams(kUICGetVolume);
         qm::test::drainQueues();
         return QString::fromStdString(testing::internal::GetCapturedStderr());
     }();
+    ASSERT_TRUE(closed) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("Connection to speaker Room 8 (127.0.0.8) ended")), 1) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("Speaker channel 127.0.0.8: command GetVolume refused")), 1) << log.toStdString();
 }

@@ -140,6 +140,26 @@ TEST_F(PacketLoop, CloseFromInsideTheReceiveThreadDoesNotWaitForItself)
     EXPECT_EQ(g_lost, 0); // closed by us, not lost
 }
 
+// A Close right after the start, often before the receive thread first runs, stops that thread;
+// it must not wake later, take the next connection of the same socket for its own and end it as
+// lost.
+TEST_F(PacketLoop, ACloseBeforeTheReceiveThreadRunsStopsItForGood)
+{
+    for (int round = 0; round < 50; ++round) {
+        ASSERT_EQ(socket.StartRecv(), 0) << round;
+        socket.Close();
+        ASSERT_EQ(socket.Init(&recordPacket), 1);
+        ASSERT_EQ(socket.Connect("127.0.0.1", fake.port(), 15), 0) << round;
+    }
+    ASSERT_EQ(socket.StartRecv(), 0);
+    ASSERT_TRUE(fake.waitForConnections(51));
+    fake.pushRaw(wire("a", 5));
+    ASSERT_TRUE(waitFor([] { return g_packets.size() == 1; }));
+    EXPECT_FALSE(socket.IsClosed());
+    std::lock_guard lock(g_mutex);
+    EXPECT_EQ(g_lost, 0);
+}
+
 TEST(ClientSocketConnect, NonBlockingConnect)
 {
     int closedPort;

@@ -1,6 +1,6 @@
 // The browsing bases: a page's empty-list cover, sorting and its source through the parent; the
-// page stack's pushing and popping, its control-panel answers, Add to queue of a library album
-// (real library source over a fake library) and the add-to-playlist sheet closed unchosen.
+// page stack's pushing and popping, its answers to a real control panel, Add to queue of a library
+// album (real library source over a fake library) and the add-to-playlist sheet closed unchosen.
 
 #include "ui/player/PlayerFixtures.h"
 
@@ -11,6 +11,7 @@
 #include "ui/platform/Anchors.h"
 #include "ui/platform/Tag.h"
 #include "ui/services/ZQBrowsingConstants.h"
+#include "ui/library/ZQControlPanelViewController.h"
 #include "ui/services/ZQStackedViewController.h"
 #include "ui/shell/ZQPlaylistsLink.h"
 #include "ui/widgets/TQVSheetManager.h"
@@ -247,6 +248,95 @@ TEST_F(PageStackTest, ControlPanelStateFollowsTheTopPagesTicks)
     EXPECT_EQ(stack.deleteButtonState(), 0u);
     // A page asks its stack.
     EXPECT_EQ(top->playControlButtonsState(), 0u);
+}
+
+// A page that searches, recording what the bar's field sent it.
+class SearchingPage : public ListPage, public ZQSearchProtocol
+{
+public:
+    void searchWithQuery(const QString &query) override { queries << query; }
+    void clearSearchState() override { ++clears; }
+    void refreshSearch() override { ++refreshes; }
+    QStringList queries;
+    int clears = 0;
+    int refreshes = 0;
+};
+
+// A stack whose view shows its own bar, as the service tabs do.
+class BarStack : public ZQStackedViewController
+{
+protected:
+    ZQControlPanelViewController::Buttons controlPanelButtons() const override
+    {
+        return ZQControlPanelViewController::Play | ZQControlPanelViewController::AddToQueue
+               | ZQControlPanelViewController::Search | ZQControlPanelViewController::Refresh;
+    }
+};
+
+TEST_F(PageStackTest, ItsOwnBarFollowsTheTopPageAndSendsItTheSearch)
+{
+    BarStack stack;
+    stack.loadViewIfNeeded();
+    stack.view()->resize(400, 300);
+    ZQControlPanelViewController *panel = stack.controlPanelViewController();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->playButton(), nullptr);
+    EXPECT_EQ(panel->deleteButton(), nullptr) << "only the buttons the stack names";
+    EXPECT_TRUE(stack.view()->isAncestorOf(panel->view()));
+
+    auto top = std::make_shared<SearchingPage>();
+    top->checks = false;
+    stack.pushItemViewController(top);
+    EXPECT_FALSE(top->view()->isAncestorOf(panel->view())) << "pages go below the bar";
+    EXPECT_EQ(top->controlPanelViewController(), panel) << "a page reaches its stack's bar";
+    EXPECT_EQ(panel->playButtonsState(), 1u) << "nothing ticked";
+    EXPECT_FALSE(panel->playButton()->isVisibleTo(stack.view()));
+    EXPECT_FALSE(panel->playButton()->isEnabled());
+
+    top->setSelectedItems({titled(QStringLiteral("a"))});
+    panel->updateState(); // what a page does after a tick
+    EXPECT_EQ(panel->playButtonsState(), 0u);
+    EXPECT_TRUE(panel->playButton()->isVisibleTo(stack.view()));
+    EXPECT_TRUE(panel->searchField()->isVisibleTo(stack.view())) << "a stack shows the search controls";
+
+    panel->searchField()->setText(QStringLiteral("jazz & <b>"));
+    panel->search();
+    EXPECT_EQ(top->queries, QStringList{QStringLiteral("jazz & <b>")});
+    panel->refreshButton()->click();
+    EXPECT_EQ(top->refreshes, 1);
+    panel->searchField()->setText(QString());
+    panel->search();
+    EXPECT_EQ(top->clears, 1) << "an empty field cancels";
+    EXPECT_EQ(top->queries.size(), 1);
+}
+
+TEST_F(PageStackTest, AGivenPanelIsAnsweredUntilTheStackGoesOrHandsItOn)
+{
+    ZQControlPanelViewController panel;
+    auto first = std::make_unique<ZQStackedViewController>();
+    first->loadViewIfNeeded();
+    first->setControlPanelViewController(&panel);
+    auto top = page();
+    first->pushItemViewController(top);
+    EXPECT_EQ(panel.playButtonsState(), 1u);
+    top->setSelectedItems({titled(QStringLiteral("a"))});
+    panel.updateState();
+    EXPECT_EQ(panel.playButtonsState(), 0u);
+
+    // A second stack takes the panel; the first letting go does not take it from the second.
+    ZQStackedViewController second;
+    second.loadViewIfNeeded();
+    second.setControlPanelViewController(&panel);
+    first->setControlPanelViewController(nullptr);
+    ASSERT_NE(panel.panelDelegate(), nullptr);
+    panel.updateState();
+    EXPECT_EQ(panel.playButtonsState(), 1u) << "the second stack, with no page ticked, answers";
+
+    first->setControlPanelViewController(&panel);
+    first.reset();
+    EXPECT_EQ(panel.panelDelegate(), nullptr) << "a stack that goes leaves no delegate behind";
+    panel.play();
+    panel.updateState();
 }
 
 // A sheet that never chooses, and a playlist store that records.

@@ -1,5 +1,6 @@
 // The generic category list's cell rules: the selected service (MelOn, Napster, Rhapsody) against
-// the entry's type ("7", "album", "radio", anything else), and what a drawn row shows.
+// the entry's type ("7", "album", "radio", anything else), and what a drawn row shows, following
+// the selected speaker's service.
 
 #include "ui/services/ServiceFixtures.h"
 
@@ -68,6 +69,51 @@ TEST_F(GenericCategoryListTest, RowsOfAPageShowTitlesAndNoViewForText)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->objectName(), QString(kZQCategoryImageCell));
     EXPECT_EQ(page.tableViewViewForTableColumn(page.contentTable(), nullptr, 7), nullptr) << "out of range";
+}
+
+// The page reads the service the selected speaker plays from, row by row, not its own source.
+class GenericCategorySpeakerTest : public qm::test::ServiceSpeakerTest
+{
+};
+
+TEST_F(GenericCategorySpeakerTest, RowsFollowTheSelectedSpeakersService)
+{
+    const auto melon = serviceSourceOf(speaker, ZQSourceIDMelon);
+    const auto napster = serviceSourceOf(speaker, ZQSourceIDNapster);
+    const auto rhapsody = serviceSourceOf(speaker, ZQSourceIDRhapsody);
+    ASSERT_TRUE(melon && napster && rhapsody);
+    ZQCPMCategoriesItemViewController page{QString(kZQSubContentTableView)};
+    page.loadViewConnections();
+    auto playlist = serviceItem(QStringLiteral("Top 100"), QStringLiteral("7"));
+    auto album = serviceItem(QStringLiteral("Blue"), QStringLiteral("album"));
+    album->setArtist(QStringLiteral("Joni"));
+    rhapsody->setCurrentRadioList({playlist, album});
+    page.setSource(rhapsody);
+    page.didReceiveMusicList(nullptr);
+    auto cellOf = [&](int row) {
+        return qobject_cast<ZQCustomImageTextCellView *>(page.tableViewViewForTableColumn(page.contentTable(), nullptr, row));
+    };
+    struct Case
+    {
+        std::shared_ptr<ZQCPMSource> selected;
+        QLatin1String playlistCell;
+        QLatin1String albumCell;
+    };
+    for (const Case &c : {Case{melon, kZQCategoryImageCell, kZQCategoryWithDescriptionCell},
+                          Case{napster, kZQCategoryCell, kZQCategoryWithDescriptionCell},
+                          Case{rhapsody, kZQCategoryCell, kZQCategoryCell}}) {
+        speaker->setSelectedCPMSource(c.selected);
+        ASSERT_NE(cellOf(0), nullptr);
+        EXPECT_EQ(cellOf(0)->objectName(), QString(c.playlistCell)) << c.selected->name().toStdString();
+        auto *albumCell = cellOf(1);
+        ASSERT_NE(albumCell, nullptr);
+        EXPECT_EQ(albumCell->objectName(), QString(c.albumCell)) << c.selected->name().toStdString();
+        if (c.albumCell == kZQCategoryWithDescriptionCell) {
+            auto *described = qobject_cast<ZQCustomImageWithDescriptionsTextCellView *>(albumCell);
+            ASSERT_TRUE(described && described->rightTextView());
+            EXPECT_EQ(described->rightTextView()->text(), QStringLiteral("Joni"));
+        }
+    }
 }
 
 } // namespace

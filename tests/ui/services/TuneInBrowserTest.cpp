@@ -1,13 +1,14 @@
 // The TuneIn browser end to end: the real TuneIn source of a fake speaker, its answers parsed by
 // the real handlers, commands decoded on the fake's side. Presets on opening, the Browse tree,
-// paging with the footer, drill-down, play and create-station, the playing mark, the menu,
-// dragging, and renders of each tab.
+// paging with the footer, drill-down, play and create-station, the playing mark, the menu, the
+// control bars of the tabs, dragging, and renders of each tab.
 
 #include "ui/services/ServiceFixtures.h"
 
 #include "model/content/ZQMixedMusicItem.h"
 #include "platform/Archive.h"
 #include "support/ui/RenderToPng.h"
+#include "ui/library/ZQControlPanelViewController.h"
 #include "ui/platform/DragTypes.h"
 #include "ui/services/ZQBrowsingConstants.h"
 #include "ui/services/ZQTuneInViewController.h"
@@ -179,7 +180,11 @@ TEST_F(TuneInBrowserTest, FooterPagesThroughTheListAndDisappearsAtTheEnd)
     ASSERT_EQ(page->contentTable()->numberOfRows(), 41);
     ASSERT_TRUE(page->contentTable()->tableViewFooter());
     EXPECT_EQ(topRow(page), 0) << "a first page starts at the top";
+    // The picture shows the footer row at the end of the list.
+    page->contentTable()->scrollToBottom();
+    processEvents();
     qm::test::renderToPng(window, QStringLiteral("tunein_footer"));
+    page->contentTable()->scrollToTop();
 
     fake().setAnswer("GetCurrentRadioList", tuneInListAnswer(40, 40, 95));
     page->footerClicked();
@@ -270,6 +275,41 @@ TEST_F(TuneInBrowserTest, PlayingMarkFollowsTheCurrentItemAndTheMenuNeedsAPlayab
     page->contentTable()->selectRowIndexes({4}, false);
     page->menuPlay();
     EXPECT_EQ(lastValues("SetPlaySelect"), (QStringList{"c4"}));
+}
+
+TEST_F(TuneInBrowserTest, TickedStationsBringThePlayButtonsAndPlayGoesToTheSpeaker)
+{
+    openBrowse(tuneInListAnswer(0, 6, 6));
+    ZQControlPanelViewController *panel = browse()->controlPanelViewController();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->playButton(), nullptr);
+    EXPECT_EQ(panel->searchField(), nullptr) << "Browse does not search";
+    EXPECT_EQ(rootPage()->controlPanelViewController(), panel);
+    EXPECT_EQ(panel->playButtonsState(), 1u);
+    EXPECT_FALSE(panel->playButton()->isVisible());
+
+    rootPage()->selectItem(2, false);
+    rootPage()->selectItem(4, true);
+    EXPECT_EQ(panel->playButtonsState(), 0u) << "a tick shows the play buttons";
+    EXPECT_TRUE(panel->playButton()->isVisible());
+    EXPECT_TRUE(panel->addToQueueButton()->isVisible());
+    const int plays = sentCount("SetPlaylistPlaybackControl");
+    panel->playButton()->click();
+    ASSERT_TRUE(waitSent(fake(), "SetPlaylistPlaybackControl", plays + 1)) << "the ticked stations are played";
+
+    rootPage()->selectItem(2, false);
+    rootPage()->selectItem(3, false);
+    rootPage()->selectItem(4, false);
+    EXPECT_EQ(panel->playButtonsState(), 1u) << "unticked again";
+
+    // The presets tab has its own bar; the search stack's has the field, which takes the focus.
+    ZQControlPanelViewController *following = root->favoritesVC()->controlPanelViewController();
+    ASSERT_NE(following, nullptr);
+    EXPECT_NE(following, panel);
+    ZQControlPanelViewController *search = root->searchVC()->controlPanelViewController();
+    ASSERT_TRUE(search && search->searchField());
+    EXPECT_EQ(search->searchField()->placeholder(), qm::localized("Search stations, shows, songs, artists"));
+    EXPECT_EQ(root->searchVC()->responderView(), search->searchField());
 }
 
 TEST_F(TuneInBrowserTest, ClockBrowsesAndOtherSpeakersChangeNothing)
