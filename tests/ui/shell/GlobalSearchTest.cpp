@@ -243,21 +243,24 @@ TEST_F(GlobalSearchTest, TheSentTextsAreTheGoldenOnes)
     const QString service = QString::fromStdString(texts(fake, "GlobalSearch").front());
     const QString serviceStamp = stampOf.match(service).captured(1);
     ASSERT_FALSE(serviceStamp.isEmpty()) << service.toStdString();
-    EXPECT_EQ(service, QStringLiteral("CPM?cmd=<name>GlobalSearch</name><p type=\"str_arr\" name=\"cpnames\"><item>TuneIn</item>"
-                                      "<item>Deezer</item></p><p type=\"str\" name=\"query\" val=\"a&amp;b&lt;&quot;c&apos;%2%4\"/>"
+    // The services in their region's order.
+    const QString goldenService = QStringLiteral("CPM?cmd=<name>GlobalSearch</name><p type=\"str_arr\" name=\"cpnames\"><item>Deezer</item>"
+                                      "<item>TuneIn</item></p><p type=\"str\" name=\"query\" val=\"a&amp;b&lt;&quot;c&apos;%2%4\"/>"
                                       "<p type=\"dec\" name=\"startindex\" val=\"0\"/><p type=\"dec\" name=\"listcount\" val=\"20\"/>"
                                       "<p type=\"str\" name=\"type\" val=\"song\"/><p type=\"str\" name=\"timestamp\" val=\"")
-                           + serviceStamp + QStringLiteral("\"/>"));
+                                  + serviceStamp + QStringLiteral("\"/>");
+    EXPECT_EQ(service.toStdString(), goldenService.toStdString());
 
     const QString servers = QString::fromStdString(texts(fake, "SearchUniversalQuery").front());
     const QString serverStamp = stampOf.match(servers).captured(1);
     ASSERT_FALSE(serverStamp.isEmpty()) << servers.toStdString();
-    EXPECT_EQ(servers, QStringLiteral("UIC?cmd=<name>SearchUniversalQuery</name><p type=\"dec\" name=\"devicecount\" val=\"0\"/>"
+    const QString goldenServers = QStringLiteral("UIC?cmd=<name>SearchUniversalQuery</name><p type=\"dec\" name=\"devicecount\" val=\"0\"/>"
                                       "<p type=\"str\" name=\"filter\" val=\"folder\"/><p type=\"str\" name=\"category\" val=\"all\"/>"
                                       "<p type=\"str\" name=\"query\" val=\"a&amp;b&lt;&quot;c&apos;%2%4\"/>"
                                       "<p type=\"dec\" name=\"liststartindex\" val=\"0\"/><p type=\"dec\" name=\"listcount\" val=\"30\"/>"
                                       "<p type=\"str\" name=\"timestamp\" val=\"")
-                           + serverStamp + QStringLiteral("\"/>"));
+                                  + serverStamp + QStringLiteral("\"/>");
+    EXPECT_EQ(servers.toStdString(), goldenServers.toStdString());
     clock.advance(std::chrono::seconds(20));
     pumpMainQueue();
 }
@@ -546,7 +549,7 @@ TEST_F(GlobalSearchTest, TheScopeMenuListsEverySource)
         titles << entry->text();
     ASSERT_EQ(titles.size(), 6) << titles.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(titles[0], qm::localized("COM_LFD_TXT_PRIMARY_SOURCE_ALL"));
-    EXPECT_EQ(titles.mid(1, 3), (QStringList{"TuneIn", "Deezer", "Spotify"}));
+    EXPECT_EQ(titles.mid(1, 3), (QStringList{"Deezer", "Spotify", "TuneIn"})) << "the region's order";
     EXPECT_EQ(titles[4], qm::localized("PC_APP_PENDING_STRING12"));
     EXPECT_EQ(titles[5], "Basement network st...");
     EXPECT_TRUE(menu->actions()[0]->icon().isNull());

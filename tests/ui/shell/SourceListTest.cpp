@@ -474,7 +474,8 @@ TEST_F(SourceMenuTest, ANewSetWithoutTheSpeakersServiceShowsTheLibrary)
     auto list = makeList();
     ASSERT_NE(active(menu), nullptr);
     EXPECT_EQ(active(menu)->className(), "ZQMyMacViewController");
-    EXPECT_EQ(browsersMade["ZQMyMacViewController"], before + 2);
+    // One for the list's This computer row, two by the browser area: the set's, then the nested choice's.
+    EXPECT_EQ(browsersMade["ZQMyMacViewController"], before + 3);
     EXPECT_EQ(active(menu), lastMade["ZQMyMacViewController"]) << "the nested choice's browser stays";
     EXPECT_EQ(speaker->selectedContentSource(), local.source);
     EXPECT_EQ(myMac.count(), 1);
