@@ -391,6 +391,59 @@
         <source>More</source>
         <translation>More</translation>
     </message>
+    <!-- source list, browser area, global search and terms window -->
+    <message id="PC_APP_MUSIC_SERVICES">
+        <source>Music services</source>
+        <translation>Music services</translation>
+    </message>
+    <message id="COM_NEARBY_DEVICES_KR_MULTI">
+        <source>Nearby devices</source>
+        <translation>Nearby devices</translation>
+    </message>
+    <message id="HTS_SID_OTHER_MUSIC_SOURCES">
+        <source>Other music sources</source>
+        <translation>Other music sources</translation>
+    </message>
+    <message id="COM_SID_CLOSE">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="COM_LFD_TXT_PRIMARY_SOURCE_ALL">
+        <source>All sources</source>
+        <translation>All sources</translation>
+    </message>
+    <message id="COM_SID_SEARCHING">
+        <source>Searching...</source>
+        <translation>Searching...</translation>
+    </message>
+    <message id="HTS_SID_NO_MATCHE_FOUND">
+        <source>No matches found</source>
+        <translation>No matches found</translation>
+    </message>
+    <message id="HTS_SID_STATION">
+        <source>Station</source>
+        <translation>Station</translation>
+    </message>
+    <message id="Play Album">
+        <source>Play Album</source>
+        <translation>Play Album</translation>
+    </message>
+    <message id="COM_TERMS_N_CONDITIONS">
+        <source>Terms and conditions</source>
+        <translation>Terms and conditions</translation>
+    </message>
+    <message id="COM_MAPP_I_AGREE">
+        <source>I agree</source>
+        <translation>I agree</translation>
+    </message>
+    <message id="COM_SID_DISAGREE">
+        <source>Disagree</source>
+        <translation>Disagree</translation>
+    </message>
+    <message id="COM_TV_DO_NOT_SHOW_AGAIN">
+        <source>Do not show again</source>
+        <translation>Do not show again</translation>
+    </message>
     <message id="No title">
         <source>No title</source>
         <translation>No title</translation>

@@ -5,6 +5,7 @@
 #include "ui/library/ZQLibraryContent.h"
 
 #include "mediahost/ZQLocalBrowseBridge.h"
+#include "model/content/ZQPlaylistsManager.h"
 #include "model/registry/ZQGroupsManager.h"
 #include "model/registry/ZQSearchDeviceManager.h"
 #include "model/registry/ZQSpeakersManager.h"
@@ -18,6 +19,7 @@
 #include "ui/platform/Appearance.h"
 #include "ui/platform/WindowNotifications.h"
 #include "ui/shell/ZQAppDelegate.h"
+#include "ui/shell/ZQPlaylistsManagerLink.h"
 #include "ui/shell/ZQShellComponents.h"
 
 #include <QApplication>
@@ -116,6 +118,9 @@ int runApplication(QApplication &app, const StartOptions &options)
     ZQLocalSourceLink::setShared(&ZQLocalSource::link());
     ZQLibraryContent::installContainerExpander();
     ZQOtherSourcesLink::setShared(&ZQOtherSourcesListManager::sharedInstance());
+    // The stored playlists, for the add-to-playlist menus and pop-up.
+    static ZQPlaylistsManagerLink playlistsLink(ZQPlaylistsManager::sharedInstance());
+    ZQPlaylistsLink::setShared(&playlistsLink);
     // The media server announces itself on the network: like the search, not on a smoke start
     // unless asked to.
     static DMSManagerLink dmsLink;
@@ -180,6 +185,7 @@ int runApplication(QApplication &app, const StartOptions &options)
     const int status = app.exec();
     // The players send what the user set last while their views, in the main window, still exist.
     playersManager.reset();
+    ZQPlaylistsLink::setShared(nullptr);
     return status;
 }
 

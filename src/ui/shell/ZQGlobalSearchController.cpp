@@ -605,7 +605,8 @@ QMenu *ZQGlobalSearchController::menuForRow(int row)
     playlists->addSeparator();
     if (ZQPlaylistsLink *link = ZQPlaylistsLink::shared()) {
         for (const auto &playlist : link->playlists()) {
-            QAction *entry = playlists->addAction(playlist.name);
+            // Plain text: a "&" in a playlist's name is no mnemonic.
+            QAction *entry = playlists->addAction(QString(playlist.name).replace(QLatin1Char('&'), QLatin1String("&&")));
             entry->setProperty(kPlaylistProperty, playlist.name);
             connect(entry, &QAction::triggered, this, [this, entry] { menuSelectPlaylist(entry); });
             entry->setEnabled(validateMenuItem(entry));

@@ -239,9 +239,7 @@ QString ZQSpeakerBarController::requestCPSearchXMLString(const QList<std::shared
     text += QStringLiteral("</p><p type=\"str\" name=\"query\" val=\"%1\"/><p type=\"dec\" name=\"startindex\" val=\"%2\"/>"
                            "<p type=\"dec\" name=\"listcount\" val=\"20\"/><p type=\"str\" name=\"type\" val=\"%3\"/>"
                            "<p type=\"str\" name=\"timestamp\" val=\"%4\"/>")
-                .arg(xml(query))
-                .arg(0)
-                .arg(getCategoryTabView(index), timeStamp);
+                .arg(xml(query), QStringLiteral("0"), getCategoryTabView(index), timeStamp);
     return text;
 }
 
@@ -255,10 +253,8 @@ QString ZQSpeakerBarController::requestDMSSearchXMLString(const QList<std::share
     text += QStringLiteral("<p type=\"str\" name=\"filter\" val=\"%1\"/><p type=\"str\" name=\"category\" val=\"%2\"/>"
                            "<p type=\"str\" name=\"query\" val=\"%3\"/><p type=\"dec\" name=\"liststartindex\" val=\"%4\"/>"
                            "<p type=\"dec\" name=\"listcount\" val=\"%5\"/><p type=\"str\" name=\"timestamp\" val=\"%6\"/>")
-                .arg(QStringLiteral("folder"), QStringLiteral("all"), xml(query))
-                .arg(0)
-                .arg(30)
-                .arg(timeStamp);
+                .arg(QStringLiteral("folder"), QStringLiteral("all"), xml(query), QStringLiteral("0"), QStringLiteral("30"),
+                     timeStamp);
     return text;
 }
 

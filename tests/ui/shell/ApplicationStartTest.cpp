@@ -9,6 +9,7 @@
 #include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/shell/ZQApplicationStart.h"
+#include "ui/shell/ZQPlaylistsManagerLink.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 
 #include <QApplication>
@@ -78,10 +79,12 @@ TEST(ApplicationStartNetns, ASmokeStartShowsTheRealMainWindowAfterTheSplashAndEn
     QImage shown;
     QString title;
     QRect titleArea, hintArea, paneArea;
+    bool storedPlaylistsInstalled = false;
     qm::shell::StartOptions options;
     options.smokeTest = true;
     options.smokeTestLimit = 60s;
     options.mainWindowShown = [&](QWidget *window) {
+        storedPlaylistsInstalled = dynamic_cast<ZQPlaylistsManagerLink *>(ZQPlaylistsLink::shared()) != nullptr;
         shown = window->grab().toImage();
         qm::test::renderToPng(window, "main-window-smoke-start");
         if (auto *label = window->findChild<QLabel *>(QStringLiteral("textField"))) {
@@ -103,6 +106,8 @@ TEST(ApplicationStartNetns, ASmokeStartShowsTheRealMainWindowAfterTheSplashAndEn
     ASSERT_FALSE(shown.isNull()) << "no main window came on screen";
     EXPECT_GE(clock.now() - started, 11s) << "the main window came before the splash ended";
     EXPECT_FALSE(title.isEmpty());
+    EXPECT_TRUE(storedPlaylistsInstalled) << "the add-to-playlist menus see no stored playlists";
+    EXPECT_EQ(ZQPlaylistsLink::shared(), nullptr) << "the link outlived the run";
 
     // Dark pane, white title and white hint text: what a user sees.
     ASSERT_FALSE(paneArea.isEmpty());

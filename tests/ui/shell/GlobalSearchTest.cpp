@@ -8,9 +8,12 @@
 #include "model/ZQRequestConstants.h"
 #include "model/content/ZQGlobalSearchManager.h"
 #include "model/content/ZQMusicItem.h"
+#include "model/content/ZQPlaylist.h"
+#include "model/content/ZQPlaylistsManager.h"
 #include "model/content/ZQQueuelist.h"
 #include "model/sources/ZQCPMSource.h"
 #include "model/sources/ZQDMSSource.h"
+#include "model/sources/ZQLocalSource.h"
 #include "model/sources/ZQSourceFactory.h"
 #include "platform/Resources.h"
 #include "support/FakeClock.h"
@@ -19,10 +22,14 @@
 #include "support/ui/RenderToPng.h"
 #include "ui/shell/ZQGlobalSearchController.h"
 #include "ui/shell/ZQPlaylistsLink.h"
+#include "ui/shell/ZQPlaylistsManagerLink.h"
 #include "ui/shell/ZQSpeakerBarController.h"
 
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace qm::test {
@@ -186,7 +193,11 @@ TEST_F(GlobalSearchTest, ASingleServiceScopeSendsFourRequestsNamingItAlone)
     bar.didSearchWithText(QStringLiteral("rock"));
     for (int i = 1; i <= 4; ++i) {
         ASSERT_TRUE(exactly(fake, QStringLiteral("GlobalSearch"), i));
-        clock.advance(std::chrono::milliseconds(1000));
+        if (i < 4) {
+            clock.advance(std::chrono::milliseconds(999));
+            EXPECT_TRUE(exactly(fake, QStringLiteral("GlobalSearch"), i));
+            clock.advance(std::chrono::milliseconds(1));
+        }
     }
     for (const auto &text : texts(fake, "GlobalSearch")) {
         EXPECT_NE(text.find("<item>Deezer</item>"), std::string::npos);
@@ -217,6 +228,43 @@ TEST_F(GlobalSearchTest, RequestTextsAreExactAndEscaped)
     EXPECT_EQ(ZQSpeakerBarController::scopeMenuPoint(QRect(100, 50, 1200, 800)), QPoint(100 + 1200 - 245, 50 + 80));
 }
 
+// What reaches the speaker: the golden texts with the search text escaped, a "%" in it untouched.
+TEST_F(GlobalSearchTest, TheSentTextsAreTheGoldenOnes)
+{
+    auto speaker = speakerWithSignedIn(1);
+    FakeSpeaker &fake = fakeOf(speaker);
+    ZQSpeakerBarController bar(&noClasses);
+    FakeClock clock;
+    bar.didSearchWithText(QStringLiteral(" a&b<\"c'%2%4 "));
+    ASSERT_TRUE(exactly(fake, QStringLiteral("GlobalSearch"), 1));
+    ASSERT_TRUE(exactly(fake, QStringLiteral("SearchUniversalQuery"), 1));
+    const QRegularExpression stampOf(QStringLiteral("name=\"timestamp\" val=\"([0-9]+)\""));
+
+    const QString service = QString::fromStdString(texts(fake, "GlobalSearch").front());
+    const QString serviceStamp = stampOf.match(service).captured(1);
+    ASSERT_FALSE(serviceStamp.isEmpty()) << service.toStdString();
+    // The services in their region's order.
+    const QString goldenService = QStringLiteral("CPM?cmd=<name>GlobalSearch</name><p type=\"str_arr\" name=\"cpnames\"><item>Deezer</item>"
+                                      "<item>TuneIn</item></p><p type=\"str\" name=\"query\" val=\"a&amp;b&lt;&quot;c&apos;%2%4\"/>"
+                                      "<p type=\"dec\" name=\"startindex\" val=\"0\"/><p type=\"dec\" name=\"listcount\" val=\"20\"/>"
+                                      "<p type=\"str\" name=\"type\" val=\"song\"/><p type=\"str\" name=\"timestamp\" val=\"")
+                                  + serviceStamp + QStringLiteral("\"/>");
+    EXPECT_EQ(service.toStdString(), goldenService.toStdString());
+
+    const QString servers = QString::fromStdString(texts(fake, "SearchUniversalQuery").front());
+    const QString serverStamp = stampOf.match(servers).captured(1);
+    ASSERT_FALSE(serverStamp.isEmpty()) << servers.toStdString();
+    const QString goldenServers = QStringLiteral("UIC?cmd=<name>SearchUniversalQuery</name><p type=\"dec\" name=\"devicecount\" val=\"0\"/>"
+                                      "<p type=\"str\" name=\"filter\" val=\"folder\"/><p type=\"str\" name=\"category\" val=\"all\"/>"
+                                      "<p type=\"str\" name=\"query\" val=\"a&amp;b&lt;&quot;c&apos;%2%4\"/>"
+                                      "<p type=\"dec\" name=\"liststartindex\" val=\"0\"/><p type=\"dec\" name=\"listcount\" val=\"30\"/>"
+                                      "<p type=\"str\" name=\"timestamp\" val=\"")
+                                  + serverStamp + QStringLiteral("\"/>");
+    EXPECT_EQ(servers.toStdString(), goldenServers.toStdString());
+    clock.advance(std::chrono::seconds(20));
+    pumpMainQueue();
+}
+
 TEST_F(GlobalSearchTest, LocalResultsAreStoredSilentlyOrAnnouncedForTheLocalScope)
 {
     fakes::FakeLocalLibrary library;
@@ -244,6 +292,8 @@ TEST_F(GlobalSearchTest, LocalResultsAreStoredSilentlyOrAnnouncedForTheLocalScop
 
 TEST_F(GlobalSearchTest, ResultsFromAWorkerThreadAreListedInSourceOrder)
 {
+    auto speaker = speakerWithSignedIn(0);
+    FakeSpeaker &fake = fakeOf(speaker);
     ZQGlobalSearchController page;
     page.view()->resize(500, 600);
     auto &store = ZQGlobalSearchManager::sharedInstance();
@@ -284,6 +334,8 @@ TEST_F(GlobalSearchTest, ResultsFromAWorkerThreadAreListedInSourceOrder)
     ASSERT_EQ(page.listArray().size(), 2);
     EXPECT_EQ(page.listArray()[1].item->title(), "a1");
     page.selectedTabChange(4);
+    for (const char *command : {"GlobalSearch", "SearchUniversalQuery", "Browse"})
+        EXPECT_TRUE(exactly(fake, QString::fromLatin1(command), 0)) << command << " sent on a tab change";
     EXPECT_TRUE(page.listArray().isEmpty());
     EXPECT_FALSE(page.searchingLabel()->isHidden());
     EXPECT_EQ(page.searchingLabel()->text(), qm::localized("HTS_SID_NO_MATCHE_FOUND"));
@@ -377,6 +429,7 @@ TEST_F(GlobalSearchTest, LocalItemsPlayAsOneSongPlaylistsWithEscapedTexts)
     EXPECT_NE(text.find("<![CDATA[50%=?&<]]>"), std::string::npos) << text;
     EXPECT_EQ(ZQGlobalSearchController::encodeString(QStringLiteral("50%=?&<")), "50%25%3D%3F%26%3C");
     EXPECT_EQ(text.find("a]]>b"), std::string::npos) << "the end marker is split";
+    EXPECT_NE(text.find("<![CDATA[a]]]]><![CDATA[>b]]>"), std::string::npos) << text;
 }
 
 TEST_F(GlobalSearchTest, TheRowMenuOfALocalSongAndItsPlaylists)
@@ -416,6 +469,107 @@ TEST_F(GlobalSearchTest, TheRowMenuOfALocalSongAndItsPlaylists)
 
     entries[3]->trigger(); // add to queue
     EXPECT_EQ(speaker->queuelist()->items().size(), 1);
+}
+
+// The row menu over the stored playlists, as the application installs them.
+TEST_F(GlobalSearchTest, StoredPlaylistsHoldingTheItemAreDisabledAndFilledByName)
+{
+    auto speaker = speakerWithSignedIn(0);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Defaults settings(folder.filePath(QStringLiteral("playlists.ini")));
+    ZQLocalSource::sharedLocalSource()->setIdentifier(QStringLiteral("uuid:this-computer"));
+    auto song = item(QStringLiteral("l1"), ZQSourceIDMyMac);
+    {
+        ZQPlaylistsManager manager(settings);
+        manager.addPlaylist(ZQPlaylist::playlistWithName(QStringLiteral("Mix"), ZQPlaylist::MusicItems{song}));
+        manager.addPlaylist(ZQPlaylist::playlistWithName(QStringLiteral("Run"), ZQPlaylist::Songs()));
+        ZQPlaylistsManagerLink link(manager);
+        ZQPlaylistsLink::setShared(&link);
+        auto uninstall = qScopeGuard([] { ZQPlaylistsLink::setShared(nullptr); });
+
+        const auto listed = link.playlists();
+        ASSERT_EQ(listed.size(), 2);
+        EXPECT_EQ(listed[0].songCount, 1);
+        ASSERT_NE(listed[0].firstSong, nullptr);
+        EXPECT_EQ(listed[0].firstSong->title(), "l1");
+        EXPECT_EQ(listed[1].firstSong, nullptr);
+        EXPECT_FALSE(link.canAddSong(0, song));
+        EXPECT_TRUE(link.canAddSong(1, song));
+        EXPECT_FALSE(link.canAddSong(2, song)) << "no such playlist";
+        EXPECT_EQ(link.addPlaylist(QStringLiteral("Walk")), 2);
+        EXPECT_EQ(link.addPlaylist(QStringLiteral("Walk")), 2) << "an equal playlist is not added twice";
+        EXPECT_EQ(link.contentFromSource(song), ZQMusicItemArray{song});
+
+        ZQGlobalSearchController page;
+        ZQGlobalSearchManager::sharedInstance().globalSearchMyMacResultDict()[QStringLiteral("song")] = {song};
+        page.addMyMacItemsToContentData();
+        page.searchListTableView()->selectRowIndexes({1}, false);
+        QMenu *menu = page.menuForRow(1);
+        ASSERT_NE(menu, nullptr);
+        const auto entries = menu->actions()[2]->menu()->actions();
+        ASSERT_EQ(entries.size(), 5);
+        EXPECT_EQ(entries[2]->text(), "Mix");
+        EXPECT_FALSE(entries[2]->isEnabled()) << "Mix holds the song";
+        EXPECT_TRUE(entries[3]->isEnabled());
+        // A playlist removed in front: "Run" still gets the song.
+        manager.deletePlaylistAtIndex(0);
+        entries[3]->trigger();
+        ASSERT_EQ(manager.playlists().size(), 2);
+        EXPECT_EQ(manager.playlists()[0]->songs().size(), 1);
+        EXPECT_TRUE(manager.playlists()[1]->songs().isEmpty());
+        QMenu *again = page.menuForRow(1);
+        EXPECT_FALSE(again->actions()[2]->menu()->actions()[2]->isEnabled()) << "Run holds the song now";
+    }
+    // Saved: a new manager over the same settings reads the song back.
+    ZQPlaylistsManager reread(settings);
+    ASSERT_EQ(reread.playlists().size(), 2);
+    EXPECT_EQ(reread.playlists()[0]->name(), "Run");
+    ASSERT_EQ(reread.playlists()[0]->songs().size(), 1);
+    EXPECT_EQ(reread.playlists()[0]->songs()[0]->musicItem()->title(), "l1");
+    ZQLocalSource::sharedLocalSource()->setIdentifier(QString());
+}
+
+// The scope menu: every source of the scope list, names cut, a server's icon stored on it once it
+// comes (here it cannot be loaded: the computer's icon).
+TEST_F(GlobalSearchTest, TheScopeMenuListsEverySource)
+{
+    auto speaker = speakerWithSignedIn(2);
+    auto servers = ZQSourceSet::sourceSet();
+    servers->insertSource(std::make_shared<ZQDMSSource>(QStringLiteral("This computer"), QStringLiteral("local")));
+    auto nas = std::make_shared<ZQDMSSource>(QStringLiteral("Basement network storage 2"), QStringLiteral("uuid:nas"));
+    servers->insertSource(nas);
+    speaker->setDmsSources(servers);
+    ZQSpeakerBarController bar(&noClasses);
+    bar.view()->resize(600, 60);
+
+    QMenu *menu = bar.getHiddenItems();
+    QStringList titles;
+    for (QAction *entry : menu->actions())
+        titles << entry->text();
+    ASSERT_EQ(titles.size(), 6) << titles.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(titles[0], qm::localized("COM_LFD_TXT_PRIMARY_SOURCE_ALL"));
+    EXPECT_EQ(titles.mid(1, 3), (QStringList{"Deezer", "Spotify", "TuneIn"})) << "the region's order";
+    EXPECT_EQ(titles[4], qm::localized("PC_APP_PENDING_STRING12"));
+    EXPECT_EQ(titles[5], "Basement network st...");
+    EXPECT_TRUE(menu->actions()[0]->icon().isNull());
+    EXPECT_FALSE(menu->actions()[4]->icon().isNull());
+    ASSERT_TRUE(pumpUntil([&] { return !nas->thumbnailImage().isNull(); }));
+    pumpMainQueue();
+    EXPECT_FALSE(menu->actions()[5]->icon().isNull());
+    for (int i = 0; i < menu->actions().size(); ++i)
+        EXPECT_EQ(menu->actions()[i]->data().toInt(), i);
+
+    menu->resize(menu->sizeHint());
+    ASSERT_FALSE(renderToPng(menu, QStringLiteral("global_search_scope_menu")).isEmpty());
+
+    // The server's entry: its icon beside the field, the label hidden.
+    menu->actions()[5]->trigger();
+    EXPECT_EQ(bar.selectedMenu(), 5);
+    EXPECT_TRUE(bar.allButtonText()->isHidden());
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(bar.selectedMenu(), 0);
+    EXPECT_FALSE(bar.allButtonText()->isHidden());
 }
 
 } // namespace qm::test

@@ -121,6 +121,7 @@ TEST_F(OtherMusicSourcesTest, DoubleClicksSwitchOrShowTheInputScreen)
     EXPECT_TRUE(ZQLoaderView::isLoaderViewPresentedOnView(grid.view()));
     ASSERT_TRUE(pumpUntil([&] { return !sent(fake, QStringLiteral("SetFunc")).empty(); }));
     EXPECT_EQ(sent(fake, QStringLiteral("SetFunc")).back().values, QStringList{QStringLiteral("aux")});
+    EXPECT_EQ(sent(fake, QStringLiteral("SetFunc")).size(), 1u) << "the Bluetooth tile sent nothing";
     EXPECT_EQ(inner.count(), 1);
     ASSERT_FALSE(renderToPng(grid.view(), QStringLiteral("inputs_grid")).isEmpty());
 

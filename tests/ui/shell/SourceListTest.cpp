@@ -195,6 +195,7 @@ protected:
     {
         classes.add(name, [this, name] {
             auto made = std::make_unique<RecordingBrowser>(name, &browsersMade[name]);
+            lastMade[name] = made.get();
             return made;
         });
     }
@@ -240,6 +241,7 @@ protected:
 
     ZQShellClassRegistry classes;
     std::map<QString, int> browsersMade;
+    std::map<QString, RecordingBrowser *> lastMade;
     std::shared_ptr<ZQDMSSource> nas;
     StaticOtherSources otherSources;
 };
@@ -343,6 +345,29 @@ TEST_F(SourceListTest, MoreExpandsAndControllersAreReusedAndAnnouncedOnChange)
         EXPECT_TRUE(second.contains(controller)) << "a listed source keeps its controller";
 }
 
+// The provider list counts as arrived only with two sources, one of them TuneIn.
+TEST_F(SourceListTest, WithoutTuneInThereIsNoServicesSection)
+{
+    const auto speaker = speakerWithServices();
+    const struct { const char *what; QStringList ids; bool loaded; } cases[] = {
+        {"TuneIn alone", {ZQSourceIDTuneIn}, false},
+        {"two services, no TuneIn", {ZQSourceIDDeezer, ZQSourceIDNapster}, false},
+        {"TuneIn and another", {ZQSourceIDTuneIn, ZQSourceIDDeezer}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto set = ZQSourceSet::sourceSet();
+        for (const QString &id : c.ids)
+            set->insertSource(service(id, id));
+        speaker->setCpmSources(set);
+        EXPECT_EQ(ZQSourceListViewController::cpListLoaded(speaker), c.loaded);
+        auto list = makeList();
+        ASSERT_FALSE(list->sourceArray().isEmpty());
+        EXPECT_EQ(list->sourceArray().front().text == qm::localized("PC_APP_MUSIC_SERVICES"), c.loaded);
+        EXPECT_EQ(list->moreRowNum() != -1, c.loaded);
+    }
+}
+
 TEST_F(SourceListTest, RendersCollapsedAndExpanded)
 {
     const auto speaker = speakerWithServices();
@@ -444,10 +469,14 @@ TEST_F(SourceMenuTest, ANewSetWithoutTheSpeakersServiceShowsTheLibrary)
     NotificationRecorder myMac({QString(kMyMacSelectedFromSourceList)});
     const auto deezer = speaker->cpmSources()->sourceWithIdentifier(ZQSourceIDDeezer);
     speaker->setSelectedCPMSource(std::dynamic_pointer_cast<ZQCPMSource>(deezer));
+    const int before = browsersMade["ZQMyMacViewController"];
     // The list is collapsed: Deezer has no controller in its set.
     auto list = makeList();
     ASSERT_NE(active(menu), nullptr);
     EXPECT_EQ(active(menu)->className(), "ZQMyMacViewController");
+    // One for the list's This computer row, two by the browser area: the set's, then the nested choice's.
+    EXPECT_EQ(browsersMade["ZQMyMacViewController"], before + 3);
+    EXPECT_EQ(active(menu), lastMade["ZQMyMacViewController"]) << "the nested choice's browser stays";
     EXPECT_EQ(speaker->selectedContentSource(), local.source);
     EXPECT_EQ(myMac.count(), 1);
     // The library browser made last by the nested choice is the one that stays.

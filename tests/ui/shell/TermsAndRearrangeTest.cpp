@@ -59,8 +59,11 @@ TEST_F(TermsWindowTest, AsksTheConsentAndKeepsTheDoNotShowAgainList)
         terms.termNConditionDoNotShowAgain(false);
         EXPECT_EQ(stored(), QStringList{"other"});
         EXPECT_TRUE(terms.disagreeButton()->isEnabled());
+        // Stored at every change, one entry however often it is ticked.
         terms.termNConditionDoNotShowAgain(true);
+        EXPECT_EQ(stored(), (QStringList{"other", "AA:BB:CC:00:00:51"}));
         terms.termNConditionDoNotShowAgain(false);
+        EXPECT_EQ(stored(), QStringList{"other"});
         terms.termNConditionDoNotShowAgain(true);
         EXPECT_EQ(stored(), (QStringList{"other", "AA:BB:CC:00:00:51"}));
         EXPECT_FALSE(terms.disagreeButton()->isEnabled());
