@@ -57,8 +57,8 @@ sqlite3 *readDb();
 void openReaders(sqlite3 *writer, const char *path);
 void closeReaders();
 // A count remembered under key for the snapshot this thread's read (ZLT_beginRead) holds:
-// false outside such a read, before it has read anything, or when the database has changed
-// since. Counts that do not depend on the request's values are worth remembering this way.
+// false outside such a read, or when the database has changed since. Counts that do not
+// depend on the request's values are worth remembering this way.
 bool snapshotCount(const std::string &key, int64_t &value);
 void rememberSnapshotCount(const std::string &key, int64_t value);
 

@@ -86,13 +86,18 @@ struct ThreadRead {
 };
 thread_local ThreadRead tRead;
 
-// The connection and data version of the snapshot this thread's read holds, once its
-// transaction has read something (a deferred BEGIN takes its snapshot at the first read).
+// The connection and data version of the snapshot this thread's read holds (a deferred BEGIN
+// has none before its first read: one is taken then).
 bool currentSnapshot(sqlite3 *&db, unsigned &version)
 {
     if (!tRead.connection || !tRead.connection->get())
         return false;
     db = tRead.connection->get();
+    if (sqlite3_txn_state(db, "main") == SQLITE_TXN_NONE) {
+        // the answer's first look-up: take the snapshot now, as that look-up would
+        Statement start(db, "PRAGMA schema_version");
+        start.step();
+    }
     if (sqlite3_txn_state(db, "main") != SQLITE_TXN_READ)
         return false;
     // read connections never write: the version moves only when another connection committed
