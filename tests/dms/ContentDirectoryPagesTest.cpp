@@ -159,6 +159,61 @@ TEST_F(ContentDirectoryPages, ReadsOfOneAnswerSeeOneSnapshot)
     EXPECT_EQ(sqlite3_get_autocommit(writer), 1);
 }
 
+TEST_F(ContentDirectoryPages, SongsInBothTablesWrittenAsTheirOwnLookUpReadsThem)
+{
+    sqlite3 *db = ZLT_GetCurDB(ZLT_DB_MAIN);
+    // M3 in both song tables with other fields in its second row, T1 only in the second table
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO itunes_tb SELECT * FROM audio_tb WHERE browseID = 'M3';"
+                           "UPDATE itunes_tb SET title = 'other', artist = 'Other';"
+                           "INSERT INTO itunes_tb SELECT * FROM audio_tb WHERE browseID = 'M5';"
+                           "UPDATE itunes_tb SET browseID = 'T1', title = 'only here' WHERE browseID = 'M5';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    for (const char *sort : {"", "+dc:title", "-dc:date"}) {
+        SCOPED_TRACE(sort);
+        for (int offset : {0, 30}) {
+            EXPECT_EQ(browse("songs", sort, offset, 30), perObject("songs", sort, offset, 30, "", true));
+            EXPECT_EQ(browse("F", sort, offset, 30), perObject("F", sort, offset, 30, "", true));
+        }
+    }
+    const std::string songs = browse("songs", "", 0, 50);
+    EXPECT_NE(songs.find("only here"), std::string::npos);
+    EXPECT_EQ(songs.find(">other<"), std::string::npos); // the first table's row stands for M3
+}
+
+TEST_F(ContentDirectoryPages, CountsOfOneSnapshotAreNotCarriedPastACommit)
+{
+    sqlite3 *db = ZLT_GetCurDB(ZLT_DB_MAIN);
+    const auto counts = [] {
+        return std::vector<uint64_t>{ZLT_getMaxChildCount("songs", "", nullptr),
+                                     ZLT_getMaxChildCount("F", "", nullptr),
+                                     static_cast<uint64_t>(ZLT_getContainerChildCount("songs")),
+                                     static_cast<uint64_t>(ZLT_getContainerChildCount("F")),
+                                     ZLT_getChildItemCount("songs", "", kSongs - 2, 30, "", nullptr),
+                                     ZLT_getChildItemCount("songs", "", kSongs + 5, 30, "", nullptr)};
+    };
+    const uint64_t n = kSongs;
+    ZLT_beginRead();
+    const std::vector<uint64_t> before = counts();
+    EXPECT_EQ(before, (std::vector<uint64_t>{n, n, n, n, ZLT_packChildCount(0, 2), 0}));
+    EXPECT_EQ(counts(), before);
+    ZLT_insertAudioRow(ZLT_DB_MAIN, "NEW", "F", "/m/new.mp3", "new", "audio/mpeg", ZLT_CLASS_AUDIO, 1, 1, "", "", "",
+                       "", "", 0, 0, 0, "", "", "", 0, 0, 0, "", 0, 0, "", 0, 0);
+    EXPECT_EQ(counts(), before); // still the snapshot the read began with
+    ZLT_endRead();
+    ZLT_beginRead();
+    EXPECT_EQ(counts(), (std::vector<uint64_t>{n + 1, n + 1, n + 1, n + 1, ZLT_packChildCount(0, 3), 0}));
+    ZLT_endRead();
+    // a song row of the container class is counted as a container, wherever the window falls
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE audio_tb SET classType = 19 WHERE browseID = 'NEW'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ZLT_beginRead();
+    EXPECT_EQ(ZLT_getChildItemCount("songs", "", 0, 100, "", nullptr), ZLT_packChildCount(1, n));
+    ZLT_endRead();
+    EXPECT_EQ(ZLT_getChildItemCount("songs", "", 0, 100, "", nullptr), ZLT_packChildCount(1, n));
+}
+
 TEST_F(ContentDirectoryPages, CommitsDuringBrowsesNeverTearAPage)
 {
     // Each commit renames every song and its resources to a new generation, as a rescan rewrites

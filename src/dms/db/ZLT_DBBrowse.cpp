@@ -3,6 +3,7 @@
 #include "dms/db/ZLT_DBInternal.h"
 #include "dms/debug/ZLT_Debug.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -101,10 +102,57 @@ int pageEnd(int rc, int rows, int pageSize)
 
 } // namespace
 
+namespace {
+
+uint32_t maxChildCount(const char *id, const char *criteria, const SearchCaps *caps);
+
+// The song view's rows: the same in every request on one snapshot.
+int64_t songCount()
+{
+    int64_t n = 0;
+    if (snapshotCount("songs", n))
+        return n;
+    Statement st(readDb(), kSongCount);
+    n = countOne(st);
+    rememberSnapshotCount("songs", n);
+    return n;
+}
+
+// Rows of the song view that are containers (normally none).
+int64_t songContainerCount()
+{
+    int64_t n = 0;
+    if (snapshotCount("song containers", n))
+        return n;
+    Statement st(readDb(), (std::string("SELECT COUNT(*) FROM ") + kSongView + " WHERE [classType] = :class").c_str());
+    st.integer(":class", ZLT_CLASS_CONTAINER);
+    n = countOne(st);
+    rememberSnapshotCount("song containers", n);
+    return n;
+}
+
+} // namespace
+
 uint32_t ZLT_getMaxChildCount(const char *id, const char *criteria, const SearchCaps *caps)
 {
     if (!validId(id) || !zelta_db)
         return 0;
+    if (hasText(criteria))
+        return maxChildCount(id, criteria, caps);
+    // without criteria the count depends on the id alone
+    const std::string key = std::string("max ") + id;
+    int64_t n = 0;
+    if (snapshotCount(key, n))
+        return static_cast<uint32_t>(n);
+    const uint32_t count = maxChildCount(id, criteria, caps);
+    rememberSnapshotCount(key, count);
+    return count;
+}
+
+namespace {
+
+uint32_t maxChildCount(const char *id, const char *criteria, const SearchCaps *caps)
+{
     if (const int category = ZLT_getKXDependTableIndex(id))
         return static_cast<uint32_t>(ZLT_getKXDependItemCountInContainer(category, -1, 0));
     if (const int category = ZLT_getKXDependTableIndexBySubContainer(id))
@@ -123,10 +171,8 @@ uint32_t ZLT_getMaxChildCount(const char *id, const char *criteria, const Search
         bindCondition(st, c);
         return static_cast<uint32_t>(countOne(st));
     }
-    if (strcmp(id, "songs") == 0) {
-        Statement st(readDb(), kSongCount);
-        return static_cast<uint32_t>(countOne(st));
-    }
+    if (strcmp(id, "songs") == 0)
+        return static_cast<uint32_t>(songCount());
     Statement st(readDb(), "SELECT COUNT(*) FROM (SELECT [browseID] FROM [container_tb] WHERE [parentID] = :id "
                            "UNION ALL SELECT [browseID] FROM [video_tb] WHERE [parentID] = :id "
                            "UNION ALL SELECT [browseID] FROM [audio_tb] WHERE [parentID] = :id "
@@ -135,6 +181,8 @@ uint32_t ZLT_getMaxChildCount(const char *id, const char *criteria, const Search
     st.text(":id", id);
     return static_cast<uint32_t>(countOne(st));
 }
+
+} // namespace
 
 uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, int pageSize, const char *criteria,
                                const SearchCaps *caps)
@@ -148,6 +196,16 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
         if (const int category = ZLT_getKXDependTableIndexBySubContainer(id))
             return ZLT_packChildCount(
                 0, static_cast<uint32_t>(ZLT_getKXDependItemCountInSubContainer(category, pageSize, offset, id)));
+    }
+    // Songs that are all items (or all containers) make up any window of the list alike,
+    // whatever its order: the window's size says it without stepping to the offset.
+    if (!hasText(criteria) && strcmp(id, "songs") == 0 && offset >= 0 && pageSize >= 0) {
+        const int64_t all = songCount();
+        const int64_t containers = songContainerCount();
+        if (containers == 0 || containers == all) {
+            const auto window = static_cast<uint32_t>(std::clamp<int64_t>(all - offset, 0, pageSize));
+            return containers == 0 ? ZLT_packChildCount(0, window) : ZLT_packChildCount(window, 0);
+        }
     }
     const std::string order = orderByClause(sortKey);
     Condition c;

@@ -238,17 +238,20 @@ int bindValue(sqlite3_stmt *stmt, int index, const Value &value)
     return sqlite3_bind_null(stmt, index);
 }
 
-std::string valuesClause(size_t rows, size_t columns, size_t firstRow)
+// Plain "?" parameters, bound by position: a statement of numbered names makes SQLite search
+// its name list for each new name, which grows with the square of the rows.
+std::string valuesClause(size_t rows, size_t columns)
 {
+    std::string row = "(";
+    for (size_t c = 0; c < columns; ++c)
+        row += c ? ",?" : "?";
+    row += ')';
     std::string sql = " VALUES ";
+    sql.reserve(sql.size() + rows * (row.size() + 1));
     for (size_t r = 0; r < rows; ++r) {
-        sql += r ? ",(" : "(";
-        for (size_t c = 0; c < columns; ++c) {
-            if (c)
-                sql += ',';
-            sql += ":r" + std::to_string(firstRow + r) + "c" + std::to_string(c);
-        }
-        sql += ')';
+        if (r)
+            sql += ',';
+        sql += row;
     }
     return sql;
 }
@@ -266,7 +269,7 @@ int insertSet(sqlite3 *db, const InsertSet &set, const char *stepErrorLine)
     int rc = SQLITE_OK;
     for (size_t first = 0; first < set.rows.size() && rc == SQLITE_OK; first += perStatement) {
         const size_t n = std::min(perStatement, set.rows.size() - first);
-        const std::string sql = std::string(set.head) + valuesClause(n, set.columns, 0);
+        const std::string sql = std::string(set.head) + valuesClause(n, set.columns);
         sqlite3_stmt *stmt = nullptr;
         rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
         if (rc != SQLITE_OK) {

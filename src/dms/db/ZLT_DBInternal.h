@@ -56,6 +56,11 @@ sqlite3 *readDb();
 // log) and before it closes (waits for the readers still running, after interrupting them).
 void openReaders(sqlite3 *writer, const char *path);
 void closeReaders();
+// A count remembered under key for the snapshot this thread's read (ZLT_beginRead) holds:
+// false outside such a read, or when the database has changed since. Counts that do not
+// depend on the request's values are worth remembering this way.
+bool snapshotCount(const std::string &key, int64_t &value);
+void rememberSnapshotCount(const std::string &key, int64_t value);
 
 // Logs the connection's error text with the given format ("SQL error: %s\n\n" and the like).
 void logError(sqlite3 *db, const char *format);

@@ -310,49 +310,39 @@ ZLT_AllContentsItemInfo *ZLT_getAllContentsItemInfos(const char *key)
     return info;
 }
 
-int ZLT_getItemInfos(ZLT_ItemInfo *record, const char *objectId, int classType)
+namespace {
+
+// Where ZLT_getItemInfos reads an object of a class, or null for a class it does not read.
+const char *itemSource(int classType, bool &song)
 {
-    const char *from = nullptr;
-    bool song = false;
+    song = false;
     switch (classType & 0xFF) {
     case ZLT_CLASS_VIDEO:
-        from = "[video_tb]";
-        break;
+        return "[video_tb]";
     case ZLT_CLASS_ITEM:
-        from = "[file_tb]";
-        break;
+        return "[file_tb]";
     case ZLT_CLASS_IMAGE:
-        from = "[image_tb]";
-        break;
+        return "[image_tb]";
     case ZLT_CLASS_AUDIO:
-        from = kSongSet;
         song = true;
-        break;
+        return kSongSet;
     default:
-        return -1;
+        return nullptr;
     }
-    if (!record || !objectId)
-        return 0;
-    const char *browseID = browseIdOf(objectId);
-    Debug_PrintTraceLow(ZLT_MODULE_DB, "ZLT_getItemInfos \tbrowseID:%s\n", objectId);
-    Debug_PrintTraceLow(ZLT_MODULE_DB, "browseID:%s\n", browseID);
+}
+
+std::string itemColumns(bool song)
+{
     std::string sql = "SELECT [browseID], [parentID], [fullPath], [title], [mimeType], [mediaType], [classType], "
                       "[size], [creDate], [ageLimit], [hit], [rating]";
     if (song)
         sql += ", [artist], [genre], [album], [year]";
-    sql += std::string(" FROM ") + from + " WHERE [browseID] = :id";
-    if (song)
-        sql += " GROUP BY [browseID]";
-    Statement st(readDb(), sql.c_str());
-    if (!st.ok())
-        return 0;
-    st.text(":id", browseID);
-    const int rc = st.step();
-    if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE)
-            logError(readDb(), "SQL sqlite3_step(stmt) error: %s\n");
-        return 0;
-    }
+    return sql;
+}
+
+// Fills record from the statement's current row; browseID is browseIdOf(objectId).
+void fillItem(ZLT_ItemInfo *record, const char *objectId, const char *browseID, const Statement &st, bool song)
+{
     const bool prefixed = browseID != objectId;
     if (prefixed) {
         copyField(record->objectId, sizeof record->objectId, objectId);
@@ -384,7 +374,97 @@ int ZLT_getItemInfos(ZLT_ItemInfo *record, const char *objectId, int classType)
         copyCol(record->album, st, 14);
         copyCol(record->year, st, 15);
     }
+}
+
+// Ids per statement of the look-up of many objects.
+constexpr size_t kIdsPerLookup = 500;
+
+} // namespace
+
+int ZLT_getItemInfos(ZLT_ItemInfo *record, const char *objectId, int classType)
+{
+    bool song = false;
+    const char *from = itemSource(classType, song);
+    if (!from)
+        return -1;
+    if (!record || !objectId)
+        return 0;
+    const char *browseID = browseIdOf(objectId);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "ZLT_getItemInfos \tbrowseID:%s\n", objectId);
+    Debug_PrintTraceLow(ZLT_MODULE_DB, "browseID:%s\n", browseID);
+    std::string sql = itemColumns(song) + " FROM " + from + " WHERE [browseID] = :id";
+    // a song in both song tables: the same row as the one-object look-up of many below
+    if (song)
+        sql += " GROUP BY [browseID]";
+    Statement st(readDb(), sql.c_str());
+    if (!st.ok())
+        return 0;
+    st.text(":id", browseID);
+    const int rc = st.step();
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE)
+            logError(readDb(), "SQL sqlite3_step(stmt) error: %s\n");
+        return 0;
+    }
+    fillItem(record, objectId, browseID, st, song);
     return 0;
+}
+
+void ZLT_getItemInfosOfObjects(ZLT_ItemInfo *const *records, const char *const *objectIds, const int *classTypes,
+                               int n)
+{
+    if (!records || !objectIds || !classTypes || n < 1)
+        return;
+    // the objects by the table they are read from, each browseID once
+    std::map<std::string, std::map<std::string, std::vector<int>>> bySource;
+    std::map<std::string, bool> isSong;
+    for (int i = 0; i < n; ++i) {
+        bool song = false;
+        const char *from = itemSource(classTypes[i], song);
+        if (!from || !records[i] || !objectIds[i])
+            continue;
+        bySource[from][browseIdOf(objectIds[i])].push_back(i);
+        isSong[from] = song;
+    }
+    for (const auto &[from, byId] : bySource) {
+        const bool song = isSong[from];
+        auto next = byId.begin();
+        while (next != byId.end()) {
+            std::vector<std::pair<const std::string *, const std::vector<int> *>> chunk;
+            for (; next != byId.end() && chunk.size() < kIdsPerLookup; ++next)
+                chunk.emplace_back(&next->first, &next->second);
+            std::string sql = itemColumns(song) + " FROM " + from + " WHERE [browseID] IN (";
+            for (size_t k = 0; k < chunk.size(); ++k)
+                sql += (k ? ", :id" : ":id") + std::to_string(k);
+            sql += ")";
+            if (song)
+                sql += " GROUP BY [browseID]";
+            Statement st(readDb(), sql.c_str());
+            if (!st.ok()) {
+                for (const auto &[id, indexes] : chunk)
+                    for (int i : *indexes)
+                        ZLT_getItemInfos(records[i], objectIds[i], classTypes[i]);
+                continue;
+            }
+            std::map<std::string, const std::vector<int> *> wanted;
+            for (size_t k = 0; k < chunk.size(); ++k) {
+                st.text((":id" + std::to_string(k)).c_str(), chunk[k].first->c_str());
+                wanted.emplace(*chunk[k].first, chunk[k].second);
+            }
+            int rc;
+            while ((rc = st.step()) == SQLITE_ROW) {
+                const char *browseID = col(st, 0);
+                const auto found = wanted.find(browseID ? browseID : "");
+                if (found == wanted.end())
+                    continue;
+                for (int i : *found->second)
+                    fillItem(records[i], objectIds[i], browseIdOf(objectIds[i]), st, song);
+                wanted.erase(found); // one row per object, as the single look-up reads
+            }
+            if (rc != SQLITE_DONE)
+                logError(readDb(), "SQL sqlite3_step(stmt) error: %s\n");
+        }
+    }
 }
 
 int ZLT_getContainerInfos(ZLT_ContainerInfo *record, const char *containerId)
@@ -445,7 +525,11 @@ int64_t ZLT_getContainerChildCount(const char *containerId)
 {
     if (!containerId)
         return 0;
-    int64_t count;
+    // the containers of a page ask for their counts on every request
+    const std::string key = std::string("children ") + containerId;
+    int64_t count = 0;
+    if (snapshotCount(key, count))
+        return count;
     const int named = ZLT_getKXDependTableIndex(containerId);
     const int sub = ZLT_getKXDependTableIndexBySubContainer(containerId);
     if (strcmp(containerId, "songs") == 0) {
@@ -460,6 +544,7 @@ int64_t ZLT_getContainerChildCount(const char *containerId)
         count = childrenByParent(containerId);
     }
     Debug_PrintTraceLow(ZLT_MODULE_DB, "SQL ZLT_getContainerChildCount: %d\n", static_cast<int>(count));
+    rememberSnapshotCount(key, count);
     return count;
 }
 

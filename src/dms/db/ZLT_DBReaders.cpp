@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zltdb {
@@ -25,6 +26,26 @@ struct ReaderPool {
     std::vector<sqlite3 *> idle;
     std::vector<sqlite3 *> busy;
 };
+
+// Counts a read connection worked out, with the data version of the snapshot they hold for.
+struct SnapshotCounts {
+    unsigned version = 0;
+    std::unordered_map<std::string, int64_t> values;
+};
+// A page's containers ask for their child counts on every request: a bounded memo suffices.
+constexpr size_t kMaxSnapshotCounts = 4096;
+
+struct CountMemo {
+    std::mutex mutex; // guards byConnection
+    std::unordered_map<sqlite3 *, SnapshotCounts> byConnection;
+};
+
+CountMemo &countMemo()
+{
+    // never destroyed, as the pool
+    static CountMemo *m = new CountMemo;
+    return *m;
+}
 
 ReaderPool &pool()
 {
@@ -49,6 +70,11 @@ sqlite3 *openReader(const std::string &path)
 
 void closeReader(sqlite3 *db)
 {
+    {
+        CountMemo &m = countMemo();
+        std::lock_guard lock(m.mutex);
+        m.byConnection.erase(db);
+    }
     forgetStatements(db);
     sqlite3_close_v2(db);
 }
@@ -60,7 +86,59 @@ struct ThreadRead {
 };
 thread_local ThreadRead tRead;
 
+// The connection and data version of the snapshot this thread's read holds (a deferred BEGIN
+// has none before its first read: one is taken then).
+bool currentSnapshot(sqlite3 *&db, unsigned &version)
+{
+    if (!tRead.connection || !tRead.connection->get())
+        return false;
+    db = tRead.connection->get();
+    if (sqlite3_txn_state(db, "main") == SQLITE_TXN_NONE) {
+        // the answer's first look-up: take the snapshot now, as that look-up would
+        Statement start(db, "PRAGMA schema_version");
+        start.step();
+    }
+    if (sqlite3_txn_state(db, "main") != SQLITE_TXN_READ)
+        return false;
+    // read connections never write: the version moves only when another connection committed
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK;
+}
+
 } // namespace
+
+bool snapshotCount(const std::string &key, int64_t &value)
+{
+    sqlite3 *db = nullptr;
+    unsigned version = 0;
+    if (!currentSnapshot(db, version))
+        return false;
+    CountMemo &m = countMemo();
+    std::lock_guard lock(m.mutex);
+    const auto conn = m.byConnection.find(db);
+    if (conn == m.byConnection.end() || conn->second.version != version)
+        return false;
+    const auto found = conn->second.values.find(key);
+    if (found == conn->second.values.end())
+        return false;
+    value = found->second;
+    return true;
+}
+
+void rememberSnapshotCount(const std::string &key, int64_t value)
+{
+    sqlite3 *db = nullptr;
+    unsigned version = 0;
+    if (!currentSnapshot(db, version))
+        return;
+    CountMemo &m = countMemo();
+    std::lock_guard lock(m.mutex);
+    SnapshotCounts &counts = m.byConnection[db];
+    if (counts.version != version || counts.values.size() >= kMaxSnapshotCounts) {
+        counts.values.clear();
+        counts.version = version;
+    }
+    counts.values[key] = value;
+}
 
 sqlite3 *readDb()
 {

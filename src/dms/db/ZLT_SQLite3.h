@@ -358,6 +358,10 @@ int ZLT_getAllContentsCount(const char *key);
 ZLT_AllContentsItemInfo *ZLT_getAllContentsItemInfos(const char *key);
 
 int ZLT_getItemInfos(ZLT_ItemInfo *record, const char *objectId, int classType);
+// ZLT_getItemInfos for n objects in one look-up per table: records[i] ends as
+// ZLT_getItemInfos(records[i], objectIds[i], classTypes[i]) leaves it.
+void ZLT_getItemInfosOfObjects(ZLT_ItemInfo *const *records, const char *const *objectIds, const int *classTypes,
+                               int n);
 int ZLT_getContainerInfos(ZLT_ContainerInfo *record, const char *containerId);
 int64_t ZLT_getContainerChildCount(const char *containerId);
 int ZLT_getContainerType(const char *containerId);

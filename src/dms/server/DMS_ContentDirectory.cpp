@@ -213,15 +213,31 @@ void writePage(std::vector<ZLT_ContainerInfo *> &containers, std::vector<ZLT_Ite
     ZLT_ResInfo **resources =
         items.empty() ? nullptr
                       : ZLT_getResInfosOfObjects(ids.data(), static_cast<int>(ids.size()), counts.data(), &total);
+    // The items' own rows in one look-up too, read as each item's own look-up reads them.
+    std::vector<ZLT_ItemInfo *> rows = zeroedRecords<ZLT_ItemInfo>(items.size());
+    std::vector<int> classes;
+    for (ZLT_ItemInfo *i : items)
+        classes.push_back(i->classType);
+    const bool rowsRead = !items.empty() && allAllocated(rows);
+    if (rowsRead)
+        ZLT_getItemInfosOfObjects(rows.data(), ids.data(), classes.data(), static_cast<int>(items.size()));
     int first = 0;
     for (size_t n = 0; n < items.size(); ++n) {
         const ZLT_ItemInfo *i = items[n];
         const ItemResources own = {resources ? resources + first : nullptr, counts[n]};
         first += counts[n];
         const char *parent = extend || parentOverride ? (parentOverride ? parentOverride : i->parentID) : nullptr;
-        const int rc = writeItemById(i->objectId, parent, i->classType, doc, resources ? &own : nullptr);
+        int rc;
+        if (rowsRead) {
+            const uint32_t before = doc->length;
+            rc = finishObject(doc, before, writeItem(doc, i->objectId, *rows[n], parent, i->classType,
+                                                     resources ? &own : nullptr));
+        } else {
+            rc = writeItemById(i->objectId, parent, i->classType, doc, resources ? &own : nullptr);
+        }
         *written += rc == 0 ? 1 : 0;
     }
+    freeRecords(rows);
     if (resources)
         ZLT_freeResInfos(total, resources);
 }
