@@ -47,7 +47,7 @@ void ZQLocalSourceStackedViewController::loadView()
 {
     ZQStackedViewController::loadView();
     QWidget *root = view();
-    m_controlPanel = std::make_unique<ZQControlPanelViewController>();
+    m_controlPanel = std::make_unique<ZQControlPanelViewController>(controlPanelButtons());
     m_controlPanel->setPanelDelegate(m_panelDelegate.get());
     // The bar above the pages, in the stack's own fill grid.
     auto *frame = new QWidget;

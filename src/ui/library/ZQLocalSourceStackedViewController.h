@@ -23,6 +23,11 @@ public:
 
 protected:
     void setTitle(const QString &title) { m_title = title; }
+    // The buttons the stack's bar is made with; a tab leaves out those it has no use for.
+    virtual ZQControlPanelViewController::Buttons controlPanelButtons() const
+    {
+        return ZQControlPanelViewController::AllButtons;
+    }
     void loadView() override;
     // Toast over the stack's window.
     void showToast(const QString &message) const;
