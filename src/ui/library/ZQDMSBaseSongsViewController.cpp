@@ -298,7 +298,7 @@ void ZQDMSBaseSongsViewController::loadViewConnections()
     };
     table->keySelectionAction = [self] {
         if (self)
-            self->updateItemsSelection();
+            self->mirrorTableSelection(false);
     };
     table->dropAction = [self](const QObject *source, const QMimeData *data, int row) {
         return self && self->tableViewAcceptDrop(source, data, row < 0 ? -1 : self->m_controller->correctedRow(row));
@@ -465,6 +465,11 @@ void ZQDMSBaseSongsViewController::setItemsSelected(bool selected)
 
 void ZQDMSBaseSongsViewController::updateItemsSelection()
 {
+    mirrorTableSelection(true);
+}
+
+void ZQDMSBaseSongsViewController::mirrorTableSelection(bool reloadRows)
+{
     auto *table = songsTable();
     if (!table || m_updatingSelection)
         return;
@@ -497,7 +502,11 @@ void ZQDMSBaseSongsViewController::updateItemsSelection()
     updateHeaderCheckBox();
     if (ZQControlPanelLink *panel = controlPanelViewController())
         panel->updateState();
-    table->reloadDataWithPreservedSelection();
+    // A keyboard move keeps the table's rows: a reload would lose the anchor of a Shift range.
+    if (reloadRows)
+        table->reloadDataWithPreservedSelection();
+    else
+        table->viewport()->update();
     m_updatingSelection = false;
 }
 

@@ -122,6 +122,7 @@ protected:
     std::shared_ptr<ZQSectionedTableViewController> tableController() const { return m_controller; }
 
 private:
+    void mirrorTableSelection(bool reloadRows);
     void selectItemIndexes(const QList<int> &indexes);
     bool isSelectedItemIndex(int index) const;
     QWidget *cellForColumn(const QString &identifier);

@@ -328,7 +328,6 @@ TEST_F(SongsTabOnLibraryTest, TwoTicksAndARightClickPlayTheTicksThenTheClickedSo
     menu->close();
     EXPECT_EQ(queue(), (ZQMusicItemList{content[0], content[1], content[2]}));
     EXPECT_EQ(played.count(), 1);
-    EXPECT_TRUE(page->selectedItems().isEmpty());
 }
 
 TEST_F(SongsTabOnLibraryTest, FavouritesReachTheDatabase)

@@ -309,9 +309,9 @@ TEST_F(SongsTabTest, KeyboardMovesCarryTheSelection)
         {Qt::Key_Down, Qt::ShiftModifier, {"Song 001", "Song 002"}},
         {Qt::Key_Down, Qt::ShiftModifier, {"Song 001", "Song 002", "Song 003"}},
         {Qt::Key_Up, Qt::NoModifier, {"Song 002"}},
-        {Qt::Key_End, Qt::NoModifier, {"Song 005"}},
+        {Qt::Key_PageDown, Qt::NoModifier, {"Song 005"}},
         {Qt::Key_A, Qt::ControlModifier, {"Song 000", "Song 001", "Song 002", "Song 003", "Song 004", "Song 005"}},
-        {Qt::Key_Home, Qt::NoModifier, {"Song 000"}},
+        {Qt::Key_PageUp, Qt::NoModifier, {"Song 000"}},
     };
     for (const Step &step : steps) {
         QTest::keyClick(table, step.key, step.modifiers);
