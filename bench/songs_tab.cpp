@@ -2,7 +2,7 @@
 // shared folder: small tagged MP3 files written below a scratch folder, walked, read with TagLib
 // and stored by the media-server host, then read back through the local-browse bridge. Measured:
 // the time to load the whole list into the tab, to show it, and to scroll it page by page; the
-// memory the loaded tab takes; and the widgets it made (never one per row).
+// heap the loaded tab takes; and the widgets it made (never one per row).
 //
 // Set QM_BENCH_LIBRARY_DIR to write the files to (or reuse them from) a folder that stays.
 
@@ -17,10 +17,11 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <malloc.h>
 
 namespace {
 
@@ -38,13 +39,11 @@ QApplication &application()
     return *app;
 }
 
-long residentKiB()
+// Heap in use: the registration before the tab leaves freed pages behind that the tab reuses, so the
+// resident size would not show what the tab takes.
+long heapInUseKiB()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+    return long(mallinfo2().uordblks / 1024);
 }
 
 int countMusicFiles(const QString &folder)
@@ -125,9 +124,9 @@ void BM_LoadSongsTab(benchmark::State &state)
 {
     if (!prepare(state))
         return;
-    const long before = residentKiB();
+    const long before = heapInUseKiB();
     auto kept = makeTab();
-    state.counters["loaded_tab_KiB"] = double(residentKiB() - before);
+    state.counters["loaded_tab_heap_KiB"] = double(heapInUseKiB() - before);
     state.counters["songs"] = double(kept->contentItems().size());
     if (kept->contentItems().size() != kSongs)
         state.SkipWithError("the tab does not list every registered song");
