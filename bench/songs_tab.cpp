@@ -1,15 +1,27 @@
-// The Songs tab over a library of 10,000 songs: the time to load the whole list into the tab,
-// to show it and to scroll it page by page, the memory the loaded tab takes, and the widgets it
-// made (never one per row).
+// The Songs tab over a library of 10,000 songs registered the way the application registers a
+// shared folder: small tagged MP3 files written below a scratch folder, walked, read with TagLib
+// and stored by the media-server host, then read back through the local-browse bridge. Measured:
+// the time to load the whole list into the tab, to show it, and to scroll it page by page; the
+// heap the loaded tab takes; and the widgets it made (never one per row).
+//
+// Set QM_BENCH_LIBRARY_DIR to write the files to (or reuse them from) a folder that stays.
 
-#include "fakes/FakeLocalLibrary.h"
+#include "mediahost/ZELTA_MAC_DMS_Lib.h"
+#include "mediahost/ZLT_HTTP_Interface.h"
+#include "mediahost/ZQLocalBrowseBridge.h"
+#include "support/media/MusicLibrary.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <malloc.h>
 
 namespace {
 
@@ -27,25 +39,70 @@ QApplication &application()
     return *app;
 }
 
-long residentKiB()
+// Heap in use: the registration before the tab leaves freed pages behind that the tab reuses, so the
+// resident size would not show what the tab takes.
+long heapInUseKiB()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+    return long(mallinfo2().uordblks / 1024);
 }
 
-qm::fakes::FakeLocalLibrary &library()
+int countMusicFiles(const QString &folder)
 {
-    static qm::fakes::FakeLocalLibrary *made = [] {
-        auto *fake = new qm::fakes::FakeLocalLibrary;
-        for (int i = 0; i < kSongs; ++i)
-            fake->addSong(QStringLiteral("Song %1").arg(i), QStringLiteral("Artist %1").arg(i % 300),
-                          QStringLiteral("Album %1").arg(i % 900));
-        return fake;
+    int n = 0;
+    QDirIterator it(folder, {QStringLiteral("*.mp3")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+// The library, registered once per run; the seconds the registration took, or a negative number
+// when it failed.
+double registeredLibrary()
+{
+    static const double seconds = [] {
+        static QTemporaryDir scratch;
+        const QByteArray keep = qgetenv("QM_BENCH_LIBRARY_DIR");
+        const QString folder = keep.isEmpty() ? scratch.path() + QStringLiteral("/Music") : QString::fromLocal8Bit(keep);
+        if (countMusicFiles(folder) != kSongs) {
+            QDir(folder).removeRecursively();
+            qm::test::media::MusicLibraryOptions options;
+            options.files = kSongs;
+            if (qm::test::media::writeMusicLibrary(folder, options).size() != kSongs)
+                return -1.0;
+        }
+        // The database and thumbnails go below a home of the benchmark's own.
+        const QString home = scratch.path() + QStringLiteral("/home");
+        qputenv("HOME", home.toUtf8());
+        qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+        ZELTA_MAC_DMS_Lib &facade = ZELTA_MAC_DMS_Lib::sharedInstance();
+        facade.ZLT_DMS_SetRegisterContentType(1);
+        if (ZLT_Check_DBOpen(facade.generateDBfilePath().toUtf8().constData()) != 0)
+            return -1.0;
+        ZLT_HTTP_dbDropMac(ZLT_DB_MAIN);
+        facade.ZLT_DMS_SetMediaPathList({QUrl::fromLocalFile(folder + QLatin1Char('/'))});
+        QElapsedTimer timer;
+        timer.start();
+        facade.addedUserFolderDatasOnly();
+        const double took = double(timer.nsecsElapsed()) / 1e9;
+        ZQLocalBrowseBridge::installShared();
+        return took;
     }();
-    return *made;
+    return seconds;
+}
+
+bool prepare(benchmark::State &state)
+{
+    application();
+    const double seconds = registeredLibrary();
+    if (seconds < 0) {
+        state.SkipWithError("could not write or register the library");
+        return false;
+    }
+    state.counters["register_s"] = seconds;
+    return true;
 }
 
 std::shared_ptr<ZQMyMacSongsStackedViewController> makeTab()
@@ -56,46 +113,74 @@ std::shared_ptr<ZQMyMacSongsStackedViewController> makeTab()
     return stack;
 }
 
+QScrollBar *verticalBarOf(const std::shared_ptr<ZQMyMacSongsStackedViewController> &stack)
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(stack->responderView());
+    return area ? area->verticalScrollBar() : nullptr;
+}
+
+// Loading: the tab made and its page filled with every song from the database.
 void BM_LoadSongsTab(benchmark::State &state)
 {
-    application();
-    library();
-    const long before = residentKiB();
+    if (!prepare(state))
+        return;
+    const long before = heapInUseKiB();
+    auto kept = makeTab();
+    state.counters["loaded_tab_heap_KiB"] = double(heapInUseKiB() - before);
+    state.counters["songs"] = double(kept->contentItems().size());
+    if (kept->contentItems().size() != kSongs)
+        state.SkipWithError("the tab does not list every registered song");
     for (auto _ : state) {
         auto stack = makeTab();
         benchmark::DoNotOptimize(stack->contentItems().size());
     }
-    auto kept = makeTab();
-    state.counters["loaded_tab_KiB"] = double(residentKiB() - before);
-    state.counters["songs"] = double(kept->contentItems().size());
 }
 
-void BM_ShowAndScrollSongsTab(benchmark::State &state)
+// Showing: a loaded tab shown and drawn for the first time.
+void BM_ShowSongsTab(benchmark::State &state)
 {
-    application();
-    library();
+    if (!prepare(state))
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto stack = makeTab();
+        state.ResumeTiming();
+        stack->view()->show();
+        stack->view()->repaint();
+        QApplication::processEvents();
+        state.PauseTiming();
+        stack.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// Scrolling: one page down per iteration (back to the top at the end), drawn each time.
+void BM_PageScrollSongsTab(benchmark::State &state)
+{
+    if (!prepare(state))
+        return;
     auto stack = makeTab();
     const auto widgetsBefore = QApplication::allWidgets().size();
     stack->view()->show();
     QApplication::processEvents();
-    state.counters["widgets_shown"] = double(QApplication::allWidgets().size() - widgetsBefore);
-    QScrollBar *bar = stack->responderView() ? static_cast<QAbstractScrollArea *>(stack->responderView())->verticalScrollBar()
-                                             : nullptr;
-    if (!bar) {
-        state.SkipWithError("no table");
+    const auto widgetsShown = QApplication::allWidgets().size();
+    QScrollBar *bar = verticalBarOf(stack);
+    if (!bar || bar->maximum() <= 0) {
+        state.SkipWithError("no scrolling table");
         return;
     }
-    long pages = 0;
     for (auto _ : state) {
         bar->setValue(bar->value() + bar->pageStep() > bar->maximum() ? 0 : bar->value() + bar->pageStep());
         stack->responderView()->repaint();
-        ++pages;
     }
-    state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
-    state.counters["widgets_added_scrolling"] = double(QApplication::allWidgets().size() - widgetsBefore);
+    state.counters["pages_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["widgets_shown"] = double(widgetsShown - widgetsBefore);
+    state.counters["widgets_added_scrolling"] = double(QApplication::allWidgets().size() - widgetsShown);
 }
 
 } // namespace
 
-BENCHMARK(BM_LoadSongsTab)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShowAndScrollSongsTab)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadSongsTab)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShowSongsTab)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PageScrollSongsTab)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "ui/library/ZQControlPanelViewController.h"
+#include "ui/platform/Anchors.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/DragTypes.h"
 #include "ui/services/ZQBrowsingConstants.h"
@@ -22,11 +23,11 @@
 #include <QApplication>
 #include <QDrag>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -39,6 +40,10 @@ public:
     std::function<void(int row, Qt::KeyboardModifiers modifiers)> clickAction;
     std::function<bool(const QList<int> &rows, QMimeData *data)> writeRows;
     std::function<QImage(int row)> dragImage;
+    // The selection changed by the keyboard (arrows, page keys, select all).
+    std::function<void()> keySelectionAction;
+    // A drop of music items on a row (-1: below the rows); true when the page took it.
+    std::function<bool(const QObject *source, const QMimeData *data, int row)> dropAction;
 
     using ZQMusicItemsTableView::ZQMusicItemsTableView;
 
@@ -84,9 +89,24 @@ protected:
             clickAction(row, event->modifiers());
     }
 
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QList<int> before = selectedRowIndexes();
+        ZQMusicItemsTableView::keyPressEvent(event);
+        if (keySelectionAction && selectedRowIndexes() != before)
+            keySelectionAction();
+    }
+
     void dragEnterEvent(QDragEnterEvent *event) override { acceptFromInside(event); }
     void dragMoveEvent(QDragMoveEvent *event) override { acceptFromInside(event); }
-    void dropEvent(QDropEvent *event) override { event->ignore(); }
+    void dropEvent(QDropEvent *event) override
+    {
+        const int row = rowAtPoint(event->position().toPoint());
+        if (dropAction && dropAction(event->source(), event->mimeData(), row))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
 
 private:
     void acceptFromInside(QDropEvent *event)
@@ -221,13 +241,12 @@ QString ZQDMSBaseSongsViewController::textForColumn(const QString &identifier, c
 void ZQDMSBaseSongsViewController::loadView()
 {
     auto *view = new ZQCustomColorView;
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
     auto *table = new ZQLibrarySongsTableView(view);
     table->setObjectName(QStringLiteral("musicItemsTable"));
     for (const Column &c : tableColumns())
         table->addTableColumn(c.identifier, c.identifier == kSongNumberIdentifier ? c.identifier : QString(), c.width);
-    column->addWidget(table);
+    // In the view's fill grid, so that the empty-list cover lies over the table, not below it.
+    qm::ui::fill(view, table);
     setView(view);
     setMusicItemsTable(table);
 
@@ -277,6 +296,13 @@ void ZQDMSBaseSongsViewController::loadViewConnections()
     };
     table->writeRows = [self](const QList<int> &rows, QMimeData *data) {
         return self && self->tableViewWriteRowsWithIndexes(rows, data);
+    };
+    table->keySelectionAction = [self] {
+        if (self)
+            self->mirrorTableSelection(false);
+    };
+    table->dropAction = [self](const QObject *source, const QMimeData *data, int row) {
+        return self && self->tableViewAcceptDrop(source, data, row < 0 ? -1 : self->m_controller->correctedRow(row));
     };
     table->dragImage = [self](int row) {
         const auto item = self ? zqMusicItemAt(self->contentItems(), self->m_controller->correctedRow(row)) : nullptr;
@@ -440,6 +466,11 @@ void ZQDMSBaseSongsViewController::setItemsSelected(bool selected)
 
 void ZQDMSBaseSongsViewController::updateItemsSelection()
 {
+    mirrorTableSelection(true);
+}
+
+void ZQDMSBaseSongsViewController::mirrorTableSelection(bool reloadRows)
+{
     auto *table = songsTable();
     if (!table || m_updatingSelection)
         return;
@@ -472,7 +503,11 @@ void ZQDMSBaseSongsViewController::updateItemsSelection()
     updateHeaderCheckBox();
     if (ZQControlPanelViewController *panel = controlPanelViewController())
         panel->updateState();
-    table->reloadDataWithPreservedSelection();
+    // A keyboard move keeps the table's rows: a reload would lose the anchor of a Shift range.
+    if (reloadRows)
+        table->reloadDataWithPreservedSelection();
+    else
+        table->viewport()->update();
     m_updatingSelection = false;
 }
 
@@ -711,6 +746,17 @@ QMenu *ZQDMSBaseSongsViewController::tableViewMenuForRows(ZQSectionedTableView *
     if (!zqMusicItemAt(contentItems(), m_controller->correctedRow(row)))
         return nullptr;
     return viewMenu();
+}
+
+bool ZQDMSBaseSongsViewController::tableViewAcceptDrop(const QObject *source, const QMimeData *data, int itemIndex)
+{
+    // Only our own drags: anything from another program is refused before it is decoded.
+    if (!qm::ui::acceptsDropFromInside(source, data, qm::ui::generalDragMimeType()))
+        return false;
+    const auto items = musicItemsFromDragData(data);
+    if (!items || items->isEmpty())
+        return false;
+    return acceptDroppedItems(*items, itemIndex);
 }
 
 bool ZQDMSBaseSongsViewController::tableViewWriteRowsWithIndexes(const QList<int> &rows, QMimeData *data) const

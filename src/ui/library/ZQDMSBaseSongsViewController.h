@@ -4,8 +4,8 @@
 // sorting by column, multiple selection with shift ranges anchored at the last ticked box, the
 // "more" footer row, double-click to play one song, and dragging rows out.
 //
-// Selection. `selectedItems` mirrors the rows the user chose by click, box or select-all; the
-// boxes show it. A right click selects its row in the table without changing selectedItems, so
+// Selection. `selectedItems` mirrors the rows the user chose by click, box, select-all or the
+// keyboard (arrows, page keys, Shift ranges, select all); the boxes show it. A right click selects its row in the table without changing selectedItems, so
 // the context menu acts on the ticked songs plus the right-clicked one. While the selected speaker
 // plays from another media server, containers never stay selected. The footer row is never an
 // item.
@@ -88,6 +88,16 @@ public:
     QMenu *tableViewMenuForRows(ZQSectionedTableView *table, const QList<int> &rows) override;
     // Content indexes of the raw rows, footer dropped, written as dragged items.
     bool tableViewWriteRowsWithIndexes(const QList<int> &rows, QMimeData *data) const;
+    // A drop on the table at a content index (-1 below the rows): only a drag of this process
+    // carrying dragged items is decoded and handed to acceptDroppedItems.
+    bool tableViewAcceptDrop(const QObject *source, const QMimeData *data, int itemIndex);
+    // Pages that take dropped songs answer true; a plain song list takes none.
+    virtual bool acceptDroppedItems(const ZQMusicItemList &items, int itemIndex)
+    {
+        Q_UNUSED(items);
+        Q_UNUSED(itemIndex);
+        return false;
+    }
 
     // The columns the page's table has, first the check box.
     virtual QList<Column> tableColumns() const;
@@ -112,6 +122,7 @@ protected:
     std::shared_ptr<ZQSectionedTableViewController> tableController() const { return m_controller; }
 
 private:
+    void mirrorTableSelection(bool reloadRows);
     void selectItemIndexes(const QList<int> &indexes);
     bool isSelectedItemIndex(int index) const;
     QWidget *cellForColumn(const QString &identifier);

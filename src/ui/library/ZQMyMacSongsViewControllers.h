@@ -41,5 +41,13 @@ public:
     void didClickAddToQueue() override;
 
 protected:
+    // Songs are not removed from the library here: no Delete or Remove.
+    ZQControlPanelViewController::Buttons controlPanelButtons() const override
+    {
+        ZQControlPanelViewController::Buttons buttons(ZQControlPanelViewController::AllButtons);
+        buttons.setFlag(ZQControlPanelViewController::Delete, false);
+        buttons.setFlag(ZQControlPanelViewController::Remove, false);
+        return buttons;
+    }
     void loadView() override;
 };

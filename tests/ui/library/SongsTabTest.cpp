@@ -17,8 +17,10 @@
 
 #include "ui/platform/DragTypes.h"
 
+#include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QTest>
 
 namespace {
 
@@ -283,6 +285,125 @@ TEST_F(SongsTabTest, RootShowsTheSevenStacksSongsFirstAndRefreshesOnlyTheShownTa
     EXPECT_EQ(shown["ZQMyMacAlbumsStackedViewController"], 0);
 }
 
+TEST_F(SongsTabTest, KeyboardMovesCarryTheSelection)
+{
+    fill(6);
+    auto stack = makeStack();
+    auto *page = pageOf(stack);
+    auto *host = adopt(stack->view());
+    ASSERT_TRUE(showAndWait(host));
+    auto *table = page->musicItemsTable();
+    table->setFocus();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(table->columnViewportPosition(2) + 10, table->rectOfRow(0).center().y()));
+    ASSERT_EQ(titles(page->selectedItems()), QStringList{"Song 000"});
+
+    struct Step
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList selected;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, Qt::NoModifier, {"Song 001"}},
+        {Qt::Key_Down, Qt::ShiftModifier, {"Song 001", "Song 002"}},
+        {Qt::Key_Down, Qt::ShiftModifier, {"Song 001", "Song 002", "Song 003"}},
+        {Qt::Key_Up, Qt::NoModifier, {"Song 002"}},
+        {Qt::Key_PageDown, Qt::NoModifier, {"Song 005"}},
+        {Qt::Key_A, Qt::ControlModifier, {"Song 000", "Song 001", "Song 002", "Song 003", "Song 004", "Song 005"}},
+        {Qt::Key_PageUp, Qt::NoModifier, {"Song 000"}},
+    };
+    for (const Step &step : steps) {
+        QTest::keyClick(table, step.key, step.modifiers);
+        EXPECT_EQ(titles(page->selectedItems()), step.selected) << step.key;
+        // The boxes and the bar follow.
+        const ZQTableColumn *box = table->tableColumnWithIdentifier(QString(kCheckboxColumnIdentifier));
+        for (int row = 0; row < 6; ++row)
+            EXPECT_EQ(page->tableViewObjectValue(table, box, row)->toBool(),
+                      step.selected.contains(QStringLiteral("Song %1").arg(row, 3, 10, QLatin1Char('0'))))
+                << step.key << " row " << row;
+        EXPECT_EQ(stack->controlPanelView()->playButtonsState(), 0u);
+    }
+    // Return plays the selected row.
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(titles(queue()), QStringList{"Song 000"});
+}
+
+// A page that takes dropped songs, recording them.
+class DropTakingPage : public ZQMyMacSongsItemViewController
+{
+public:
+    bool acceptDroppedItems(const ZQMusicItemList &items, int itemIndex) override
+    {
+        drops.append({items, itemIndex});
+        return true;
+    }
+    QList<std::pair<ZQMusicItemList, int>> drops;
+};
+
+TEST_F(SongsTabTest, DropsAreTakenOnlyFromInsideAndOnlyAsDraggedItems)
+{
+    fill(4);
+    auto page = std::make_shared<DropTakingPage>();
+    page->loadViewIfNeeded();
+    page->didSelectItemViewController();
+    auto *host = adopt(page->view());
+    host->resize(800, 300);
+    ASSERT_TRUE(showAndWait(host));
+    auto *table = page->musicItemsTable();
+    QMimeData dragged;
+    ASSERT_TRUE(page->tableViewWriteRowsWithIndexes({0, 1}, &dragged));
+
+    // Events from outside the process carry no source: refused on entry and on drop.
+    const QPoint at(table->columnViewportPosition(2) + 10, table->rectOfRow(2).center().y());
+    QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(table->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(table->viewport(), &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_TRUE(page->drops.isEmpty());
+
+    // From one of our widgets: the page gets the decoded songs and the row.
+    EXPECT_TRUE(page->tableViewAcceptDrop(table, &dragged, 2));
+    ASSERT_EQ(page->drops.size(), 1);
+    EXPECT_EQ(titles(page->drops[0].first), (QStringList{"Song 000", "Song 001"}));
+    EXPECT_EQ(page->drops[0].second, 2);
+
+    // Our type with bytes that are no item array, or another type: refused, never handed on.
+    QMimeData junk;
+    junk.setData(qm::ui::generalDragMimeType(), QByteArray("\x01\x02random bytes\xff", 16));
+    QMimeData text;
+    text.setText(QStringLiteral("Song 000"));
+    EXPECT_FALSE(page->tableViewAcceptDrop(table, &junk, 0));
+    EXPECT_FALSE(page->tableViewAcceptDrop(table, &text, 0));
+    EXPECT_EQ(page->drops.size(), 1);
+
+    // The Songs tab itself takes no drops: its list stays the library's.
+    auto stack = makeStack();
+    auto *songs = pageOf(stack);
+    EXPECT_FALSE(songs->tableViewAcceptDrop(table, &dragged, 0));
+    EXPECT_EQ(songs->contentItems().size(), 4);
+}
+
+namespace {
+
+// Pixels of `image` inside `rect` for which `match` holds.
+int countPixels(const QImage &image, const QRect &rect, const std::function<bool(QColor)> &match)
+{
+    int n = 0;
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            n += match(image.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+
+bool isWhite(QColor c) { return c.red() >= 235 && c.green() >= 235 && c.blue() >= 235; }
+bool isArrowBlue(QColor c) { return std::abs(c.red() - 40) < 30 && std::abs(c.green() - 157) < 30 && std::abs(c.blue() - 253) < 30; }
+
+} // namespace
+
 TEST_F(SongsTabTest, RendersTheSongsTabWithTicksAndASortArrow)
 {
     qm::test::installTestTranslations();
@@ -291,13 +412,49 @@ TEST_F(SongsTabTest, RendersTheSongsTabWithTicksAndASortArrow)
     auto *page = pageOf(stack);
     auto *host = adopt(stack->view());
     ASSERT_TRUE(showAndWait(host));
+    // Nothing chosen: the bar in state 1, the play group hidden.
+    processEvents();
+    EXPECT_FALSE(stack->controlPanelView()->playButton()->isVisible());
+    EXPECT_FALSE(qm::test::renderToPng(host, QStringLiteral("songs_tab_bar_state_1")).isEmpty());
+
     page->selectItem(1, Qt::NoModifier);
     page->selectItem(2, Qt::NoModifier);
-    page->tableViewDidClickTableColumn(page->musicItemsTable(), page->musicItemsTable()->tableColumnWithIdentifier("Song"));
+    auto *table = page->musicItemsTable();
+    page->tableViewDidClickTableColumn(table, table->tableColumnWithIdentifier("Song"));
     processEvents();
+    // Ticks: the bar in state 0.
+    EXPECT_TRUE(stack->controlPanelView()->playButton()->isVisible());
+    EXPECT_EQ(stack->controlPanelView()->removeButton(), nullptr);
+    EXPECT_EQ(stack->controlPanelView()->deleteButton(), nullptr);
     const QImage image = qm::test::renderImage(host);
     EXPECT_FALSE(qm::test::renderToPng(host, QStringLiteral("songs_tab")).isEmpty());
-    EXPECT_FALSE(image.isNull());
+    ASSERT_FALSE(image.isNull());
+
+    // The ticked rows' boxes carry the white tick; the others only their grey outline.
+    const auto boxOf = [&](int row) {
+        const QRect cell(table->columnViewportPosition(0), table->rectOfRow(row).top(), table->columnWidth(0),
+                         table->rectOfRow(row).height());
+        return QRect(table->viewport()->mapTo(host, cell.topLeft()), cell.size());
+    };
+    for (int row = 0; row < 4; ++row) {
+        const int white = countPixels(image, boxOf(row), isWhite);
+        if (row == 1 || row == 2)
+            EXPECT_GT(white, 3) << row;
+        else
+            EXPECT_EQ(white, 0) << row;
+    }
+    // The sort arrow stands in the sorted column's header, and only there.
+    QHeaderView *header = table->horizontalHeader();
+    const auto sectionOf = [&](const char *id) {
+        int column = 0;
+        while (column < table->numberOfColumns() && table->tableColumn(column)->identifier() != QLatin1String(id))
+            ++column;
+        const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
+        return QRect(header->viewport()->mapTo(host, section.topLeft()), section.size());
+    };
+    EXPECT_GT(countPixels(image, sectionOf("Song"), isArrowBlue), 6);
+    for (const char *other : {"Album", "Artist", "Playtime"})
+        EXPECT_EQ(countPixels(image, sectionOf(other), isArrowBlue), 0) << other;
 
     // An empty library shows the empty-list cover.
     auto empty = std::make_shared<ZQMyMacSongsStackedViewController>();
