@@ -288,6 +288,8 @@ TEST_F(SourceListTest, ASwitchFromBluetoothGoesToWifiFirstAndHidesTheOtherSource
     NotificationRecorder posted({QString(kMusicItemDidChangeNotification), QString(kHideOtherMusicSources)});
 
     list->columnChangeSelected(rowOf(*list, ZQSourceIDDeezer));
+    // Checked at once: the speaker's answer to the input switch may take the overlay away soon after.
+    EXPECT_TRUE(ZQLoaderView::isLoaderViewPresentedOnView(list->view()));
     ASSERT_TRUE(pumpUntil([&] { return !sent(fake, QStringLiteral("SetCpService")).empty(); }));
     const auto requests = fake.requests();
     int setFunc = -1, setCp = -1;
@@ -301,7 +303,6 @@ TEST_F(SourceListTest, ASwitchFromBluetoothGoesToWifiFirstAndHidesTheOtherSource
     EXPECT_LT(setFunc, setCp);
     EXPECT_EQ(sent(fake, QStringLiteral("SetFunc")).front().values, QStringList{QStringLiteral("wifi")});
     EXPECT_EQ(posted.count(QString(kMusicItemDidChangeNotification)), 1);
-    EXPECT_TRUE(ZQLoaderView::isLoaderViewPresentedOnView(list->view()));
     // The speaker's input report takes the overlay away.
     NotificationCenter::defaultCenter().post(kUICCurrentFuncNotification, speakerObject(speaker));
     pumpMainQueue();
