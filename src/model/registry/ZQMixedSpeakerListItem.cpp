@@ -54,7 +54,8 @@ QString ZQMixedSpeakerListItem::itemName() const
     if (m_group) {
         const auto main = m_group->mainSpeaker();
         if (main && main->groupMode() == 2)
-            name = QStringLiteral("%1(%2Ch)").arg(main->name()).arg(m_group->subSpeakers().size() + 1);
+            // one pass: a "%2" in the speaker's own name stays as it is
+            name = QStringLiteral("%1(%2Ch)").arg(main->name(), QString::number(m_group->subSpeakers().size() + 1));
         else
             name = m_group->groupName();
     }

@@ -49,6 +49,8 @@ TEST_F(SpeakerListItem, Names)
     EXPECT_EQ(ZQMixedSpeakerListItem::initWithGroup(group)->itemName(), "Den + L + R + C");
     main->setGroupMode(2);
     EXPECT_EQ(ZQMixedSpeakerListItem::initWithGroup(group)->itemName(), "Den(4Ch)");
+    main->setName(QStringLiteral("Den %2"));
+    EXPECT_EQ(ZQMixedSpeakerListItem::initWithGroup(group)->itemName(), "Den %2(4Ch)");
 
     const auto empty = ZQMixedSpeakerListItem::initWithGroup(std::make_shared<ZQSpeakerGroup>());
     EXPECT_FALSE(empty->itemName().isNull());
