@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <charconv>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -32,6 +36,7 @@ DidlDocument *create(const char *header)
     const size_t n = strlen(header);
     memcpy(doc->text, header, n);
     doc->length = static_cast<uint32_t>(n);
+    doc->capacity = DIDL_INITIAL_SIZE;
     doc->updateIdText = "0";
     doc->valid = 1;
     return doc;
@@ -40,6 +45,54 @@ DidlDocument *create(const char *header)
 bool writable(const DidlDocument *doc)
 {
     return doc && doc->text && !doc->finalized;
+}
+
+// Appends n bytes, growing the text by halves so a page of objects is not copied per piece.
+char *appendBytes(DidlDocument *doc, const char *piece, size_t n)
+{
+    const size_t needed = static_cast<size_t>(doc->length) + n + 1;
+    if (needed > UINT32_MAX)
+        return nullptr;
+    if (needed > doc->capacity) {
+        size_t capacity = static_cast<size_t>(doc->capacity) + doc->capacity / 2;
+        if (capacity < needed)
+            capacity = needed;
+        if (capacity > UINT32_MAX)
+            capacity = UINT32_MAX;
+        char *grown = static_cast<char *>(realloc(doc->text, capacity));
+        if (!grown)
+            return nullptr;
+        doc->text = grown;
+        doc->capacity = static_cast<uint32_t>(capacity);
+    }
+    memcpy(doc->text + doc->length, piece, n);
+    doc->length += static_cast<uint32_t>(n);
+    doc->text[doc->length] = '\0';
+    return doc->text;
+}
+
+// One piece made of parts, appended whole: null when it would not fit the piece buffer
+// (DIDL_PIECE_MAX, its terminator included), as a formatted piece would not.
+char *appendPiece(DidlDocument *doc, std::initializer_list<std::string_view> parts)
+{
+    size_t n = 0;
+    for (std::string_view part : parts)
+        n += part.size();
+    if (n >= DIDL_PIECE_MAX)
+        return nullptr;
+    char piece[DIDL_PIECE_MAX];
+    char *at = piece;
+    for (std::string_view part : parts) {
+        memcpy(at, part.data(), part.size());
+        at += part.size();
+    }
+    return appendBytes(doc, piece, n);
+}
+
+std::string_view numberText(int64_t number, char (&buffer)[24])
+{
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+    return {buffer, static_cast<size_t>(end - buffer)};
 }
 
 // Formats one piece and appends it: null when it fails or would not fit the piece buffer.
@@ -52,18 +105,9 @@ char *appendFormatted(DidlDocument *doc, const char *format, va_list ap)
     return DIDL_AppendString(doc, piece);
 }
 
-char *appendf(DidlDocument *doc, const char *format, ...) __attribute__((format(printf, 2, 3)));
-char *appendf(DidlDocument *doc, const char *format, ...)
-{
-    va_list ap;
-    va_start(ap, format);
-    char *rc = appendFormatted(doc, format, ap);
-    va_end(ap);
-    return rc;
-}
-
-// The value as written: escaped when it holds a trigger character. False when too long.
-bool escapedValue(const char *value, std::string &out)
+// The value as written: escaped (into storage) when it holds a trigger character. False when
+// too long.
+bool escapedValue(const char *value, std::string &storage, std::string_view &out)
 {
     if (!DIDL_CheckSpetialChar(value)) {
         out = value;
@@ -72,8 +116,9 @@ bool escapedValue(const char *value, std::string &out)
     char *escaped = DIDL_changeSpetialChar(value);
     if (!escaped)
         return false;
-    out = escaped;
+    storage = escaped;
     free(escaped);
+    out = storage;
     return true;
 }
 
@@ -93,14 +138,7 @@ char *DIDL_AppendString(DidlDocument *doc, const char *piece)
 {
     if (!writable(doc) || !piece)
         return nullptr;
-    const size_t n = strlen(piece);
-    char *grown = static_cast<char *>(realloc(doc->text, doc->length + n + 1));
-    if (!grown)
-        return nullptr;
-    memcpy(grown + doc->length, piece, n + 1);
-    doc->text = grown;
-    doc->length += static_cast<uint32_t>(n);
-    return doc->text;
+    return appendBytes(doc, piece, strlen(piece));
 }
 
 char *DIDL_AppEndf(DidlDocument *doc, const char *format, ...)
@@ -116,18 +154,20 @@ char *DIDL_AppEndf(DidlDocument *doc, const char *format, ...)
 
 char *DIDL_AppendTag(DidlDocument *doc, const char *name, const char *value)
 {
-    std::string text;
-    if (!writable(doc) || !name || !value || !escapedValue(value, text))
+    std::string storage;
+    std::string_view text;
+    if (!writable(doc) || !name || !value || !escapedValue(value, storage, text))
         return nullptr;
-    return appendf(doc, "<%s>%s</%s>", name, text.c_str(), name);
+    return appendPiece(doc, {"<", name, ">", text, "</", name, ">"});
 }
 
 char *DIDL_AppendParam(DidlDocument *doc, const char *name, const char *value)
 {
-    std::string text;
-    if (!writable(doc) || !name || !value || !escapedValue(value, text))
+    std::string storage;
+    std::string_view text;
+    if (!writable(doc) || !name || !value || !escapedValue(value, storage, text))
         return nullptr;
-    return appendf(doc, " %s=\"%s\"", name, text.c_str());
+    return appendPiece(doc, {" ", name, "=\"", text, "\""});
 }
 
 char *DIDL_AppendValue(DidlDocument *doc, const char *name, int64_t number)
@@ -136,18 +176,20 @@ char *DIDL_AppendValue(DidlDocument *doc, const char *name, int64_t number)
         return nullptr;
     if (strcmp(name, "duration") == 0) {
         char *duration = Util_ConvertToTimeDuration(number);
-        char *rc = appendf(doc, " %s=\"%s\"", name, duration ? duration : "");
+        char *rc = appendPiece(doc, {" ", name, "=\"", duration ? duration : "", "\""});
         free(duration);
         return rc;
     }
-    return appendf(doc, " %s=\"%lld\"", name, static_cast<long long>(number));
+    char buffer[24];
+    return appendPiece(doc, {" ", name, "=\"", numberText(number, buffer), "\""});
 }
 
 char *DIDL_AppendTagValue(DidlDocument *doc, const char *name, int64_t number)
 {
     if (!writable(doc) || !name)
         return nullptr;
-    return appendf(doc, "<%s>%lld</%s>", name, static_cast<long long>(number), name);
+    char buffer[24];
+    return appendPiece(doc, {"<", name, ">", numberText(number, buffer), "</", name, ">"});
 }
 
 void DIDL_Finalize(DidlDocument *doc)

@@ -20,6 +20,7 @@ typedef struct DidlDocument {
     int32_t count;
     int32_t valid;
     int32_t finalized;
+    uint32_t capacity; // bytes allocated for text
 } DidlDocument;
 
 DidlDocument *DIDL_Init(void);

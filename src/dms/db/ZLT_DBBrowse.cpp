@@ -22,6 +22,25 @@ constexpr const char kItemColumns[] = "[browseID], [parentID], [classType], [ful
                                       "[mediaType], [size], [playedDate], [regDate], [creDate], [modDate], "
                                       "[details], [ageLimit], [hit], [rating]";
 
+// A song page's columns: the item columns, then the song fields the item look-up adds.
+const std::string kSongPageColumns = std::string(kItemColumns) + ", [artist], [genre], [album], [year]";
+// Where the item look-up's columns are in a song page's row.
+constexpr int kLookUpColumnInPage[SongRow::kColumns] = {0, 1, 3, 4, 5, 6, 2, 7, 10, 13, 14, 15, 16, 17, 18, 19};
+
+SongRow lookUpRowOf(const Statement &row)
+{
+    SongRow out;
+    for (int c = 0; c < SongRow::kColumns; ++c) {
+        const int from = kLookUpColumnInPage[c];
+        const char *text = row.columnText(from);
+        out.isNull[c] = text == nullptr;
+        if (text)
+            out.text[c] = text;
+        out.number[c] = row.columnInt(from);
+    }
+    return out;
+}
+
 // The item columns of a song-view list, with what its ORDER BY needs to stay index-driven.
 const std::string kSongItemColumns = std::string(kItemColumns) + ", " + kSongOrderColumns;
 
@@ -389,7 +408,7 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
     if (!table.empty())
         direct = std::make_unique<Statement>(readDb(), paged(table).c_str());
     else
-        page = std::make_unique<SongPage>(readDb(), kItemColumns, songs, order);
+        page = std::make_unique<SongPage>(readDb(), kSongPageColumns, songs, order);
     Statement &st = direct ? *direct : page->keys();
     if (!st.ok())
         return st.prepareResult();
@@ -398,6 +417,8 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
     bindCondition(st, c);
     bindPage(st, offset, pageSize);
     const bool prefixed = *id && strcmp(id, "0") != 0;
+    // the rows of the first song table are the ones the answer's item look-ups will read
+    const bool keepRows = page && secondSongTableIsEmpty();
     int rc = SQLITE_DONE;
     int n = 0;
     while (n < pageSize && (rc = direct ? direct->step() : page->step()) == SQLITE_ROW) {
@@ -406,6 +427,8 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
             continue;
         Statement &row = direct ? *direct : page->row();
         const char *browseId = row.columnText(0);
+        if (keepRows && page->source() == 0)
+            rememberSongRow(browseId, lookUpRowOf(row));
         if (prefixed) {
             copyField(r->objectId, sizeof r->objectId, (std::string(id) + ":" + (browseId ? browseId : "")).c_str());
             fillText(r->parentID, sizeof r->parentID, id);

@@ -205,6 +205,7 @@ int SongPage::step()
         fetch->reset();
         fetch->integer(":rid", keys_->columnInt(1));
         current_ = fetch.get();
+        source_ = static_cast<int>(src);
         const int found = fetch->step();
         // a row that another thread's write removed since its key was read is passed over
         if (found != SQLITE_DONE)

@@ -62,6 +62,23 @@ void closeReaders();
 bool snapshotCount(const std::string &key, int64_t &value);
 void rememberSnapshotCount(const std::string &key, int64_t value);
 
+// A song's row as the item look-up reads it (the look-up's columns, in its order), kept for the
+// rest of this thread's read by the page that has just read it: inside one snapshot the look-up
+// would read the very same row, so it can take this one.
+struct SongRow {
+    static constexpr int kColumns = 16;
+    std::string text[kColumns];
+    bool isNull[kColumns] = {};
+    int64_t number[kColumns] = {};
+    const char *columnText(int column) const { return isNull[column] ? nullptr : text[column].c_str(); }
+    int64_t columnInt(int column) const { return number[column]; }
+};
+// Both do nothing outside a read of this thread (ZLT_beginRead); the rows go when it ends.
+void rememberSongRow(const char *browseID, SongRow &&row);
+const SongRow *rememberedSongRow(const char *browseID);
+// True when the second song table holds no row, so a song's id names one row of the first.
+bool secondSongTableIsEmpty();
+
 // Logs the connection's error text with the given format ("SQL error: %s\n\n" and the like).
 void logError(sqlite3 *db, const char *format);
 
@@ -118,6 +135,8 @@ public:
     // SQLITE_ROW with row() on the next song; otherwise the last result (SQLITE_DONE at the end).
     int step();
     Statement &row() { return *current_; }
+    // The table of row(): 0 the first song table, 1 the second, 2 the favourites.
+    int source() const { return source_; }
 
 private:
     sqlite3 *db_;
@@ -125,6 +144,7 @@ private:
     std::unique_ptr<Statement> keys_;
     std::unique_ptr<Statement> fetch_[3]; // by [src], prepared when first needed
     Statement *current_ = nullptr;
+    int source_ = -1;
 };
 
 // Runs one statement without values; logs failures with "SQL error: %s\n\n".

@@ -56,11 +56,18 @@ void bindMediaKey(Statement &st, const char *key)
     st.text(":rest", key + kMediaKeyLength);
 }
 
-const char *col(const Statement &st, int column) { return st.columnText(column); }
+// Row: a Statement, or a SongRow read before.
+template <typename Row> const char *col(const Row &st, int column) { return st.columnText(column); }
 
-void copyCol(char *field, size_t width, const Statement &st, int column) { copyField(field, width, col(st, column)); }
+template <typename Row> void copyCol(char *field, size_t width, const Row &st, int column)
+{
+    copyField(field, width, col(st, column));
+}
 
-template <size_t N> void copyCol(char (&field)[N], const Statement &st, int column) { copyCol(field, N, st, column); }
+template <size_t N, typename Row> void copyCol(char (&field)[N], const Row &st, int column)
+{
+    copyCol(field, N, st, column);
+}
 
 // Text of a column, "<unknown>" when null, empty or a blank; cut to width - 1.
 template <size_t N> void copyKnown(char (&field)[N], const Statement &st, int column)
@@ -341,7 +348,8 @@ std::string itemColumns(bool song)
 }
 
 // Fills record from the statement's current row; browseID is browseIdOf(objectId).
-void fillItem(ZLT_ItemInfo *record, const char *objectId, const char *browseID, const Statement &st, bool song)
+template <typename Row>
+void fillItem(ZLT_ItemInfo *record, const char *objectId, const char *browseID, const Row &st, bool song)
 {
     const bool prefixed = browseID != objectId;
     if (prefixed) {
@@ -380,6 +388,14 @@ void fillItem(ZLT_ItemInfo *record, const char *objectId, const char *browseID, 
 constexpr size_t kIdsPerLookup = 500;
 
 } // namespace
+
+// With no row in the second song table, the song set's rows by id are the first table's own,
+// one per id: a look-up can read that table alone, without merging and grouping.
+bool zltdb::secondSongTableIsEmpty()
+{
+    Statement st(readDb(), "SELECT 1 FROM [itunes_tb] LIMIT 1");
+    return st.ok() && st.step() == SQLITE_DONE;
+}
 
 int ZLT_getItemInfos(ZLT_ItemInfo *record, const char *objectId, int classType)
 {
@@ -423,11 +439,20 @@ void ZLT_getItemInfosOfObjects(ZLT_ItemInfo *const *records, const char *const *
         const char *from = itemSource(classTypes[i], song);
         if (!from || !records[i] || !objectIds[i])
             continue;
-        bySource[from][browseIdOf(objectIds[i])].push_back(i);
+        const char *browseID = browseIdOf(objectIds[i]);
+        if (song) {
+            if (const SongRow *row = rememberedSongRow(browseID)) {
+                fillItem(records[i], objectIds[i], browseID, *row, true);
+                continue;
+            }
+        }
+        bySource[from][browseID].push_back(i);
         isSong[from] = song;
     }
-    for (const auto &[from, byId] : bySource) {
-        const bool song = isSong[from];
+    for (const auto &[set, byId] : bySource) {
+        const bool song = isSong[set];
+        const bool grouped = song && !secondSongTableIsEmpty();
+        const std::string from = song && !grouped ? "[audio_tb]" : set;
         auto next = byId.begin();
         while (next != byId.end()) {
             std::vector<std::pair<const std::string *, const std::vector<int> *>> chunk;
@@ -437,7 +462,7 @@ void ZLT_getItemInfosOfObjects(ZLT_ItemInfo *const *records, const char *const *
             for (size_t k = 0; k < chunk.size(); ++k)
                 sql += (k ? ", :id" : ":id") + std::to_string(k);
             sql += ")";
-            if (song)
+            if (grouped)
                 sql += " GROUP BY [browseID]";
             Statement st(readDb(), sql.c_str());
             if (!st.ok()) {

@@ -83,7 +83,10 @@ void closeReader(sqlite3 *db)
 struct ThreadRead {
     int depth = 0;
     ReadConnection *connection = nullptr; // set while its transaction is open
+    std::unordered_map<std::string, SongRow> songRows; // of this read's snapshot
 };
+// A read keeps at most this many song rows (a page holds far fewer).
+constexpr size_t kMaxSongRows = 1000;
 thread_local ThreadRead tRead;
 
 // The connection and data version of the snapshot this thread's read holds (a deferred BEGIN
@@ -138,6 +141,21 @@ void rememberSnapshotCount(const std::string &key, int64_t value)
         counts.version = version;
     }
     counts.values[key] = value;
+}
+
+void rememberSongRow(const char *browseID, SongRow &&row)
+{
+    if (!tRead.connection || !browseID || tRead.songRows.size() >= kMaxSongRows)
+        return;
+    tRead.songRows.insert_or_assign(browseID, std::move(row));
+}
+
+const SongRow *rememberedSongRow(const char *browseID)
+{
+    if (!tRead.connection || !browseID)
+        return nullptr;
+    const auto found = tRead.songRows.find(browseID);
+    return found == tRead.songRows.end() ? nullptr : &found->second;
 }
 
 sqlite3 *readDb()
@@ -260,6 +278,7 @@ void ZLT_endRead(void)
     if (tRead.depth == 0 || --tRead.depth > 0)
         return;
     ReadConnection *connection = tRead.connection;
+    tRead.songRows.clear();
     if (!connection)
         return;
     tRead.connection = nullptr;

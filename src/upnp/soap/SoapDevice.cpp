@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 const char ContentTypeHeader[] = "CONTENT-TYPE: text/xml; charset=\"utf-8\"\r\n";
 
@@ -145,7 +146,7 @@ IXML_Node *firstElementChild(IXML_Node *node)
     return nullptr;
 }
 
-// The action element re-parsed as a document of its own; null when the body has none whose
+// The action element copied into a document of its own; null when the body has none whose
 // name contains the action name.
 IXML_Document *actionDocument(IXML_Document *doc, const char *actionName)
 {
@@ -160,13 +161,18 @@ IXML_Document *actionDocument(IXML_Document *doc, const char *actionName)
     IXML_Node *action = firstElementChild(body);
     if (!action || !strstr(ixmlNode_getNodeName(action), actionName))
         return nullptr;
-    DOMString text = ixmlPrintNode(action);
-    if (!text)
-        return nullptr;
+    // a copy of the parsed nodes, not a print and a second parse of them
     IXML_Document *out = nullptr;
-    if (ixmlParseBufferEx(text, &out) != IXML_SUCCESS)
-        out = nullptr;
-    ixmlFreeDOMString(text);
+    if (ixmlDocument_createDocumentEx(&out) != IXML_SUCCESS)
+        return nullptr;
+    IXML_Node *copy = nullptr;
+    if (ixmlDocument_importNode(out, action, 1, &copy) != IXML_SUCCESS ||
+        ixmlNode_appendChild(reinterpret_cast<IXML_Node *>(out), copy) != IXML_SUCCESS) {
+        if (copy)
+            ixmlNode_free(copy);
+        ixmlDocument_free(out);
+        return nullptr;
+    }
     return out;
 }
 
@@ -281,10 +287,13 @@ void appendEscaped(std::string &out, const char *text)
 {
     if (!text)
         return;
+    // a page's DIDL-Lite is one text of tens of kilobytes: room for it and its entities at once
+    const size_t length = strlen(text);
+    out.reserve(out.size() + length + length / 2);
     const char *run = text;
-    const char *p = text;
-    for (; *p; ++p) {
-        const char *entity;
+    const char *const end = text + length;
+    for (const char *p = text; p < end; ++p) {
+        std::string_view entity;
         switch (*p) {
         case '<': entity = "&lt;"; break;
         case '>': entity = "&gt;"; break;
@@ -294,10 +303,10 @@ void appendEscaped(std::string &out, const char *text)
         default: continue;
         }
         out.append(run, static_cast<size_t>(p - run));
-        out += entity;
+        out.append(entity);
         run = p + 1;
     }
-    out.append(run, static_cast<size_t>(p - run));
+    out.append(run, static_cast<size_t>(end - run));
 }
 
 // The node and its following siblings, laid out as ixmlPrintNode lays them out.
