@@ -176,11 +176,28 @@ bool Statement::columnIsNull(int column) const
     return !stmt_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
+namespace {
+
+// A song key view over the first song table alone when the second holds no row: the merged
+// view then yields that table's rows in the same order, and one index walk is cheaper than
+// merging two (the rows an offset skips are stepped over once, not through the merge).
+std::string narrowedKeyView(sqlite3 *db, const std::string &fromWhere)
+{
+    for (const char *view : {kSongKeyView, kSongKeyViewUngrouped}) {
+        const size_t n = strlen(view);
+        if (fromWhere.compare(0, n, view) == 0)
+            return secondSongTableIsEmpty(db) ? kFirstSongTableKeyView + fromWhere.substr(n) : fromWhere;
+    }
+    return fromWhere;
+}
+
+} // namespace
+
 SongPage::SongPage(sqlite3 *db, const std::string &columns, const std::string &fromWhere, const std::string &order)
     : db_(db), columns_(columns)
 {
-    keys_ = std::make_unique<Statement>(db, ("SELECT [src], [rid]" + orderTerms(order) + " FROM " + fromWhere + " " +
-                                             order + " LIMIT :count OFFSET :offset")
+    keys_ = std::make_unique<Statement>(db, ("SELECT [src], [rid]" + orderTerms(order) + " FROM " +
+                                             narrowedKeyView(db, fromWhere) + " " + order + " LIMIT :count OFFSET :offset")
                                                 .c_str());
 }
 

@@ -77,7 +77,7 @@ struct SongRow {
 void rememberSongRow(const char *browseID, SongRow &&row);
 const SongRow *rememberedSongRow(const char *browseID);
 // True when the second song table holds no row, so a song's id names one row of the first.
-bool secondSongTableIsEmpty();
+bool secondSongTableIsEmpty(sqlite3 *db);
 
 // Logs the connection's error text with the given format ("SQL error: %s\n\n" and the like).
 void logError(sqlite3 *db, const char *format);

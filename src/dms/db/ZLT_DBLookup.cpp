@@ -391,9 +391,9 @@ constexpr size_t kIdsPerLookup = 500;
 
 // With no row in the second song table, the song set's rows by id are the first table's own,
 // one per id: a look-up can read that table alone, without merging and grouping.
-bool zltdb::secondSongTableIsEmpty()
+bool zltdb::secondSongTableIsEmpty(sqlite3 *db)
 {
-    Statement st(readDb(), "SELECT 1 FROM [itunes_tb] LIMIT 1");
+    Statement st(db, "SELECT 1 FROM [itunes_tb] LIMIT 1");
     return st.ok() && st.step() == SQLITE_DONE;
 }
 
@@ -451,7 +451,7 @@ void ZLT_getItemInfosOfObjects(ZLT_ItemInfo *const *records, const char *const *
     }
     for (const auto &[set, byId] : bySource) {
         const bool song = isSong[set];
-        const bool grouped = song && !secondSongTableIsEmpty();
+        const bool grouped = song && !secondSongTableIsEmpty(readDb());
         const std::string from = song && !grouped ? "[audio_tb]" : set;
         auto next = byId.begin();
         while (next != byId.end()) {

@@ -64,6 +64,8 @@ inline constexpr const char kSongKeyView[] =
 inline constexpr const char kSongKeyViewUngrouped[] =
     "(SELECT 0 AS [src], [rowid] AS [rid], * FROM [audio_tb] UNION ALL SELECT 1 AS [src], [rowid] AS [rid], * "
     "FROM [itunes_tb])";
+// Both key views when the second song table is empty: the first table's rows, in the same order.
+inline constexpr const char kFirstSongTableKeyView[] = "(SELECT 0 AS [src], [rowid] AS [rid], * FROM [audio_tb])";
 inline constexpr const char kFavouritesKeyView[] = "(SELECT 2 AS [src], [rowid] AS [rid], * FROM [favourites_tb])";
 // Appended to a projection of the song view: SQLite flattens the view only when every ORDER BY
 // term of the sort table is one of the statement's own result columns.
