@@ -219,34 +219,50 @@ ZLT_ResInfo **ZLT_getResInfosOfObjects(const char *const *objectIds, int n, int 
     for (int i = 0; i < n; ++i)
         st.text((":id" + std::to_string(i)).c_str(), browseIdOf(objectIds[i] ? objectIds[i] : ""));
     const std::string base = ZLT_getBaseURL();
-    std::map<std::string, std::vector<ZLT_ResInfo>> byBrowseId;
-    int rc;
-    while ((rc = st.step()) == SQLITE_ROW) {
-        ZLT_ResInfo r{};
-        fillResource(&r, "", base, st, 1);
-        byBrowseId[col(st, 0) ? col(st, 0) : ""].push_back(r);
-    }
-    if (rc != SQLITE_DONE) {
-        logError(readDb(), "SQL error:%s\n");
-        return nullptr;
-    }
+    // Each row is read once into a record of its own, handed to the first object naming it;
+    // an object named again gets a copy.
+    struct Read {
+        ZLT_ResInfo *record;
+        bool handedOut;
+    };
+    std::map<std::string, std::vector<Read>> byBrowseId;
     std::vector<ZLT_ResInfo *> out;
     bool ok = true;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        auto *r = static_cast<ZLT_ResInfo *>(calloc(1, sizeof(ZLT_ResInfo)));
+        if (!(ok = r != nullptr))
+            break;
+        fillResource(r, "", base, st, 1);
+        byBrowseId[col(st, 0) ? col(st, 0) : ""].push_back({r, false});
+    }
+    if (ok && rc != SQLITE_DONE) {
+        logError(readDb(), "SQL error:%s\n");
+        ok = false;
+    }
     for (int i = 0; i < n && ok; ++i) {
         const char *id = objectIds[i] ? objectIds[i] : "";
         const auto found = byBrowseId.find(browseIdOf(id));
         if (found == byBrowseId.end())
             continue;
-        for (const ZLT_ResInfo &r : found->second) {
-            auto *copy = static_cast<ZLT_ResInfo *>(malloc(sizeof(ZLT_ResInfo)));
-            if (!(ok = copy != nullptr))
-                break;
-            *copy = r;
-            copyField(copy->objectId, sizeof copy->objectId, id);
-            out.push_back(copy);
+        for (Read &r : found->second) {
+            ZLT_ResInfo *record = r.record;
+            if (r.handedOut) {
+                record = static_cast<ZLT_ResInfo *>(malloc(sizeof(ZLT_ResInfo)));
+                if (!(ok = record != nullptr))
+                    break;
+                *record = *r.record;
+            }
+            r.handedOut = true;
+            copyField(record->objectId, sizeof record->objectId, id);
+            out.push_back(record);
             ++counts[i];
         }
     }
+    for (auto &[id, reads] : byBrowseId)
+        for (const Read &r : reads)
+            if (!r.handedOut)
+                free(r.record);
     auto **infos = ok ? static_cast<ZLT_ResInfo **>(calloc(out.size() + 1, sizeof(ZLT_ResInfo *))) : nullptr;
     if (!infos) {
         for (ZLT_ResInfo *r : out)

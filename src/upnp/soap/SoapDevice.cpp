@@ -4,6 +4,7 @@
 #include "upnp/http/HttpMessage.h"
 #include "upnp/util/UpnpTools.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -290,17 +291,24 @@ void appendEscaped(std::string &out, const char *text)
     // a page's DIDL-Lite is one text of tens of kilobytes: room for it and its entities at once
     const size_t length = strlen(text);
     out.reserve(out.size() + length + length / 2);
+    static constexpr auto kEscaped = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : {'<', '>', '&', '\'', '"'})
+            table[c] = true;
+        return table;
+    }();
     const char *run = text;
     const char *const end = text + length;
     for (const char *p = text; p < end; ++p) {
+        if (!kEscaped[static_cast<unsigned char>(*p)])
+            continue;
         std::string_view entity;
         switch (*p) {
         case '<': entity = "&lt;"; break;
         case '>': entity = "&gt;"; break;
         case '&': entity = "&amp;"; break;
         case '\'': entity = "&apos;"; break;
-        case '"': entity = "&quot;"; break;
-        default: continue;
+        default: entity = "&quot;"; break;
         }
         out.append(run, static_cast<size_t>(p - run));
         out.append(entity);

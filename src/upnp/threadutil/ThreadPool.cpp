@@ -11,9 +11,16 @@
 #include <pthread.h>
 #include <vector>
 
+// A worker waiting for work. Work goes to the worker that waited least: its stack and caches
+// are still warm, and the ones waiting longest can reach their idle time and end.
+struct IdleWorker {
+    std::condition_variable wake;
+    bool woken = false;
+};
+
 struct ThreadPoolImpl {
     std::mutex mutex; // guards everything below
-    std::condition_variable workAvailable;
+    std::vector<IdleWorker *> idle; // the most recent last
     std::condition_variable threadEnded;
     ThreadPoolAttr attr;
     std::deque<ThreadPoolJob *> queues[3]; // by priority
@@ -36,11 +43,52 @@ int queuedJobs(const ThreadPoolImpl *p)
     return static_cast<int>(p->queues[0].size() + p->queues[1].size() + p->queues[2].size());
 }
 
+void wakeOne(ThreadPoolImpl *p)
+{
+    if (p->idle.empty())
+        return;
+    IdleWorker *w = p->idle.back();
+    p->idle.pop_back();
+    w->woken = true;
+    w->wake.notify_one();
+}
+
+void wakeAll(ThreadPoolImpl *p)
+{
+    for (IdleWorker *w : p->idle) {
+        w->woken = true;
+        w->wake.notify_one();
+    }
+    p->idle.clear();
+}
+
+// Waits until woken or, with a limit, until it has passed; false when it passed.
+bool waitForWork(ThreadPoolImpl *p, std::unique_lock<std::mutex> &lock, int64_t limitMs)
+{
+    IdleWorker self;
+    p->idle.push_back(&self);
+    p->waitingThreads++;
+    if (limitMs < 0)
+        self.wake.wait(lock, [&] { return self.woken; });
+    else
+        self.wake.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return self.woken; });
+    p->waitingThreads--;
+    if (!self.woken) {
+        for (auto it = p->idle.begin(); it != p->idle.end(); ++it) {
+            if (*it == &self) {
+                p->idle.erase(it);
+                break;
+            }
+        }
+    }
+    return self.woken;
+}
+
 void clockMoved(void *ctx)
 {
     auto *p = static_cast<ThreadPoolImpl *>(ctx);
     std::lock_guard<std::mutex> lock(p->mutex);
-    p->workAvailable.notify_all();
+    wakeAll(p);
 }
 
 ThreadPoolJob *takeNext(ThreadPoolImpl *p)
@@ -109,18 +157,14 @@ void *workerMain(void *ctx)
             continue;
         }
         if (p->attr.maxIdleTime < 0) {
-            p->waitingThreads++;
-            p->workAvailable.wait(lock);
-            p->waitingThreads--;
+            waitForWork(p, lock, -1);
             continue;
         }
         const int64_t idle = UpnpClock_MonotonicMs() - idleSince;
         if (idle >= p->attr.maxIdleTime && p->totalThreads > p->attr.minThreads)
             break;
         const int64_t left = idle >= p->attr.maxIdleTime ? p->attr.maxIdleTime : p->attr.maxIdleTime - idle;
-        p->waitingThreads++;
-        p->workAvailable.wait_for(lock, std::chrono::milliseconds(left > 0 ? left : 1));
-        p->waitingThreads--;
+        waitForWork(p, lock, left > 0 ? left : 1);
     }
     p->totalThreads--;
     const pthread_t self = pthread_self();
@@ -213,12 +257,11 @@ int addJob(ThreadPool *tp, ThreadPoolJob *job, int *jobId, bool persistent)
             if (!createWorker(p))
                 break;
         }
-        p->workAvailable.notify_all();
+        wakeAll(p);
     } else {
         p->queues[copy->priority].push_back(copy);
         addWorkers(p);
-        if (p->waitingThreads > 0)
-            p->workAvailable.notify_one();
+        wakeOne(p);
     }
     return 0;
 }
@@ -396,7 +439,7 @@ int ThreadPoolShutdown(ThreadPool *tp)
             dropped.insert(dropped.end(), q->begin(), q->end());
             q->clear();
         }
-        p->workAvailable.notify_all();
+        wakeAll(p);
     }
     for (ThreadPoolJob *job : dropped) {
         dropJob(job);
