@@ -182,6 +182,63 @@ TEST_F(ContentDirectoryPages, SongsInBothTablesWrittenAsTheirOwnLookUpReadsThem)
     EXPECT_EQ(songs.find(">other<"), std::string::npos); // the first table's row stands for M3
 }
 
+TEST_F(ContentDirectoryPages, PagesWithOnlyTheFirstSongTableMatchTheMergedView)
+{
+    sqlite3 *db = ZLT_GetCurDB(ZLT_DB_MAIN);
+    // titles equal but for case, so the order leans on how equal keys follow each other
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE audio_tb SET title = CASE CAST(substr(browseID, 2) AS INT) % 3 WHEN 0 THEN 'Same' WHEN 1 THEN 'same' "
+                           "ELSE 'SAME' END WHERE CAST(substr(browseID, 2) AS INT) % 2 = 0;"
+                           "UPDATE audio_tb SET creDate = '2012-01-02 00:00:00' WHERE CAST(substr(browseID, 2) AS "
+                           "INT) % 4 = 1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    struct Page {
+        const char *id, *sort;
+        int offset;
+    };
+    const Page pages[] = {{"songs", "", 0},           {"songs", "", 25},         {"songs", "+dc:title", 10},
+                          {"songs", "-dc:date", 0},   {"songs", "+upnp:artist", 5}, {"F", "", 0},
+                          {"F", "+dc:title", 30},     {"F", "-dc:date", 12}};
+    std::vector<std::string> alone;
+    for (const Page &p : pages)
+        alone.push_back(browse(p.id, p.sort, p.offset, 30));
+    // a second-table row that no page lists (its id is in the first table, its folder elsewhere)
+    // makes every page read the merged view
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO itunes_tb SELECT * FROM audio_tb WHERE browseID = 'M3';"
+                           "UPDATE itunes_tb SET parentID = 'elsewhere'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    for (size_t i = 0; i < std::size(pages); ++i) {
+        SCOPED_TRACE(std::string(pages[i].id) + " " + pages[i].sort + " " + std::to_string(pages[i].offset));
+        EXPECT_EQ(browse(pages[i].id, pages[i].sort, pages[i].offset, 30), alone[i]);
+    }
+}
+
+TEST_F(ContentDirectoryPages, SongRowsAPageReadServeOnlyThatRead)
+{
+    sqlite3 *db = ZLT_GetCurDB(ZLT_DB_MAIN);
+    const auto artists = [](const std::string &page) {
+        std::set<std::string> out;
+        static const std::regex artist("<upnp:artist>([^<]*)</upnp:artist>");
+        for (std::sregex_iterator it(page.begin(), page.end(), artist), end; it != end; ++it)
+            out.insert((*it)[1]);
+        return out;
+    };
+    EXPECT_EQ(artists(browse("songs", "", 0, 30)), (std::set<std::string>{"Abba", "Queen"}));
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE audio_tb SET artist = 'Changed'", nullptr, nullptr, nullptr), SQLITE_OK);
+    // the next answer reads the rows anew
+    EXPECT_EQ(artists(browse("songs", "", 0, 30)), (std::set<std::string>{"Changed"}));
+    // inside one read, a change committed meanwhile is not seen, by the page or its look-ups
+    ZLT_beginRead();
+    const std::string first = browse("songs", "", 0, 30);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE audio_tb SET artist = 'Later'", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(browse("songs", "", 0, 30), first);
+    ZLT_endRead();
+    EXPECT_EQ(artists(browse("songs", "", 0, 30)), (std::set<std::string>{"Later"}));
+}
+
 TEST_F(ContentDirectoryPages, CountsOfOneSnapshotAreNotCarriedPastACommit)
 {
     sqlite3 *db = ZLT_GetCurDB(ZLT_DB_MAIN);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <pthread.h>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -251,6 +252,51 @@ TEST_F(ThreadPoolFixture, IdleWorkersAboveTheMinimumEndAfterTheIdleTime)
     EXPECT_EQ(s.totalThreads, 3);
     clock.advanceMs(2);
     EXPECT_TRUE(eventually([&] { ThreadPoolGetStats(&tp, &s); return s.totalThreads == 1; }));
+    ThreadPoolShutdown(&tp);
+}
+
+// Records the worker a job ran on.
+struct RanOn {
+    std::mutex m;
+    std::vector<pthread_t> threads;
+    static void *record(void *arg)
+    {
+        auto *r = static_cast<RanOn *>(arg);
+        std::lock_guard<std::mutex> l(r->m);
+        r->threads.push_back(pthread_self());
+        return nullptr;
+    }
+};
+
+TEST_F(ThreadPoolFixture, WorkGoesToTheWorkerThatWaitedLeast)
+{
+    ThreadPool tp;
+    ThreadPoolAttr a = attrs(4, 4);
+    ASSERT_EQ(ThreadPoolInit(&tp, &a), 0);
+    // every worker runs once, so all four are waiting afterwards
+    Gate gate;
+    for (int i = 0; i < 4; ++i) {
+        ThreadPoolJob block = makeJob(Gate::wait, &gate);
+        ASSERT_EQ(ThreadPoolAdd(&tp, &block, nullptr), 0);
+    }
+    ASSERT_TRUE(eventually([&] { return gate.entered.load() == 4; }));
+    gate.release();
+    ThreadPoolStats s;
+    const auto ran = [&](long n) {
+        // a worker counts its job and waits again under one hold of the pool's lock
+        return eventually([&] { ThreadPoolGetStats(&tp, &s); return s.totalJobsRun == n; });
+    };
+    ASSERT_TRUE(ran(4));
+    // one job after another: each goes to the worker that has just finished the one before
+    RanOn on;
+    for (int i = 0; i < 20; ++i) {
+        ThreadPoolJob job = makeJob(RanOn::record, &on);
+        ASSERT_EQ(ThreadPoolAdd(&tp, &job, nullptr), 0);
+        ASSERT_TRUE(ran(5 + i));
+    }
+    ASSERT_EQ(on.threads.size(), 20u);
+    for (pthread_t t : on.threads)
+        EXPECT_TRUE(pthread_equal(t, on.threads.front()));
     ThreadPoolShutdown(&tp);
 }
 
