@@ -60,6 +60,10 @@ namespace fs = std::filesystem;
 constexpr int kSongFrames = 77;          // 2 s of 26.12 ms frames
 constexpr int kBigFrames = 502915;       // 417-byte frames: 200 MiB
 constexpr int kBrowseSamples = 200;
+// Unmeasured requests before the first Browse figure: on a virtual machine the first few hundred
+// round trips after a quiet spell are slower (idle processors wake slowly until the load is
+// steady), and a server of several threads wakes more of them than one of a single thread.
+constexpr int kWarmUpRequests = 1000;
 constexpr int kRangedClients = 64;
 const char *const kServerIp = "10.77.0.2";
 // Clients of four addresses of their own, so a per-client cap does not shape the figures.
@@ -401,12 +405,68 @@ void browse(const Peer &s, const std::string &id, int start, const std::string &
     f["browse_" + name + "_bytes"] = static_cast<double>(bytes);
 }
 
+// The least HTTP server: accepts, reads once and writes a fixed answer of a root Browse's size.
+// Its round trip is what the machine's network path costs before any server does any work.
+double floorRoundTrip(const std::string &ip)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(49300);
+    inet_pton(AF_INET, ip.c_str(), &addr.sin_addr);
+    if (bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(listener, 64) != 0) {
+        close(listener);
+        return -1;
+    }
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2400\r\nConnection: close\r\n\r\n" +
+                               std::string(2400, 'x');
+    std::atomic<bool> done{false};
+    std::thread server([&] {
+        char buf[8192];
+        while (!done) {
+            const int c = accept(listener, nullptr, nullptr);
+            if (c < 0)
+                continue;
+            if (recv(c, buf, sizeof buf, 0) > 0)
+                send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+            close(c);
+        }
+    });
+    const Peer p = [&] {
+        Peer floorServer;
+        floorServer.ip = ip;
+        floorServer.port = 49300;
+        return floorServer;
+    }();
+    const std::string request = "GET / HTTP/1.1\r\nHOST: " + ip + "\r\nCONNECTION: close\r\n\r\n";
+    std::vector<double> t;
+    for (int i = 0; i < kWarmUpRequests + kBrowseSamples; ++i) {
+        const Exchange e = exchange(p, request);
+        if (i >= kWarmUpRequests && e.total >= 0)
+            t.push_back(e.total);
+    }
+    done = true;
+    shutdown(listener, SHUT_RDWR);
+    exchange(p, request); // in case the server sits in accept
+    server.join();
+    close(listener);
+    if (t.empty())
+        return -1;
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2] * 1e6;
+}
+
 void measure(const Peer &s, const std::string &bigFile, Figures &f)
 {
     f["scan_s"] = s.scanSeconds;
     f["scan_files_per_s"] = s.scanSeconds > 0 ? s.files / s.scanSeconds : 0;
     f["scan_peak_rss_MB"] = s.scanPeakKiB / 1024.0;
     f["scan_songs_listed"] = s.files;
+    const std::string warmUp = browseRequest(s, "0", 0);
+    for (int i = 0; i < kWarmUpRequests; ++i)
+        exchange(s, warmUp);
     browse(s, "0", 0, "root", f);
     browse(s, s.allMusic, 0, "first_page", f);
     browse(s, s.allMusic, 5000, "offset_5000", f);
@@ -508,9 +568,13 @@ int main(int argc, char **argv)
         stop(m);
     }
     fs::remove_all(work);
+    const double floor = floorRoundTrip(kServerIp);
 
     printf("media server comparison: %d songs of 2 s + one 200 MB file; load average %s before, %s after\n",
            qm::bench::kComparisonSongs, loadBefore.c_str(), loadAverage().c_str());
+    printf("Browse figures after %d unmeasured requests; the least server (one read, a fixed 2.4 KB answer) "
+           "answers in %.1f us p50 here\n",
+           kWarmUpRequests, floor);
     if (!missing.empty())
         printf("minidlna column missing: %s\n", missing.c_str());
     printf("%-28s %14s %14s %10s\n", "figure", "ours", "minidlna", "ratio");
