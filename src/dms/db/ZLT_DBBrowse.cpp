@@ -418,7 +418,7 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
     bindPage(st, offset, pageSize);
     const bool prefixed = *id && strcmp(id, "0") != 0;
     // the rows of the first song table are the ones the answer's item look-ups will read
-    const bool keepRows = page && secondSongTableIsEmpty(readDb());
+    const bool keepRows = page && insideThreadRead() && secondSongTableIsEmpty(readDb());
     int rc = SQLITE_DONE;
     int n = 0;
     while (n < pageSize && (rc = direct ? direct->step() : page->step()) == SQLITE_ROW) {

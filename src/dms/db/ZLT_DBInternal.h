@@ -74,6 +74,7 @@ struct SongRow {
     int64_t columnInt(int column) const { return number[column]; }
 };
 // Both do nothing outside a read of this thread (ZLT_beginRead); the rows go when it ends.
+bool insideThreadRead();
 void rememberSongRow(const char *browseID, SongRow &&row);
 const SongRow *rememberedSongRow(const char *browseID);
 // True when the second song table holds no row, so a song's id names one row of the first.

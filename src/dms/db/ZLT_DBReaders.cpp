@@ -143,6 +143,8 @@ void rememberSnapshotCount(const std::string &key, int64_t value)
     counts.values[key] = value;
 }
 
+bool insideThreadRead() { return tRead.connection != nullptr; }
+
 void rememberSongRow(const char *browseID, SongRow &&row)
 {
     if (!tRead.connection || !browseID || tRead.songRows.size() >= kMaxSongRows)
