@@ -7,7 +7,8 @@
 // 200 MB MP3) is written once and kept in $QM_BENCH_CACHE (default ~/.cache/quillmesh-bench).
 // Both servers and the clients run in the private namespace, minidlna with its own
 // configuration (never its system service). Without /usr/sbin/minidlnad only this server's
-// column is measured. Run by scripts/bench, or by hand:
+// column is measured. Each server scans alone; for the Browse figures both serve and the requests
+// alternate between them, after a warm-up. Run by scripts/bench, or by hand:
 //   scripts/netns-run --veth build-bench/bin/bench_media_compare [--benchmark_out=file.json]
 //
 // Output: one line per figure, "figure  ours  minidlna  ratio" with ratio = ours / minidlna; the
@@ -204,7 +205,8 @@ bool startOurs(Peer &s, const std::string &music, const std::string &work, int &
     s.allMusic = "songs";
     s.bigPath = md5Path(music + "/Big/big.mp3");
     int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+    // close-on-exec: minidlna, started later, must not hold the pipe that keeps this server up
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
         return false;
     s.pid = fork();
     if (s.pid == 0) {
@@ -387,22 +389,55 @@ std::string getRequest(const Peer &s, const std::string &path, const std::string
 
 using Figures = std::map<std::string, double>;
 
-void browse(const Peer &s, const std::string &id, int start, const std::string &name, Figures &f)
+// The Browse figures of the running servers. Their requests take turns, one to each server, so
+// both meet the machine in the same state: on a shared machine the latency drifts between
+// phases of a run, and measuring one server after the other would put that drift into the ratio.
+void browseFigures(const std::vector<const Peer *> &servers, const std::vector<Figures *> &figures)
 {
-    const std::string request = browseRequest(s, id, start);
-    std::vector<double> t;
-    size_t bytes = 0;
-    for (int i = 0; i < kBrowseSamples; ++i) {
-        const Exchange e = exchange(s, request);
-        if (e.total < 0 || e.bodyBytes < 200)
-            return;
-        bytes = e.bodyBytes;
-        t.push_back(e.total);
+    const size_t n = servers.size();
+    std::vector<std::string> warmUp;
+    for (const Peer *s : servers)
+        warmUp.push_back(browseRequest(*s, "0", 0));
+    for (int i = 0; i < kWarmUpRequests; ++i)
+        for (size_t k = 0; k < n; ++k)
+            (exchange)(*servers[k], warmUp[k]); // parenthesised: not std::exchange
+    struct Page {
+        bool root;
+        int start;
+        const char *name;
+    };
+    for (const Page &page : {Page{true, 0, "root"}, Page{false, 0, "first_page"}, Page{false, 5000, "offset_5000"}}) {
+        std::vector<std::string> requests;
+        for (const Peer *s : servers)
+            requests.push_back(browseRequest(*s, page.root ? "0" : s->allMusic, page.start));
+        std::vector<std::vector<double>> times(n);
+        std::vector<size_t> bytes(n, 0);
+        std::vector<bool> failed(n, false);
+        for (int i = 0; i < kBrowseSamples; ++i) {
+            for (size_t k = 0; k < n; ++k) {
+                if (failed[k])
+                    continue;
+                const Exchange e = (exchange)(*servers[k], requests[k]);
+                if (e.total < 0 || e.bodyBytes < 200) {
+                    failed[k] = true;
+                    continue;
+                }
+                bytes[k] = e.bodyBytes;
+                times[k].push_back(e.total);
+            }
+        }
+        for (size_t k = 0; k < n; ++k) {
+            if (failed[k])
+                continue;
+            std::vector<double> &t = times[k];
+            std::sort(t.begin(), t.end());
+            Figures &f = *figures[k];
+            const std::string name = std::string("browse_") + page.name;
+            f[name + "_p50_us"] = t[t.size() / 2] * 1e6;
+            f[name + "_p99_us"] = t[t.size() * 99 / 100] * 1e6;
+            f[name + "_bytes"] = static_cast<double>(bytes[k]);
+        }
     }
-    std::sort(t.begin(), t.end());
-    f["browse_" + name + "_p50_us"] = t[t.size() / 2] * 1e6;
-    f["browse_" + name + "_p99_us"] = t[t.size() * 99 / 100] * 1e6;
-    f["browse_" + name + "_bytes"] = static_cast<double>(bytes);
 }
 
 // The least HTTP server: accepts, reads once and writes a fixed answer of a root Browse's size.
@@ -458,19 +493,17 @@ double floorRoundTrip(const std::string &ip)
     return t[t.size() / 2] * 1e6;
 }
 
-void measure(const Peer &s, const std::string &bigFile, Figures &f)
+void scanFigures(const Peer &s, Figures &f)
 {
     f["scan_s"] = s.scanSeconds;
     f["scan_files_per_s"] = s.scanSeconds > 0 ? s.files / s.scanSeconds : 0;
     f["scan_peak_rss_MB"] = s.scanPeakKiB / 1024.0;
     f["scan_songs_listed"] = s.files;
-    const std::string warmUp = browseRequest(s, "0", 0);
-    for (int i = 0; i < kWarmUpRequests; ++i)
-        exchange(s, warmUp);
-    browse(s, "0", 0, "root", f);
-    browse(s, s.allMusic, 0, "first_page", f);
-    browse(s, s.allMusic, 5000, "offset_5000", f);
+}
 
+// One server's downloads, while the other serves nothing.
+void transferFigures(const Peer &s, const std::string &bigFile, Figures &f)
+{
     const int file = open(bigFile.c_str(), O_RDONLY | O_CLOEXEC);
     const size_t size = static_cast<size_t>(fs::file_size(bigFile));
     const Exchange whole = exchange(s, getRequest(s, s.bigPath), file, 0);
@@ -547,33 +580,51 @@ int main(int argc, char **argv)
         (void)!system(("ip addr add " + std::string(ip) + "/24 dev qm1 2>/dev/null").c_str());
     const std::string loadBefore = loadAverage();
 
+    // Each server scans alone; then both serve side by side for the Browse figures, and each
+    // downloads alone.
     Figures ours, theirs;
     Peer s;
     int keepAlive = -1;
-    if (startOurs(s, music, work, keepAlive))
-        measure(s, bigFile, ours);
+    const bool oursRuns = startOurs(s, music, work, keepAlive);
+    if (oursRuns)
+        scanFigures(s, ours);
     else
         fprintf(stderr, "media_compare: our server: %s\n", s.error.c_str());
-    stop(s, keepAlive);
 
     std::string missing;
+    Peer m;
+    bool theirsRuns = false;
     if (access("/usr/sbin/minidlnad", X_OK) != 0) {
         missing = "minidlna is not installed (scripts/setup installs it)";
+    } else if ((theirsRuns = startMinidlna(m, music, work))) {
+        scanFigures(m, theirs);
     } else {
-        Peer m;
-        if (startMinidlna(m, music, work))
-            measure(m, bigFile, theirs);
-        else
-            missing = m.error;
-        stop(m);
+        missing = m.error;
     }
+    std::vector<const Peer *> serving;
+    std::vector<Figures *> figures;
+    if (oursRuns) {
+        serving.push_back(&s);
+        figures.push_back(&ours);
+    }
+    if (theirsRuns) {
+        serving.push_back(&m);
+        figures.push_back(&theirs);
+    }
+    browseFigures(serving, figures);
+    if (oursRuns)
+        transferFigures(s, bigFile, ours);
+    if (theirsRuns)
+        transferFigures(m, bigFile, theirs);
+    stop(s, keepAlive);
+    stop(m);
     fs::remove_all(work);
     const double floor = floorRoundTrip(kServerIp);
 
     printf("media server comparison: %d songs of 2 s + one 200 MB file; load average %s before, %s after\n",
            qm::bench::kComparisonSongs, loadBefore.c_str(), loadAverage().c_str());
-    printf("Browse figures after %d unmeasured requests; the least server (one read, a fixed 2.4 KB answer) "
-           "answers in %.1f us p50 here\n",
+    printf("Browse requests alternate between the servers, after %d unmeasured ones each; the least server "
+           "(one read, a fixed 2.4 KB answer) answers in %.1f us p50 here\n",
            kWarmUpRequests, floor);
     if (!missing.empty())
         printf("minidlna column missing: %s\n", missing.c_str());
