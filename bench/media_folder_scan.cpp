@@ -10,6 +10,7 @@
 
 #include "LibraryGenerator.h"
 
+#include "MusicFolder.h"
 #include "mediahost/ZELTA_MAC_DMS_Lib.h"
 #include "support/media/AudioFiles.h"
 #include "support/media/MusicLibrary.h"
@@ -17,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -72,23 +72,12 @@ void resetPeakResident()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-int countMusicFiles(const QString &folder)
-{
-    int n = 0;
-    QDirIterator it(folder, {QStringLiteral("*.mp3")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++n;
-    }
-    return n;
-}
-
 void BM_MediaFolderScan(benchmark::State &state)
 {
     QTemporaryDir scratch;
     const QByteArray keep = qgetenv("QM_BENCH_LIBRARY_DIR");
     const QString library = keep.isEmpty() ? scratch.path() + QStringLiteral("/Music") : QString::fromLocal8Bit(keep);
-    if (countMusicFiles(library) != kFiles) {
+    if (qm::bench::countMusicFiles(library) != kFiles) {
         QDir(library).removeRecursively();
         if (!writeLibrary(library)) {
             state.SkipWithError("could not write the library");

@@ -6,6 +6,7 @@
 //
 // Set QM_BENCH_LIBRARY_DIR to write the files to (or reuse them from) a folder that stays.
 
+#include "MusicFolder.h"
 #include "mediahost/ZELTA_MAC_DMS_Lib.h"
 #include "mediahost/ZLT_HTTP_Interface.h"
 #include "mediahost/ZQLocalBrowseBridge.h"
@@ -15,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -46,17 +46,6 @@ long heapInUseKiB()
     return long(mallinfo2().uordblks / 1024);
 }
 
-int countMusicFiles(const QString &folder)
-{
-    int n = 0;
-    QDirIterator it(folder, {QStringLiteral("*.mp3")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++n;
-    }
-    return n;
-}
-
 // The library, registered once per run; the seconds the registration took, or a negative number
 // when it failed.
 double registeredLibrary()
@@ -65,7 +54,7 @@ double registeredLibrary()
         static QTemporaryDir scratch;
         const QByteArray keep = qgetenv("QM_BENCH_LIBRARY_DIR");
         const QString folder = keep.isEmpty() ? scratch.path() + QStringLiteral("/Music") : QString::fromLocal8Bit(keep);
-        if (countMusicFiles(folder) != kSongs) {
+        if (qm::bench::countMusicFiles(folder) != kSongs) {
             QDir(folder).removeRecursively();
             qm::test::media::MusicLibraryOptions options;
             options.files = kSongs;

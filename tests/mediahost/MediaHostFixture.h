@@ -4,6 +4,7 @@
 // to its settings afterwards.
 
 #include "ScratchFolder.h"
+#include "support/ScratchHome.h"
 
 #include "mediahost/ZELTA_MAC_DMS_Lib.h"
 #include "platform/Defaults.h"
@@ -16,6 +17,7 @@
 
 #include <condition_variable>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <vector>
 
@@ -143,12 +145,7 @@ protected:
     {
         ASSERT_TRUE(scratch.isValid());
         home = scratch.path() + QStringLiteral("/home");
-        QDir().mkpath(home);
-        for (const char *name : {"HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
-            m_savedEnvironment.push_back({name, qgetenv(name)});
-        qputenv("HOME", home.toUtf8());
-        qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+        m_home.emplace(home);
         m_defaults = std::make_unique<qm::Defaults::TestScope>();
         facade().setDelegate(delegate);
         facade().ZLT_DMS_SetRegisterContentType(1);
@@ -162,12 +159,7 @@ protected:
         facade().ZLT_DMS_SetMediaPathList({});
         ZLT_destoryDB();
         m_defaults.reset();
-        for (const auto &[name, value] : m_savedEnvironment) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
+        m_home.reset();
     }
 
     static ZELTA_MAC_DMS_Lib &facade() { return ZELTA_MAC_DMS_Lib::sharedInstance(); }
@@ -194,7 +186,7 @@ protected:
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 
 private:
-    std::vector<std::pair<const char *, QByteArray>> m_savedEnvironment;
+    std::optional<qm::test::ScratchHome> m_home;
     std::unique_ptr<qm::Defaults::TestScope> m_defaults;
 };
 

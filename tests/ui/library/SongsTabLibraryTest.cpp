@@ -11,6 +11,7 @@
 #include "mediahost/ZQLocalBrowseBridge.h"
 #include "model/ZQRequestConstants.h"
 #include "support/NotificationRecorder.h"
+#include "support/ScratchHome.h"
 #include "support/media/AudioFiles.h"
 #include "support/media/MusicLibrary.h"
 #include "support/ui/RenderToPng.h"
@@ -29,6 +30,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace {
 
 using namespace qm::test::media;
@@ -39,13 +42,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_scratch.isValid());
-        const QString home = m_scratch.path() + QStringLiteral("/home");
-        QDir().mkpath(home);
-        for (const char *name : {"HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
-            m_savedEnvironment.push_back({name, qgetenv(name)});
-        qputenv("HOME", home.toUtf8());
-        qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+        m_home.emplace(m_scratch.path() + QStringLiteral("/home"));
         facade().ZLT_DMS_SetRegisterContentType(1);
         ASSERT_EQ(ZLT_Check_DBOpen(facade().generateDBfilePath().toUtf8().constData()), 0);
         if (sqlite3 *db = ZLT_GetCurDB(ZLT_DB_MAIN))
@@ -64,12 +61,7 @@ protected:
         facade().ZLT_DMS_SetRegisterContentType(2);
         facade().ZLT_DMS_SetMediaPathList({});
         ZLT_destoryDB();
-        for (const auto &[name, value] : m_savedEnvironment) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
+        m_home.reset();
     }
 
     static ZELTA_MAC_DMS_Lib &facade() { return ZELTA_MAC_DMS_Lib::sharedInstance(); }
@@ -148,13 +140,6 @@ protected:
             toast->closeToastPopupAnimated(false);
         processEvents();
     }
-    static QStringList titles(const ZQMusicItemList &items)
-    {
-        QStringList out;
-        for (const auto &item : items)
-            out << item->title();
-        return out;
-    }
     ZQMusicItemList queue() const { return speaker->queuelist()->items(); }
     static ZQMusicItemList itemsOf(const QVariantList &values)
     {
@@ -182,7 +167,7 @@ private:
     QTemporaryDir m_scratch;
     ZQLocalBrowseBridge m_bridge;
     ZQLocalBrowse *m_previousBrowse = nullptr;
-    std::vector<std::pair<const char *, QByteArray>> m_savedEnvironment;
+    std::optional<qm::test::ScratchHome> m_home;
 };
 
 TEST_F(SongsTabOnLibraryTest, RegisteredFilesAreRowsWithTitleArtistAndTime)

@@ -49,13 +49,6 @@ protected:
     {
         return dynamic_cast<ZQMyMacSongsItemViewController *>(stack->topViewController().get());
     }
-    static QStringList titles(const ZQMusicItemList &items)
-    {
-        QStringList out;
-        for (const auto &item : items)
-            out << item->title();
-        return out;
-    }
     ZQMusicItemList queue() const { return speaker->queuelist()->items(); }
 
     qm::fakes::FakeLocalLibrary library;

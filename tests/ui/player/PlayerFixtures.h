@@ -49,6 +49,15 @@ protected:
         return out;
     }
 
+    // The items' titles, in order.
+    static QStringList titles(const QList<std::shared_ptr<ZQMusicItem>> &items)
+    {
+        QStringList out;
+        for (const auto &item : items)
+            out << item->title();
+        return out;
+    }
+
     static std::shared_ptr<ZQMusicItem> song(const QString &id, const QString &title = QStringLiteral("Song"),
                                              const QString &artist = QStringLiteral("Artist"))
     {
