@@ -23,6 +23,7 @@ namespace qm::launch {
 namespace {
 
 const QString kSmokeTestOption = QStringLiteral("smoke-test");
+const QString kSmokeTestLiveOption = QStringLiteral("smoke-test-live");
 
 void describeOptions(QCommandLineParser &parser)
 {
@@ -35,6 +36,11 @@ void describeOptions(QCommandLineParser &parser)
     parser.addVersionOption();
     parser.addOption(QCommandLineOption(
         kSmokeTestOption, QStringLiteral("Starts, shows the main window and exits with status 0 once it is shown.")));
+    parser.addOption(QCommandLineOption(
+        kSmokeTestLiveOption,
+        QStringLiteral("As --smoke-test, with speaker discovery and the media server on (for a private network "
+                       "namespace): exits with status 0 once a speaker is shown and the media server has answered "
+                       "its description, and both have stopped.")));
 }
 
 // A message Qt logged while the application object was being made, kept until we know whether it
@@ -147,7 +153,8 @@ Options readOptions(const QApplication &app)
     describeOptions(parser);
     parser.process(app);
     Options options;
-    options.smokeTest = parser.isSet(kSmokeTestOption);
+    options.smokeTestLive = parser.isSet(kSmokeTestLiveOption);
+    options.smokeTest = options.smokeTestLive || parser.isSet(kSmokeTestOption);
     return options;
 }
 

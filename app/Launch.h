@@ -14,6 +14,9 @@ struct Options
 {
     // Start, show the main window, exit 0 once it is on screen: a check of the run road.
     bool smokeTest = false;
+    // The smoke start with discovery and the media server on, inside a private network namespace:
+    // it ends once a speaker is shown and the media server has answered its own description.
+    bool smokeTestLive = false;
 };
 
 // Exit status when no window system could be opened.

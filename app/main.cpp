@@ -18,5 +18,6 @@ int main(int argc, char *argv[])
 
     qm::shell::StartOptions start;
     start.smokeTest = options.smokeTest;
+    start.smokeTestLive = options.smokeTestLive;
     return qm::shell::runApplication(*app, start);
 }

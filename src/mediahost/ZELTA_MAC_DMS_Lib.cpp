@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <cstdlib>
+#include <pthread.h>
 #include <thread>
 
 namespace {
@@ -562,7 +563,10 @@ int ZELTA_MAC_DMS_Lib::AddContentWithThread()
 {
     hostCalls()->rebuildDatabase();
     resetTmpUserFuction();
-    std::thread([this] { innerProcess(); }).detach();
+    std::thread([this] {
+        pthread_setname_np(pthread_self(), "qm-dms-scan");
+        innerProcess();
+    }).detach();
     return 0;
 }
 

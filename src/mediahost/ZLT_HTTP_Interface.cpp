@@ -314,6 +314,23 @@ const char *ZLT_HTTP_GetUUID(void)
     return gHost.m_pEngine ? gHost.m_sUDN : nullptr;
 }
 
+int ZLT_HTTP_GetDescriptionURL(char *out, size_t size)
+{
+    if (!out || size == 0)
+        return -1;
+    out[0] = '\0';
+    const char *address = UpnpGetServerIpAddress();
+    const unsigned short port = UpnpGetServerPort();
+    if (!gHost.m_pServer || !gHost.m_bDMS_ON || !address || !*address || port == 0)
+        return -1;
+    const int n = snprintf(out, size, "http://%s:%u/description.xml", address, static_cast<unsigned>(port));
+    if (n < 0 || static_cast<size_t>(n) >= size) {
+        out[0] = '\0';
+        return -1;
+    }
+    return 0;
+}
+
 char *ZLT_HTTP_GenerateUUID(void)
 {
     auto *out = static_cast<char *>(calloc(40, 1));

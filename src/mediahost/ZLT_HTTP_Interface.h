@@ -95,6 +95,9 @@ int ZLT_HTTP_TerminateEngine(int mode);
 int ZLT_HTTP_GetCurrentStatus(void);
 // The identifier text, null without an engine.
 const char *ZLT_HTTP_GetUUID(void);
+// The root description's address while the engine serves ("http://<address>:<port>/description.xml")
+// into `out` (terminated); 0, or -1 when nothing serves or `size` is too small.
+int ZLT_HTTP_GetDescriptionURL(char *out, size_t size);
 // A new identifier in a 40-byte buffer the caller frees: 8-4-4-4 random lowercase hex digits and
 // the 12 hex digits of the configured network interface's hardware address (36 characters; 24
 // without an address). Null when memory runs out.

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <pthread.h>
 #include <vector>
 
 namespace qm::remote {
@@ -268,6 +269,7 @@ int ClientSocket::StartRecv()
 
 void ClientSocket::SocketThread(ClientSocket *self)
 {
+    pthread_setname_np(pthread_self(), "qm-speaker");
     t_receiving = self;
     self->SocketProcess();
     t_receiving = nullptr;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <vector>
 
 namespace qm::discovery {
@@ -107,15 +108,7 @@ IDiscovery::IDiscovery()
 
 IDiscovery::~IDiscovery()
 {
-    {
-        std::lock_guard lock(m_sleepMutex);
-        m_ending = true;
-    }
-    m_aliveThreadRunning = false;
-    m_aliveActive = false;
-    m_wake.notify_all();
-    if (m_aliveThread.joinable())
-        m_aliveThread.join();
+    endAliveThread();
     // No control-point thread may call into a destroyed engine.
     if (m_registered && UPnP_CP_UnRegisterCallback(m_handle.load()) == 1)
         UPnP_CleanUp();
@@ -205,9 +198,30 @@ int IDiscovery::StartUPnP(const char *deviceName, const char *areaInfo)
     return 1;
 }
 
+// The liveness thread ends with the search (a later start makes a new one), so that a stopped
+// engine leaves no thread behind.
+void IDiscovery::endAliveThread()
+{
+    {
+        std::lock_guard lock(m_sleepMutex);
+        m_ending = true;
+    }
+    m_aliveThreadRunning = false;
+    m_aliveActive = false;
+    m_wake.notify_all();
+    if (m_aliveThread.joinable()) {
+        if (m_aliveThread.get_id() == std::this_thread::get_id())
+            m_aliveThread.detach(); // called from its own work: it returns once this call is done
+        else
+            m_aliveThread.join();
+    }
+    std::lock_guard lock(m_sleepMutex);
+    m_ending = false;
+}
+
 int IDiscovery::StopUPnP()
 {
-    m_aliveActive = false;
+    endAliveThread();
     // Never another program part's control point in the slot of a handle we do not hold.
     if (!m_registered || UPnP_CP_UnRegisterCallback(m_handle.load()) != 1)
         return -1;
@@ -369,6 +383,7 @@ void IDiscovery::CallMiddlewareCallback(const DeviceIdentity &identity)
 
 void IDiscovery::AliveThread(IDiscovery *self)
 {
+    pthread_setname_np(pthread_self(), "qm-cp-alive");
     self->AliveProcess();
 }
 

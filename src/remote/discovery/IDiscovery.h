@@ -101,6 +101,7 @@ public:
 
 private:
     bool sleepFor(std::chrono::milliseconds duration); // false when the thread is to end
+    void endAliveThread();
     bool probe(const char *ip, int port);
     void removeLost(const TVInfo &info);
 

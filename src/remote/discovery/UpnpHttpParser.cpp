@@ -27,11 +27,11 @@ enum TokenId : int32_t {
     T_BATCH_MODE = 30, T_BATCH_COMMAND = 31, T_BATCH_DELAY = 32, T_UNKNOWN = 33,
 };
 
-struct Token {
+struct HttpToken {
     const char *text;
     int32_t id;
 };
-const Token HTTPToken[] = {
+const HttpToken HTTPToken[] = {
     {"GET", T_GET}, {"POST", T_POST}, {"HEAD", T_HEAD}, {"NOTIFY", T_NOTIFY}, {"SUBSCRIBE", T_SUBSCRIBE},
     {"UNSUBSCRIBE", T_UNSUBSCRIBE}, {"M-POST", T_MPOST}, {"connection:", T_CONNECTION}, {"host:", T_HOST},
     {"content-length:", T_CONTENT_LENGTH}, {"content-type:", T_CONTENT_TYPE}, {"\r\n", T_EMPTY},
@@ -51,7 +51,7 @@ const char *const kStatus[] = {
     "500 Internal Server Error", "501 Not Implemented", "503 Service Unavailable", "505 HTTP Version not supported",
 };
 
-bool isSpace(char c)
+bool isHttpSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
@@ -68,7 +68,7 @@ int32_t lookup(const char *tok)
 {
     const size_t n = std::strlen(tok);
     const bool name = n > 0 && tok[n - 1] == ':';
-    for (const Token &t : HTTPToken) {
+    for (const HttpToken &t : HTTPToken) {
         if (name ? strcasecmp(t.text, tok) == 0 : std::strcmp(t.text, tok) == 0)
             return t.id;
     }
@@ -85,7 +85,7 @@ int32_t GetToken(char *b, int32_t len, int32_t *pos, char *tok)
     if (eol < 0)
         return HTTP_PARSE_MORE;
     int32_t p = *pos;
-    while (p < eol && isSpace(b[p]))
+    while (p < eol && isHttpSpace(b[p]))
         ++p;
     if (p == eol) {
         std::strcpy(tok, "\r\n");
@@ -104,7 +104,7 @@ int32_t GetToken(char *b, int32_t len, int32_t *pos, char *tok)
             return HTTP_PARSE_MORE;
     }
     int32_t n = 0;
-    while (p < eol && !isSpace(b[p]) && b[p] != ':') {
+    while (p < eol && !isHttpSpace(b[p]) && b[p] != ':') {
         if (n >= kTokenMax)
             return HTTP_BAD_REQUEST;
         tok[n++] = b[p++];
@@ -127,13 +127,13 @@ int32_t GetFieldValue(const char *b, int32_t len, int32_t *pos, char *out, int32
     if (eol < 0)
         return HTTP_PARSE_MORE;
     int32_t p = *pos;
-    while (p < eol && isSpace(b[p]))
+    while (p < eol && isHttpSpace(b[p]))
         ++p;
     int32_t n = eol - p;
     if (n > cap - 1)
         return HTTP_BAD_REQUEST;
     std::memcpy(out, b + p, size_t(n));
-    while (n > 0 && (isSpace(out[n - 1])))
+    while (n > 0 && (isHttpSpace(out[n - 1])))
         --n;
     out[n] = '\0';
     *pos = eol + 2;

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kFirstSsdpPort = 1025;
 constexpr int kLastSsdpPort = 9998;
-constexpr int kSsdpPort = 1900;
+constexpr int kSsdpListenPort = 1900;
 
 // Slices of a wait: `count` slices, the last one `last` long, the others `slice` long.
 struct Slices {
@@ -325,7 +325,7 @@ int openSSDPSocks(const upnp_ip_addrs_t *list, int ttl, int **sockets, int *high
         local.sin_addr.s_addr = list->ip[i];
         bool bound = false;
         for (int port = kFirstSsdpPort; port <= kLastSsdpPort && !bound; ++port) {
-            if (port == kSsdpPort)
+            if (port == kSsdpListenPort)
                 continue;
             local.sin_port = htons(uint16_t(port));
             if (bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0)

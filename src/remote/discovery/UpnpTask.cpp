@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <pthread.h>
 #include <ctime>
 #include <mutex>
 
@@ -261,6 +262,8 @@ int32_t upnp_create_detached(void *(*fn)(void *), void *arg)
     pthread_t thread;
     const int rc = pthread_create(&thread, &attr, fn, arg);
     pthread_attr_destroy(&attr);
+    if (rc == 0)
+        pthread_setname_np(thread, "qm-cp-task");
     return rc == 0 ? 1 : -1;
 }
 

@@ -3,6 +3,7 @@
 #include "remote/discovery/UpnpTask.h"
 
 #include <cstdlib>
+#include <pthread.h>
 
 namespace qm::discovery {
 
@@ -13,6 +14,7 @@ namespace {
 void *Dispatcher(void *arg)
 {
     auto *w = static_cast<Worker_t *>(arg);
+    pthread_setname_np(pthread_self(), "qm-cp-pool");
     pthread_mutex_lock(&w->mutex);
     while (!w->killed) {
         w->status = TP_WORKER_IDLE;

@@ -29,7 +29,7 @@ WebServer_t *webServerList[DLNA_MAX_WEB_SERVER_NUM];
 std::atomic<int32_t> numWebServer{0};
 std::atomic<int> nDLNAMaxFD{0};
 
-bool stopping()
+bool webServerStopping()
 {
     return ts_task_was_killed(UPNP_TASK_WS) != 0;
 }
@@ -133,14 +133,14 @@ int32_t wsAcceptNewConnection(int listenSock, int32_t connType, int32_t *connId)
     int32_t id = DLNA_MAX_CONNECTION;
     const int32_t tries = ws_durations.claimTries.load();
     for (int32_t t = 0; t < tries; ++t) {
-        if (stopping())
+        if (webServerStopping())
             return -1;
         id = GetNewConnection();
         if (id < DLNA_MAX_CONNECTION)
             break;
         upnp_sleep_unless(ws_durations.claimRetryUsec.load(), nullptr, 0, 0);
     }
-    if (stopping()) {
+    if (webServerStopping()) {
         if (id < DLNA_MAX_CONNECTION)
             releaseEntry(id);
         return -1;
@@ -194,7 +194,7 @@ int32_t wsLingeringCloseConnection(int32_t connId)
     if (char *scratch = static_cast<char *>(std::malloc(2048))) {
         const int64_t end = upnp_monotonic_usec() + ws_durations.lingerTotalUsec.load();
         int64_t drained = 0;
-        while (drained < ws_durations.lingerMaxBytes.load() && upnp_monotonic_usec() < end && !stopping()) {
+        while (drained < ws_durations.lingerMaxBytes.load() && upnp_monotonic_usec() < end && !webServerStopping()) {
             if (FDWait(fd, ws_durations.lingerWaitUsec.load()) <= 0)
                 break;
             const ssize_t n = RECV(fd, scratch, 2048, 0);
@@ -232,7 +232,7 @@ int32_t WaitForNewConnection(int64_t usec, int32_t *instance, int32_t *connId)
     if (rest)
         ++slices;
     for (int64_t s = 0; s < slices; ++s) {
-        if (stopping())
+        if (webServerStopping())
             return WS_WAIT_STOPPED;
         const int64_t len = (rest && s == slices - 1) ? rest : slice;
         const int32_t count = numWebServer.load();
@@ -343,7 +343,7 @@ int32_t wsFinalWebServer()
 void *ws_task(void *)
 {
     ts_task_inc(UPNP_TASK_WS);
-    while (!stopping()) {
+    while (!webServerStopping()) {
         int32_t instance = 0;
         int32_t connId = -1;
         const int32_t rc = WaitForNewConnection(1000000, &instance, &connId);

@@ -4,6 +4,7 @@
 #include "mediahost/QJDMSSettingsAppController.h"
 #include "ui/library/ZQLibraryContent.h"
 
+#include "mediahost/ZLT_HTTP_Interface.h"
 #include "mediahost/ZQLocalBrowseBridge.h"
 #include "model/content/ZQPlaylistsManager.h"
 #include "model/registry/ZQGroupsManager.h"
@@ -21,13 +22,19 @@
 #include "ui/shell/ZQAppDelegate.h"
 #include "ui/shell/ZQPlaylistsManagerLink.h"
 #include "ui/shell/ZQShellComponents.h"
+#include "ui/speakers/ZQCustomSpeakerButton.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
 #include <memory>
+#include <thread>
 
 namespace qm::shell {
 
@@ -82,6 +89,134 @@ private:
     std::function<void()> m_done;
 };
 
+// The live smoke start's two checks, polled until both hold: a speaker that discovery found has
+// its button in the window's speaker bar, and the media server answers its own description.
+class LiveSmokeCheck : public QObject
+{
+public:
+    LiveSmokeCheck(QWidget *window, std::function<void()> done)
+        : QObject(window), m_window(window), m_done(std::move(done))
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
+        m_poll.start(250);
+        poll();
+    }
+
+private:
+    void poll()
+    {
+        if (!m_speakerShown)
+            m_speakerShown = checkSpeakerShown();
+        if (!m_described && !m_fetching)
+            fetchDescription();
+        if (m_speakerShown && m_described && m_done) {
+            m_poll.stop();
+            auto done = std::move(m_done);
+            m_done = nullptr;
+            done();
+        }
+    }
+
+    bool checkSpeakerShown() const
+    {
+        if (!m_window)
+            return false;
+        for (const auto &speaker : ZQSpeakersManager::sharedInstance().speakersList()) {
+            if (!speaker || speaker->name().isEmpty())
+                continue;
+            for (ZQCustomSpeakerButton *button : m_window->findChildren<ZQCustomSpeakerButton *>()) {
+                const auto item = button->speakerItem();
+                const auto shown = item ? item->speaker() : nullptr;
+                if (button->isVisible() && shown && shown->isEqualToSpeaker(*speaker)) {
+                    log(QStringLiteral("Smoke test: speaker %1 (%2) found and shown").arg(speaker->name(), speaker->ipAddress()));
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    void fetchDescription()
+    {
+        char url[256];
+        if (ZLT_HTTP_GetDescriptionURL(url, sizeof url) != 0)
+            return;
+        m_fetching = true;
+        QNetworkReply *reply = m_network.get(QNetworkRequest(QUrl(QString::fromLatin1(url))));
+        connect(reply, &QNetworkReply::finished, this, [this, reply, address = QString::fromLatin1(url)] {
+            reply->deleteLater();
+            m_fetching = false;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QByteArray body = reply->readAll();
+            const char *udn = ZLT_HTTP_GetUUID();
+            if (status == 200 && body.contains("urn:schemas-upnp-org:device:MediaServer:1") && udn
+                && body.contains(QByteArray(udn))) {
+                log(QStringLiteral("Smoke test: the media server answered its description at %1").arg(address));
+                m_described = true;
+            } else if (!m_failureLogged) {
+                m_failureLogged = true;
+                log(QStringLiteral("Smoke test: the media server's description at %1 gave %2 (%3 bytes): trying again")
+                        .arg(address).arg(status).arg(body.size()));
+            }
+        });
+    }
+
+    QPointer<QWidget> m_window;
+    std::function<void()> m_done;
+    QTimer m_poll;
+    QNetworkAccessManager m_network;
+    bool m_speakerShown = false;
+    bool m_described = false;
+    bool m_fetching = false;
+    bool m_failureLogged = false;
+};
+
+// The threads discovery and the media server start are named "qm-cp-..." and "qm-upnp" (the
+// media server's stack), "qm-dms-..." (its scans).
+// Every thread of the process, "name" each.
+QStringList processThreadNames()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromLatin1(comm.readAll()).trimmed();
+    }
+    return names;
+}
+
+QStringList discoveryAndMediaServerThreads()
+{
+    QStringList names = processThreadNames();
+    names.removeIf([](const QString &name) {
+        return !name.startsWith(QLatin1String("qm-cp-")) && name != QLatin1String("qm-upnp")
+               && !name.startsWith(QLatin1String("qm-dms-"));
+    });
+    return names;
+}
+
+// Stops discovery and the media server, then waits (within bounds) for their threads to end.
+// True when none is left.
+bool stopDiscoveryAndMediaServer()
+{
+    ZQSearchDeviceManager &discovery = ZQSearchDeviceManager::sharedInstance();
+    if (discovery.isStartedUpnp())
+        discovery.stopUPnP();
+    if (const auto manager = QJDMSSettingsAppController::sharedInstance().dmsManager())
+        manager->stopEngineScheduleTimer(false, 0.0f);
+    QStringList left;
+    for (int i = 0; i < 100; ++i) {
+        left = discoveryAndMediaServerThreads();
+        if (left.isEmpty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    log(QStringLiteral("Threads still running after the stop: %1 (of all: %2)")
+            .arg(left.join(QStringLiteral(", ")), processThreadNames().join(QStringLiteral(", "))));
+    return false;
+}
+
 } // namespace
 
 void prepareApplication()
@@ -111,7 +246,8 @@ int runApplication(QApplication &app, const StartOptions &options)
     ZQSpeakersManager &speakers = ZQSpeakersManager::sharedInstance();
     ZQGroupsManager::sharedInstance();
     // A smoke start never searches the network it happens to run on, unless asked to.
-    if (!options.smokeTest || options.smokeTestSearches)
+    const bool searches = !options.smokeTest || options.smokeTestSearches || options.smokeTestLive;
+    if (searches)
         ZQSearchDeviceLink::setShared(&ZQSearchDeviceManager::sharedInstance().link());
     // This computer's library and the speakers' inputs, which the views reach through their links.
     ZQLocalBrowseBridge::installShared();
@@ -124,7 +260,7 @@ int runApplication(QApplication &app, const StartOptions &options)
     // The media server announces itself on the network: like the search, not on a smoke start
     // unless asked to.
     static DMSManagerLink dmsLink;
-    if (!options.smokeTest || options.smokeTestSearches)
+    if (searches)
         QJDMSManagerLink::setShared(&dmsLink);
     const ZQShellClassRegistry &classes = sharedShellClassRegistry();
     std::unique_ptr<ZQShellComponent> playersManager =
@@ -170,7 +306,10 @@ int runApplication(QApplication &app, const StartOptions &options)
                 if (options.mainWindowShown && window)
                     options.mainWindowShown(window);
                 log("Smoke test: main window shown");
-                delegate.terminateNow();
+                if (options.smokeTestLive && window)
+                    new LiveSmokeCheck(window, [&delegate] { delegate.terminateNow(); });
+                else
+                    delegate.terminateNow();
             });
         });
         QTimer::singleShot(options.smokeTestLimit, &delegate, [limit = options.smokeTestLimit] {
@@ -182,10 +321,20 @@ int runApplication(QApplication &app, const StartOptions &options)
 
     delegate.applicationWillFinishLaunching();
     mainQueue().async([&delegate] { delegate.applicationDidFinishLaunching(); });
-    const int status = app.exec();
+    int status = app.exec();
     // The players send what the user set last while their views, in the main window, still exist.
     playersManager.reset();
     ZQPlaylistsLink::setShared(nullptr);
+    // Their threads would otherwise run on into the destruction of what they call.
+    if (searches) {
+        const bool stopped = stopDiscoveryAndMediaServer();
+        if (options.smokeTestLive && status == 0) {
+            log(stopped ? "Smoke test: discovery and the media server stopped, no thread of theirs left"
+                        : "Smoke test: discovery or the media server left threads running");
+            if (!stopped)
+                status = kSmokeTestFailedStatus;
+        }
+    }
     return status;
 }
 

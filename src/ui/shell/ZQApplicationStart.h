@@ -34,6 +34,11 @@ struct StartOptions
     std::function<void(QWidget *)> mainWindowShown;
     // In a smoke start: search for speakers as a normal start does (tests in a private namespace).
     bool smokeTestSearches = false;
+    // A smoke start of the live roads (implies smokeTestSearches, for a private namespace): after
+    // the main window it waits until a speaker that was found is shown in the speaker bar and the
+    // media server answers its own description over HTTP, then quits; the status is 0 only when,
+    // after the quit, discovery and the media server have stopped with no thread of theirs left.
+    bool smokeTestLive = false;
 };
 
 // What has to be settled before the application object is made: the look (fonts of one point

@@ -14,7 +14,7 @@
 
 namespace {
 
-bool started()
+bool sdkStarted()
 {
     return UpnpSdkInit == 1;
 }
@@ -171,7 +171,7 @@ void cancelSearchPeriodicLocked()
 
 int UpnpRegisterClient(UpnpEventCallback Callback, const void *Cookie, UpnpClient_Handle *Hnd)
 {
-    if (!started())
+    if (!sdkStarted())
         return UPNP_E_FINISH;
     if (!Callback || !Hnd)
         return UPNP_E_INVALID_PARAM;
@@ -212,7 +212,7 @@ int UpnpRegisterClient(UpnpEventCallback Callback, const void *Cookie, UpnpClien
 
 int UpnpUnRegisterClient(UpnpClient_Handle Hnd)
 {
-    if (!started())
+    if (!sdkStarted())
         return UPNP_E_FINISH;
     HandleLock();
     const bool registered = UpnpSdkClientRegistered != 0;
@@ -247,7 +247,7 @@ int UpnpUnRegisterClient(UpnpClient_Handle Hnd)
 
 int UpnpSearchAsync(UpnpClient_Handle Hnd, int Mx, const char *Target, const void *Cookie)
 {
-    if (!started())
+    if (!sdkStarted())
         return UPNP_E_FINISH;
     if (!isClient(Hnd))
         return UPNP_E_INVALID_HANDLE;
@@ -290,7 +290,7 @@ void UpnpCancleSearchPeriodic(void)
 
 int UpnpSubscribe(UpnpClient_Handle Hnd, const char *PublisherUrl, int *TimeOut, char SubsId[44])
 {
-    if (!started())
+    if (!sdkStarted())
         return UPNP_E_FINISH;
     if (!PublisherUrl || !TimeOut || !SubsId)
         return UPNP_E_INVALID_PARAM;
@@ -301,7 +301,7 @@ int UpnpSubscribe(UpnpClient_Handle Hnd, const char *PublisherUrl, int *TimeOut,
 
 int UpnpRenewSubscription(UpnpClient_Handle Hnd, int *TimeOut, const char *SubsId)
 {
-    if (!started())
+    if (!sdkStarted())
         return UPNP_E_FINISH;
     if (!SubsId || !TimeOut)
         return UPNP_E_INVALID_PARAM;
@@ -312,7 +312,7 @@ int UpnpRenewSubscription(UpnpClient_Handle Hnd, int *TimeOut, const char *SubsI
 
 int UpnpUnSubscribe(UpnpClient_Handle Hnd, const char *SubsId)
 {
-    if (!started())
+    if (!sdkStarted())
         return UPNP_E_FINISH;
     if (!SubsId)
         return UPNP_E_INVALID_PARAM;
@@ -327,7 +327,7 @@ namespace {
 int queueSubscription(int operation, UpnpClient_Handle Hnd, const char *text, int TimeOut, UpnpEventCallback Fun,
                       const void *Cookie)
 {
-    if (!started())
+    if (!sdkStarted())
         return UPNP_E_FINISH;
     if (!isClient(Hnd))
         return UPNP_E_INVALID_HANDLE;
@@ -376,7 +376,7 @@ int UpnpSendAction(UpnpClient_Handle Hnd, const char *ActionURL, const char *Ser
 int UpnpSendActionEx(UpnpClient_Handle Hnd, const char *ActionURL, const char *ServiceType, const char *,
                      IXML_Document *Header, IXML_Document *Action, IXML_Document **RespNode)
 {
-    if (!started())
+    if (!sdkStarted())
         return UPNP_E_FINISH;
     if (!isClient(Hnd))
         return UPNP_E_INVALID_HANDLE;
@@ -393,7 +393,7 @@ namespace {
 int queueAction(UpnpClient_Handle Hnd, const char *ActionURL, const char *ServiceType, IXML_Document *Header,
                 IXML_Document *Action, UpnpEventCallback Fun, const void *Cookie, bool refused)
 {
-    if (!started())
+    if (!sdkStarted())
         return UPNP_E_FINISH;
     if (!isClient(Hnd))
         return UPNP_E_INVALID_HANDLE;
@@ -433,7 +433,7 @@ int UpnpSendActionExAsync(UpnpClient_Handle Hnd, const char *ActionURL, const ch
 
 int UpnpGetServiceVarStatus(UpnpClient_Handle Hnd, const char *ActionURL, const char *VarName, char **StVarVal)
 {
-    if (!started())
+    if (!sdkStarted())
         return UPNP_E_FINISH;
     if (!isClient(Hnd))
         return UPNP_E_INVALID_HANDLE;
@@ -445,7 +445,7 @@ int UpnpGetServiceVarStatus(UpnpClient_Handle Hnd, const char *ActionURL, const 
 int UpnpGetServiceVarStatusAsync(UpnpClient_Handle Hnd, const char *ActionURL, const char *VarName,
                                  UpnpEventCallback Fun, const void *Cookie)
 {
-    if (!started())
+    if (!sdkStarted())
         return UPNP_E_FINISH;
     if (!isClient(Hnd))
         return UPNP_E_INVALID_HANDLE;

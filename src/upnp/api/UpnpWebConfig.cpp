@@ -29,7 +29,7 @@ namespace {
 // read them while the engine changes them.
 std::recursive_mutex gConfigMutex;
 
-bool started()
+bool sdkIsStarted()
 {
     return UpnpSdkInit == 1;
 }
@@ -57,7 +57,7 @@ virtualDirList *findDir(const char *name)
 
 int addDir(const char *dirName, bool withRealPath, const char *realPath)
 {
-    if (!started())
+    if (!sdkIsStarted())
         return UPNP_E_FINISH;
     if (!dirName || !*dirName)
         return UPNP_E_INVALID_PARAM;
@@ -181,7 +181,7 @@ void UpnpWebConfig_ReleaseAll(void)
 
 int UpnpEnableWebserver(int enable)
 {
-    if (!started())
+    if (!sdkIsStarted())
         return UPNP_E_FINISH;
     if (enable == 1) {
         if (!bWebServerState) {
@@ -206,12 +206,12 @@ int UpnpEnableWebserver(int enable)
 
 int UpnpIsWebserverEnabled(void)
 {
-    return started() && bWebServerState == 1 ? 1 : 0;
+    return sdkIsStarted() && bWebServerState == 1 ? 1 : 0;
 }
 
 int UpnpSetWebServerRootDir(const char *rootDir)
 {
-    if (!started())
+    if (!sdkIsStarted())
         return UPNP_E_FINISH;
     if (!rootDir || !*rootDir)
         return UPNP_E_INVALID_PARAM;
@@ -263,7 +263,7 @@ bool UpnpIsInVirtualDir(const char *path)
 
 int UpnpRemoveVirtualDir(const char *dirName)
 {
-    if (!started())
+    if (!sdkIsStarted())
         return UPNP_E_FINISH;
     std::lock_guard lock(gConfigMutex);
     if (!dirName || !pVirtualDirList)
@@ -282,7 +282,7 @@ int UpnpRemoveVirtualDir(const char *dirName)
 
 void UpnpRemoveAllVirtualDirs(void)
 {
-    if (!started())
+    if (!sdkIsStarted())
         return;
     std::lock_guard lock(gConfigMutex);
     freeDirs();
@@ -320,7 +320,7 @@ int UpnpVirtualDir_set_CloseCallback(VDCallback_Close callback)
 
 int UpnpAddCustomHTTPHeader(const char *headerLine)
 {
-    if (!started())
+    if (!sdkIsStarted())
         return UPNP_E_FINISH;
     if (!headerLine || !*headerLine || strlen(headerLine) > USER_HTTP_HEADER_SIZE - 1)
         return UPNP_E_INVALID_PARAM;
@@ -346,7 +346,7 @@ int UpnpAddCustomHTTPHeader(const char *headerLine)
 
 int UpnpRemoveCustomHTTPHeader(const char *headerLine)
 {
-    if (!started())
+    if (!sdkIsStarted())
         return UPNP_E_FINISH;
     std::lock_guard lock(gConfigMutex);
     if (!headerLine || !pUserHTTPHeaderList)
@@ -364,7 +364,7 @@ int UpnpRemoveCustomHTTPHeader(const char *headerLine)
 
 void UpnpRemoveAllCustomHTTPHeaders(void)
 {
-    if (!started())
+    if (!sdkIsStarted())
         return;
     std::lock_guard lock(gConfigMutex);
     freeHeaders();
@@ -380,7 +380,7 @@ char *UpnpCustomHTTPHeadersCopy(void)
 
 int UpnpSetMaxContentLength(size_t contentLength)
 {
-    if (!started())
+    if (!sdkIsStarted())
         return UPNP_E_FINISH;
     g_maxContentLength = contentLength;
     return 0;
@@ -388,7 +388,7 @@ int UpnpSetMaxContentLength(size_t contentLength)
 
 int UpnpSetContentLength(int Hnd, size_t contentLength)
 {
-    if (!started())
+    if (!sdkIsStarted())
         return UPNP_E_FINISH;
     HandleLock();
     HandleInfo *info = nullptr;
@@ -433,7 +433,7 @@ int Upnp_SetExportCallback(UpnpExportCallback callback)
 int UpnpSetWebServerFileNameQueue(const char *fileName, const char *key, const char *folder,
                                   const struct sockaddr_storage *owner, int64_t announcedSize)
 {
-    if (!started())
+    if (!sdkIsStarted())
         return UPNP_E_FINISH;
     const WebUploadEntry entry = {fileName, folder, key, owner, announcedSize};
     return web_server_queue_upload(&entry);
@@ -443,7 +443,7 @@ int UpnpUploadAutoDestroy(int Hnd)
 {
     if (gAutoDestroyEnabled)
         return -1;
-    if (!started())
+    if (!sdkIsStarted())
         return UPNP_E_FINISH;
     HandleLock();
     HandleInfo *info = nullptr;

@@ -21,9 +21,9 @@ namespace {
 
 const char kResponseStart[] = SOAP_START_TAG "<s:Body>\n";
 const char kResponseEnd[] = "</s:Body> </s:Envelope>";
-const char kQueryStart[] = SOAP_START_TAG "\n<s:Body>\n<u:QueryStateVariableResponse xmlns:u=\"" SOAP_CONTROL_NS
+const char kQueryAnswerStart[] = SOAP_START_TAG "\n<s:Body>\n<u:QueryStateVariableResponse xmlns:u=\"" SOAP_CONTROL_NS
                            "\">\n<return>";
-const char kQueryEnd[] = "</return>\n</u:QueryStateVariableResponse>\n</s:Body>\n</s:Envelope>\n";
+const char kQueryAnswerEnd[] = "</return>\n</u:QueryStateVariableResponse>\n</s:Body>\n</s:Envelope>\n";
 const char kFaultStart[] = SOAP_START_TAG "\n<s:Body>\n<s:Fault>\n<faultcode>s:Client</faultcode>\n"
                            "<faultstring>UPnPError</faultstring>\n<detail>\n<UPnPError xmlns=\"" SOAP_CONTROL_NS
                            "\">\n<errorCode>";
@@ -31,7 +31,7 @@ const char kFaultMiddle[] = "</errorCode>\n<errorDescription>";
 const char kFaultEnd[] = "</errorDescription>\n</UPnPError>\n</detail>\n</s:Fault>\n</s:Body>\n</s:Envelope>\n";
 
 static_assert(sizeof(kResponseStart) - 1 == 133 && sizeof(kResponseEnd) - 1 == 23);
-static_assert(sizeof(kQueryStart) - 1 == 216 && sizeof(kQueryEnd) - 1 == 66);
+static_assert(sizeof(kQueryAnswerStart) - 1 == 216 && sizeof(kQueryAnswerEnd) - 1 == 66);
 static_assert(sizeof(kFaultStart) - 1 == 286 && sizeof(kFaultMiddle) - 1 == 31 && sizeof(kFaultEnd) - 1 == 78);
 
 const char kInvalidAction[] = "Invalid Action";
@@ -98,7 +98,7 @@ void sendQueryResponse(SocketInfo *info, const char *value, HttpMessage *request
         send_error_response(info, 501, "Out of memory", request);
         return;
     }
-    sendBody(info, &head, kQueryStart, sizeof(kQueryStart) - 1, value, len, kQueryEnd, sizeof(kQueryEnd) - 1);
+    sendBody(info, &head, kQueryAnswerStart, sizeof(kQueryAnswerStart) - 1, value, len, kQueryAnswerEnd, sizeof(kQueryAnswerEnd) - 1);
     membuffer_destroy(&head);
 }
 

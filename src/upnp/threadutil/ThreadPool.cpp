@@ -137,6 +137,8 @@ void runJob(ThreadPoolImpl *p, std::unique_lock<std::mutex> &lock, ThreadPoolJob
 
 void *workerMain(void *ctx)
 {
+    // Named, so that a stop can be seen to have ended every worker.
+    pthread_setname_np(pthread_self(), "qm-upnp");
     auto *p = static_cast<ThreadPoolImpl *>(ctx);
     std::unique_lock<std::mutex> lock(p->mutex);
     int64_t idleSince = UpnpClock_MonotonicMs();

@@ -7,16 +7,13 @@
 #include <mutex>
 #include <new>
 
-namespace {
-
+// Named at file scope (not in an unnamed namespace): the pool's own structure holds a list of them.
 struct TimerEvent {
     int64_t dueMs;
     int id;
     Duration duration;
     ThreadPoolJob job;
 };
-
-} // namespace
 
 struct TimerThreadImpl {
     std::mutex mutex; // guards everything below
@@ -30,7 +27,7 @@ struct TimerThreadImpl {
 
 namespace {
 
-void clockMoved(void *ctx)
+void timerClockMoved(void *ctx)
 {
     auto *t = static_cast<TimerThreadImpl *>(ctx);
     std::lock_guard<std::mutex> lock(t->mutex);
@@ -96,7 +93,7 @@ int TimerThreadInit(TimerThread *timer, ThreadPool *tp)
         return rc;
     }
     timer->impl = t;
-    UpnpClock_AddListener(clockMoved, t);
+    UpnpClock_AddListener(timerClockMoved, t);
     return 0;
 }
 
@@ -156,7 +153,7 @@ int TimerThreadShutdown(TimerThread *timer)
     if (!timer || !timer->impl)
         return EINVAL;
     TimerThreadImpl *t = timer->impl;
-    UpnpClock_RemoveListener(clockMoved, t);
+    UpnpClock_RemoveListener(timerClockMoved, t);
     std::list<TimerEvent> pending;
     {
         std::unique_lock<std::mutex> lock(t->mutex);

@@ -11,7 +11,7 @@ namespace {
 
 const size_t kActionBufferSize = 2000;
 
-int parseError(int rc)
+int toolsParseError(int rc)
 {
     return rc == IXML_INSUFFICIENT_MEMORY ? UPNP_E_OUTOF_MEMORY : UPNP_E_INVALID_DESC;
 }
@@ -29,7 +29,7 @@ int newActionDoc(bool response, const char *ActionName, const char *ServType, IX
         snprintf(buffer, kActionBufferSize, "<u:%s xmlns:u=\"%s\">\r\n</u:%s>", ActionName, ServType, ActionName);
     const int rc = ixmlParseBufferEx(buffer, doc);
     free(buffer);
-    return rc == IXML_SUCCESS ? 0 : parseError(rc);
+    return rc == IXML_SUCCESS ? 0 : toolsParseError(rc);
 }
 
 // Appends <name>value</name> (empty without a value) to parent.

@@ -4,7 +4,9 @@
 #include "support/MainQueuePump.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
