@@ -4,7 +4,7 @@
 
 #include "ui/player/PlayerFixtures.h"
 
-#include "fakes/FakeLocalLibrary.h"
+#include "support/model/FakeLocalLibrary.h"
 #include "model/ZQRequestConstants.h"
 #include "model/sources/ZQDMSSource.h"
 #include "support/NotificationRecorder.h"
