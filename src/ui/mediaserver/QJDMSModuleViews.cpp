@@ -157,7 +157,9 @@ QJOpenSourceController::QJOpenSourceController(QObject *parent) : QObject(parent
     const QString path = qm::Resources::path(QStringLiteral("documents"), QStringLiteral("opensourcelicenses"), QStringLiteral("pdf"));
 #if QM_HAVE_QT_PDF
     auto *view = new QPdfView;
-    view->setDocument(new QPdfDocument(view));
+    // The document belongs to the controller, not to the view: a document destroyed among the
+    // view's children tells the half-destroyed view that it closed, and that crashes.
+    view->setDocument(new QPdfDocument(this));
     view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     view->setPageMode(QPdfView::PageMode::MultiPage);
     if (view->document()->load(path) != QPdfDocument::Error::None)
@@ -182,6 +184,10 @@ int QJOpenSourceController::documentPageCount() const
 
 QJOpenSourceController::~QJOpenSourceController()
 {
+#if QM_HAVE_QT_PDF
+    if (auto *view = qobject_cast<QPdfView *>(m_documentView.data()))
+        view->setDocument(nullptr);
+#endif
     delete m_window;
 }
 
