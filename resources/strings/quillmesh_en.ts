@@ -716,8 +716,8 @@ again.</translation>
         <translation>Support</translation>
     </message>
     <message id="Velmora Quillmesh">
-        <source>About Velmora Quillmesh</source>
-        <translation>About Velmora Quillmesh</translation>
+        <source>Velmora Quillmesh</source>
+        <translation>Velmora Quillmesh</translation>
     </message>
     <message id="Continuous Playback">
         <source>Continuous Playback</source>
@@ -768,20 +768,20 @@ again.</translation>
         <translation>This folder is already shared.</translation>
     </message>
     <message id="App Update">
-        <source>Update the App</source>
-        <translation>Update the App</translation>
+        <source>App Update</source>
+        <translation>App Update</translation>
     </message>
     <message id="DMS Error heppened!">
-        <source>The media server could not start.</source>
-        <translation>The media server could not start.</translation>
+        <source>DMS Error heppened!</source>
+        <translation>DMS Error heppened!</translation>
     </message>
     <message id="Notification!">
-        <source>Notice</source>
-        <translation>Notice</translation>
+        <source>Notification!</source>
+        <translation>Notification!</translation>
     </message>
     <message id="Can't create folder: %1&#10;&#10;Reason: %2">
-        <source>The folder %1 could not be created.&#10;&#10;Reason: %2</source>
-        <translation>The folder %1 could not be created.&#10;&#10;Reason: %2</translation>
+        <source>Can't create folder: %1&#10;&#10;Reason: %2</source>
+        <translation>Can't create folder: %1&#10;&#10;Reason: %2</translation>
     </message>
     <message id="Wi-Fi">
         <source>Wi-Fi</source>
@@ -808,8 +808,8 @@ again.</translation>
         <translation>TV</translation>
     </message>
     <message id="BD Player">
-        <source>Blu-ray Player</source>
-        <translation>Blu-ray Player</translation>
+        <source>BD Player</source>
+        <translation>BD Player</translation>
     </message>
     <message id="PVR">
         <source>Video Recorder</source>
