@@ -9,7 +9,7 @@
 #include "MusicFolder.h"
 #include "mediahost/ZELTA_MAC_DMS_Lib.h"
 #include "mediahost/ZLT_HTTP_Interface.h"
-#include "mediahost/ZQLocalBrowseBridge.h"
+#include "model/sources/ZQLocalBrowseBridge.h"
 #include "support/media/MusicLibrary.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
 

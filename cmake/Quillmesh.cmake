@@ -67,7 +67,17 @@ function(qm_add_library name)
   list(FILTER _all INCLUDE REGEX "\\.(h|hpp|ui)$")
   add_library(${name} STATIC ${_srcs} ${_all})
   qm_autogen_follows_sources(${name} ${_srcs} ${_all})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  # A target sees the headers of its own folder and of the targets it links, nothing else, so an
+  # include of a layer it may not call does not compile: each target's include root holds one
+  # link, named after its folder, to that folder ("model/..." resolves only where qm_model is
+  # linked).
+  get_filename_component(_folder ${A_DIR} NAME)
+  set(_root ${CMAKE_BINARY_DIR}/include/${name})
+  if(NOT IS_SYMLINK ${_root}/${_folder})
+    file(MAKE_DIRECTORY ${_root})
+    file(CREATE_LINK ${A_DIR} ${_root}/${_folder} SYMBOLIC)
+  endif()
+  target_include_directories(${name} PUBLIC ${_root})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   qm_warnings(${name})
   if(QM_PCH)

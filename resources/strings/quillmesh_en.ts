@@ -639,5 +639,213 @@ again.</translation>
         <source>Open source licences</source>
         <translation>Open source licences</translation>
     </message>
+    <message id="COM_SID_EDIT_NAME_KR_EDIT_NAME">
+        <source>Edit Name</source>
+        <translation>Edit Name</translation>
+    </message>
+    <message id="HTS_FRONT_LED">
+        <source>Front LED</source>
+        <translation>Front LED</translation>
+    </message>
+    <message id="TV_SID_SOUND_FEEDBACK_KR_FEEDBACK">
+        <source>Sound Feedback</source>
+        <translation>Sound Feedback</translation>
+    </message>
+    <message id="COM_SOFTWARE_UPDATE">
+        <source>Software Update</source>
+        <translation>Software Update</translation>
+    </message>
+    <message id="HTS_SID_TETHRA_OUTPUT">
+        <source>Tethra Output</source>
+        <translation>Tethra Output</translation>
+    </message>
+    <message id="HTS_SID_SOUNDBAR_NEWTROK_STANDBY">
+        <source>Soundbar Network Standby</source>
+        <translation>Soundbar Network Standby</translation>
+    </message>
+    <message id="HTS_SID_HUB_WIRELESS_BAND">
+        <source>Hub : Wireless Band</source>
+        <translation>Hub : Wireless Band</translation>
+    </message>
+    <message id="COM_TV_SID_NETWORK_STATUS">
+        <source>Network Status</source>
+        <translation>Network Status</translation>
+    </message>
+    <message id="COM_TV_SID_ALARM">
+        <source>Alarm</source>
+        <translation>Alarm</translation>
+    </message>
+    <message id="COM_SID_SLEEP_TIMER">
+        <source>Sleep Timer</source>
+        <translation>Sleep Timer</translation>
+    </message>
+    <message id="COM_TABLE_DEVICE_ID_P">
+        <source>Device ID</source>
+        <translation>Device ID</translation>
+    </message>
+    <message id="COM_SID_WPRO_DEPTH2_CONTACT_VELMORA_TEXT_KR_SERVICE">
+        <source>Contact Velmora</source>
+        <translation>Contact Velmora</translation>
+    </message>
+    <message id="COM_TV_SID_TUTORIAL_KR_BLANK">
+        <source>Tutorial</source>
+        <translation>Tutorial</translation>
+    </message>
+    <message id="HTS_SID_FAQ">
+        <source>FAQ</source>
+        <translation>FAQ</translation>
+    </message>
+    <message id="HTS_SID_EXIT_PROGRAM">
+        <source>Quit Quillmesh</source>
+        <translation>Quit Quillmesh</translation>
+    </message>
+    <message id="COM_TV_SID_SW_VERSION_KR_QUILLMESH">
+        <source>Software Version</source>
+        <translation>Software Version</translation>
+    </message>
+    <message id="COM_SID_SERVICES_KR_MUSIC">
+        <source>Services</source>
+        <translation>Services</translation>
+    </message>
+    <message id="COM_TV_SID_DEVICE_SETTINGS">
+        <source>Device Settings</source>
+        <translation>Device Settings</translation>
+    </message>
+    <message id="COM_SID_SUPPORT">
+        <source>Support</source>
+        <translation>Support</translation>
+    </message>
+    <message id="Velmora Quillmesh">
+        <source>Velmora Quillmesh</source>
+        <translation>Velmora Quillmesh</translation>
+    </message>
+    <message id="Continuous Playback">
+        <source>Continuous Playback</source>
+        <translation>Continuous Playback</translation>
+    </message>
+    <message id="Software Auto Update">
+        <source>Software Auto Update</source>
+        <translation>Software Auto Update</translation>
+    </message>
+    <message id="All Speakers Sleep Timer">
+        <source>All Speakers Sleep Timer</source>
+        <translation>All Speakers Sleep Timer</translation>
+    </message>
+    <message id="COM_SID_YES">
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message id="COM_SID_NO">
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message id="HTS_SID_TURN_OFF_STEREO_SURROUND_SPEAKER_PLAYBACK">
+        <source>Ungrouping stops the stereo or surround playback of these speakers. Do you want to go on?</source>
+        <translation>Ungrouping stops the stereo or surround playback of these speakers. Do you want to go on?</translation>
+    </message>
+    <message id="HTS_SID_CHOOSE_A_PLAYLIST">
+        <source>Choose a playlist</source>
+        <translation>Choose a playlist</translation>
+    </message>
+    <message id="HTS_SID_CREATE_PALYLIST_LISTEN_ANYWHERE">
+        <source>Create a playlist and listen to your songs on any speaker.</source>
+        <translation>Create a playlist and listen to your songs on any speaker.</translation>
+    </message>
+    <message id="HTS_ENTER_TITLE">
+        <source>Enter a name for the playlist</source>
+        <translation>Enter a name for the playlist</translation>
+    </message>
+    <message id="PC_APP_PENDING_STRING57">
+        <source>Enter a playlist name.</source>
+        <translation>Enter a playlist name.</translation>
+    </message>
+    <message id="HTS_SID_PLAYLIST_NAMES_NOT_CONTAIN_SPECIAL">
+        <source>Playlist names cannot contain these characters: . \ / : * &quot; &lt; &gt; | ?</source>
+        <translation>Playlist names cannot contain these characters: . \ / : * &quot; &lt; &gt; | ?</translation>
+    </message>
+    <message id="HTS_SID_FOLDER_ALREADY_SELECTED">
+        <source>This folder is already shared.</source>
+        <translation>This folder is already shared.</translation>
+    </message>
+    <message id="App Update">
+        <source>App Update</source>
+        <translation>App Update</translation>
+    </message>
+    <message id="DMS Error heppened!">
+        <source>DMS Error heppened!</source>
+        <translation>DMS Error heppened!</translation>
+    </message>
+    <message id="Notification!">
+        <source>Notification!</source>
+        <translation>Notification!</translation>
+    </message>
+    <message id="Can't create folder: %1&#10;&#10;Reason: %2">
+        <source>Can't create folder: %1&#10;&#10;Reason: %2</source>
+        <translation>Can't create folder: %1&#10;&#10;Reason: %2</translation>
+    </message>
+    <message id="Wi-Fi">
+        <source>Wi-Fi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message id="Listen to stored music from other devices and online streams.">
+        <source>Listen to stored music from other devices and online streams.</source>
+        <translation>Listen to stored music from other devices and online streams.</translation>
+    </message>
+    <message id="Connected">
+        <source>Connected</source>
+        <translation>Connected</translation>
+    </message>
+    <message id="USB">
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
+    <message id="Play audio from a USB storage device by connecting it directly to a speaker.">
+        <source>Play audio from a USB storage device by connecting it directly to a speaker.</source>
+        <translation>Play audio from a USB storage device by connecting it directly to a speaker.</translation>
+    </message>
+    <message id="TV">
+        <source>TV</source>
+        <translation>TV</translation>
+    </message>
+    <message id="BD Player">
+        <source>BD Player</source>
+        <translation>BD Player</translation>
+    </message>
+    <message id="PVR">
+        <source>Video Recorder</source>
+        <translation>Video Recorder</translation>
+    </message>
+    <message id="HTS">
+        <source>Home Theater</source>
+        <translation>Home Theater</translation>
+    </message>
+    <message id="Connect your speakers and your %@ via Wi-Fi to enjoy surround sound.">
+        <source>Connect your speakers and your %@ via Wi-Fi to enjoy surround sound.</source>
+        <translation>Connect your speakers and your %@ via Wi-Fi to enjoy surround sound.</translation>
+    </message>
+    <message id="Browse">
+        <source>Browse</source>
+        <translation>Browse</translation>
+    </message>
+    <message id="Following">
+        <source>Following</source>
+        <translation>Following</translation>
+    </message>
+    <message id="Search">
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message id="Search stations, shows, songs, artists">
+        <source>Search stations, shows, songs, artists</source>
+        <translation>Search stations, shows, songs, artists</translation>
+    </message>
+    <message id="Play Station">
+        <source>Play Station</source>
+        <translation>Play Station</translation>
+    </message>
+    <message id="Song">
+        <source>Song</source>
+        <translation>Song</translation>
+    </message>
 </context>
 </TS>

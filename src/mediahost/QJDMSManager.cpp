@@ -1,6 +1,5 @@
 #include "mediahost/QJDMSManager.h"
 
-#include "model/sources/ZQDMSSource.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -62,13 +61,6 @@ void QJDMSManager::init()
     m_iconFileNames = {QStringLiteral("icon_l.png"), QStringLiteral("icon_l.jpg"), QStringLiteral("icon.png"),
                        QStringLiteral("icon.jpg")};
     m_contentIsChanged = false;
-
-    // Sources tell this computer's server from others by its unique device name.
-    std::weak_ptr<QJDMSFacade> weakFacade = m_facade;
-    ZQDMSSource::setMyDMSUdnProvider([weakFacade] {
-        auto facade = weakFacade.lock();
-        return facade ? facade->ZLT_DMS_getUDN() : QString();
-    });
 
     std::weak_ptr<QJDMSManager> weak = weak_from_this();
     auto &centre = qm::NotificationCenter::defaultCenter();

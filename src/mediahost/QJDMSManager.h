@@ -67,7 +67,8 @@ struct QJDMSManagerEnvironment
     QString iconResourceDirectory;                  // default: the resource folder "DMSIcons.bundle"
     QString applicationVersion;                     // default: the application's version
     QString hostName;                               // default: the computer's host name
-    // Pauses every speaker that plays from this computer's library; default: the speakers manager.
+    // Pauses every speaker that plays from this computer's library before a refresh rebuilds the
+    // database (the settings module passes the speakers manager's); without one none is paused.
     std::function<void()> pauseLibrarySpeakers;
     // Shows a toast on the main window (the views install it); without one the text is logged.
     std::function<void(const QString &)> showToast;
@@ -187,6 +188,8 @@ public:
     std::shared_ptr<DMSUILoaderDelegate> loaderDelegate() const { return m_loaderDelegate; }
     void setLoaderDelegate(std::shared_ptr<DMSUILoaderDelegate> d) { m_loaderDelegate = std::move(d); }
     const QStringList &iconFileNames() const { return m_iconFileNames; }
+    // The facade the manager drives (the real one unless its environment gave another).
+    const std::shared_ptr<QJDMSFacade> &facade() const { return m_facade; }
 
 private:
     explicit QJDMSManager(QJDMSManagerEnvironment environment);

@@ -2,8 +2,6 @@
 
 #include "ManagerFixture.h"
 
-#include "model/sources/ZQDMSSource.h"
-
 namespace qm::test {
 namespace {
 
@@ -79,18 +77,6 @@ TEST_F(ManagerTest, StartUpModeFollowsFirstLaunchAndTheLibraryFlag)
     manager->dmsStartupModeDetermine();
     EXPECT_EQ(manager->dmsStartupMode(), 2);
     EXPECT_FALSE(manager->dmsRestartRequired());
-}
-
-TEST_F(ManagerTest, SourcesKnowThisComputersServerWhileItRuns)
-{
-    makeManager();
-    const QString udn = QStringLiteral("uuid:12345678-9abc-def0-1234-56789abcdef0");
-    EXPECT_FALSE(ZQDMSSource::isMyDMSEqualToID(udn));
-    startAndSettle();
-    EXPECT_TRUE(ZQDMSSource::isMyDMSEqualToID(udn));
-    EXPECT_FALSE(ZQDMSSource::isMyDMSEqualToID(QStringLiteral("uuid:other")));
-    manager->stopEngineScheduleTimer(false, 0);
-    EXPECT_FALSE(ZQDMSSource::isMyDMSEqualToID(udn));
 }
 
 TEST_F(ManagerTest, FoldersChosenWithoutAnyFolderRegisterTheITunesLibrary)

@@ -185,7 +185,7 @@ void readResources(IXML_Element *item, CDS_Object *object)
     if (thumbnail && thumbnail->uri)
         replaceText(&object->thumbnailUri, thumbnail->uri);
 
-    // Summary over the original (not converted) resources.
+    // Summary over the resources as stored, leaving out the converted ones.
     int64_t largestArea = -1;
     for (const CDS_Resource *r = object->resources; r; r = r->next) {
         if (r->converted)

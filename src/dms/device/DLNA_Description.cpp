@@ -235,8 +235,8 @@ int Engine_WriteDescription(const DeviceInfo *identity, Device *root, int escape
     }
     free(root->description);
     root->description = copy;
-    printf("Description : %s", copy);
-    fflush(stdout);
+    // Logged through the debug sinks at the lowest trace level: not on standard output.
+    Debug_PrintTraceLow(ZLT_MODULE_ENGINE, "Description : %s", copy);
     free(out.buffer);
     return ZLT_ERR_NONE;
 }

@@ -8,6 +8,8 @@
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerGroup.h"
+#include "model/content/ZQMusicItem.h"
+#include "model/sources/ZQLocalSource.h"
 #include "model/util/ZQUtils.h"
 #include "model/hub/ZQTextDecoding.h"
 #include "platform/Defaults.h"
@@ -774,4 +776,22 @@ void ZQSpeakersManager::moveItemFromIndex(int from, int to)
         }
         postListDidUpdate();
     });
+}
+
+// ---- this computer's library
+
+void ZQSpeakersManager::pauseSpeakersPlayingLocalLibrary() const
+{
+    const std::optional<ZQSpeakerItemList> entries = speakerItemsList();
+    if (!entries)
+        return;
+    for (const auto &item : *entries) {
+        const std::shared_ptr<ZQSpeaker> speaker = item ? item->speaker() : nullptr;
+        if (!speaker || !ZQLocalSource::isLocalLibrarySource(speaker->selectedCPMSource()))
+            continue;
+        speaker->sendPlayPauseAction();
+        speaker->performActionWithTemplateAndParams(kUICSetPlaybackControl, {QStringLiteral("pause")});
+        if (const std::shared_ptr<ZQMusicItem> playing = speaker->musicItem())
+            playing->setPlaytime(0);
+    }
 }

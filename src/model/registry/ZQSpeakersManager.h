@@ -121,6 +121,12 @@ public:
     void setSelectedSpeakerListItem(const std::shared_ptr<ZQMixedSpeakerListItem> &item);
     void setSelectedSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
     void selectDefaultSpeaker();
+
+    // ---- this computer's library
+    // Pauses every speaker and group of the bar whose selected service is this computer's
+    // library, and rewinds its now-playing item: the media server is about to rebuild the
+    // database it plays from. Main thread.
+    void pauseSpeakersPlayingLocalLibrary() const;
     std::shared_ptr<ZQMixedSpeakerListItem> currentSelectedSpeaker() const { return selectedSpeakerListItem(); }
     std::shared_ptr<ZQMixedSpeakerListItem> selectedSpeakerListItem() const;
     std::shared_ptr<ZQSpeaker> selectedZQSpeaker() const;

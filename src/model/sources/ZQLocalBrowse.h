@@ -1,7 +1,7 @@
 #pragma once
-// The local-browse pages of this computer's media server, as the content model asks for them: the
-// media-server host implements it over its bridge and installs it; tests install a fake. While
-// nothing is installed every page is empty and no favourite changes.
+// The local-browse pages of this computer's media server, as the content model asks for them:
+// ZQLocalBrowseBridge answers them from the media server's facade and the start-up installs it;
+// tests install a fake. While nothing is installed every page is empty and no favourite changes.
 
 #include "mediahost/LMCContainer.h"
 #include "mediahost/LMCItem.h"

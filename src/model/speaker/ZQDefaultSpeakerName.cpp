@@ -15,16 +15,16 @@ QList<std::shared_ptr<ZQDefaultSpeakerName>> ZQDefaultSpeakerName::defaultNames(
         const char *key;
         const char *stem;
     } kPresets[] = {
-        {"HTS_SID_LIVING_ROOM", "speakers_icon_livingroom_02_"},
-        {"HTS_SID_BEDROOM", "speakers_icon_bedroom_02_"},
-        {"HTS_SID_BATHROOM", "speakers_icon_bathroom_02_"},
-        {"HTS_SID_ROMM", "speakers_icon_room_02_"},
-        {"HTS_SID_SMAL_ROMM", "speakers_icon_room_02_"},
-        {"COM_SID_TRANS_KITCHEN", "speakers_icon_kitchen_02_"},
-        {"HTS_LIBRARY", "speakers_icon_library_02_"},
-        {"HTS_SID_HOME", "speakers_icon_home_02_"},
-        {"HTS_SID_OFFICE", "speakers_icon_office_02_"},
-        {"COM_SID_EQUALIZER", "speakers_icon_seaker_02_"},
+        {QT_TRID_NOOP("HTS_SID_LIVING_ROOM"), "speakers_icon_livingroom_02_"},
+        {QT_TRID_NOOP("HTS_SID_BEDROOM"), "speakers_icon_bedroom_02_"},
+        {QT_TRID_NOOP("HTS_SID_BATHROOM"), "speakers_icon_bathroom_02_"},
+        {QT_TRID_NOOP("HTS_SID_ROMM"), "speakers_icon_room_02_"},
+        {QT_TRID_NOOP("HTS_SID_SMAL_ROMM"), "speakers_icon_room_02_"},
+        {QT_TRID_NOOP("COM_SID_TRANS_KITCHEN"), "speakers_icon_kitchen_02_"},
+        {QT_TRID_NOOP("HTS_LIBRARY"), "speakers_icon_library_02_"},
+        {QT_TRID_NOOP("HTS_SID_HOME"), "speakers_icon_home_02_"},
+        {QT_TRID_NOOP("HTS_SID_OFFICE"), "speakers_icon_office_02_"},
+        {QT_TRID_NOOP("COM_SID_EQUALIZER"), "speakers_icon_seaker_02_"},
     };
     QList<std::shared_ptr<ZQDefaultSpeakerName>> names;
     for (const auto &preset : kPresets)

@@ -105,7 +105,8 @@ ZQWifiSpeakerSource::ZQWifiSpeakerSource()
 {
     setFunctionMode(latin(kZQWifiFunctionMode));
     setSubMode(latin(kZQSpeakerSubModeCP));
-    setTexts("Wi-Fi", QStringLiteral(""), "Listen to stored music from other devices and online streams.");
+    setTexts(QT_TRID_NOOP("Wi-Fi"), QStringLiteral(""),
+             QT_TRID_NOOP("Listen to stored music from other devices and online streams."));
     setIconName(QStringLiteral("popup_icon_wifi_"));
 }
 
@@ -113,7 +114,8 @@ ZQBluetoothSpeakerSource::ZQBluetoothSpeakerSource()
 {
     setFunctionMode(latin(kZQBluetoothFunctionMode));
     setSubMode(latin(kZQSpeakerSubModeCP));
-    setTexts("COM_SID_BLUETOOTH_KR_ENG", kOneSpace, "HTS_SID_LISTEN_STORED_MUSIC_BLUETOOTH");
+    setTexts(QT_TRID_NOOP("COM_SID_BLUETOOTH_KR_ENG"), kOneSpace,
+             QT_TRID_NOOP("HTS_SID_LISTEN_STORED_MUSIC_BLUETOOTH"));
     setSourceListDescriptionText(descriptionText());
     setImages("icon_s_devices_bluetooth", "icon_s_others_bluetooth");
 }
@@ -121,7 +123,7 @@ ZQBluetoothSpeakerSource::ZQBluetoothSpeakerSource()
 QString ZQBluetoothSpeakerSource::connectionStatusString() const
 {
     switch (connectionStatus()) {
-    case kZQSourceConnected: return titleWithStatus(deviceNameOr(deviceName(), "Connected"));
+    case kZQSourceConnected: return titleWithStatus(deviceNameOr(deviceName(), QT_TRID_NOOP("Connected")));
     case kZQSourceConnectedNoFile: return titleWithStatus(qm::localized("HTS_SID_NO_FILE"));
     default: return titleWithStatus(qm::localized("COM_SNDFILEDLG_READY"));
     }
@@ -131,14 +133,15 @@ ZQTvSpeakerSource::ZQTvSpeakerSource()
 {
     setFunctionMode(latin(kZQTvFunctionMode));
     setSubMode(latin(kZQSpeakerSubModeCP));
-    setTexts("COM_TV_SID_TV_SOUND_CONNECT", kOneSpace, "HTS_SID_BOOST_SOUND_SPEAKER_VELMORA_TV");
+    setTexts(QT_TRID_NOOP("COM_TV_SID_TV_SOUND_CONNECT"), kOneSpace,
+             QT_TRID_NOOP("HTS_SID_BOOST_SOUND_SPEAKER_VELMORA_TV"));
     setImages("icon_s_devices_tv", "icon_s_others_tv");
 }
 
 QString ZQTvSpeakerSource::connectionStatusString() const
 {
     switch (connectionStatus()) {
-    case kZQSourceConnected: return titleWithStatus(deviceNameOr(deviceName(), "COM_SID_CONNECTED"));
+    case kZQSourceConnected: return titleWithStatus(deviceNameOr(deviceName(), QT_TRID_NOOP("COM_SID_CONNECTED")));
     case kZQSourceConnectedNoFile: return titleWithStatus(qm::localized("HTS_SID_NO_FILE"));
     default: return titleWithStatus(qm::localized("COM_SNDFILEDLG_READY"));
     }
@@ -148,7 +151,8 @@ ZQAuxSpeakerSource::ZQAuxSpeakerSource()
 {
     setFunctionMode(latin(kZQAuxFunctionMode));
     setSubMode(latin(kZQSpeakerSubModeCP));
-    setTexts("COM_BDP_SID_FUNCTION_AUX_TEXT", QStringLiteral(""), "HTS_SID_LISTEN_MUSIC_FROM_AUDIO_AUX_CABLE");
+    setTexts(QT_TRID_NOOP("COM_BDP_SID_FUNCTION_AUX_TEXT"), QStringLiteral(""),
+             QT_TRID_NOOP("HTS_SID_LISTEN_MUSIC_FROM_AUDIO_AUX_CABLE"));
     setImages("icon_s_devices_aux", "icon_s_others_aux");
 }
 
@@ -163,7 +167,7 @@ QString ZQAuxSpeakerSource::connectionStatusString() const
     if (!isQuorvin())
         return title();
     if (connectionStatus() == kZQSourceConnected)
-        return titleWithStatus(deviceNameOr(deviceName(), "COM_SID_CONNECTED"));
+        return titleWithStatus(deviceNameOr(deviceName(), QT_TRID_NOOP("COM_SID_CONNECTED")));
     return titleWithStatus(qm::localized("COM_SID_NOT_CONNECTED_KR_NOT"));
 }
 
@@ -171,8 +175,8 @@ ZQUsbSpeakerSource::ZQUsbSpeakerSource()
 {
     setFunctionMode(latin(kZQUsbFunctionMode));
     setSubMode(latin(kZQSpeakerSubModeCP));
-    setTexts("USB", QStringLiteral(""),
-             "Play audio from a USB storage device by connecting it directly to a speaker.");
+    setTexts(QT_TRID_NOOP("USB"), QStringLiteral(""),
+             QT_TRID_NOOP("Play audio from a USB storage device by connecting it directly to a speaker."));
     setImages("icon_s_devices_USB", "icon_s_others_USB");
 }
 
@@ -187,7 +191,7 @@ QString ZQUsbSpeakerSource::descriptionText() const
 QString ZQUsbSpeakerSource::connectionStatusString() const
 {
     switch (connectionStatus()) {
-    case kZQSourceConnected: return titleWithStatus(deviceNameOr(deviceName(), "Connected"));
+    case kZQSourceConnected: return titleWithStatus(deviceNameOr(deviceName(), QT_TRID_NOOP("Connected")));
     case kZQSourceConnectedNoFile: return titleWithStatus(qm::localized("HTS_SID_NO_FILE"));
     default: return titleWithStatus(qm::localized("COM_SID_NOT_CONNECTED_KR_NOT"));
     }
@@ -201,17 +205,17 @@ QString ZQUsbSpeakerSource::playerClass()
 ZQHdmiSpeakerSource::ZQHdmiSpeakerSource(const QString &functionMode)
 {
     const char *mode = kZQHdmiFunctionMode;
-    const char *key = "COM_SID_HDMI";
+    const char *key = QT_TRID_NOOP("COM_SID_HDMI");
     if (functionMode == QLatin1String(kZQHdmi1FunctionMode)) {
         mode = kZQHdmi1FunctionMode;
-        key = "HDMI1";
+        key = QT_TRID_NOOP("HDMI1");
     } else if (functionMode == QLatin1String(kZQHdmi2FunctionMode)) {
         mode = kZQHdmi2FunctionMode;
-        key = "HDMI2";
+        key = QT_TRID_NOOP("HDMI2");
     }
     setFunctionMode(latin(mode));
     setSubMode(latin(kZQSpeakerSubModeCP));
-    setTexts(key, qm::localized(key), "HTS_SID_PLAY_AUDIO_FROM_EXTERNAL_SPEAKER_HDMI_CBLE");
+    setTexts(key, qm::localized(key), QT_TRID_NOOP("HTS_SID_PLAY_AUDIO_FROM_EXTERNAL_SPEAKER_HDMI_CBLE"));
     setSourceListDescriptionText(descriptionText());
     setImages("icon_s_devices_hdmi", "icon_s_others_hdmi");
 }
@@ -220,7 +224,8 @@ ZQCoaxialSpeakerSource::ZQCoaxialSpeakerSource()
 {
     setFunctionMode(latin(kZQCoaxialFunctionMode));
     setSubMode(latin(kZQSpeakerSubModeCP));
-    setTexts("HTS_SID_NON_COAXIAL", QStringLiteral(""), "HTS_SID_PLAY_AUDIO_FORM_EXTERNAL_DEVICE_COAXIAL_CABLE");
+    setTexts(QT_TRID_NOOP("HTS_SID_NON_COAXIAL"), QStringLiteral(""),
+             QT_TRID_NOOP("HTS_SID_PLAY_AUDIO_FORM_EXTERNAL_DEVICE_COAXIAL_CABLE"));
     setImages("icon_s_devices_coaxial", "icon_s_others_coaxial");
 }
 
@@ -231,7 +236,7 @@ void applyDinSet(ZQSpeakerSource &source, bool soundBar)
     source.setFunctionMode(latin(kZQDinFunctionMode));
     source.setSubMode(latin(kZQSpeakerSubModeCP));
     source.setConnectionStatus(kZQSourceNotConnected);
-    const char *titleKey = soundBar ? "HTS_SID_NON_D_IN" : "HTS_SID_NON_OPTICAL";
+    const char *titleKey = soundBar ? QT_TRID_NOOP("HTS_SID_NON_D_IN") : QT_TRID_NOOP("HTS_SID_NON_OPTICAL");
     source.setTitle(qm::localized(titleKey));
     source.setText(qm::localized(titleKey));
     source.setDescriptionText(qm::localized(soundBar ? "HTS_SID_PLAY_AUDIO_FORM_EXTERNAL_DEVICE_DIN_CABLE"
@@ -268,11 +273,11 @@ struct AVDeviceKind
 AVDeviceKind avDeviceKind(uint64_t deviceType)
 {
     switch (deviceType) {
-    case 1: return {kZQAVDeviceTypeStringTV, "icon_s_devices_tv", "icon_s_others_tv", "TV"};
-    case 2: return {kZQAVDeviceTypeStringBDP, "icon_s_devices_BD", "icon_s_others_BD", "BD Player"};
-    case 3: return {kZQAVDeviceTypeStringPVR, "icon_s_devices_BD", "icon_s_others_BD", "PVR"};
-    case 4: return {kZQAVDeviceTypeStringBDHTS, "icon_s_devices_HTS", "icon_s_others_HTS", "HTS"};
-    default: return {kZQAVDeviceTypeStringNone, "", "", "TV"};
+    case 1: return {kZQAVDeviceTypeStringTV, "icon_s_devices_tv", "icon_s_others_tv", QT_TRID_NOOP("TV")};
+    case 2: return {kZQAVDeviceTypeStringBDP, "icon_s_devices_BD", "icon_s_others_BD", QT_TRID_NOOP("BD Player")};
+    case 3: return {kZQAVDeviceTypeStringPVR, "icon_s_devices_BD", "icon_s_others_BD", QT_TRID_NOOP("PVR")};
+    case 4: return {kZQAVDeviceTypeStringBDHTS, "icon_s_devices_HTS", "icon_s_others_HTS", QT_TRID_NOOP("HTS")};
+    default: return {kZQAVDeviceTypeStringNone, "", "", QT_TRID_NOOP("TV")};
     }
 }
 

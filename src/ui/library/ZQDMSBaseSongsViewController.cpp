@@ -658,8 +658,7 @@ QWidget *ZQDMSBaseSongsViewController::cellForColumn(const QString &identifier)
     if (identifier == kAlbumArtColumnIdentifier) {
         cell = new ZQAlbumArtCell;
     } else {
-        auto *text = new ZQCustomImageTextCellView;
-        text->setTextAnimation(false);
+        ZQCustomImageTextCellView *text = makeTextCell();
         // Selected rows are filled with the list blue: their texts stay readable in white.
         text->setHoverTextColor(Qt::white);
         cell = text;
@@ -668,6 +667,13 @@ QWidget *ZQDMSBaseSongsViewController::cellForColumn(const QString &identifier)
     cell->hide();
     m_cells.insert(identifier, cell);
     return cell;
+}
+
+ZQCustomImageTextCellView *ZQDMSBaseSongsViewController::makeTextCell() const
+{
+    auto *text = new ZQCustomImageTextCellView;
+    text->setTextAnimation(false);
+    return text;
 }
 
 void ZQDMSBaseSongsViewController::requestCover(const std::shared_ptr<ZQMusicItem> &item)

@@ -106,6 +106,8 @@ public:
     // Fills the text cell of a column for an item; the base knows title, album, number, artist
     // and time.
     virtual QString textForColumn(const QString &identifier, const ZQMusicItem &item) const;
+    // A new text cell for a column; the page keeps one per column identifier.
+    virtual ZQCustomImageTextCellView *makeTextCell() const;
 
     static constexpr double kHeaderHeight = 22.0;
 

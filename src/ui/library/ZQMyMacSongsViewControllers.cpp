@@ -7,6 +7,7 @@
 #include "model/speaker/ZQSpeaker.h"
 #include "platform/Resources.h"
 #include "ui/library/ZQLibraryContent.h"
+#include "ui/library/ZQSongListCell.h"
 #include "ui/services/ZQBrowsingConstants.h"
 #include "ui/widgets/ZQToastPopup.h"
 
@@ -80,6 +81,15 @@ void ZQMyMacSongsItemViewController::reloadMenuSpeakers()
 QMenu *ZQMyMacSongsItemViewController::tableViewMenuForRows(ZQSectionedTableView *table, const QList<int> &rows)
 {
     return ZQDMSBaseSongsViewController::tableViewMenuForRows(table, rows);
+}
+
+ZQCustomImageTextCellView *ZQMyMacSongsItemViewController::makeTextCell() const
+{
+    auto *cell = new ZQSongListCell;
+    // A column shows one text: the descriptions beside it stay hidden.
+    cell->centerTextView()->hide();
+    cell->rightTextView()->hide();
+    return cell;
 }
 
 void ZQMyMacSongsItemViewController::menuPlay()

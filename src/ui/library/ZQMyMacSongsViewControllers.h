@@ -29,6 +29,8 @@ public:
     void loadNextMusicList() override {}
 
     QMenu *tableViewMenuForRows(ZQSectionedTableView *table, const QList<int> &rows) override;
+    // The Songs tab's song cells: one text a column, never scrolling.
+    ZQCustomImageTextCellView *makeTextCell() const override;
 };
 
 class ZQMyMacSongsStackedViewController : public ZQLocalSourceStackedViewController

@@ -2,7 +2,7 @@
 
 #include "mediahost/QJDMSManager.h"
 #include "mediahost/QJDMSManagerDelegate.h"
-#include "mediahost/QJDMSSettingsAppController.h"
+#include "ui/mediaserver/QJDMSSettingsAppController.h"
 #include "model/ZQRequestConstants.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"

@@ -4,6 +4,7 @@
 #include "ui/widgets/ZQDimViewController.h"
 
 #include "platform/Dispatch.h"
+#include "platform/Log.h"
 #include "platform/Resources.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,11 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#if QM_HAVE_QT_PDF
+#include <QPdfDocument>
+#include <QPdfView>
+#endif
 
 #include <cerrno>
 #include <cstdarg>
@@ -141,11 +147,47 @@ QJOpenSourceController::QJOpenSourceController(QObject *parent) : QObject(parent
 {
     m_window->setObjectName(QStringLiteral("QJOpenSourceController"));
     m_window->setWindowTitle(qm::localized("HTS_SID_OPEN_SOURCE_LICENSES"));
-    m_window->resize(600, 500);
+    m_window->resize(600, 700);
+    m_window->setAutoFillBackground(true);
+    QPalette palette = m_window->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    m_window->setPalette(palette);
+    auto *column = new QVBoxLayout(m_window);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QString path = qm::Resources::path(QStringLiteral("documents"), QStringLiteral("opensourcelicenses"), QStringLiteral("pdf"));
+#if QM_HAVE_QT_PDF
+    auto *view = new QPdfView;
+    // The document belongs to the controller, not to the view: a document destroyed among the
+    // view's children tells the half-destroyed view that it closed, and that crashes.
+    view->setDocument(new QPdfDocument(this));
+    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    view->setPageMode(QPdfView::PageMode::MultiPage);
+    if (view->document()->load(path) != QPdfDocument::Error::None)
+        qm::log(QStringLiteral("Open-source licences not found at %1").arg(path));
+#else
+    auto *view = new QLabel(QStringLiteral("opensourcelicenses.pdf"));
+    view->setAlignment(Qt::AlignCenter);
+#endif
+    view->setObjectName(QStringLiteral("pdfView"));
+    column->addWidget(view);
+    m_documentView = view;
+}
+
+int QJOpenSourceController::documentPageCount() const
+{
+#if QM_HAVE_QT_PDF
+    if (auto *view = qobject_cast<QPdfView *>(m_documentView.data()); view && view->document())
+        return view->document()->pageCount();
+#endif
+    return 0;
 }
 
 QJOpenSourceController::~QJOpenSourceController()
 {
+#if QM_HAVE_QT_PDF
+    if (auto *view = qobject_cast<QPdfView *>(m_documentView.data()))
+        view->setDocument(nullptr);
+#endif
     delete m_window;
 }
 

@@ -101,6 +101,8 @@ private:
     std::function<void()> m_done;
 };
 
+// The open-source licences window: the licences document of the resources on white, under the
+// localised title "HTS_SID_OPEN_SOURCE_LICENSES".
 class QJOpenSourceController : public QObject
 {
     Q_OBJECT
@@ -108,10 +110,16 @@ public:
     explicit QJOpenSourceController(QObject *parent = nullptr);
     ~QJOpenSourceController() override;
     QJKeyWindow *window() const { return m_window; }
+    // The view that shows the document ("pdfView"); a label naming the file where Qt has no PDF
+    // module.
+    QWidget *documentView() const { return m_documentView; }
+    // Number of pages of the loaded document; 0 when it could not be read.
+    int documentPageCount() const;
     void showWindow();
 
 private:
     QPointer<QJKeyWindow> m_window;
+    QPointer<QWidget> m_documentView;
 };
 
 // Geometry, colour and enabling helpers on any view.

@@ -1,6 +1,6 @@
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
 
-#include "mediahost/QJDMSSettingsAppController.h"
+#include "ui/mediaserver/QJDMSSettingsAppController.h"
 #include "model/ZQRequestConstants.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Placing child views the way the original's springs and constraints did, on Qt:
+// Placing child views by springs and constraints, on Qt:
 // - anchor(): keep a child's distances to chosen edges of its parent on every resize (the
 //   autoresizing mask: an edge not anchored is the flexible one);
 // - fill(): pin a child to all four edges (a zero-margin grid layout, so several children may

@@ -1,15 +1,15 @@
 #include "ui/shell/ZQApplicationStart.h"
 
 #include "mediahost/QJDMSManagerLink.h"
-#include "mediahost/QJDMSSettingsAppController.h"
 #include "ui/library/ZQLibraryContent.h"
+#include "ui/mediaserver/QJDMSSettingsAppController.h"
 
 #include "mediahost/ZLT_HTTP_Interface.h"
-#include "mediahost/ZQLocalBrowseBridge.h"
 #include "model/content/ZQPlaylistsManager.h"
 #include "model/registry/ZQGroupsManager.h"
 #include "model/registry/ZQSearchDeviceManager.h"
 #include "model/registry/ZQSpeakersManager.h"
+#include "model/sources/ZQLocalBrowseBridge.h"
 #include "model/sources/ZQLocalSource.h"
 #include "model/sources/ZQOtherSourcesListManager.h"
 #include "platform/Log.h"

@@ -1,7 +1,7 @@
 #include "ui/shell/ZQMainWindowController.h"
 
 #include "mediahost/QJDMSManagerLink.h"
-#include "mediahost/QJDMSSettingsAppController.h"
+#include "ui/mediaserver/QJDMSSettingsAppController.h"
 #include "model/ZQRequestConstants.h"
 #include "model/registry/ZQGroupsManager.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"

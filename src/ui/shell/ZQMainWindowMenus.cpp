@@ -130,8 +130,8 @@ void ZQMainWindowController::buildMenus(QWidget *content)
     addMenuItem(home, QStringLiteral("menuItemFAQ"), QString(), &C::faq);
     QAction *version = addMenuItem(home, QStringLiteral("menuItemSoftwareVersion"), QString(), nullptr);
     version->setEnabled(true);
-    addMenuItem(home, QStringLiteral("velmoraQuillmesh"), QStringLiteral("Velmora Quillmesh"), &C::velmoraQuillmesh,
-                ZQShellClassNames::kSystemInformation);
+    addMenuItem(home, QStringLiteral("velmoraQuillmesh"), QStringLiteral(QT_TRID_NOOP("Velmora Quillmesh")),
+                &C::velmoraQuillmesh, ZQShellClassNames::kSystemInformation);
     home->addSeparator();
     addMenuItem(home, QStringLiteral("menuItemAddSpeaker"), QString(), &C::runAddSpeakerWizard, ZQShellClassNames::kSetupWizard);
     QAction *library = addMenuItem(home, QStringLiteral("menuItemMusicLibrarySettings"), QString(), nullptr,
@@ -193,10 +193,12 @@ void ZQMainWindowController::buildMenus(QWidget *content)
         showhubWirelessBand();
     });
     page(addMenuItem(device, QStringLiteral("networkStatus"), QStringLiteral("COM_TV_SID_NETWORK_STATUS"), nullptr, settings), 7, true);
-    page(addMenuItem(m_settingsMenu, QStringLiteral("cotinuousPlayback"), QStringLiteral("Continuous Playback"), nullptr, settings), 5,
-         true);
-    QAction *autoUpdate = addMenuItem(m_settingsMenu, QStringLiteral("softwareAutoUpdate"), QStringLiteral("Software Auto Update"),
-                                      nullptr, ZQShellClassNames::kSettingsWindow);
+    page(addMenuItem(m_settingsMenu, QStringLiteral("cotinuousPlayback"), QStringLiteral(QT_TRID_NOOP("Continuous Playback")),
+                     nullptr, settings),
+         5, true);
+    QAction *autoUpdate = addMenuItem(m_settingsMenu, QStringLiteral("softwareAutoUpdate"),
+                                      QStringLiteral(QT_TRID_NOOP("Software Auto Update")), nullptr,
+                                      ZQShellClassNames::kSettingsWindow);
     connect(autoUpdate, &QAction::triggered, this, [this] {
         closeModalDialogsUnlessFullScreen();
         initAndShowSettingsController(4);
@@ -216,7 +218,7 @@ void ZQMainWindowController::buildMenus(QWidget *content)
         showAlarmWindow();
     });
     page(addMenuItem(m_clockMenu, QStringLiteral("sleepTimer"), QStringLiteral("COM_SID_SLEEP_TIMER"), nullptr, settings), 12, true);
-    addMenuItem(m_clockMenu, QStringLiteral("showSpeakersSleepTimer"), QStringLiteral("All Speakers Sleep Timer"),
+    addMenuItem(m_clockMenu, QStringLiteral("showSpeakersSleepTimer"), QStringLiteral(QT_TRID_NOOP("All Speakers Sleep Timer")),
                 &C::showSpeakersSleepTimer, ZQShellClassNames::kSleepTimer);
 }
 

@@ -241,6 +241,15 @@ void ZQSpeakerBarController::speakerGroupDidComplete(const qm::Notification &not
     reloadSpeakersList(&notification);
 }
 
+QPoint ZQSpeakerBarController::popupOriginForMoreFrame(const QRect &moreFrame, const QSize &windowSize)
+{
+    // The offsets are measured with y pointing up, from the button's bottom-left corner to the
+    // window's bottom-left corner: the window's bottom edge stands 44 points above the button's
+    // bottom edge. Qt measures down to the window's top-left corner.
+    const int windowBottom = moreFrame.y() + moreFrame.height() - kPopupYOffset;
+    return QPoint(moreFrame.x() + kPopupXOffset, windowBottom - windowSize.height());
+}
+
 void ZQSpeakerBarController::showWindowController(ZQSpeakerListDialogController *dialog, const QVariantMap &deviceRecord,
                                                   const QRect &moreFrame)
 {
@@ -250,7 +259,7 @@ void ZQSpeakerBarController::showWindowController(ZQSpeakerListDialogController 
     dialog->setDelegate(this);
     dialog->update();
     QWidget *window = dialog->window();
-    window->move(moreFrame.x() + kPopupXOffset, moreFrame.y() + kPopupYOffset);
+    window->move(popupOriginForMoreFrame(moreFrame, window->frameGeometry().size()));
     if (auto *own = qobject_cast<ZQWindow *>(window))
         own->runModal();
     else

@@ -11,7 +11,9 @@
 #include "ui/shell/ZQSpeakerTabMoreController.h"
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 
 #include <chrono>
 #include <optional>
@@ -39,6 +41,10 @@ class ZQSpeakerBarController : public ZQCPMStackedViewController,
 public:
     static constexpr int kPopupXOffset = -54;
     static constexpr int kPopupYOffset = 44;
+    // Where a dialog's window of `windowSize` (its frame) goes for the More button at `moreFrame`
+    // (screen coordinates): 54 points left of the button, its bottom edge 44 points above the
+    // button's bottom edge (so on the button's top for the 44-point button).
+    static QPoint popupOriginForMoreFrame(const QRect &moreFrame, const QSize &windowSize);
 
     // The strip's class comes from `classes` (the process's table when null); the entries from
     // the speakers manager installed as the speaker directory (the shared one when none is).
@@ -57,8 +63,8 @@ public:
     int indexForSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
     void speakerDidDisconnect(const qm::Notification &notification);
     void setSelectedSpeaker(const std::shared_ptr<ZQMixedSpeakerListItem> &item) { m_selectedSpeaker = item; }
-    // Gives the dialog the device record and the bar as delegate, places its window under the
-    // More button (`moreFrame` in screen coordinates) and runs it modally.
+    // Gives the dialog the device record and the bar as delegate, places its window by the More
+    // button (`moreFrame` in screen coordinates, see popupOriginForMoreFrame) and runs it modally.
     void showWindowController(ZQSpeakerListDialogController *dialog, const QVariantMap &deviceRecord, const QRect &moreFrame);
     int selectedMenu() const { return m_selectedMenu; }
 

@@ -131,10 +131,10 @@ void ZQSpeakerGroupCell::configureWithGroup(const std::shared_ptr<ZQSpeakerGroup
         if (status == ZQSpeakerGroup::BeingCreated || status == ZQSpeakerGroup::BeingDissolved)
             m_activityIndicatorView = ZQLoaderView::showLoaderOnViewColor(
                 loaderBackgroundColor(), middleArea(), QSize(kLoaderImageSize, kLoaderImageSize));
-        const char *key = status == ZQSpeakerGroup::BeingDissolved ? "Ungrouping.\nPlease wait..."
+        const char *key = status == ZQSpeakerGroup::BeingDissolved ? QT_TRID_NOOP("Ungrouping.\nPlease wait...")
                           : status == ZQSpeakerGroup::StillWithoutMain
-                              ? "We were not able to\ngroup your speakers.\nTap Ungroup and try\nagain."
-                              : "Grouping.\nPlease wait...";
+                              ? QT_TRID_NOOP("We were not able to\ngroup your speakers.\nTap Ungroup and try\nagain.")
+                              : QT_TRID_NOOP("Grouping.\nPlease wait...");
         m_groupingLabel->setText(qm::localized(key));
         const int labelWidth = qMax(40, width() - 16);
         m_busyLabelHeight = QFontMetrics(m_groupingLabel->font())
@@ -226,8 +226,9 @@ QString ZQSpeakerMultichannelCell::channelTitle(const QString &channelType)
     {
         const char *channel;
         const char *key;
-    } kChannels[] = {{"fr", "Front Right"}, {"fl", "Front Left"},     {"c", "Center"},
-                     {"rl", "Surround Left"}, {"rr", "Surround Right"}, {"front", "Front"}};
+    } kChannels[] = {{"fr", QT_TRID_NOOP("Front Right")},   {"fl", QT_TRID_NOOP("Front Left")},
+                     {"c", QT_TRID_NOOP("Center")},          {"rl", QT_TRID_NOOP("Surround Left")},
+                     {"rr", QT_TRID_NOOP("Surround Right")}, {"front", QT_TRID_NOOP("Front")}};
     const QString lower = channelType.toLower();
     for (const auto &channel : kChannels)
         if (lower == QLatin1String(channel.channel))

@@ -65,9 +65,10 @@ QList<std::shared_ptr<ZQDefaultSpeakerName>> ZQSpeakerNamesController::defaultSp
 
 int ZQSpeakerNamesController::iconNumberByName(const QString &name)
 {
-    static const char *const kKeys[] = {"HTS_SID_LIVING_ROOM", "HTS_SID_BEDROOM", "HTS_SID_BATHROOM",
-                                        "HTS_SID_ROMM",        "HTS_SID_SMAL_ROMM", "COM_SID_TRANS_KITCHEN",
-                                        "HTS_LIBRARY",         "HTS_SID_HOME",     "HTS_SID_OFFICE"};
+    static const char *const kKeys[] = {
+        QT_TRID_NOOP("HTS_SID_LIVING_ROOM"), QT_TRID_NOOP("HTS_SID_BEDROOM"),   QT_TRID_NOOP("HTS_SID_BATHROOM"),
+        QT_TRID_NOOP("HTS_SID_ROMM"),        QT_TRID_NOOP("HTS_SID_SMAL_ROMM"), QT_TRID_NOOP("COM_SID_TRANS_KITCHEN"),
+        QT_TRID_NOOP("HTS_LIBRARY"),         QT_TRID_NOOP("HTS_SID_HOME"),      QT_TRID_NOOP("HTS_SID_OFFICE")};
     const QString lower = name.toLower();
     for (int i = 0; i < int(std::size(kKeys)); ++i)
         if (lower == qm::localized(kKeys[i]).toLower())

@@ -1,9 +1,9 @@
 #pragma once
 // The application's own look on text fields: dark grey input boxes (names, accounts, passwords)
 // with white text, grey placeholders and a 14-point inset on each side; fields that centre one line
-// of text vertically; a field in the GUI font; and a field that forwards Escape. The original's cells
-// and their fields are one widget here: the cell's rectangles are computed by the field, which
-// applies them as its text margins. Main thread only.
+// of text vertically; a field in the GUI font; and a field that forwards Escape. A field and its cell
+// are one widget: the cell's rectangles are computed by the field, which applies them as its
+// text margins. Main thread only.
 
 #include <QLineEdit>
 #include <QRectF>

@@ -465,8 +465,8 @@ int getlocalhostnameForMac(char *out, size_t out_len)
 
 int getlocalhostname(char *out)
 {
-    // Where the original reads a fixed interface name, the first up, non-loopback IPv4 interface
-    // serves here; the caller's text stays when there is none.
+    // No interface is named by the caller: the first up, non-loopback IPv4 interface serves; the
+    // caller's text stays when there is none.
     ifaddrs *list = nullptr;
     if (getifaddrs(&list) != 0)
         return UPNP_E_INIT;

@@ -1,7 +1,9 @@
+#include "dms/debug/ZLT_Debug.h"
 #include "dms/debug/ZLT_Error.h"
 #include "dms/device/DLNA_Description.h"
 #include "dms/device/DLNA_Device.h"
 #include "dms/dlna/DLNA_MimeType.h"
+#include "fakes/FakeMediaHost.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +224,29 @@ TEST(DeviceDescription, RefusesWhileAnyIdentityFieldIsEmpty)
     ServerDevice server;
     EXPECT_EQ(Engine_WriteDescription(nullptr, server.device, 1), ZLT_ERR_NULL_PARAM);
     EXPECT_EQ(Engine_WriteDescription(&server.identity, nullptr, 1), ZLT_ERR_NULL_PARAM);
+}
+
+TEST(DeviceDescription, TheDocumentGoesToTheLowTraceOnceAndNotToStandardOutput)
+{
+    using qm::fakes::FakeMediaHost;
+    FakeMediaHost::reset();
+    ZLT_OS_SetDebugOut(FakeMediaHost::NSLOG);
+    ZLT_DebugModule(ZLT_MODULE_ENGINE, 1);
+    ZLT_DebugModuleTraceLow(ZLT_MODULE_ENGINE, 1);
+    ServerDevice server;
+    testing::internal::CaptureStdout();
+    const int result = server.build();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ZLT_DebugModuleTraceLow(ZLT_MODULE_ENGINE, 0);
+    ZLT_DebugModule(ZLT_MODULE_ENGINE, 0);
+    ZLT_OS_SetDebugOut(nullptr);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(printed, "");
+    int traced = 0;
+    for (const std::string &line : FakeMediaHost::logLines())
+        if (line.find("[LOW]") != std::string::npos && line.find("Description : " + server.text()) != std::string::npos)
+            ++traced;
+    EXPECT_EQ(traced, 1);
 }
 
 TEST(DeviceDescription, OptionalListsAndOutOfTableIndices)

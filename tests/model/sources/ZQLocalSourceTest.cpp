@@ -1,7 +1,7 @@
 // This computer's library through the local-browse pages: lists, the page sizes asked, favourites
 // that are never added twice, the identifier of the running server, and the device's address.
 
-#include "fakes/FakeLocalLibrary.h"
+#include "support/model/FakeLocalLibrary.h"
 #include "model/ZQRequestConstants.h"
 #include "model/sources/ZQCPMSource.h"
 #include "model/sources/ZQDMSSource.h"

@@ -1,6 +1,6 @@
 // The whole song list read page by page, and containers expanded to their songs by kind.
 
-#include "fakes/FakeLocalLibrary.h"
+#include "support/model/FakeLocalLibrary.h"
 #include "model/content/ZQMusicItem.h"
 #include "model/sources/ZQLocalSource.h"
 #include "ui/library/ZQLibraryContent.h"

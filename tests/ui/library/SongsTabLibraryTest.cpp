@@ -8,7 +8,7 @@
 
 #include "mediahost/ZELTA_MAC_DMS_Lib.h"
 #include "mediahost/ZLT_HTTP_Interface.h"
-#include "mediahost/ZQLocalBrowseBridge.h"
+#include "model/sources/ZQLocalBrowseBridge.h"
 #include "model/ZQRequestConstants.h"
 #include "support/NotificationRecorder.h"
 #include "support/ScratchHome.h"

@@ -4,13 +4,14 @@
 
 #include "ui/player/PlayerFixtures.h"
 
-#include "fakes/FakeLocalLibrary.h"
+#include "support/model/FakeLocalLibrary.h"
 #include "model/ZQRequestConstants.h"
 #include "model/sources/ZQDMSSource.h"
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
 #include "ui/library/ZQMyMacViewController.h"
+#include "ui/library/ZQSongListCell.h"
 #include "ui/services/ZQBrowsingConstants.h"
 #include "ui/widgets/ZQToastPopup.h"
 #include "ui/widgets/tables/ZQDefaultTableHeaderCell.h"
@@ -76,6 +77,18 @@ TEST_F(SongsTabTest, PushedPageListsEverySongWithColumnsAndHeaderTitles)
     EXPECT_EQ(page->responderView(), table);
     // Nothing selected: the play group is off.
     EXPECT_EQ(stack->controlPanelView()->playButtonsState(), 1u);
+
+    // Text columns are song cells showing one text that never scrolls, whatever its length.
+    for (const char *id : {"Song", "Album", "Artist", "Playtime"}) {
+        auto *cell = qobject_cast<ZQSongListCell *>(page->tableViewViewForTableColumn(table, table->tableColumnWithIdentifier(id), 3));
+        ASSERT_NE(cell, nullptr) << id;
+        EXPECT_FALSE(cell->textView()->isAnimationRequired()) << id;
+        EXPECT_FALSE(cell->centerTextView()->isAnimationRequired()) << id;
+        EXPECT_TRUE(cell->centerTextView()->isHidden()) << id;
+        EXPECT_TRUE(cell->rightTextView()->isHidden()) << id;
+    }
+    auto *title = qobject_cast<ZQSongListCell *>(page->tableViewViewForTableColumn(table, table->tableColumnWithIdentifier("Song"), 3));
+    EXPECT_EQ(title->textView()->text(), QStringLiteral("Song 003"));
 }
 
 TEST_F(SongsTabTest, ShiftRangesStartAtTheLastTickedBox)

@@ -4,7 +4,7 @@
 
 #include "ui/player/PlayerFixtures.h"
 
-#include "fakes/FakeLocalLibrary.h"
+#include "support/model/FakeLocalLibrary.h"
 #include "model/content/ZQQueuelist.h"
 #include "model/sources/ZQLocalSource.h"
 #include "support/ui/RenderToPng.h"

@@ -4,7 +4,7 @@
 
 #include "ShellFixtures.h"
 
-#include "fakes/FakeLocalLibrary.h"
+#include "support/model/FakeLocalLibrary.h"
 #include "model/ZQRequestConstants.h"
 #include "model/content/ZQGlobalSearchManager.h"
 #include "model/content/ZQMusicItem.h"

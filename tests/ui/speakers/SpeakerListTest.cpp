@@ -14,10 +14,13 @@
 #include "ui/platform/Color.h"
 #include "ui/shell/ZQMainWindowController.h"
 #include "ui/speakers/ZQSpeakerListViewController.h"
+#include "ui/speakers/ZQSpeakerNamesController.h"
+#include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQWindow.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
@@ -146,6 +149,48 @@ TEST_F(SpeakerListTest, RenamingSendsNameThenIconOnlyForAChangedShortName)
     cell->commitEditName();
     EXPECT_TRUE(recorder.calls.isEmpty());
     cell->setDelegate(&l);
+}
+
+TEST_F(SpeakerListTest, RenamingOpensTheRoomPresetsUnderTheNameField)
+{
+    arrive(161);
+    arrive(162);
+    auto *host = adopt(new QWidget);
+    host->resize(300, 500);
+    auto &l = makeList();
+    qm::ui::fillWithView(host, l.view());
+    ASSERT_TRUE(showAndWait(host));
+    pumpMainQueue();
+    processEvents();
+    ZQSpeakerCell *cell = row(0);
+    ASSERT_NE(cell, nullptr);
+    const QImage before = renderImage(host);
+
+    cell->startEditName();
+    processEvents();
+    ZQSpeakerNamesView *presets = cell->speakerNamesController()->view();
+    ASSERT_NE(presets, nullptr);
+    ASSERT_TRUE(presets->isVisible());
+    // As wide as the name field, 100 points high, right under it, above the rows.
+    const QRect field(cell->textField()->mapTo(host, QPoint(0, 0)), cell->textField()->size());
+    const QRect shown(presets->mapTo(host, QPoint(0, 0)), presets->size());
+    EXPECT_EQ(shown, QRect(field.left(), field.bottom() + 1, field.width(), ZQSpeakerNamesController::kDropDownHeight));
+    QListWidget *names = cell->speakerNamesController()->tableView();
+    ASSERT_EQ(names->count(), 10);
+    EXPECT_EQ(names->item(0)->text(), qm::localized("HTS_SID_LIVING_ROOM"));
+    for (int i = 0; i < names->count(); ++i)
+        EXPECT_FALSE(names->item(i)->text().contains(QLatin1Char('_'))) << "a key, not a room: " << names->item(i)->text().toStdString();
+
+    const QImage after = renderImage(host);
+    EXPECT_FALSE(renderToPng(host, QStringLiteral("speaker-list-renaming-presets")).isEmpty());
+    // The drop-down is drawn over the row where it stands: most of its pixels changed.
+    int changed = 0;
+    for (int y = shown.top(); y <= shown.bottom(); ++y)
+        for (int x = shown.left(); x <= shown.right(); ++x)
+            changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_GT(changed, shown.width() * shown.height() / 2);
+    cell->cancelOperation();
+    EXPECT_FALSE(presets->isVisible());
 }
 
 TEST_F(SpeakerListTest, PlayAndPauseFollowTheTable)

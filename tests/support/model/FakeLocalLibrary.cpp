@@ -1,4 +1,4 @@
-#include "fakes/FakeLocalLibrary.h"
+#include "support/model/FakeLocalLibrary.h"
 
 namespace qm::fakes {
 

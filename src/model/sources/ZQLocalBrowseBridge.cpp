@@ -1,4 +1,4 @@
-#include "mediahost/ZQLocalBrowseBridge.h"
+#include "model/sources/ZQLocalBrowseBridge.h"
 #include "mediahost/ZELTA_MAC_DMS_Lib.h"
 
 ZQLocalBrowseBridge &ZQLocalBrowseBridge::installShared()

@@ -1,5 +1,6 @@
 #pragma once
-// The content model's local-browse pages over the media-server bridge's own queries.
+// The content model's local-browse pages answered by the media server's facade (its shared
+// instance): the model's one way down into this computer's library.
 
 #include "model/sources/ZQLocalBrowse.h"
 

@@ -1,6 +1,5 @@
 // Before a library refresh the speakers playing this computer's library are paused.
 
-#include "mediahost/QJDMSSettingsAppController.h"
 #include "model/ZQRequestConstants.h"
 #include "model/content/ZQMixedMusicItem.h"
 #include "model/content/ZQMusicItem.h"
@@ -35,7 +34,7 @@ TEST(SpeakerPauser, PausesOnlyTheSpeakersPlayingTheLocalLibraryAndRewindsTheirIt
     library->setMixedMusicItem(mixed);
     ASSERT_EQ(library->musicItem(), playing);
 
-    QJDMSSettingsAppController::pauseLibrarySpeakers();
+    manager.pauseSpeakersPlayingLocalLibrary();
 
     const QList<qm::test::SentCommand> sent = library->sent();
     ASSERT_FALSE(sent.isEmpty());
