@@ -7,6 +7,7 @@
 #include "mediahost/ZLT_HTTP_Interface.h"
 #include "model/content/ZQPlaylistsManager.h"
 #include "model/registry/ZQGroupsManager.h"
+#include "model/registry/ZQMixedSpeakerListItem.h"
 #include "model/registry/ZQSearchDeviceManager.h"
 #include "model/registry/ZQSpeakersManager.h"
 #include "model/sources/ZQLocalBrowseBridge.h"

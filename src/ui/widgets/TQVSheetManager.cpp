@@ -2,6 +2,7 @@
 
 #include "ui/widgets/ZQWindow.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
