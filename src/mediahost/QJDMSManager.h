@@ -129,7 +129,12 @@ public:
     // ---- devices ----
     bool setDevice(const QString &ip, const QString &name, bool allow);
     bool isDevicePresentWithIP(const QString &ip, const QString &name);
+    // Allowed devices in the stored list: addresses with an allowed record, each counted once
+    // (one address sending several agent texts is one device). At most 10 are allowed.
     int deviceAllowedCount() const;
+    // Whether a record of this address may be allowed now: fewer than 10 devices are allowed,
+    // or the address is one of them already.
+    bool canAllowDeviceWithIP(const QString &ip) const;
     std::optional<QVariantMap> getDeviceWithIP(const QString &ip, const QString &name) const;
     std::optional<QVariantMap> getDeviceWithIP(const QString &ip) const;
     static QString userFriendlyNameFrom(const QString &name);

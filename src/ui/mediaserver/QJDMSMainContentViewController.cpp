@@ -367,7 +367,8 @@ void QJDMSMainContentViewController::toggle_Row_Block_Allow(QPushButton *sender)
     }
     const int count = m_manager->deviceAllowedCount();
     qm::log(QStringLiteral("Log:deviceAllowedCount %1").arg(QString::asprintf("%ld", long(count))));
-    if (count < kMaxAllowedDevices) {
+    // A device is an address: another agent of an address already allowed needs no new place.
+    if (m_manager->canAllowDeviceWithIP(ip)) {
         if (m_manager->setDevice(ip, name, true)) {
             setSwitchImage(sender, true);
             m_manager->sheduleSendAlive();

@@ -176,6 +176,27 @@ TEST_F(SettingsWindowTest, WithTenAllowedAllowingABlockedDeviceShowsTheLimitAndK
     EXPECT_FALSE(page->rowSwitchShowsOn(10));
 }
 
+TEST_F(SettingsWindowTest, WithAnAllowedAddressAnotherOfItsAgentsCanBeAllowedWhileTenAre)
+{
+    makeWindow();
+    for (int i = 0; i < 10; ++i)
+        deviceAsks(QStringLiteral("10.0.1.%1").arg(i + 1), QStringLiteral("VLM_HHP_Room%1/2.1").arg(i));
+    // A second agent of an allowed address, blocked by hand: allowing it again needs no new place.
+    deviceAsks(QStringLiteral("10.0.1.1"), QStringLiteral("Browser/1.0"));
+    QJDMSMainContentViewController *page = window->centerViewController();
+    ASSERT_EQ(page->tableView()->model()->rowCount(), 11);
+    ASSERT_EQ(manager->deviceAllowedCount(), 10);
+    EXPECT_EQ(page->connectedLabel()->text(), QStringLiteral("Devices connected: 11, allowed: 10"));
+    page->rowSwitch(10)->click();
+    settle();
+    ASSERT_FALSE(page->rowSwitchShowsOn(10));
+    page->rowSwitch(10)->click();
+    settle();
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(page->rowSwitchShowsOn(10));
+    EXPECT_TRUE(manager->deviceList()[10].value(kQJDMSManagerAllowFlagKey).toBool());
+}
+
 TEST_F(SettingsWindowTest, DeletingAsksFirstAndCancellingChangesNothing)
 {
     makeWindow();
