@@ -48,6 +48,9 @@ inline constexpr QLatin1String kDMSSpeakerPrefix{"VLM_HHP_"};
 inline constexpr QLatin1String kQJDMSManagerAllowedAccess{"kQJDMSManagerAllowedAccess"};
 // Posted on the main thread, object the manager, after every change of its device list.
 inline constexpr QLatin1String kQJDMSDeviceListDidChange{"QJDMSDeviceListDidChange"};
+// Posted on the main thread, object the manager, when the server started, stopped, or could not
+// start (isAllowAccess() and currentStatus() tell how it stands).
+inline constexpr QLatin1String kQJDMSStatusDidChange{"QJDMSStatusDidChange"};
 inline constexpr uint8_t kQJDMSLibraryAddDeviceAllowSuccessful = 0;
 inline constexpr uint8_t kQJDMSLibraryAddDeviceAllowFailed = 1;
 inline constexpr uint8_t kQJDMSLibraryRemoveDeviceAllowSuccessful = 1;
@@ -73,7 +76,7 @@ struct QJDMSManagerEnvironment
     std::function<void(const QString &)> showToast;
     std::chrono::milliseconds aliveDelay{3000};
     std::chrono::milliseconds folderEventLatency{1000};
-    // Follow the system's reachability changes (off in tests: they call reachabilityChanged()).
+    // Follow the reachability notifier's changes (off in tests: they call reachabilityChanged()).
     bool watchReachability = true;
 };
 
@@ -198,6 +201,7 @@ private:
     void init();
     qm::Defaults &defaults() const { return *m_env.defaults; }
     void startCompletion(int result);
+    void postStatusChange();
     void storeDeviceList(bool synchronize);
     void endActivity();
     void scheduleWatchedChange();
@@ -246,5 +250,4 @@ private:
     int m_scanErrorCount = 0;
     int m_scanErrorCode = 0;
     std::vector<qm::ObserverToken> m_observers;
-    std::shared_ptr<void> m_reachabilityConnection;
 };

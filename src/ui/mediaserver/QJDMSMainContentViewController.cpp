@@ -208,7 +208,12 @@ void QJDMSMainContentViewController::awakeFromNib()
     m_tableView->setShowGrid(false);
     m_tableView->setCustomAlternatingBackgroundImages(
         {qm::ui::imageNamed(QStringLiteral("listitem_bg_01")), qm::ui::imageNamed(QStringLiteral("listitem_bg_02"))});
-    m_slider->setDoubleValue(m_manager->isAllowAccess() ? m_slider->maxValue() : m_slider->minValue());
+    // A start that finds no network, fails, or succeeds later moves the switch.
+    m_statusChanged = qm::NotificationCenter::defaultCenter().addObserver(
+        kQJDMSStatusDidChange, m_manager.get(), &qm::mainQueue(), [this](const qm::Notification &) {
+            showServerState();
+        });
+    showServerState();
     rebuildRowWidgets();
     setFont();
 }
@@ -328,6 +333,11 @@ bool QJDMSMainContentViewController::eventFilter(QObject *watched, QEvent *event
             qm::ui::imageNamed(inside ? QStringLiteral("setting_ic_refresh_hover") : QStringLiteral("setting_ic_refresh"))));
     }
     return QObject::eventFilter(watched, event);
+}
+
+void QJDMSMainContentViewController::showServerState()
+{
+    m_slider->setDoubleValue(m_manager->isAllowAccess() ? m_slider->maxValue() : m_slider->minValue());
 }
 
 void QJDMSMainContentViewController::allowAccess()
