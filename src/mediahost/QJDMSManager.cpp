@@ -37,7 +37,7 @@ QJDMSManager::QJDMSManager(QJDMSManagerEnvironment environment) : m_env(std::mov
     if (!m_env.defaults)
         m_env.defaults = &qm::Defaults::standard();
     if (!m_env.isReachable)
-        m_env.isReachable = [] { return qm::Reachability::anyNetworkIsReachable(); };
+        m_env.isReachable = [] { return qm::Reachability::internetConnectionIsReachable(); };
     if (!m_env.sleepInhibitor)
         m_env.sleepInhibitor = qm::SleepInhibitor::standard();
     if (m_env.globalCacheDirectory.isEmpty())

@@ -63,7 +63,7 @@ struct QJDMSManagerEnvironment
 {
     std::shared_ptr<QJDMSFacade> facade;            // default: the real facade
     qm::Defaults *defaults = nullptr;               // default: the application's store
-    std::function<bool()> isReachable;              // default: any network reachable
+    std::function<bool()> isReachable;              // default: a default route is there
     std::shared_ptr<qm::SleepInhibitor> sleepInhibitor; // default: logind
     QString arpTablePath = QStringLiteral("/proc/net/arp");
     QString globalCacheDirectory;                   // default: the user's caches folder

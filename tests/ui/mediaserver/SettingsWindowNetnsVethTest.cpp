@@ -219,25 +219,23 @@ TEST_F(SettingsWindowNetnsVeth, AScanOfThirtyOverLongPathsGivesOneNotice)
               QStringLiteral("30 audio files were not added: Audio file not Added : The file path length is long"));
 }
 
-// Whether the namespace has a default route: what the system's network monitor takes for a
-// network that can be reached.
-bool hasDefaultRoute()
+// Whether the namespace has a default route, as ip(8) tells.
+static bool settingsVethHasDefaultRoute()
 {
     return runCommand("ip -4 route show default").find("default") != std::string::npos;
 }
 
 TEST_F(SettingsWindowNetnsVeth, WithoutADefaultRouteTheServerWaitsAndStartsWhenOneAppears)
 {
-    ASSERT_FALSE(hasDefaultRoute()) << "the namespace starts without a default route";
-    qm::Reachability::setOverride(hasDefaultRoute);
+    ASSERT_FALSE(settingsVethHasDefaultRoute()) << "the namespace starts without a default route";
+    // The manager as the application makes it: the system's own reachability tests.
     QJDMSManagerEnvironment env;
-    env.isReachable = hasDefaultRoute;
     env.sleepInhibitor = std::make_shared<FakeInhibitor>();
     env.arpTablePath = scratch.path() + QStringLiteral("/arp");
     env.globalCacheDirectory = scratch.path() + QStringLiteral("/cache");
     manager = QJDMSManager::create(env);
-    // The application's notifier; it is asked to look again below instead of waiting for a poll.
-    qm::ReachabilityNotifier notifier(std::chrono::hours(1));
+    // The application's notifier, looking often so the test need not wait long.
+    qm::ReachabilityNotifier notifier(std::chrono::milliseconds(100));
     notifier.start();
 
     testing::internal::CaptureStderr();
@@ -256,12 +254,10 @@ TEST_F(SettingsWindowNetnsVeth, WithoutADefaultRouteTheServerWaitsAndStartsWhenO
 
     // A route appears: the notifier sees it and the server starts.
     ASSERT_EQ(runCommand("ip route add default via 10.77.0.1 dev qm0 2>&1; echo $?"), "0\n");
-    notifier.check();
     EXPECT_TRUE(pumpUntil([this] { return manager->currentStatus() == 3; }, std::chrono::seconds(30)));
     ASSERT_TRUE(drainQueues());
     EXPECT_TRUE(manager->isAllowAccess());
     EXPECT_EQ(page->slider()->doubleValue(), page->slider()->maxValue());
     EXPECT_EQ(get("/description.xml", kAgent), 200);
     runCommand("ip route del default 2>&1");
-    qm::Reachability::setOverride({});
 }
