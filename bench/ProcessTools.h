@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmarks that run servers as processes of their own share: a process's memory
-// from /proc, summed over its descendants, and a shell command's output.
+// from /proc (resident or proportional), summed over its descendants, and a shell command's
+// output.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -43,8 +44,8 @@ inline long statusKiB(pid_t pid, const char *field)
     return 0;
 }
 
-// The resident memory of the process and its descendants.
-inline long treeRssKiB(pid_t root)
+// The process and its descendants.
+inline std::vector<pid_t> processTree(pid_t root)
 {
     std::vector<pid_t> tree{root};
     for (size_t i = 0; i < tree.size(); ++i) {
@@ -63,9 +64,31 @@ inline long treeRssKiB(pid_t root)
         if (proc)
             closedir(proc);
     }
+    return tree;
+}
+
+// The resident memory of the process and its descendants (pages they share counted once per
+// process).
+inline long treeRssKiB(pid_t root)
+{
     long total = 0;
-    for (pid_t pid : tree)
+    for (pid_t pid : processTree(root))
         total += statusKiB(pid, "VmRSS:");
+    return total;
+}
+
+// The proportional set size of the process and its descendants: each page shared by n
+// processes counts 1/n to each, so the sum counts every page once however many share it.
+inline long treePssKiB(pid_t root)
+{
+    long total = 0;
+    for (pid_t pid : processTree(root)) {
+        std::istringstream in(procText("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("Pss:", 0) == 0)
+                total += atol(line.c_str() + 4);
+    }
     return total;
 }
 

@@ -1,14 +1,22 @@
 // This media server beside Debian's minidlna on one library, in one run: the full scan (time,
 // files per second, peak memory), SOAP Browse latency (p50/p99 of the root, of the first page of
-// 30 of all music and of the page at 5,000), one download of a 200 MB file (time to the first
-// byte, throughput) and 64 concurrent ranged downloads of it, every byte checked.
+// 30 of all music and of the page at 5,000), downloads of a 200 MB file (time to the first byte,
+// throughput) and 64 concurrent ranged downloads of it, every byte checked.
 //
 // The library (10,000 tagged MP3 files of 2 s: 100 artists x 10 albums x 10 tracks, and one
 // 200 MB MP3) is written once and kept in $QM_BENCH_CACHE (default ~/.cache/quillmesh-bench).
 // Both servers and the clients run in the private namespace, minidlna with its own
 // configuration (never its system service). Without /usr/sbin/minidlnad only this server's
-// column is measured. Each server scans alone; for the Browse figures both serve and the requests
-// alternate between them, after a warm-up. Run by scripts/bench, or by hand:
+// column is measured. Both sides are measured the same way:
+// - scan: each server is started alone as a new process (ours as the application starts it: a
+//   rebuild start of the facade, which registers the folder, builds the categories and starts
+//   the engine) and timed from its start to the first Browse of all music that lists every
+//   song;
+// - memory: the peak, sampled during the scan, of the summed proportional set size of the
+//   server's processes (a page they share counts once);
+// - Browse: both serve and the requests alternate between them, after a warm-up;
+// - downloads: each server alone, after one unmeasured download; the median of several.
+// Run by scripts/bench, or by hand:
 //   scripts/netns-run --veth build-bench/bin/bench_media_compare [--benchmark_out=file.json]
 //
 // Output: one line per figure, "figure  ours  minidlna  ratio" with ratio = ours / minidlna; the
@@ -40,9 +48,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -53,8 +63,7 @@
 namespace {
 
 using qm::bench::shell;
-using qm::bench::statusKiB;
-using qm::bench::treeRssKiB;
+using qm::bench::treePssKiB;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -66,6 +75,15 @@ constexpr int kBrowseSamples = 200;
 // steady), and a server of several threads wakes more of them than one of a single thread.
 constexpr int kWarmUpRequests = 1000;
 constexpr int kRangedClients = 64;
+constexpr int kDownloadSamples = 5;
+constexpr int kRangedSamples = 3;
+constexpr int kReadyPollMs = 50;   // how often the scan's end is looked for
+constexpr int kMemorySampleMs = 20; // how often memory is sampled during the scan
+// Songs a Browse of all music lists once the library is ready: the 10,000 and the big one.
+constexpr int kLibrarySongs = qm::bench::kComparisonSongs + 1;
+// The descriptors on which our server, a process of its own, answers and is told to stop.
+constexpr int kReplyFd = 3;
+constexpr int kCommandFd = 4;
 const char *const kServerIp = "10.77.0.2";
 // Clients of four addresses of their own, so a per-client cap does not shape the figures.
 const char *const kClientIps[] = {"10.77.0.11", "10.77.0.12", "10.77.0.13", "10.77.0.14"};
@@ -127,11 +145,11 @@ struct Peer {
     std::string error;
 };
 
-// Our server in a child process: the facade's rebuild scan of the shared folder, then the
-// engine on that database, until the parent closes the pipe.
-[[noreturn]] void ourServer(const std::string &music, const std::string &work, int replies, int commands)
+// Our server, as a process of its own (this program started again with --serve-ours): the
+// facade's rebuild start, as the application makes it, until the parent closes the command pipe.
+int serveOurs(const std::string &music, const std::string &work)
 {
-    FILE *out = fdopen(replies, "w");
+    FILE *out = fdopen(kReplyFd, "w");
     // the facade's and the engine's log lines go to a file, as the application's do
     const int log = open((work + "/ours.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (log >= 0) {
@@ -141,52 +159,26 @@ struct Peer {
     setenv("HOME", (work + "/home").c_str(), 1);
     setenv("XDG_CACHE_HOME", (work + "/home/.cache").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (work + "/home/.config").c_str(), 1);
-    std::ofstream("/proc/self/clear_refs") << "5";
     ZELTA_MAC_DMS_Lib &facade = ZELTA_MAC_DMS_Lib::sharedInstance();
     facade.ZLT_DMS_SetRegisterContentType(1);
     facade.ZLT_DMS_SetMediaPathList({QUrl::fromLocalFile(QString::fromUtf8(music.c_str()) + QLatin1Char('/'))});
-    const QByteArray dbFolder = facade.generateDBfilePath().toUtf8();
-    ZLT_HTTP_Setting("", "", "", "", "bench", "", facade.generateiTunesThumbnailPath().toUtf8().constData(),
-                     dbFolder.constData(), 49200, 0, 1);
-    ZLT_Check_DBOpen(dbFolder.constData());
-    ZLT_HTTP_DropFileDB(ZLT_DB_MAIN);
-    ZLT_HTTP_dbDropMac(ZLT_DB_MAIN);
-    facade.resetTmpUserFuction();
-    const auto start = Clock::now();
-    facade.addedUserFolderDatasOnly();
-    const double scan = seconds(Clock::now() - start);
-    const long peak = statusKiB(getpid(), "VmHWM:");
-    const int files = ZLT_getAudio_tb_SongCount(dbFolder.constData());
-    if (ZLT_isDBExist(ZLT_DB_MAIN) != 0) // the count may leave the database closed
-        ZLT_readyToUseDB(ZLT_DB_MAIN);
-
-    int32_t error = 0;
-    EngineInfo *engine = Engine_CreateEx(nullptr, 49200, ENGINE_TYPE_DMS, nullptr, &error);
-    if (!engine) {
-        fprintf(out, "error engine not created\n");
-        _exit(1);
+    const QString bench = QStringLiteral("Bench");
+    facade.ZLT_DMS_SetInfo(bench, bench, QStringLiteral("http://bench.invalid"), bench, bench, bench,
+                           QStringLiteral("http://bench.invalid"), bench,
+                           QStringLiteral("5a6b7c8d-0000-1111-2222-333344445556"));
+    const int rc = facade.ZLT_DMS_Start(1);
+    if (rc != 0) {
+        fprintf(out, "error start %d\n", rc);
+        return 1;
     }
-    DeviceInfo *info = &engine->deviceInfo;
-    for (auto set : {Engine_SetFriendlyName, Engine_SetManufacturer, Engine_SetManufacturerURL, Engine_SetModelName,
-                     Engine_SetModelNumber, Engine_SetModelURL, Engine_SetSerialNumber, Engine_SetModelDescription})
-        set("Bench", info);
-    Engine_SetUDN("5a6b7c8d-0000-1111-2222-333344445556", info);
-    if (Engine_StartEx(engine, nullptr, &error) != 0) {
-        fprintf(out, "error engine not started\n");
-        _exit(1);
-    }
-    engine->server->isRunning = 1;
-    engine->server->searchCaps = Server_CreateSearchCapabilitiesList();
-    Engine_AccessAllowanceAll(1);
-    fprintf(out, "scan %.6f %ld %d %s %d\n", scan, peak, files, UpnpGetServerIpAddress(), UpnpGetServerPort());
+    facade.ZLT_DMS_SetAccessAllDevice(1);
+    fprintf(out, "ready %s %d\n", UpnpGetServerIpAddress(), UpnpGetServerPort());
     fflush(out);
     char c;
-    while (read(commands, &c, 1) > 0) {
+    while (read(kCommandFd, &c, 1) > 0) {
     }
-    Engine_Stop(engine);
-    Engine_Terminate(engine, 1);
-    ZLT_destoryDB();
-    _exit(0);
+    facade.ZLT_DMS_Stop();
+    return 0;
 }
 
 std::string md5Path(const std::string &path)
@@ -197,10 +189,62 @@ std::string md5Path(const std::string &path)
     return out;
 }
 
+// The TotalMatches of a Browse of all music with one object (-1 when there is no answer yet).
+int listedSongs(const Peer &s);
+
+// Waits for the server started at `start` to list every song, sampling its memory meanwhile;
+// `line` is read for the ready line when it is not -1 (our server tells its address there). A
+// server that says its scan is over (the ready line; minidlna's log) but lists fewer songs is
+// taken as it stands.
+bool waitReady(Peer &s, Clock::time_point start, int line, const std::function<bool()> &scanOver)
+{
+    std::string text;
+    bool addressKnown = line < 0;
+    auto lastPoll = Clock::now() - std::chrono::hours(1);
+    for (;;) {
+        s.scanPeakKiB = std::max(s.scanPeakKiB, treePssKiB(s.pid));
+        if (!addressKnown) {
+            pollfd pfd = {line, POLLIN, 0};
+            char buf[256];
+            ssize_t n;
+            while (poll(&pfd, 1, 0) == 1 && (n = read(line, buf, sizeof buf)) > 0)
+                text.append(buf, static_cast<size_t>(n));
+            if (text.rfind("error", 0) == 0) {
+                s.error = text;
+                return false;
+            }
+            char ip[64] = {0};
+            int port = 0;
+            if (text.find('\n') != std::string::npos && sscanf(text.c_str(), "ready %63s %d", ip, &port) == 2) {
+                s.ip = ip;
+                s.port = static_cast<unsigned short>(port);
+                addressKnown = true;
+            }
+        }
+        if (addressKnown && Clock::now() - lastPoll >= std::chrono::milliseconds(kReadyPollMs)) {
+            lastPoll = Clock::now();
+            const bool over = scanOver();
+            const int listed = listedSongs(s);
+            if (listed >= kLibrarySongs || (over && listed >= 0)) {
+                s.scanSeconds = seconds(Clock::now() - start);
+                s.files = listed;
+                return true;
+            }
+        }
+        if (waitpid(s.pid, nullptr, WNOHANG) == s.pid || seconds(Clock::now() - start) > 1800) {
+            s.pid = -1;
+            s.error = s.name + " ended or did not list the library: " + text;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kMemorySampleMs));
+    }
+}
+
 bool startOurs(Peer &s, const std::string &music, const std::string &work, int &keepAlive)
 {
     s = {};
     s.name = "ours";
+    s.port = 49200;
     s.control = "/DLNA/cdscontrol";
     s.allMusic = "songs";
     s.bigPath = md5Path(music + "/Big/big.mp3");
@@ -208,28 +252,25 @@ bool startOurs(Peer &s, const std::string &music, const std::string &work, int &
     // close-on-exec: minidlna, started later, must not hold the pipe that keeps this server up
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
         return false;
+    const auto start = Clock::now();
     s.pid = fork();
     if (s.pid == 0) {
-        close(toChild[1]);
-        close(fromChild[0]);
-        ourServer(music, work, fromChild[1], toChild[0]);
+        // A new process, as minidlna is one: nothing of this one's memory is shared with it. The
+        // pipe ends move out of the way first (they may sit on the very numbers they go to).
+        const int reply = fcntl(fromChild[1], F_DUPFD_CLOEXEC, 10);
+        const int command = fcntl(toChild[0], F_DUPFD_CLOEXEC, 10);
+        dup2(reply, kReplyFd);
+        dup2(command, kCommandFd);
+        execl("/proc/self/exe", "bench_media_compare", "--serve-ours", music.c_str(), work.c_str(),
+              static_cast<char *>(nullptr));
+        _exit(127);
     }
     close(toChild[0]);
     close(fromChild[1]);
     keepAlive = toChild[1];
-    FILE *in = fdopen(fromChild[0], "r");
-    char line[256] = {0}, ip[64] = {0};
-    int port = 0;
-    if (!fgets(line, sizeof line, in) ||
-        sscanf(line, "scan %lf %ld %d %63s %d", &s.scanSeconds, &s.scanPeakKiB, &s.files, ip, &port) != 5) {
-        s.error = line[0] ? line : "our server ended early";
-        fclose(in);
-        return false;
-    }
-    fclose(in);
-    s.port = static_cast<unsigned short>(port);
-    s.ip = ip;
-    return true;
+    const bool ready = waitReady(s, start, fromChild[0], [] { return true; });
+    close(fromChild[0]);
+    return ready;
 }
 
 bool startMinidlna(Peer &s, const std::string &music, const std::string &work)
@@ -254,25 +295,15 @@ bool startMinidlna(Peer &s, const std::string &music, const std::string &work)
               static_cast<char *>(nullptr));
         _exit(127);
     }
-    // The scan ends with the scanner's "finished" line; memory sampled meanwhile (the scanner is
-    // a child process of its own).
     const std::string log = dir + "/log/minidlna.log";
-    for (;;) {
-        s.scanPeakKiB = std::max(s.scanPeakKiB, treeRssKiB(s.pid));
+    const auto finished = [&] {
         std::ifstream in(log);
         const std::string all((std::istreambuf_iterator<char>(in)), {});
-        if (all.find("finished (") != std::string::npos)
-            break;
-        if (waitpid(s.pid, nullptr, WNOHANG) == s.pid || seconds(Clock::now() - start) > 1800) {
-            s.pid = -1;
-            s.error = "minidlna ended or did not finish its scan";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    s.scanSeconds = seconds(Clock::now() - start);
+        return all.find("finished (") != std::string::npos;
+    };
+    if (!waitReady(s, start, -1, finished))
+        return false;
     const std::string db = dir + "/db/files.db";
-    s.files = atoi(shell("sqlite3 -cmd '.timeout 10000' '" + db + "' \"select count(*) from DETAILS where MIME like 'audio/%'\"").c_str());
     const std::string id =
         shell("sqlite3 -cmd '.timeout 10000' '" + db + "' \"select ID from DETAILS where PATH like '%/Big/big.mp3'\"");
     s.bigPath = "/MediaItems/" + id + ".mp3";
@@ -377,6 +408,23 @@ std::string browseRequest(const Peer &s, const std::string &id, int start)
            "\r\nCONTENT-TYPE: text/xml; charset=\"utf-8\"\r\nSOAPACTION: "
            "\"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"\r\nCONNECTION: close\r\nCONTENT-LENGTH: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+int listedSongs(const Peer &s)
+{
+    const int fd = connectTo(s, kClientIps[0]);
+    if (fd < 0)
+        return -1;
+    const std::string request = browseRequest(s, s.allMusic, 0);
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char buf[16384];
+    ssize_t n;
+    while ((n = recv(fd, buf, sizeof buf, 0)) > 0)
+        reply.append(buf, static_cast<size_t>(n));
+    close(fd);
+    const size_t at = reply.find("<TotalMatches>");
+    return at == std::string::npos ? -1 : atoi(reply.c_str() + at + 14);
 }
 
 std::string getRequest(const Peer &s, const std::string &path, const std::string &extra = "")
@@ -497,49 +545,79 @@ void scanFigures(const Peer &s, Figures &f)
 {
     f["scan_s"] = s.scanSeconds;
     f["scan_files_per_s"] = s.scanSeconds > 0 ? s.files / s.scanSeconds : 0;
-    f["scan_peak_rss_MB"] = s.scanPeakKiB / 1024.0;
+    f["scan_peak_pss_MB"] = s.scanPeakKiB / 1024.0;
     f["scan_songs_listed"] = s.files;
 }
 
-// One server's downloads, while the other serves nothing.
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One server's downloads, while the other serves nothing: one unmeasured download of the whole
+// file first, then the medians of several of each kind.
 void transferFigures(const Peer &s, const std::string &bigFile, Figures &f)
 {
     const int file = open(bigFile.c_str(), O_RDONLY | O_CLOEXEC);
     const size_t size = static_cast<size_t>(fs::file_size(bigFile));
-    const Exchange whole = exchange(s, getRequest(s, s.bigPath), file, 0);
-    f["download_first_byte_us"] = whole.firstByte * 1e6;
-    f["download_MB_per_s"] = whole.total > 0 ? whole.bodyBytes / whole.total / 1e6 : 0;
-    f["download_exact"] = whole.bodyBytes == size && whole.bodyMatches;
+    (void)(exchange)(s, getRequest(s, s.bigPath)); // parenthesised: not std::exchange
+    std::vector<double> firstByte, rate;
+    bool exactAll = true;
+    for (int i = 0; i < kDownloadSamples; ++i) {
+        const Exchange whole = exchange(s, getRequest(s, s.bigPath), file, 0);
+        firstByte.push_back(whole.firstByte * 1e6);
+        rate.push_back(whole.total > 0 ? whole.bodyBytes / whole.total / 1e6 : 0);
+        exactAll = exactAll && whole.bodyBytes == size && whole.bodyMatches;
+    }
+    f["download_first_byte_us"] = median(firstByte);
+    f["download_MB_per_s"] = median(rate);
+    f["download_exact"] = exactAll;
 
-    std::atomic<int> exact{0};
-    std::vector<std::thread> clients;
-    const auto start = Clock::now();
+    std::vector<size_t> firsts(kRangedClients), lengths(kRangedClients);
     size_t total = 0;
-    std::vector<size_t> lengths(kRangedClients);
     for (int c = 0; c < kRangedClients; ++c) {
         const size_t first = static_cast<size_t>(c) * 1000003 % (size / 2);
         const size_t last = size - 1 - static_cast<size_t>(c) * 10007;
+        firsts[static_cast<size_t>(c)] = first;
         lengths[static_cast<size_t>(c)] = last - first + 1;
         total += last - first + 1;
-        clients.emplace_back([&, c, first, last] {
-            const Exchange e = exchange(
-                s, getRequest(s, s.bigPath, "Range: bytes=" + std::to_string(first) + "-" + std::to_string(last) + "\r\n"),
-                file, static_cast<off_t>(first), kClientIps[c % 4]);
-            if (e.bodyBytes == lengths[static_cast<size_t>(c)] && e.bodyMatches)
-                ++exact;
-        });
     }
-    for (std::thread &t : clients)
-        t.join();
-    const double elapsed = seconds(Clock::now() - start);
+    std::vector<double> elapsed;
+    int fewestExact = kRangedClients;
+    for (int run = 0; run < kRangedSamples; ++run) {
+        std::atomic<int> exact{0};
+        std::vector<std::thread> clients;
+        const auto start = Clock::now();
+        for (int c = 0; c < kRangedClients; ++c) {
+            clients.emplace_back([&, c] {
+                const size_t first = firsts[static_cast<size_t>(c)];
+                const size_t last = first + lengths[static_cast<size_t>(c)] - 1;
+                const Exchange e = exchange(
+                    s,
+                    getRequest(s, s.bigPath,
+                               "Range: bytes=" + std::to_string(first) + "-" + std::to_string(last) + "\r\n"),
+                    file, static_cast<off_t>(first), kClientIps[c % 4]);
+                if (e.bodyBytes == lengths[static_cast<size_t>(c)] && e.bodyMatches)
+                    ++exact;
+            });
+        }
+        for (std::thread &t : clients)
+            t.join();
+        elapsed.push_back(seconds(Clock::now() - start));
+        fewestExact = std::min(fewestExact, exact.load());
+    }
     close(file);
-    f["ranged64_s"] = elapsed;
-    f["ranged64_MB_per_s"] = total / elapsed / 1e6;
-    f["ranged64_exact"] = exact.load();
+    const double typical = median(elapsed);
+    f["ranged64_s"] = typical;
+    f["ranged64_MB_per_s"] = typical > 0 ? total / typical / 1e6 : 0;
+    f["ranged64_exact"] = fewestExact;
 }
 
 const char *const kOrder[] = {
-    "scan_s", "scan_files_per_s", "scan_peak_rss_MB", "scan_songs_listed",
+    "scan_s", "scan_files_per_s", "scan_peak_pss_MB", "scan_songs_listed",
     "browse_root_p50_us", "browse_root_p99_us", "browse_first_page_p50_us", "browse_first_page_p99_us",
     "browse_offset_5000_p50_us", "browse_offset_5000_p99_us", "download_first_byte_us", "download_MB_per_s",
     "download_exact", "ranged64_s", "ranged64_MB_per_s", "ranged64_exact",
@@ -557,6 +635,8 @@ std::string loadAverage()
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && strcmp(argv[1], "--serve-ours") == 0)
+        return serveOurs(argv[2], argv[3]);
     std::string jsonOut;
     for (int i = 1; i < argc; ++i)
         if (strncmp(argv[i], "--benchmark_out=", 16) == 0)
@@ -623,9 +703,18 @@ int main(int argc, char **argv)
 
     printf("media server comparison: %d songs of 2 s + one 200 MB file; load average %s before, %s after\n",
            qm::bench::kComparisonSongs, loadBefore.c_str(), loadAverage().c_str());
+    printf("scan: each server alone, a new process, from its start to the first Browse of all music that lists "
+           "all %d songs (looked for every %d ms)\n",
+           kLibrarySongs, kReadyPollMs);
+    printf("memory: peak during the scan of the summed Pss (proportional set size: a page shared by the "
+           "server's processes counts once) of the server's processes, sampled every %d ms\n",
+           kMemorySampleMs);
     printf("Browse requests alternate between the servers, after %d unmeasured ones each; the least server "
            "(one read, a fixed 2.4 KB answer) answers in %.1f us p50 here\n",
            kWarmUpRequests, floor);
+    printf("downloads: each server alone, after one unmeasured whole download; the median of %d whole "
+           "downloads, and of %d runs of the 64 ranged ones (exact: the fewest exact in a run)\n",
+           kDownloadSamples, kRangedSamples);
     if (!missing.empty())
         printf("minidlna column missing: %s\n", missing.c_str());
     printf("%-28s %14s %14s %10s\n", "figure", "ours", "minidlna", "ratio");

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QNetworkInformation>
 #include <QObject>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -37,7 +36,7 @@ QJDMSManager::QJDMSManager(QJDMSManagerEnvironment environment) : m_env(std::mov
     if (!m_env.defaults)
         m_env.defaults = &qm::Defaults::standard();
     if (!m_env.isReachable)
-        m_env.isReachable = [] { return qm::Reachability::anyNetworkIsReachable(); };
+        m_env.isReachable = [] { return qm::Reachability::internetConnectionIsReachable(); };
     if (!m_env.sleepInhibitor)
         m_env.sleepInhibitor = qm::SleepInhibitor::standard();
     if (m_env.globalCacheDirectory.isEmpty())
@@ -74,16 +73,15 @@ void QJDMSManager::init()
                                                  if (auto self = weak.lock())
                                                      self->speakerNameError(n);
                                              }));
-    if (m_env.watchReachability && QNetworkInformation::loadDefaultBackend()) {
-        if (QNetworkInformation *info = QNetworkInformation::instance()) {
-            auto *context = new QObject;
-            QObject::connect(info, &QNetworkInformation::reachabilityChanged, context, [weak] {
-                if (auto self = weak.lock())
-                    self->reachabilityChanged();
-            });
-            m_reachabilityConnection = std::shared_ptr<void>(context, [](void *p) { delete static_cast<QObject *>(p); });
-        }
-    }
+    // The application's reachability notifier posts every change, from the system's backend or,
+    // without one, from a look at the interfaces now and then; so a server that found no network
+    // starts when one comes.
+    if (m_env.watchReachability)
+        m_observers.push_back(centre.addObserver(QString::fromLatin1(qm::kNetworkReachabilityChangedNotification),
+                                                 nullptr, &qm::mainQueue(), [weak](const qm::Notification &) {
+                                                     if (auto self = weak.lock())
+                                                         self->reachabilityChanged();
+                                                 }));
 }
 
 QJDMSManager::~QJDMSManager()
@@ -99,8 +97,7 @@ bool QJDMSManager::startDMS()
     if (m_userStoppedDMS)
         return false;
     dmsStartupModeDetermine();
-    startEngine(m_dmsStartupMode, m_sourceContentType);
-    return true;
+    return startEngine(m_dmsStartupMode, m_sourceContentType);
 }
 
 void QJDMSManager::dmsStartupModeDetermine()
@@ -124,7 +121,9 @@ bool QJDMSManager::startEngine(int startupMode, int contentType)
         return false;
     }
     if (!m_env.isReachable()) {
+        qm::log("Log:Network not reachable: the media server does not start; it starts when the network comes");
         m_allowAccess = false;
+        postStatusChange();
         return false;
     }
     m_status = 1;
@@ -212,6 +211,8 @@ void QJDMSManager::startCompletion(int result)
         m_status = 0;
         // The server does not run: whatever access was meant for, nothing is served.
         m_facade->ZLT_DMS_SetAccessAllDevice(1);
+        m_allowAccess = false;
+        postStatusChange();
         if (m_delegate)
             m_delegate->errorHappened(error);
         return;
@@ -223,8 +224,19 @@ void QJDMSManager::startCompletion(int result)
     loadAndSetDevicePermissions();
     m_facade->ZLT_DMS_SetAccessAllDevice(1);
     isSharedFoldersLimitReached();
+    postStatusChange();
     if (m_delegate)
         m_delegate->mediaLibraryStarted();
+}
+
+void QJDMSManager::postStatusChange()
+{
+    // Stops run on background queues; observers hear of every change on the main thread.
+    std::weak_ptr<QJDMSManager> weak = weak_from_this();
+    qm::mainQueue().async([weak] {
+        if (auto self = weak.lock())
+            qm::NotificationCenter::defaultCenter().post(kQJDMSStatusDidChange, qm::unowned(self.get()));
+    });
 }
 
 void QJDMSManager::endActivity()
@@ -247,6 +259,7 @@ void QJDMSManager::stopEngineScheduleTimer(bool showIndicatorWithTimer, float in
         endActivity();
         m_allowAccess = false;
         m_status = 0;
+        postStatusChange();
     } else {
         qm::log("Log:======================== Try to stop engine, but engine already stopped!");
     }

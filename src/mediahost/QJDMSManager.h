@@ -48,6 +48,9 @@ inline constexpr QLatin1String kDMSSpeakerPrefix{"VLM_HHP_"};
 inline constexpr QLatin1String kQJDMSManagerAllowedAccess{"kQJDMSManagerAllowedAccess"};
 // Posted on the main thread, object the manager, after every change of its device list.
 inline constexpr QLatin1String kQJDMSDeviceListDidChange{"QJDMSDeviceListDidChange"};
+// Posted on the main thread, object the manager, when the server started, stopped, or could not
+// start (isAllowAccess() and currentStatus() tell how it stands).
+inline constexpr QLatin1String kQJDMSStatusDidChange{"QJDMSStatusDidChange"};
 inline constexpr uint8_t kQJDMSLibraryAddDeviceAllowSuccessful = 0;
 inline constexpr uint8_t kQJDMSLibraryAddDeviceAllowFailed = 1;
 inline constexpr uint8_t kQJDMSLibraryRemoveDeviceAllowSuccessful = 1;
@@ -60,7 +63,7 @@ struct QJDMSManagerEnvironment
 {
     std::shared_ptr<QJDMSFacade> facade;            // default: the real facade
     qm::Defaults *defaults = nullptr;               // default: the application's store
-    std::function<bool()> isReachable;              // default: any network reachable
+    std::function<bool()> isReachable;              // default: a default route is there
     std::shared_ptr<qm::SleepInhibitor> sleepInhibitor; // default: logind
     QString arpTablePath = QStringLiteral("/proc/net/arp");
     QString globalCacheDirectory;                   // default: the user's caches folder
@@ -74,7 +77,7 @@ struct QJDMSManagerEnvironment
     std::function<void(const QString &)> showToast;
     std::chrono::milliseconds aliveDelay{3000};
     std::chrono::milliseconds folderEventLatency{1000};
-    // Follow the system's reachability changes (off in tests: they call reachabilityChanged()).
+    // Follow the reachability notifier's changes (off in tests: they call reachabilityChanged()).
     bool watchReachability = true;
 };
 
@@ -130,7 +133,12 @@ public:
     // ---- devices ----
     bool setDevice(const QString &ip, const QString &name, bool allow);
     bool isDevicePresentWithIP(const QString &ip, const QString &name);
+    // Allowed devices in the stored list: addresses with an allowed record, each counted once
+    // (one address sending several agent texts is one device). At most 10 are allowed.
     int deviceAllowedCount() const;
+    // Whether a record of this address may be allowed now: fewer than 10 devices are allowed,
+    // or the address is one of them already.
+    bool canAllowDeviceWithIP(const QString &ip) const;
     std::optional<QVariantMap> getDeviceWithIP(const QString &ip, const QString &name) const;
     std::optional<QVariantMap> getDeviceWithIP(const QString &ip) const;
     static QString userFriendlyNameFrom(const QString &name);
@@ -196,6 +204,7 @@ private:
     void init();
     qm::Defaults &defaults() const { return *m_env.defaults; }
     void startCompletion(int result);
+    void postStatusChange();
     void storeDeviceList(bool synchronize);
     void endActivity();
     void scheduleWatchedChange();
@@ -244,5 +253,4 @@ private:
     int m_scanErrorCount = 0;
     int m_scanErrorCode = 0;
     std::vector<qm::ObserverToken> m_observers;
-    std::shared_ptr<void> m_reachabilityConnection;
 };

@@ -107,9 +107,9 @@ int QJDMSManager::indexOfDevice(const QString &ip, const QString &name) const
 bool QJDMSManager::setDevice(const QString &ip, const QString &name, bool allow)
 {
     qm::log(QStringLiteral("Log:self.deviceList before update: %1").arg(recordText(m_deviceList)));
-    const int allowed = deviceAllowedCount();
+    const bool mayAllow = canAllowDeviceWithIP(ip);
     const bool present = isDevicePresentWithIP(ip, name);
-    bool flag = allowed < kMaxAllowedDevices ? allow : false;
+    bool flag = mayAllow ? allow : false;
     // A record replaced for another prefixed agent keeps its block: a device does not unblock
     // itself by changing its agent.
     if (!present && m_replacedBlockedIPs.contains(ip))
@@ -162,14 +162,32 @@ bool QJDMSManager::isDevicePresentWithIP(const QString &ip, const QString &name)
     return false;
 }
 
+namespace {
+
+// The addresses of the allowed records in the stored list, each once: a device is one address,
+// whatever agent texts it sends.
+QSet<QString> allowedAddresses(const QVariantList &stored)
+{
+    QSet<QString> addresses;
+    for (const QVariant &r : stored) {
+        const QString flag = r.toMap().value(kQJDMSManagerAllowFlagKey).toString();
+        if (flag == QLatin1String("1") || flag == QLatin1String("true"))
+            addresses.insert(r.toMap().value(kQJDMSManagerIPKey).toString());
+    }
+    return addresses;
+}
+
+} // namespace
+
 int QJDMSManager::deviceAllowedCount() const
 {
-    int count = 0;
-    for (const QVariant &r : defaults().listValue(kQJDMSManagerDeviceListKey))
-        if (r.toMap().value(kQJDMSManagerAllowFlagKey).toString() == QLatin1String("1")
-            || r.toMap().value(kQJDMSManagerAllowFlagKey).toString() == QLatin1String("true"))
-            ++count;
-    return count;
+    return int(allowedAddresses(defaults().listValue(kQJDMSManagerDeviceListKey)).size());
+}
+
+bool QJDMSManager::canAllowDeviceWithIP(const QString &ip) const
+{
+    const QSet<QString> allowed = allowedAddresses(defaults().listValue(kQJDMSManagerDeviceListKey));
+    return allowed.size() < kMaxAllowedDevices || allowed.contains(ip);
 }
 
 std::optional<QVariantMap> QJDMSManager::getDeviceWithIP(const QString &ip, const QString &name) const

@@ -8,6 +8,8 @@
 #include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/mpegheader.h>
+#include <taglib/tbytevector.h>
 #include <taglib/tag.h>
 
 #include <fcntl.h>
@@ -46,6 +48,35 @@ QVariantMap fallbacks(const QString &fallbackTitle)
             {kTagYear, kUnknown}};
 }
 
+// How far past its ID3v2 tag an MP3 file's first audio frame is looked for.
+constexpr long kTagLibPortFrameWindow = 1024 * 1024;
+
+// Whether an MPEG audio frame (a header whose next frame follows where it says, TagLib's own
+// test) starts within kTagLibPortFrameWindow bytes after the ID3v2 tag at the file's start. TagLib
+// looks for the first frame through the whole file: seconds for a large file that holds none.
+bool tagLibPortFrameNearStart(TagLib::MPEG::File &file)
+{
+    long start = 0;
+    file.seek(0);
+    const TagLib::ByteVector head = file.readBlock(10);
+    if (head.size() == 10 && head.startsWith("ID3")) {
+        long size = 0;
+        for (unsigned int i = 6; i < 10; ++i)
+            size = (size << 7) | (static_cast<unsigned char>(head[i]) & 0x7f);
+        const bool footer = (static_cast<unsigned char>(head[5]) & 0x10) != 0;
+        start = 10 + size + (footer ? 10 : 0);
+    }
+    file.seek(start);
+    const TagLib::ByteVector data = file.readBlock(static_cast<unsigned long>(kTagLibPortFrameWindow) + 1);
+    for (unsigned int i = 0; i + 1 < data.size(); ++i) {
+        if (static_cast<unsigned char>(data[i]) != 0xff || (static_cast<unsigned char>(data[i + 1]) & 0xe0) != 0xe0)
+            continue;
+        if (TagLib::MPEG::Header(&file, start + long(i), true).isValid())
+            return true;
+    }
+    return false;
+}
+
 QString withoutExtension(const QString &fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -59,16 +90,24 @@ QVariantMap TagLibPort::audioInfo(const QString &path, const QString &fileName, 
     const QString fallbackTitle = withoutExtension(fileName);
     const QByteArray name = QFile::encodeName(path);
     QVariantMap out;
+    // The fast style: the length is all that is read of the audio, and the slower styles give
+    // the same one here (MPEG reads frame headers or the VBR header whatever the style).
     if (QFileInfo(path).suffix().toUpper() == QLatin1String("MP3")) {
-        TagLib::MPEG::File file(name.constData(), true, TagLib::AudioProperties::Accurate);
-        if (!file.isValid() || !file.hasID3v2Tag())
+        TagLib::MPEG::File tagOnly(name.constData(), false);
+        if (!tagOnly.isValid() || !tagOnly.hasID3v2Tag())
             return fallbacks(fallbackTitle);
-        fillFromTag(*file.ID3v2Tag(), fallbackTitle, out);
-        if (const TagLib::AudioProperties *p = file.audioProperties())
+        fillFromTag(*tagOnly.ID3v2Tag(), fallbackTitle, out);
+        // Without a frame near the start TagLib would search the whole file to find a length of 0.
+        if (!tagLibPortFrameNearStart(tagOnly)) {
+            out.insert(kTagDuration, QStringLiteral("0"));
+            return out;
+        }
+        TagLib::MPEG::File file(name.constData(), true, TagLib::AudioProperties::Fast);
+        if (const TagLib::AudioProperties *p = file.isValid() ? file.audioProperties() : nullptr)
             out.insert(kTagDuration, QString::number(p->lengthInMilliseconds()));
         return out;
     }
-    TagLib::FileRef file(name.constData(), true, TagLib::AudioProperties::Average);
+    TagLib::FileRef file(name.constData(), true, TagLib::AudioProperties::Fast);
     if (file.isNull() || !file.tag())
         return fallbacks(fallbackTitle);
     fillFromTag(*file.tag(), fallbackTitle, out);

@@ -3,7 +3,10 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
+#include <QList>
 #include <QMutex>
 #include <QNetworkInformation>
 #include <QNetworkInterface>
@@ -33,6 +36,51 @@ QNetworkInformation *networkInformation()
 
 QMutex g_overrideLock; // guards g_override
 std::function<bool()> g_override;
+
+// The whitespace-separated fields of each line of a /proc table.
+QList<QList<QByteArray>> reachabilityProcTable(const char *path)
+{
+    QList<QList<QByteArray>> rows;
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return rows;
+    // /proc files report no size: read until the end.
+    const QByteArray all = file.readAll();
+    for (const QByteArray &line : all.split('\n'))
+        if (!line.trimmed().isEmpty())
+            rows.push_back(line.simplified().split(' '));
+    return rows;
+}
+
+constexpr unsigned kReachabilityRouteUp = 0x0001;     // RTF_UP
+constexpr unsigned kReachabilityRouteReject = 0x0200; // RTF_REJECT: an "unreachable" route
+
+bool reachabilityHasDefaultRoute()
+{
+    // Iface Destination Gateway Flags RefCnt Use Metric Mask ...
+    const QList<QList<QByteArray>> v4 = reachabilityProcTable("/proc/net/route");
+    for (qsizetype i = 1; i < v4.size(); ++i) {
+        const QList<QByteArray> &f = v4[i];
+        if (f.size() < 8)
+            continue;
+        const unsigned flags = f[3].toUInt(nullptr, 16);
+        if (f[1] == "00000000" && f[7] == "00000000" && (flags & kReachabilityRouteUp)
+            && !(flags & kReachabilityRouteReject))
+            return true;
+    }
+    // destination, its prefix length, source, its prefix length, next hop, metric, references,
+    // use, flags, interface
+    const QList<QList<QByteArray>> v6 = reachabilityProcTable("/proc/net/ipv6_route");
+    for (const QList<QByteArray> &f : v6) {
+        if (f.size() < 10)
+            continue;
+        const unsigned flags = f[8].toUInt(nullptr, 16);
+        if (f[0] == QByteArray(32, '0') && f[1] == "00" && f[9] != "lo" && (flags & kReachabilityRouteUp)
+            && !(flags & kReachabilityRouteReject))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -75,6 +123,16 @@ bool Reachability::anyInterfaceIsUp()
     return false;
 }
 
+bool Reachability::internetConnectionIsReachable()
+{
+    {
+        QMutexLocker lock(&g_overrideLock);
+        if (g_override)
+            return g_override();
+    }
+    return reachabilityHasDefaultRoute();
+}
+
 ReachabilityNotifier::ReachabilityNotifier(std::chrono::milliseconds pollInterval, QObject *parent)
     : QObject(parent), m_pollInterval(pollInterval)
 {
@@ -86,12 +144,11 @@ void ReachabilityNotifier::start()
         return;
     m_started = true;
     m_reachable = Reachability::anyNetworkIsReachable();
+    m_internet = Reachability::internetConnectionIsReachable();
     QNetworkInformation *info = networkInformation();
-    if (info && info->supports(QNetworkInformation::Feature::Reachability)) {
+    if (info && info->supports(QNetworkInformation::Feature::Reachability))
         connect(info, &QNetworkInformation::reachabilityChanged, this, &ReachabilityNotifier::check);
-        return;
-    }
-    // No backend tells us: the interfaces are looked at from time to time.
+    // Routes, and the interfaces where no backend tells, are looked at from time to time.
     m_timer = new QTimer(this);
     m_timer->setInterval(int(m_pollInterval.count()));
     connect(m_timer, &QTimer::timeout, this, &ReachabilityNotifier::check);
@@ -101,10 +158,15 @@ void ReachabilityNotifier::start()
 void ReachabilityNotifier::check()
 {
     const bool reachable = Reachability::anyNetworkIsReachable();
-    if (reachable == m_reachable)
+    const bool internet = Reachability::internetConnectionIsReachable();
+    if (reachable == m_reachable && internet == m_internet)
         return;
+    if (reachable != m_reachable)
+        log(reachable ? "Network became reachable" : "Network became unreachable");
+    if (internet != m_internet)
+        log(internet ? "A default route appeared" : "The default route went away");
     m_reachable = reachable;
-    log(reachable ? "Network became reachable" : "Network became unreachable");
+    m_internet = internet;
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kNetworkReachabilityChangedNotification));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Whether any network is reachable: from Qt's network-information backend when one is available
 // and knows, else from the interfaces (any non-loopback interface that is up and running with an
-// address). ReachabilityNotifier announces changes.
+// address). Whether an internet connection is reachable: whether the system has a default route.
+// ReachabilityNotifier announces changes of either.
 
 #include <QObject>
 
@@ -21,14 +22,19 @@ public:
     static bool anyNetworkIsReachable();
     // The interface rule alone.
     static bool anyInterfaceIsUp();
+    // Whether a default route (IPv4 or IPv6) is there: the way off the local network. Read from
+    // the kernel each time, as Qt's GLib backend does not follow route changes.
+    static bool internetConnectionIsReachable();
 
-    // Tests decide what anyNetworkIsReachable() answers; an empty function restores the real test.
+    // Tests decide what anyNetworkIsReachable() and internetConnectionIsReachable() answer; an
+    // empty function restores the real tests.
     static void setOverride(std::function<bool()> check);
 };
 
-// Posts kNetworkReachabilityChangedNotification whenever the answer of anyNetworkIsReachable()
-// changes: on Qt's reachability signal where a backend reports it, else by looking at the
-// interfaces every `pollInterval`. Lives on the main thread.
+// Posts kNetworkReachabilityChangedNotification whenever the answer of anyNetworkIsReachable() or
+// of internetConnectionIsReachable() changes: on Qt's reachability signal where a backend reports
+// it, and by looking again every `pollInterval` (routes and, without a backend, the interfaces
+// have no signal here). Lives on the main thread.
 class ReachabilityNotifier : public QObject
 {
     Q_OBJECT
@@ -46,6 +52,7 @@ private:
     QTimer *m_timer = nullptr;
     bool m_started = false;
     bool m_reachable = false;
+    bool m_internet = false;
 };
 
 } // namespace qm

@@ -4,7 +4,9 @@
 
 #include "EngineTestSupport.h"
 #include "MediaDbFixture.h"
+#include "support/Minidlna.h"
 #include "support/Netns.h"
+#include "support/RawHttp.h"
 #include "support/Shell.h"
 
 #include "dms/engine/ZLT_Engine.h"
@@ -14,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,7 +63,76 @@ protected:
     EngineInfo *engine_ = nullptr;
 };
 
+// The DIDL-Lite Result of a BrowseDirectChildren, entities decoded once (the Result is text
+// inside the SOAP answer).
+std::string browseResult(const std::string &from, const std::string &ip, uint16_t port, const std::string &control,
+                         const std::string &id)
+{
+    const std::string body =
+        "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body><u:Browse "
+        "xmlns:u=\"urn:schemas-upnp-org:service:ContentDirectory:1\"><ObjectID>" +
+        id + "</ObjectID><BrowseFlag>BrowseDirectChildren</BrowseFlag><Filter>*</Filter><StartingIndex>0"
+             "</StartingIndex><RequestedCount>10</RequestedCount><SortCriteria></SortCriteria></u:Browse></s:Body>"
+             "</s:Envelope>";
+    const std::string reply = qm::test::exchangeFrom(
+        from, ip, port,
+        "POST " + control + " HTTP/1.1\r\nHOST: " + ip + ":" + std::to_string(port) +
+            "\r\nCONTENT-TYPE: text/xml; charset=\"utf-8\"\r\nSOAPACTION: "
+            "\"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"\r\nUSER-AGENT: Renderer/1.0\r\n"
+            "CONTENT-LENGTH: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    const size_t open = reply.find("<Result>");
+    const size_t close = reply.find("</Result>");
+    if (open == std::string::npos || close == std::string::npos)
+        return {};
+    std::string result = reply.substr(open + 8, close - open - 8);
+    for (const auto &[entity, text] : std::vector<std::pair<std::string, std::string>>{
+             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}})
+        for (size_t at = result.find(entity); at != std::string::npos; at = result.find(entity, at + text.size()))
+            result.replace(at, entity.size(), text);
+    return result;
+}
+
+// What a strict control point checks of the items of a DIDL-Lite text: each dc:date is an
+// ISO 8601 date (YYYY-MM-DD, or with Thh:mm:ss), each res carries its size. The problems found.
+std::vector<std::string> itemShapeProblems(const std::string &didl)
+{
+    std::vector<std::string> problems;
+    static const std::regex date("<dc:date>([^<]*)</dc:date>");
+    static const std::regex iso("\\d{4}-\\d{2}-\\d{2}(T\\d{2}:\\d{2}:\\d{2})?");
+    for (std::sregex_iterator it(didl.begin(), didl.end(), date), end; it != end; ++it)
+        if (!std::regex_match((*it)[1].str(), iso))
+            problems.push_back("dc:date " + (*it)[1].str());
+    static const std::regex res("<res([^>]*)>");
+    static const std::regex size(" size=\"\\d+\"");
+    for (std::sregex_iterator it(didl.begin(), didl.end(), res), end; it != end; ++it)
+        if (!std::regex_search((*it)[1].str(), size))
+            problems.push_back("res without size:" + (*it)[1].str());
+    return problems;
+}
+
 } // namespace
+
+TEST_F(DlnaPeersNetnsVeth, ItemsPassTheChecksThatMinidlnaItemsPass)
+{
+    const std::string ours = UpnpGetServerIpAddress();
+    const std::string other = ours == "10.77.0.2" ? "10.77.0.3" : "10.77.0.2";
+    const std::string songs = browseResult(other, ours, 49200, "/DLNA/cdscontrol", "songs");
+    ASSERT_NE(songs.find("<item"), std::string::npos) << songs;
+    EXPECT_EQ(itemShapeProblems(songs), std::vector<std::string>{}) << songs;
+    // The host's stored date, written as ISO 8601; the file's size.
+    EXPECT_NE(songs.find("<dc:date>2012-11-01T00:00:00</dc:date>"), std::string::npos) << songs;
+    EXPECT_NE(songs.find("<res size=\"3007\" duration="), std::string::npos) << songs; // one.mp3
+
+    if (!qm::test::Minidlna::installed())
+        GTEST_SKIP() << "minidlna is not installed (scripts/setup installs it)";
+    qm::test::Minidlna minidlna;
+    std::string why;
+    ASSERT_TRUE(minidlna.start(interface() == "qm0" ? "qm1" : "qm0", other, &why)) << why;
+    const std::string theirs = browseResult(ours, other, qm::test::Minidlna::kPort, "/ctl/ContentDir", "1$4");
+    ASSERT_NE(theirs.find("<item"), std::string::npos) << theirs;
+    EXPECT_EQ(itemShapeProblems(theirs), std::vector<std::string>{}) << theirs;
+}
 
 TEST_F(DlnaPeersNetnsVeth, GssdpSearchListsTheDeviceAndItsServices)
 {

@@ -361,17 +361,20 @@ TEST_F(DlnaServingNetnsVeth, RangesAnswer206WithTheCustomBlock)
 
 TEST_F(DlnaServingNetnsVeth, RefusedRequestsGetTheirStatus)
 {
-    const std::string path = addSong("codes.mp3", 4000);
+    std::string local;
+    const std::string path = addSong("codes.mp3", 4000, &local);
     struct Case {
         std::string args;
         std::string path;
         int status;
         std::string line; // expected in the answer, when not empty
     } cases[] = {
-        {"-H 'Range: bytes=-500'", path, 400, ""},
+        {"-H 'Range: bytes=-500'", path, 206, "CONTENT-RANGE: bytes 3500-3999/4000"},
+        {"-H 'Range: bytes=-0'", path, 416, ""},
         {"-H 'Range: bytes=4000-'", path, 416, ""},
         {"-H 'Range: bytes=5000-'", path, 416, ""},
-        {"-H 'Range: bytes=20-10'", path, 400, ""},
+        {"-H 'Range: bytes=20-10'", path, 416, ""},
+        {"-H 'Range: bytes=5-1'", path, 416, ""},
         {"-H 'PlaySpeed.dlna.org: speed=1'", path, 200, "PlaySpeed.dlna.org: speed=1"},
         {"-H 'PlaySpeed.dlna.org: speed=0'", path, 200, "PlaySpeed.dlna.org: speed=0"},
         {"-H 'PlaySpeed.dlna.org: speed=2'", path, 200, ""},
@@ -387,7 +390,10 @@ TEST_F(DlnaServingNetnsVeth, RefusedRequestsGetTheirStatus)
         {"", "/DLNA/./" + path.substr(6), 200, ""},
         {"", "/DLNA/00000000000000000000000000000000.mp3", 404, ""},
         {"", path.substr(0, path.size() - 4) + "X.mp3", 404, ""},
-        {"", "/", 500, ""},
+        // A path nothing serves.
+        {"", "/", 404, ""},
+        {"", "/nothing/here.xml", 404, ""},
+        {"", "/description.xml%00junk", 400, ""},
         // The key is matched exactly: no prefix, no empty key.
         {"", "/DLNA/" + path.substr(6, 10) + ".mp3", 404, ""},
         {"", "/DLNA//x.mp3", 404, ""},
@@ -410,10 +416,28 @@ TEST_F(DlnaServingNetnsVeth, RefusedRequestsGetTheirStatus)
             EXPECT_EQ(r.headers.find("PlaySpeed"), std::string::npos) << c.args;
         }
     }
+    EXPECT_EQ(curl("-H 'Range: bytes=-500'", path).body(), qm::test::readWholeFile(local).substr(3500));
     // An empty file: every range is refused.
     const std::string empty = addSong("empty.mp3", 0);
     EXPECT_EQ(curl("-r 0-", empty).status(), 416);
+    EXPECT_EQ(curl("-H 'Range: bytes=-500'", empty).status(), 416);
     EXPECT_EQ(curl("", empty).status(), 200);
+
+    // What curl does not send: a raw NUL in the target, another major version, two lengths.
+    const struct {
+        std::string request;
+        const char *status;
+    } raw[] = {
+        {std::string("GET /description.xml\0junk HTTP/1.1\r\nHOST: a\r\n\r\n", 47), "400 Bad Request"},
+        {"GET " + path + " HTTP/9.9\r\nHOST: a\r\n\r\n", "505 HTTP Version Not Supported"},
+        {"POST /DLNA/cdscontrol HTTP/1.1\r\nHOST: a\r\nSOAPACTION: \"x#y\"\r\nCONTENT-LENGTH: 2\r\n"
+         "CONTENT-LENGTH: 20\r\n\r\nab",
+         "400 Bad Request"},
+    };
+    for (const auto &r : raw) {
+        const std::string answer = rawExchange(serverIp, r.request);
+        EXPECT_EQ(answer.rfind(std::string("HTTP/1.1 ") + r.status + "\r\n", 0), 0u) << r.request << "\n" << answer;
+    }
 }
 
 TEST_F(DlnaServingNetnsVeth, SongWhoseFileIsGoneIs404AndReported)
@@ -744,7 +768,8 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
     const int share = 64 - 1 - 4;
     const MiniServerStats before = stats();
 
-    // 200 half-open connections from one address: 16 are taken, the rest refused at once.
+    // 200 half-open connections from one address: 16 are taken, the rest refused (16 of them
+    // after a moment's wait for a slot, the others at once).
     std::vector<int> halfOpen;
     for (int i = 0; i < 200; ++i)
         halfOpen.push_back(connectFrom("127.0.0.20", "127.0.0.1", port));
@@ -808,7 +833,7 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
         EXPECT_LT(ms.count(), deadlineMs + 1500) << "closed at the head deadline";
     }
     EXPECT_EQ(refusedTricklers, 63 - 16);
-    // Refused connections got 503 at once.
+    // Refused connections got 503; the last ones at once.
     EXPECT_EQ(readWithin(halfOpen.back()).rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u);
     EXPECT_EQ(stats().refused - before.refused, (200 - 16) + (63 - 16));
     // The ranged GET took the place of one more paused stream; the other paused renderers
@@ -821,6 +846,131 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
         close(fd);
     for (int fd : streams)
         close(fd);
+}
+
+// The system's first name server, from the resolver's configuration.
+std::string nameServer()
+{
+    std::ifstream in("/etc/resolv.conf");
+    std::string word;
+    while (in >> word)
+        if (word == "nameserver" && in >> word)
+            return word;
+    return {};
+}
+
+// A request head over a connection of its own, left open; the connection.
+int sendHead(const std::string &from, const std::string &ip, unsigned short port, const std::string &request)
+{
+    const int fd = connectFrom(from, ip, port);
+    EXPECT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    return fd;
+}
+
+TEST_F(DlnaServingNetnsVeth, RequestTargetsNamingAHostNeverWaitForTheResolver)
+{
+    // A name server that never answers: its address on lo in this namespace, and a socket on it
+    // that takes the questions and keeps silent (a look-up would wait 10 s here).
+    const std::string ns = nameServer();
+    ASSERT_FALSE(ns.empty()) << "no name server in /etc/resolv.conf";
+    qm::test::runCommand("ip addr add " + ns + "/32 dev lo 2>&1");
+    const int silent = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in nsAddr = {};
+    nsAddr.sin_family = AF_INET;
+    nsAddr.sin_port = htons(53);
+    inet_pton(AF_INET, ns.c_str(), &nsAddr.sin_addr);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr *>(&nsAddr), sizeof(nsAddr)), 0) << ns;
+
+    const unsigned short port = UpnpGetServerPort();
+    const struct {
+        std::string target;
+        const char *status;
+    } cases[] = {
+        {"//example.invalid/x", "400 Bad Request"},
+        {"http://example.invalid/x", "400 Bad Request"},
+        {"http://example.invalid:49200/description.xml", "400 Bad Request"},
+        {"//etc/passwd", "400 Bad Request"},
+        // This server's own address in the absolute form is served.
+        {"http://" + serverIp + ":" + std::to_string(port) + "/description.xml", "200 OK"},
+    };
+    std::vector<int> named;
+    for (const auto &c : cases)
+        named.push_back(sendHead(otherIp, serverIp, port, "GET " + c.target + " HTTP/1.1\r\nHOST: a\r\n\r\n"));
+    // Meanwhile another client is served at once: the best of three exchanges, each of which a
+    // look-up on the loop would hold for seconds.
+    std::chrono::steady_clock::duration best = std::chrono::hours(1);
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string reply = rawExchange(serverIp, "GET /description.xml HTTP/1.1\r\nHOST: a\r\n\r\n");
+        best = std::min(best, std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
+    }
+    EXPECT_LT(best, std::chrono::milliseconds(100));
+    for (size_t i = 0; i < named.size(); ++i) {
+        const std::string reply = readWithin(named[i]);
+        EXPECT_EQ(reply.rfind(std::string("HTTP/1.1 ") + cases[i].status + "\r\n", 0), 0u) << cases[i].target << reply;
+        close(named[i]);
+    }
+    // Nobody asked the name server anything.
+    char question[512];
+    EXPECT_LT(recv(silent, question, sizeof(question), MSG_DONTWAIT), 0);
+    close(silent);
+}
+
+TEST_F(DlnaServingNetnsVeth, ClientsWithinTheirCapAreNeverRefused)
+{
+    // 16 clients of one address (its whole cap) asking one after the other, as fast as they can:
+    // half read each answer until the server closes, half stop at its length and go on.
+    const std::string song = addSong("tiny.mp3", 64);
+    const unsigned short port = UpnpGetServerPort();
+    const MiniServerStats before = stats();
+    constexpr int kClients = 16, kRequests = 5000;
+    std::atomic<int> ok{0}, refused{0}, other{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            const bool toTheEnd = c % 2 == 0;
+            const std::string request = "GET " + (c % 4 < 2 ? song : std::string("/description.xml")) +
+                                        " HTTP/1.1\r\nHOST: a\r\n\r\n";
+            for (int i = 0; i < kRequests; ++i) {
+                const int fd = connectFrom(otherIp, serverIp, port);
+                // Closed with a reset: 80,000 connections of one address would otherwise run out
+                // of ports waiting in TIME_WAIT.
+                const linger reset = {1, 0};
+                setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+                send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+                std::string in;
+                char buf[4096];
+                size_t want = std::string::npos;
+                while (in.size() < want) {
+                    pollfd pfd = {fd, POLLIN, 0};
+                    if (poll(&pfd, 1, 10000) != 1)
+                        break;
+                    const ssize_t n = recv(fd, buf, sizeof(buf), 0);
+                    if (n <= 0)
+                        break;
+                    in.append(buf, static_cast<size_t>(n));
+                    const size_t end = in.find("\r\n\r\n");
+                    const size_t length = in.find("Content-Length: ");
+                    if (!toTheEnd && end != std::string::npos && length != std::string::npos && length < end)
+                        want = end + 4 + std::stoul(in.substr(length + 16));
+                }
+                close(fd);
+                if (in.rfind("HTTP/1.1 200 ", 0) == 0)
+                    ++ok;
+                else if (in.rfind("HTTP/1.1 503 ", 0) == 0)
+                    ++refused;
+                else
+                    ++other;
+            }
+        });
+    }
+    for (std::thread &t : clients)
+        t.join();
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_EQ(ok.load(), kClients * kRequests);
+    EXPECT_EQ(stats().refused - before.refused, 0);
 }
 
 } // namespace

@@ -109,12 +109,17 @@ protected:
         const std::string many(300, '&');
         const struct {
             const char *id, *title, *genre, *date;
-        } special[] = {{"D1", "Rock & Roll", "Rock", "2001"},
+        } special[] = {{"D1", "Rock & Roll", "Rock", "2012-11-01 00:00:00.000"},
                        {"D2", "It's", "Rock", "2002"},
                        {"D3", "50%\"", "R&B", ""},
                        {"D4", many.c_str(), "Rock", "2004"}};
         for (const auto &s : special)
             addSong(s.id, "D", s.title, s.genre, s.date);
+        // A resource of known size, and one whose size is not known.
+        ZLT_insertResRow(ZLT_DB_MAIN, "D1", "/DLNA/D1.mp3", "http-get:*:audio/mpeg:*", 4000, "/m/D1.mp3", "/m/D1.mp3",
+                         1, "0x0", 1000);
+        ZLT_insertResRow(ZLT_DB_MAIN, "D2", "/DLNA/D2.mp3", "http-get:*:audio/mpeg:*", 0, "/m/D2.mp3", "/m/D2.mp3", 1,
+                         "0x0", 1000);
         for (int category : {ZLT_TB_ALBUM, ZLT_TB_ARTIST, ZLT_TB_GENRE, ZLT_TB_YEAR, ZLT_TB_MOOD})
             ZLT_appendKXDependItemsOnlyiOS(ZLT_DB_MAIN, category);
     }
@@ -251,6 +256,8 @@ TEST_F(ServerControlNetnsVeth, FaultsOfTheDispatch)
         {"from an address ending in .1", action("Browse", browseArgs("0", "BrowseMetadata", 0, 1), "10.77.9.1"),
          "801"},
         {"no such object", browse("nothing", 0, 1, "BrowseMetadata"), "701"},
+        {"children of no such object", browse("nothing", 0, 1, "BrowseDirectChildren"), "701"},
+        {"children of no such category", browse("al_999", 0, 1, "BrowseDirectChildren"), "701"},
         {"unknown sort property", browse("F", 0, 1, "BrowseDirectChildren", "+dc:titel"), "709"},
         {"trailing comma", browse("F", 0, 1, "BrowseDirectChildren", "+dc:title,"), "709"},
         {"browse flag in lower case", browse("0", 0, 1, "browsemetadata"), "402"},
@@ -271,8 +278,16 @@ TEST_F(ServerControlNetnsVeth, FaultsOfTheDispatch)
         EXPECT_EQ(c.reply.status(), 500) << c.name << c.reply.headers << c.reply.body;
         EXPECT_EQ(faultCode(c.reply), c.code) << c.name << c.reply.body;
     }
+    // Objects that are known but have no children answer an empty page.
+    for (const char *id : {"M0", "favourites", "mood", "al_0", "songs"}) {
+        const HttpReply r = browse(id, 0, 5, "BrowseDirectChildren");
+        EXPECT_EQ(r.status(), 200) << id << r.body;
+    }
+    EXPECT_EQ(elementText(browse("M0", 0, 5, "BrowseDirectChildren").body, "TotalMatches"), "0");
     const HttpReply missing = browse("nothing", 0, 1, "BrowseMetadata");
     EXPECT_EQ(elementText(missing.body, "errorDescription"), "No such object");
+    EXPECT_EQ(elementText(browse("nothing", 0, 1, "BrowseDirectChildren").body, "errorDescription"),
+              "No such object");
     EXPECT_EQ(missing.header("Content-Length"), "412");
     EXPECT_EQ(elementText(search("dc:title = \"open", 0, 5).body, "errorDescription"),
               "Unsupported or invalid search criteria");
@@ -322,15 +337,24 @@ TEST_F(ServerControlNetnsVeth, DidlLiteOfTheSongs)
     EXPECT_NE(didl.find("<dc:title>It's</dc:title>"), std::string::npos) << didl;
     EXPECT_NE(didl.find("<dc:title>50&#37;&quot;</dc:title>"), std::string::npos) << didl;
     EXPECT_NE(didl.find("<upnp:genre>R&amp;B</upnp:genre>"), std::string::npos) << didl;
-    EXPECT_NE(didl.find("<dc:date></dc:date>"), std::string::npos) << didl;
+    // Dates are ISO 8601 where a date is stored; a year alone or an empty text writes none.
+    EXPECT_EQ(didl.find("<dc:date></dc:date>"), std::string::npos) << didl;
+    EXPECT_EQ(didl.find("<dc:date>2002</dc:date>"), std::string::npos) << didl;
+    EXPECT_NE(didl.find("<res duration=\"00:00:01\" protocolInfo=\"http-get:*:audio/mpeg:*\">http://" + ip() + ":" +
+                        std::to_string(port_) + "/DLNA/D2.mp3</res>"),
+              std::string::npos)
+        << "a size not known is left out: " << didl;
     // A song's elements in their order.
     const size_t item = didl.find("<item id=\"D:D1\"");
     ASSERT_NE(item, std::string::npos);
     const std::string one = didl.substr(item, didl.find("</item>", item) - item + 7);
     EXPECT_EQ(one, "<item id=\"D:D1\" parentID=\"D\" restricted=\"1\"><dc:title>Rock &amp; Roll</dc:title>"
-                   "<upnp:class>object.item.audioItem</upnp:class><upnp:artist>Abba</upnp:artist>"
-                   "<upnp:genre>Rock</upnp:genre><upnp:album>Gold</upnp:album><zelta:MetaInfo>year=1999"
-                   "</zelta:MetaInfo><dc:date>2001</dc:date></item>");
+                   "<upnp:class>object.item.audioItem</upnp:class><res size=\"4000\" duration=\"00:00:01\" "
+                   "protocolInfo=\"http-get:*:audio/mpeg:*\">http://" +
+                       ip() + ":" + std::to_string(port_) +
+                       "/DLNA/D1.mp3</res><upnp:artist>Abba</upnp:artist>"
+                       "<upnp:genre>Rock</upnp:genre><upnp:album>Gold</upnp:album><zelta:MetaInfo>year=1999"
+                       "</zelta:MetaInfo><dc:date>2012-11-01T00:00:00</dc:date></item>");
     EXPECT_EQ(didl.rfind("<DIDL-Lite xmlns:zelta=", 0), 0u);
 
     // The category answer holds the "R&B" genre and stays well-formed.

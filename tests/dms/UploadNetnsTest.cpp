@@ -314,8 +314,9 @@ TEST_F(UploadNetnsVeth, RefusedUploadsWriteNothing)
     const std::string base = engine_->upnpInfo->baseURL;
     EXPECT_EQ(curlPost(base + "/DLNA/DMS_ICON_5.png", file), 500);
     EXPECT_TRUE(qm::test::readWholeFile(iconFile) == icon);
-    EXPECT_EQ(curlPost(base + "/?idx=1234567", file), 500) << "an index longer than six characters";
-    EXPECT_EQ(curlPost(base + "/?idx=99", file), 500) << "an index nobody announced";
+    // Paths that no upload directory serves.
+    EXPECT_EQ(curlPost(base + "/?idx=1234567", file), 404) << "an index longer than six characters";
+    EXPECT_EQ(curlPost(base + "/?idx=99", file), 404) << "an index nobody announced";
 }
 
 TEST_F(UploadNetnsVeth, PathTitlesStayInsideTheFolder)

@@ -2,7 +2,6 @@
 // devices they make back out as descriptions.
 // libixml itself leaks a text node on some malformed documents: run with
 // LSAN_OPTIONS=suppressions=tests/lsan.supp (it suppresses only that node).
-#include "LiteralHosts.h"
 #include "dms/device/DLNA_Description.h"
 #include "dms/device/DLNA_Device.h"
 
@@ -13,9 +12,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string text(reinterpret_cast<const char *>(data), size);
-    // Character references could spell a "//" that the filter does not see.
-    if (!literalHostsOnly(text) || text.find("&#") != std::string::npos)
-        return 0;
     IXML_Document *doc = ixmlParseBuffer(text.c_str());
     if (!doc)
         return 0;

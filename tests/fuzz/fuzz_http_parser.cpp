@@ -1,7 +1,6 @@
 // HTTP requests and responses from peers, fed in two pieces at a position the input picks; the
 // status-line and header matchers on the same bytes.
 
-#include "LiteralHosts.h"
 #include "upnp/http/HttpParser.h"
 
 #include <cctype>
@@ -16,8 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool request = data[0] & 1;
     const auto method = static_cast<http_method_t>((data[0] >> 1) % 11);
     std::string text(reinterpret_cast<const char *>(data + 2), size - 2);
-    if (!literalHostsOnly(text))
-        return 0;
     const size_t cut = text.empty() ? 0 : data[1] % (text.size() + 1);
 
     HttpParser parser;

@@ -1,6 +1,5 @@
 // Request URIs and URLs from peers: parsing, unescaping, dot clean-up and resolution.
 
-#include "LiteralHosts.h"
 #include "upnp/net/Uri.h"
 
 #include <cstdint>
@@ -14,19 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     memcpy(text, data, size);
     text[size] = '\0';
-    if (literalHostsOnly(text)) {
-        uri_type uri;
-        char *copy = strdup(text);
-        if (copy) {
-            parse_uri_and_unescape(copy, strlen(copy), &uri);
-            remove_dots(copy, strlen(copy));
-            free(copy);
-        }
-        if (const char *split = strchr(text, ' ')) {
-            char *base = strndup(text, static_cast<size_t>(split - text));
-            free(resolve_rel_url(base, split + 1));
-            free(base);
-        }
+    uri_type uri;
+    if (char *copy = strdup(text)) {
+        parse_uri_and_unescape(copy, strlen(copy), &uri);
+        remove_dots(copy, strlen(copy));
+        free(copy);
+    }
+    if (const char *split = strchr(text, ' ')) {
+        char *base = strndup(text, static_cast<size_t>(split - text));
+        free(resolve_rel_url(base, split + 1));
+        free(base);
     }
     free(text);
     return 0;

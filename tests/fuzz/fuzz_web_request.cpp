@@ -1,7 +1,6 @@
 // The web server's reading of a request from a peer: the header scan with its Range rules and
 // the checks after it, for a file length the input picks; a Range value on its own.
 
-#include "LiteralHosts.h"
 #include "upnp/http/HttpParser.h"
 #include "upnp/webserver/WebServer.h"
 
@@ -18,8 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (data[0] & 1)
         length &= 0xFFFFFF; // mostly small files, now and then any value
     const std::string text(reinterpret_cast<const char *>(data + 8), size - 8);
-    if (!literalHostsOnly(text))
-        return 0;
 
     HttpParser parser;
     parser_request_init(&parser);

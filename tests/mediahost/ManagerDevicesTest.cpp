@@ -48,6 +48,31 @@ TEST_F(ManagerDevicesTest, TheEleventhDeviceIsBlockedAndCannotBeAllowedWhileTenA
     EXPECT_EQ(manager->deviceList().size(), 11) << "a changed record is not appended again";
 }
 
+TEST_F(ManagerDevicesTest, OneAddressIsOneDeviceWhateverAgentsItSends)
+{
+    // One client naming ten agents: ten records, one device.
+    for (int i = 1; i <= 10; ++i)
+        arrive(QStringLiteral("10.0.0.1"), QStringLiteral("Client/%1").arg(i));
+    ASSERT_EQ(manager->deviceList().size(), 10);
+    EXPECT_EQ(manager->deviceAllowedCount(), 1);
+    // A new renderer is the second device: allowed.
+    arrive(QStringLiteral("10.0.0.2"), QStringLiteral("VLM_HHP_Kitchen/2.0"));
+    EXPECT_TRUE(flagOf(QStringLiteral("10.0.0.2"), QStringLiteral("VLM_HHP_Kitchen/2.0")));
+    EXPECT_EQ(manager->deviceAllowedCount(), 2);
+    for (int i = 3; i <= 10; ++i)
+        arrive(QStringLiteral("10.0.0.%1").arg(i), QStringLiteral("VLM_HHP_Speaker%1/2.0").arg(i));
+    EXPECT_EQ(manager->deviceAllowedCount(), 10);
+    // The eleventh address is refused, as ever; another agent of an allowed address is not.
+    arrive(QStringLiteral("10.0.0.11"), QStringLiteral("VLM_HHP_Speaker11/2.0"));
+    EXPECT_FALSE(flagOf(QStringLiteral("10.0.0.11"), QStringLiteral("VLM_HHP_Speaker11/2.0")));
+    EXPECT_FALSE(manager->canAllowDeviceWithIP(QStringLiteral("10.0.0.11")));
+    arrive(QStringLiteral("10.0.0.1"), QStringLiteral("Client/11"));
+    EXPECT_TRUE(flagOf(QStringLiteral("10.0.0.1"), QStringLiteral("Client/11")));
+    EXPECT_EQ(manager->deviceAllowedCount(), 10);
+    // The stored list keeps a record per address and agent.
+    EXPECT_EQ(store->listValue(QStringLiteral("kQJDMSManagerDeviceListKey")).size(), 21);
+}
+
 TEST_F(ManagerDevicesTest, DisplayNames)
 {
     const std::vector<std::pair<QString, QString>> cases = {

@@ -2,6 +2,9 @@
 
 #include "ManagerFixture.h"
 
+#include "platform/Dispatch.h"
+#include "platform/Reachability.h"
+
 namespace qm::test {
 namespace {
 
@@ -107,17 +110,47 @@ TEST_F(ManagerTest, AReuseWithoutDatabaseIsRetriedOnceAsARebuild)
     EXPECT_EQ(inhibitor->begun, 0) << "a failed start keeps nothing awake";
 }
 
-TEST_F(ManagerTest, WithoutNetworkAStartIsAttemptedButTheEngineIsNotStarted)
+TEST_F(ManagerTest, WithoutNetworkTheStartFailsSaysWhyAndTheNetworkStartsIt)
 {
     makeManager();
+    int changes = 0;
+    const ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+        kQJDMSStatusDidChange, manager.get(), &mainQueue(), [&](const Notification &) { ++changes; });
     reachable = false;
     const int before = manager->currentStatus();
-    EXPECT_TRUE(manager->startDMS());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(manager->startDMS());
     EXPECT_FALSE(manager->startEngine(1, 2));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Network not reachable: the media server does not start"), std::string::npos) << log;
     ASSERT_TRUE(drainQueues());
     EXPECT_EQ(manager->currentStatus(), before);
     EXPECT_FALSE(manager->isAllowAccess());
     EXPECT_TRUE(facade->callsNamed(QStringLiteral("Start")).isEmpty());
+    EXPECT_EQ(changes, 2) << "the window hears that the server is not running";
+
+    // The network comes: the change starts the server.
+    reachable = true;
+    manager->reachabilityChanged();
+    ASSERT_TRUE(drainQueues());
+    EXPECT_EQ(facade->callsNamed(QStringLiteral("Start")).size(), 1);
+    EXPECT_EQ(manager->currentStatus(), 3);
+    EXPECT_TRUE(manager->isAllowAccess());
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(ManagerTest, TheReachabilityNotifiersChangeRestartsTheServer)
+{
+    QJDMSManagerEnvironment env = environment();
+    env.watchReachability = true;
+    reachable = false;
+    manager = QJDMSManager::create(env);
+    EXPECT_FALSE(manager->startDMS());
+    reachable = true;
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kNetworkReachabilityChangedNotification));
+    ASSERT_TRUE(drainQueues());
+    EXPECT_EQ(facade->callsNamed(QStringLiteral("Start")).size(), 1);
+    EXPECT_EQ(manager->currentStatus(), 3);
 }
 
 TEST_F(ManagerTest, UserStoppedServerRefusesStartsAndRestartsOnlyStop)

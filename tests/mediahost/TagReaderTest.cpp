@@ -98,6 +98,55 @@ TEST(TagReader, LengthInMilliseconds)
     EXPECT_NEAR(read(mp3).value(kTagDuration).toString().toInt(), 3004, 60);
 }
 
+// The file with `gap` bytes that are no audio put between its ID3v2 tag and its first frame.
+static bool tagReaderInsertAfterTag(const QString &path, const QByteArray &gap)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = f.readAll();
+    f.close();
+    if (!bytes.startsWith("ID3") || bytes.size() < 10)
+        return false;
+    qsizetype size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = (size << 7) | (static_cast<unsigned char>(bytes[i]) & 0x7f);
+    bytes.insert(10 + size, gap);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+TEST(TagReader, AnMp3WithoutAudioNearItsStartHasItsTagsAndNoLength)
+{
+    qm::test::ScratchFolder dir;
+    Tags tags;
+    tags.title = QStringLiteral("Gap");
+    tags.artist = QStringLiteral("Artist");
+    const struct {
+        const char *name;
+        int frames;
+        qsizetype gap;
+        int length;
+    } cases[] = {
+        // frames after a gap TagLib also steps over: the length is read
+        {"small gap", 115, 4096, 3004},
+        // no frame at all, only a body that is no audio: the tags, a length of 0
+        {"no audio", 0, 3 * 1024 * 1024, 0},
+        // frames only beyond the window: taken as no audio
+        {"gap past the window", 115, 1024 * 1024 + 4096, 0},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.file(QString::fromLatin1(c.name) + QStringLiteral(".mp3"));
+        ASSERT_TRUE(writeMp3Frames(path, c.frames)) << c.name;
+        ASSERT_TRUE(writeTags(path, Format::Mp3, tags)) << c.name;
+        ASSERT_TRUE(tagReaderInsertAfterTag(path, QByteArray(c.gap, 'm'))) << c.name;
+        const QVariantMap info = read(path);
+        EXPECT_EQ(info.value(kTagTitle).toString(), QStringLiteral("Gap")) << c.name;
+        EXPECT_EQ(info.value(kTagArtist).toString(), QStringLiteral("Artist")) << c.name;
+        ASSERT_TRUE(info.contains(kTagDuration)) << c.name;
+        EXPECT_NEAR(info.value(kTagDuration).toString().toInt(), c.length, 60) << c.name;
+    }
+}
+
 TEST(TagReader, UnreadableFilesGetTheFallbacks)
 {
     qm::test::ScratchFolder dir;

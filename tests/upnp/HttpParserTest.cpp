@@ -100,6 +100,16 @@ const RequestCase kRequests[] = {
      PARSE_SUCCESS, HTTPMETHOD_MPOST, 400, "abcdefgh"},
     {"BadChunkSize", "M-POST /c HTTP/1.1\r\nTRANSFER-ENCODING: chunked\r\n\r\nzz\r\n", PARSE_FAILURE, 0, 400, ""},
     {"HeaderLineWithoutColon", "GET / HTTP/1.1\r\nbroken line\r\n\r\n", PARSE_FAILURE, 0, 400, ""},
+    // A control byte in the target would cut the path the handlers see.
+    {"RawNulInUri", std::string("GET /description.xml\0junk HTTP/1.1\r\nHOST: h\r\n\r\n", 47), PARSE_FAILURE, 0,
+     400, ""},
+    {"RawNulInSimpleGet", std::string("GET /description.xml\0junk\r\n", 27), PARSE_FAILURE, 0, 400, ""},
+    {"ControlByteInUri", "GET /a\x01b HTTP/1.1\r\nHOST: h\r\n\r\n", PARSE_FAILURE, 0, 400, ""},
+    // Only HTTP/1.x is spoken.
+    {"MajorVersion9", "GET / HTTP/9.9\r\nHOST: h\r\n\r\n", PARSE_FAILURE, 0, 505, ""},
+    {"MajorVersion2", "GET / HTTP/2.0\r\nHOST: h\r\n\r\n", PARSE_FAILURE, 0, 505, ""},
+    {"MajorVersion0", "GET / HTTP/0.9\r\nHOST: h\r\n\r\n", PARSE_FAILURE, 0, 505, ""},
+    {"MinorVersion9", "GET / HTTP/1.9\r\nHOST: h\r\n\r\n", PARSE_SUCCESS, HTTPMETHOD_GET, 400, ""},
 };
 
 class HttpParserRequests : public testing::TestWithParam<RequestCase> {};
@@ -148,17 +158,23 @@ TEST(HttpParser, RequestLineAndHeaderDetails)
     EXPECT_EQ(header(p, "Empty"), std::string(1, '\0'));
 }
 
-TEST(HttpParser, DuplicatedContentLengthIsJoinedAndReadAsTheLargestLength)
+TEST(HttpParser, RepeatedOrListedContentLengthIsRefused)
 {
-    HttpParser p;
-    parser_request_init(&p);
-    const std::string text = "M-POST /c HTTP/1.1\r\nCONTENT-LENGTH: 10\r\nCONTENT-LENGTH: 10\r\n\r\n0123456789";
-    EXPECT_EQ(parser_append(&p, text.data(), text.size()), PARSE_INCOMPLETE);
-    memptr value;
-    ASSERT_NE(httpmsg_find_hdr(&p.msg, HDR_CONTENT_LENGTH, &value), nullptr);
-    EXPECT_EQ(std::string(value.buf, value.length), "10, 10");
-    EXPECT_EQ(p.content_length, 4294967295u);
-    httpmsg_destroy(&p.msg);
+    for (const char *lengths : {"CONTENT-LENGTH: 10\r\nCONTENT-LENGTH: 10\r\n", "CONTENT-LENGTH: 2\r\nCONTENT-LENGTH: 10\r\n",
+                                "CONTENT-LENGTH: 2, 10\r\n"}) {
+        const std::string body = "0123456789";
+        const Parsed request = parse(std::string("M-POST /c HTTP/1.1\r\n") + lengths + "\r\n" + body);
+        EXPECT_EQ(request.status, PARSE_FAILURE) << lengths;
+        EXPECT_EQ(request.error, 400) << lengths;
+        // An upload reads its body itself: its length is checked at the headers all the same.
+        EXPECT_EQ(parse(std::string("POST /up HTTP/1.1\r\n") + lengths + "\r\n" + body).status, PARSE_FAILURE);
+        EXPECT_EQ(parseSplit(std::string("HTTP/1.1 200 OK\r\n") + lengths + "\r\n" + body, {}, false).status,
+                  PARSE_FAILURE)
+            << lengths;
+    }
+    const Parsed one = parse("M-POST /c HTTP/1.1\r\nCONTENT-LENGTH: 10\r\n\r\n0123456789");
+    EXPECT_EQ(one.status, PARSE_SUCCESS);
+    EXPECT_EQ(one.body, "0123456789");
 }
 
 TEST(HttpParser, DlnaHeaderNamesAreKnownInAnyCase)

@@ -178,14 +178,21 @@ TEST_F(StackNetnsVeth, MethodsWithoutHandlerOrDeviceGet500)
 
 TEST_F(StackNetnsVeth, DeclaredLengthOverTheLimitIsRefusedBeforeTheBody)
 {
-    for (const char *lengths : {"CONTENT-LENGTH: 300001\r\n", "CONTENT-LENGTH: 10\r\nCONTENT-LENGTH: 10\r\n",
-                                "CONTENT-LENGTH: ten\r\n"}) {
+    struct Case {
+        const char *lengths, *status;
+    };
+    for (const Case &c : {Case{"CONTENT-LENGTH: 300001\r\n", "413 Request Entity Too Large"},
+                          Case{"CONTENT-LENGTH: ten\r\n", "413 Request Entity Too Large"},
+                          // Two lengths, the same or not, leave the body's end in doubt.
+                          Case{"CONTENT-LENGTH: 10\r\nCONTENT-LENGTH: 10\r\n", "400 Bad Request"},
+                          Case{"CONTENT-LENGTH: 2\r\nCONTENT-LENGTH: 200\r\n", "400 Bad Request"},
+                          Case{"CONTENT-LENGTH: 2, 200\r\n", "400 Bad Request"}}) {
         const int fd = connectToStack();
-        sendAll(fd, std::string("M-POST /DLNA/cdscontrol HTTP/1.1\r\nHOST: a\r\n") + lengths + "\r\n");
+        sendAll(fd, std::string("M-POST /DLNA/cdscontrol HTTP/1.1\r\nHOST: a\r\n") + c.lengths + "\r\n");
         // No body is sent: the answer must come from the headers alone.
         const std::string reply = readReply(fd);
         close(fd);
-        EXPECT_EQ(reply.rfind("HTTP/1.1 413 Request Entity Too Large\r\n", 0), 0u) << lengths << reply;
+        EXPECT_EQ(reply.rfind(std::string("HTTP/1.1 ") + c.status + "\r\n", 0), 0u) << c.lengths << reply;
     }
     // An endless chunked body stops at the cap as well.
     const int fd = connectToStack();
@@ -239,7 +246,8 @@ TEST_F(StackNetnsVeth, RegistersAnInMemoryDescriptionAndServesIt)
 
     ASSERT_EQ(UpnpUnRegisterRootDevice(h), 0);
     EXPECT_EQ(UpnpUnRegisterRootDevice(h), UPNP_E_INVALID_HANDLE);
-    EXPECT_EQ(qm::test::runCommand("curl -s -i --max-time 5 " + baseUrl() + "/description.xml").rfind("HTTP/1.1 500 ", 0), 0u);
+    // Nothing serves the path any more.
+    EXPECT_EQ(qm::test::runCommand("curl -s -i --max-time 5 " + baseUrl() + "/description.xml").rfind("HTTP/1.1 404 ", 0), 0u);
     ASSERT_EQ(UpnpRegisterRootDevice2(UPNPREG_BUF_DESC, kDescription, 0, 1, deviceCallback, nullptr, &h), 0);
     EXPECT_EQ(UpnpUnRegisterRootDevice(h), 0);
 }
@@ -266,6 +274,12 @@ TEST_F(StackNetnsVeth, RegistersFromFileOrUrl)
     // A second stack user registering by URL downloads it from the first's web server.
     IXML_Document *doc = nullptr;
     ASSERT_EQ(UpnpDownloadXmlDoc(url.c_str(), &doc), 0);
+    ixmlDocument_free(doc);
+    // A client resolves a host name it is given (the server never resolves one from a request).
+    doc = nullptr;
+    ASSERT_EQ(UpnpDownloadXmlDoc(("http://localhost:" + std::to_string(UpnpGetServerPort()) + "/qm_desc.XML").c_str(),
+                                 &doc),
+              0);
     ixmlDocument_free(doc);
     EXPECT_EQ(UpnpDownloadXmlDoc((baseUrl() + "/nothing.xml").c_str(), &doc), UPNP_E_INVALID_URL);
     ASSERT_EQ(UpnpUnRegisterRootDevice(h), 0);

@@ -100,6 +100,10 @@ TEST(Uri, HostAndPort)
         {"10.0.0.1", 8, AF_INET, 80},
         {"10.0.0.300", UPNP_E_INVALID_URL, 0, 0},
         {"127.0.0.1:1900", 14, AF_INET, 1900},
+        // A name is read as text and never looked up: no address yet, the port kept.
+        {"example.invalid:8080/x", 20, AF_UNSPEC, 8080},
+        {"media-server/x", 12, AF_UNSPEC, 80},
+        {"example.invalid:0/", UPNP_E_INVALID_URL, 0, 0},
     };
     for (const Case &c : cases) {
         hostport_type hp;

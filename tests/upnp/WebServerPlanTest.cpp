@@ -58,18 +58,26 @@ TEST(WebServerRange, RulesForOneFileLength)
         {"BYTES=10-20", 4000, 0, 10, 11, "CONTENT-RANGE: bytes 10-20/4000\r\n"},
         {"bytes=3990-99999", 4000, 0, 3990, 10, "CONTENT-RANGE: bytes 3990-3999/4000\r\n"},
         {"bytes=3999-", 4000, 0, 3999, 1, "CONTENT-RANGE: bytes 3999-3999/4000\r\n"},
-        {"bytes=-500", 4000, 400, 0, 4000, ""},
-        {"Bytes=-500", 4000, 400, 0, 4000, ""},
+        // A suffix range: the last N bytes, the whole file when it is shorter.
+        {"bytes=-500", 4000, 0, 3500, 500, "CONTENT-RANGE: bytes 3500-3999/4000\r\n"},
+        {"Bytes=-500", 4000, 0, 3500, 500, "CONTENT-RANGE: bytes 3500-3999/4000\r\n"},
+        {"bytes=-5000", 4000, 0, 0, 4000, "CONTENT-RANGE: bytes 0-3999/4000\r\n"},
+        {"bytes=-0", 4000, 416, 0, 4000, ""},
+        {"bytes=-500", 0, 416, 0, 0, ""},
+        {"bytes=-", 4000, 400, 0, 4000, ""},
+        {"bytes=-5x", 4000, 400, 0, 4000, ""},
         {"items=0-1", 4000, 400, 0, 4000, ""},
         {"bytes 0-1", 4000, 400, 0, 4000, ""},
         {"bytes=5", 4000, 400, 0, 4000, ""},
         {"bytes=x-5", 4000, 400, 0, 4000, ""},
-        {"bytes=20-10", 4000, 400, 0, 4000, ""},
+        // Last before first names no byte at all.
+        {"bytes=20-10", 4000, 416, 0, 4000, ""},
+        {"bytes=5-1", 4000, 416, 0, 4000, ""},
         {"bytes=5000-", 4000, 416, 0, 4000, ""},
         // The first byte at the end leaves nothing to send.
         {"bytes=4000-", 4000, 416, 0, 4000, ""},
         {"bytes=0-", 0, 416, 0, 0, ""},
-        {"bytes =-5", 4000, 416, 0, 4000, ""},
+        {"bytes =-5", 4000, 0, 3995, 5, "CONTENT-RANGE: bytes 3995-3999/4000\r\n"},
         {"bytes=99999999999999999999-", 4000, 416, 0, 4000, ""},
         // Malformed numbers are refused, never read as far as they happen to go.
         {"bytes=0x10-20", 4000, 400, 0, 4000, ""},
@@ -126,7 +134,8 @@ TEST(WebServerScan, DlnaHeadersAndTheirChecks)
         {"HOST: a\r\ncontentFeatures.dlna.org: 2\r\n", 0, 0, 2, ""},
         {"", 0, 400, 2, ""},
         {"HOST:  \r\n", 0, 400, 2, ""},
-        {"HOST: a\r\nRANGE: bytes=-500\r\n", 400, 400, 2, ""},
+        {"HOST: a\r\nRANGE: bytes=-500\r\n", 0, 0, 2, ""},
+        {"HOST: a\r\nRANGE: bytes=5-1\r\n", 416, 0, 2, ""},
         {"HOST: a\r\nRANGE: bytes=5000-\r\n", 416, 0, 2, ""},
     };
     for (const Case &c : cases) {

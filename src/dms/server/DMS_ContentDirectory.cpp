@@ -106,7 +106,7 @@ bool writeResources(DidlDocument *doc, ZLT_ResInfo *const *records, int n)
                 ok = appendEnclosed(doc, kAlbumArtOpen, "", "") && appendEnclosed(doc, ">", r->resUrl, "</upnp:albumArtURI>");
             break;
         }
-        ok = DIDL_AppendString(doc, "<res") &&
+        ok = DIDL_AppendString(doc, "<res") && (r->size <= 0 || DIDL_AppendValue(doc, "size", r->size)) &&
              (k < DLNA_MIME_AUDIO_START || DIDL_AppendValue(doc, "duration", r->duration)) &&
              (!(k > DLNA_MIME_VIDEO_START && k < DLNA_MIME_VIDEO_END) || !hasText(r->resolution) ||
               DIDL_AppendParam(doc, "resolution", r->resolution)) &&
@@ -114,6 +114,31 @@ bool writeResources(DidlDocument *doc, ZLT_ResInfo *const *records, int n)
              appendEnclosed(doc, ">", r->resUrl, "</res>");
     }
     return ok;
+}
+
+// The stored date as clients read dc:date (ISO 8601: "YYYY-MM-DD", or with "Thh:mm:ss"): the
+// database's "YYYY-MM-DD hh:mm:ss.fff" loses its fraction and takes the "T". Empty for a text
+// that is no such date (the element is then left out).
+std::string isoDate(const char *stored)
+{
+    const std::string text = textOf(stored);
+    auto digits = [&](size_t at, size_t n) {
+        if (text.size() < at + n)
+            return false;
+        for (size_t i = at; i < at + n; ++i)
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+        return true;
+    };
+    if (text.size() < 10 || !digits(0, 4) || text[4] != '-' || !digits(5, 2) || text[7] != '-' || !digits(8, 2))
+        return {};
+    std::string out = text.substr(0, 10);
+    if (text.size() == 10)
+        return out;
+    if (text.size() < 19 || (text[10] != ' ' && text[10] != 'T') || !digits(11, 2) || text[13] != ':' ||
+        !digits(14, 2) || text[16] != ':' || !digits(17, 2))
+        return {};
+    return out + "T" + text.substr(11, 8);
 }
 
 // resources: read with the page, or null to look them up now.
@@ -143,7 +168,8 @@ bool writeItem(DidlDocument *doc, const char *objectId, const ZLT_ItemInfo &rec,
             ok = DIDL_AppendTag(doc, "zelta:MetaInfo", meta);
         }
     }
-    return ok && DIDL_AppendTag(doc, "dc:date", rec.creDate) && DIDL_AppendString(doc, "</item>");
+    const std::string date = isoDate(rec.creDate);
+    return ok && (date.empty() || DIDL_AppendTag(doc, "dc:date", date.c_str())) && DIDL_AppendString(doc, "</item>");
 }
 
 int writeItemById(const char *objectId, const char *parentID, int32_t classType, DidlDocument *doc,
@@ -300,6 +326,28 @@ void setError(ActionRequestRecord *action, int code, const char *text)
 {
     action->ErrCode = code;
     snprintf(action->ErrStr, sizeof(action->ErrStr), "%s", text);
+}
+
+// Whether an id names an object, whether or not it has children: a row of a media table or of
+// container_tb (the root and the top containers among them), a category container, a category
+// sub-container that its table holds, the favourites, a media table listed whole, or a pair of
+// known ids joined by "+".
+bool objectKnown(const std::string &id, int depth = 0)
+{
+    static const char *const kTables[] = {"container_tb", "audio_tb", "itunes_tb", "video_tb", "image_tb", "file_tb"};
+    for (const char *table : kTables)
+        if (ZLT_hasID(table, id.c_str()) == 0 || id == table)
+            return true;
+    if (id == "favourites" || ZLT_getKXDependTableIndex(id.c_str()) != 0)
+        return true;
+    if (const int category = ZLT_getKXDependTableIndexBySubContainer(id.c_str());
+        category != 0 && id.find('+') == std::string::npos) {
+        const char *table = ZLT_getKXDependTableName(category);
+        return table && ZLT_hasID(table, id.c_str()) == 0;
+    }
+    const size_t plus = id.find('+');
+    return depth == 0 && plus != std::string::npos && objectKnown(id.substr(0, plus), 1) &&
+           objectKnown(id.substr(plus + 1), 1);
 }
 
 } // namespace
@@ -497,6 +545,13 @@ int ContentDirectory_BrowseResponse(BrowseRequest *request, void *reserved, Acti
         }
     } else if (flag == 2) {
         doc = ContentDirectory_DirectChildren(request, reserved, server);
+        // Children of an id that names nothing: the same answer as its metadata.
+        if (doc && request->totalMatches == 0 && !objectKnown(textOf(request->objectId))) {
+            DIDL_Destroy(doc);
+            setError(action, 701, "No such object");
+            Debug_PrintTraceMid(ZLT_MODULE_DLNA_SERVER, "container not found return 701");
+            return 0;
+        }
     }
     if (!doc) {
         action->ErrCode = 701;

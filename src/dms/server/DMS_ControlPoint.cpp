@@ -6,6 +6,7 @@
 #include "upnp/api/UpnpCtrlpt.h"
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/http/HttpClientStream.h"
+#include "upnp/net/Uri.h"
 
 #include <atomic>
 #include <chrono>
@@ -566,6 +567,14 @@ void CPUpnpEvent_AdvertisementAlive(const DiscoveryRecord *record, ControlPoint 
     Debug_PrintTraceLow(ZLT_MODULE_DLNA_CP, "###############[UpnpEvent_AdvertisementAlive]#########################\n");
     if (!cp || !record || !record->DeviceId[0])
         return;
+    // Devices on the network announce their address; a host name from an announcement is never
+    // looked up (the look-up would wait on whatever resolver the sender's name leads to).
+    uri_type location;
+    if (parse_uri(record->Location, strnlen(record->Location, sizeof(record->Location)), &location) != HTTP_SUCCESS ||
+        (location.hostport.IPaddress.ss_family != AF_INET && location.hostport.IPaddress.ss_family != AF_INET6)) {
+        Debug_PrintTraceLow(ZLT_MODULE_DLNA_CP, "location without an address: %s\n", record->Location);
+        return;
+    }
     const uint32_t advertised = Device_GetTypeFromStr(record->DeviceType);
     {
         ListLock lock(cp);

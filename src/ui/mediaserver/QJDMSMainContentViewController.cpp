@@ -208,7 +208,12 @@ void QJDMSMainContentViewController::awakeFromNib()
     m_tableView->setShowGrid(false);
     m_tableView->setCustomAlternatingBackgroundImages(
         {qm::ui::imageNamed(QStringLiteral("listitem_bg_01")), qm::ui::imageNamed(QStringLiteral("listitem_bg_02"))});
-    m_slider->setDoubleValue(m_manager->isAllowAccess() ? m_slider->maxValue() : m_slider->minValue());
+    // A start that finds no network, fails, or succeeds later moves the switch.
+    m_statusChanged = qm::NotificationCenter::defaultCenter().addObserver(
+        kQJDMSStatusDidChange, m_manager.get(), &qm::mainQueue(), [this](const qm::Notification &) {
+            showServerState();
+        });
+    showServerState();
     rebuildRowWidgets();
     setFont();
 }
@@ -330,6 +335,11 @@ bool QJDMSMainContentViewController::eventFilter(QObject *watched, QEvent *event
     return QObject::eventFilter(watched, event);
 }
 
+void QJDMSMainContentViewController::showServerState()
+{
+    m_slider->setDoubleValue(m_manager->isAllowAccess() ? m_slider->maxValue() : m_slider->minValue());
+}
+
 void QJDMSMainContentViewController::allowAccess()
 {
     const std::shared_ptr<QJDMSManager> manager = m_manager;
@@ -367,7 +377,8 @@ void QJDMSMainContentViewController::toggle_Row_Block_Allow(QPushButton *sender)
     }
     const int count = m_manager->deviceAllowedCount();
     qm::log(QStringLiteral("Log:deviceAllowedCount %1").arg(QString::asprintf("%ld", long(count))));
-    if (count < kMaxAllowedDevices) {
+    // A device is an address: another agent of an address already allowed needs no new place.
+    if (m_manager->canAllowDeviceWithIP(ip)) {
         if (m_manager->setDevice(ip, name, true)) {
             setSwitchImage(sender, true);
             m_manager->sheduleSendAlive();

@@ -77,6 +77,8 @@ public:
     void updateConnectedLabel();
     void applicationWillTerminate();
     void mediaLibraryStarted() {}
+    // The server switch shows whether the server runs or is starting (the manager's allowAccess).
+    void showServerState();
 
     // ---- outlets and state
     QJBlockAllowSlider *slider() const { return m_slider; }
@@ -138,6 +140,7 @@ private:
     QImage m_offImage;
     qsizetype m_rowToDelete = -1;
     qm::ObserverToken m_listChanged;
+    qm::ObserverToken m_statusChanged;
     qm::ObserverToken m_popupWillClose;
     QMetaObject::Connection m_quit;
 };

@@ -1,4 +1,5 @@
 #include "upnp/genlib/MiniServer.h"
+#include "upnp/api/UpnpApi.h"
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/api/UpnpGlobals.h"
 #include "upnp/http/HttpMessage.h"
@@ -279,6 +280,24 @@ MiniServerCallback handlerFor(http_method_t method)
     }
 }
 
+// What a request may name: a path of this server, "*", or an absolute http URL whose host is
+// this server's own address. An authority is only ever read as text (never looked up); one that
+// names another host, or a network-path reference ("//host/..."), is answered 400.
+int requestTargetStatus(const HttpMessage *msg)
+{
+    const uri_type &uri = msg->uri;
+    if (uri.hostport.text.size == 0)
+        return 0;
+    token scheme = uri.scheme;
+    if (uri.type != ABSOLUTE || token_string_casecmp(&scheme, "http") != 0)
+        return 400;
+    const token &host = uri.hostport.text;
+    const size_t hostLength = static_cast<size_t>(std::find(host.buff, host.buff + host.size, ':') - host.buff);
+    const char *own = UpnpGetServerIpAddress();
+    const bool ours = own && strlen(own) == hostLength && strncmp(own, host.buff, hostLength) == 0;
+    return ours ? 0 : 400;
+}
+
 // What the peer already sent is read away first, so that closing does not reset the
 // connection before the peer has read the answer.
 void closeConnection(int fd)
@@ -314,11 +333,12 @@ void dropArriving(Arriving *a, int status)
 {
     if (status > 0)
         sendStatusNow(a->fd, status, a->parser->msg.major_version, a->parser->msg.minor_version);
-    closeConnection(a->fd);
+    // The slot goes back before the close: a client that saw the close may connect again at once.
     mserv_request_t slot = {};
     slot.foreign_sockaddr = a->peer;
     slot.counted = 1;
     releaseClientSlot(&slot);
+    closeConnection(a->fd);
     httpmsg_destroy(&a->parser->msg);
     delete a->parser;
     a->parser = nullptr;
@@ -378,8 +398,72 @@ void readArriving(Arriving *a, int64_t now)
     }
 }
 
+// A connection beyond its client's cap, not read yet: it waits a moment for a slot its client
+// is about to give back (a client may connect again the moment it has read an answer, before
+// the job that sent it has finished), then it is answered 503.
+struct OverCap {
+    int fd;
+    sockaddr_storage peer;
+    int64_t acceptedMs;
+};
+constexpr int64_t kSlotGraceMs = 250;
+constexpr int64_t kSlotRetryMs = 2;
+
+int waitingFrom(const std::vector<OverCap> &overCap, const sockaddr_storage &peer)
+{
+    const std::string key = clientKey(peer);
+    int n = 0;
+    for (const OverCap &o : overCap)
+        n += clientKey(o.peer) == key ? 1 : 0;
+    return n;
+}
+
+void refuse(int fd)
+{
+    ++gRefused;
+    sendStatusNow(fd, 503, 1, 1);
+    closeConnection(fd);
+}
+
+// False when no parser could be made (the connection is closed and its slot given back).
+bool startArriving(int fd, const sockaddr_storage &peer, std::vector<Arriving> *arriving, int64_t now)
+{
+    auto *parser = new (std::nothrow) HttpParser;
+    if (!parser) {
+        mserv_request_t slot = {};
+        slot.foreign_sockaddr = peer;
+        slot.counted = 1;
+        releaseClientSlot(&slot);
+        close(fd);
+        return false;
+    }
+    parser_request_init(parser);
+    arriving->push_back({fd, peer, parser, now, now, false});
+    return true;
+}
+
+// Connections over the cap that found a slot start arriving; those that waited too long are
+// refused. The time of the next look, or 0 when none waits.
+int64_t retryOverCap(std::vector<OverCap> *overCap, std::vector<Arriving> *arriving, int64_t now)
+{
+    size_t kept = 0;
+    for (OverCap &o : *overCap) {
+        if (takeClientSlot(o.peer)) {
+            startArriving(o.fd, o.peer, arriving, now);
+            continue;
+        }
+        if (now - o.acceptedMs >= kSlotGraceMs) {
+            refuse(o.fd);
+            continue;
+        }
+        (*overCap)[kept++] = o;
+    }
+    overCap->resize(kept);
+    return overCap->empty() ? 0 : now + kSlotRetryMs;
+}
+
 // False when accepting should pause (no descriptor or memory left).
-bool acceptConnections(int listenSock, std::vector<Arriving> *arriving, int64_t now)
+bool acceptConnections(int listenSock, std::vector<Arriving> *arriving, std::vector<OverCap> *overCap, int64_t now)
 {
     for (int i = 0; i < 128; ++i) {
         sockaddr_storage peer = {};
@@ -394,22 +478,15 @@ bool acceptConnections(int listenSock, std::vector<Arriving> *arriving, int64_t 
             return errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM;
         }
         if (!takeClientSlot(peer)) {
-            ++gRefused;
-            sendStatusNow(fd, 503, 1, 1);
-            closeConnection(fd);
+            // At most a cap's worth of them wait per client; the rest are refused at once.
+            if (waitingFrom(*overCap, peer) < gMaxPerClient.load())
+                overCap->push_back({fd, peer, now});
+            else
+                refuse(fd);
             continue;
         }
-        auto *parser = new (std::nothrow) HttpParser;
-        if (!parser) {
-            mserv_request_t slot = {};
-            slot.foreign_sockaddr = peer;
-            slot.counted = 1;
-            releaseClientSlot(&slot);
-            close(fd);
+        if (!startArriving(fd, peer, arriving, now))
             return false;
-        }
-        parser_request_init(parser);
-        arriving->push_back({fd, peer, parser, now, now, false});
     }
     return true;
 }
@@ -429,8 +506,11 @@ bool readStop(int fd)
 }
 
 // Closes what the loop still holds once it ends: arriving connections and waiting streams.
-void releaseAtStop(std::vector<Arriving> *arriving)
+void releaseAtStop(std::vector<Arriving> *arriving, std::vector<OverCap> *overCap)
 {
+    for (OverCap &o : *overCap)
+        closeConnection(o.fd);
+    overCap->clear();
     for (Arriving &a : *arriving)
         dropArriving(&a, 0);
     arriving->clear();
@@ -448,6 +528,7 @@ void releaseAtStop(std::vector<Arriving> *arriving)
         }
     }
     for (mserv_request_t *request : waiting) {
+        releaseClientSlot(request);
         closeConnection(request->connfd);
         freeRequest(request);
     }
@@ -457,6 +538,7 @@ void *RunMiniServer(void *arg)
 {
     auto *s = static_cast<MiniServerSockArray *>(arg);
     std::vector<Arriving> arriving;
+    std::vector<OverCap> overCap;
     int64_t acceptPausedUntil = 0;
     gMServState = MSERV_RUNNING;
     const int ssdpSocks[] = {s->ssdpReqSock4, s->ssdpSock4, s->ssdpSock6UlaGua};
@@ -479,6 +561,8 @@ void *RunMiniServer(void *arg)
             arriving[kept++] = a;
         }
         arriving.resize(kept);
+        if (const int64_t retry = retryOverCap(&overCap, &arriving, now))
+            wake = std::min(wake, retry);
         gArriving = static_cast<int>(arriving.size());
 
         fds.clear();
@@ -513,7 +597,7 @@ void *RunMiniServer(void *arg)
         arriving.erase(std::remove_if(arriving.begin(), arriving.end(), [](const Arriving &a) { return a.fd < 0; }),
                        arriving.end());
         if (fds[0].revents & POLLIN) {
-            if (!acceptConnections(s->miniServerSock4, &arriving, at))
+            if (!acceptConnections(s->miniServerSock4, &arriving, &overCap, at))
                 acceptPausedUntil = at + 100;
         }
         for (size_t i = 0; i < sizeof(ssdpSocks) / sizeof(ssdpSocks[0]); ++i) {
@@ -523,7 +607,7 @@ void *RunMiniServer(void *arg)
         if ((fds[1].revents & POLLIN) && readStop(s->miniServerStopSock))
             break;
     }
-    releaseAtStop(&arriving);
+    releaseAtStop(&arriving, &overCap);
     gStopWriteFd = -1;
     closeAll(s);
     free(s);
@@ -777,6 +861,7 @@ int StopMiniServer(void)
 void free_handle_request_arg(void *args)
 {
     auto *request = static_cast<mserv_request_t *>(args);
+    releaseClientSlot(request);
     shutdown(request->connfd, SHUT_RDWR);
     close(request->connfd);
     const bool admitted = request->admitted != 0;
@@ -808,6 +893,8 @@ void *handle_request(void *args)
     if (rc != 0) {
         if (httpError > 0)
             http_SendStatusResponse(&info, httpError, msg->major_version, msg->minor_version);
+    } else if (const int status = requestTargetStatus(msg)) {
+        http_SendStatusResponse(&info, status, msg->major_version, msg->minor_version);
     } else {
         MiniServerCallback handler = handlerFor(msg->method);
         if (!handler) {
@@ -820,6 +907,9 @@ void *handle_request(void *args)
     }
     if (admitted)
         endStream(&record);
+    // The client's slot goes back before the socket closes: a client that reads the answer to
+    // its end and connects again at once must find it free.
+    releaseClientSlot(request);
     sock_destroy(&info, SHUT_RDWR);
     if (parser == &own)
         httpmsg_destroy(msg);

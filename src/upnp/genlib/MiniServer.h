@@ -7,8 +7,10 @@
 // Load rules (settable, see MiniServerLimits):
 // - a request must arrive whole within the head deadline, and a connection that sends nothing
 //   for the idle time-out is closed (there is no keep-alive: one request per connection);
-// - a client address holds at most maxConnectionsPerClient connections; the next is answered
-//   503 and closed at once;
+// - a client address holds at most maxConnectionsPerClient connections; a slot is given back
+//   before its connection closes. The next connection waits up to 250 ms for a slot of its
+//   address (a client may connect again the moment it has read an answer), then it is answered
+//   503 and closed; beyond a cap's worth of such waiting connections, at once;
 // - requests are classified (miniserver_classify) when they are complete. Control requests,
 //   which answer at once and never stream (the description document, the service descriptions,
 //   SOAP, GENA, and HEAD), run at high priority and always find a thread: streams may hold at

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <string>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -510,6 +512,40 @@ int connectWithTimeout(int sock, const sockaddr *addr, socklen_t len, int timeou
     return rc;
 }
 
+// The address to connect to: the parsed one, or the first IPv4 or IPv6 address of a host name.
+// Only a client resolves, for a URL it was given to fetch; the server never does (a request's
+// URI keeps its host as text).
+bool destinationAddress(const hostport_type &hostport, sockaddr_storage *out)
+{
+    *out = hostport.IPaddress;
+    if (out->ss_family == AF_INET || out->ss_family == AF_INET6)
+        return true;
+    const token &text = hostport.text;
+    const size_t colon = static_cast<size_t>(std::find(text.buff, text.buff + text.size, ':') - text.buff);
+    const std::string name(text.buff, colon);
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *res = nullptr;
+    if (name.empty() || getaddrinfo(name.c_str(), nullptr, &hints, &res) != 0 || !res)
+        return false;
+    const in_port_t port = reinterpret_cast<const sockaddr_in &>(hostport.IPaddress).sin_port;
+    bool found = false;
+    for (const addrinfo *r = res; r && !found; r = r->ai_next) {
+        if (r->ai_family == AF_INET) {
+            memcpy(out, r->ai_addr, sizeof(sockaddr_in));
+            reinterpret_cast<sockaddr_in *>(out)->sin_port = port;
+            found = true;
+        } else if (r->ai_family == AF_INET6) {
+            memcpy(out, r->ai_addr, sizeof(sockaddr_in6));
+            reinterpret_cast<sockaddr_in6 *>(out)->sin6_port = port;
+            found = true;
+        }
+    }
+    freeaddrinfo(res);
+    return found;
+}
+
 } // namespace
 
 int http_FormatDate(char *out, size_t outSize, time_t t, const char *prefix, const char *suffix)
@@ -683,8 +719,11 @@ int http_Connect(const uri_type *destination_url, uri_type *url)
 {
     if (http_FixUrl(destination_url, url) != 0)
         return UPNP_E_INVALID_URL;
-    const auto *ss = &url->hostport.IPaddress;
-    const int sock = socket(ss->ss_family, SOCK_STREAM, 0);
+    sockaddr_storage address;
+    if (!destinationAddress(url->hostport, &address))
+        return UPNP_E_INVALID_URL;
+    const auto *ss = &address;
+    const int sock = socket(ss->ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (sock < 0)
         return UPNP_E_OUTOF_SOCKET;
     const socklen_t len = ss->ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);

@@ -495,6 +495,12 @@ parse_status_t skip_blank_lines(scanner_t *scanner)
 
 int setUrl(HttpMessage *msg, memptr *url)
 {
+    // A NUL or other control byte would cut the path that the handlers see.
+    for (size_t i = 0; i < url->length; ++i) {
+        const auto c = static_cast<unsigned char>(url->buf[i]);
+        if (c < 0x20 || c == 0x7F)
+            return UPNP_E_INVALID_URL;
+    }
     free(msg->urlbuf);
     msg->urlbuf = str_alloc(url->buf, url->length);
     if (!msg->urlbuf)
@@ -845,6 +851,12 @@ parse_status_t parser_parse_requestline(HttpParser *parser)
             PARSE_OK ||
         hmsg->major_version < 0 || hmsg->minor_version < 0)
         return fail(parser, 400);
+    if (hmsg->major_version != 1) {
+        // Only HTTP/1.x is spoken; the refusal itself goes out as HTTP/1.1.
+        hmsg->major_version = 1;
+        hmsg->minor_version = 1;
+        return fail(parser, 505);
+    }
     parser->position = POS_HEADERS;
     return PARSE_OK;
 }
@@ -878,11 +890,27 @@ parse_status_t parser_parse_responseline(HttpParser *parser)
     return PARSE_OK;
 }
 
+namespace {
+
+// A CONTENT-LENGTH that came more than once holds its values joined by ", " (a single one may
+// hold a list too). Whether its values agree or not, no reader can be sure where such a body
+// ends (a proxy in between may have picked another): refused.
+bool singleContentLength(HttpMessage *msg)
+{
+    memptr value;
+    return !httpmsg_find_hdr(msg, HDR_CONTENT_LENGTH, &value) || !value.buf ||
+           !memchr(value.buf, ',', value.length);
+}
+
+} // namespace
+
 parse_status_t parser_parse_headers(HttpParser *parser)
 {
     const parse_status_t rc = read_header_lines(parser, false);
     if (rc != PARSE_SUCCESS)
         return rc;
+    if (!singleContentLength(&parser->msg))
+        return fail(parser, 400);
     // A plain POST is an upload: the web server reads its body itself.
     if (parser->msg.is_request && parser->msg.method == HTTPMETHOD_POST) {
         parser->entity_start_position = parser->scanner.cursor;

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <strings.h>
 
@@ -155,6 +154,7 @@ int parse_hostport(const char *in, size_t max, hostport_type *out)
 
     size_t i = 0;
     bool v6 = false;
+    bool named = false;
     in6_addr addr6 = {};
     in_addr addr4 = {};
     if (work[0] == '[') {
@@ -182,25 +182,10 @@ int parse_hostport(const char *in, size_t max, hostport_type *out)
             if (inet_pton(AF_INET, work, &addr4) != 1)
                 return UPNP_E_INVALID_URL;
         } else {
-            addrinfo hints = {};
-            hints.ai_family = AF_UNSPEC;
-            addrinfo *res = nullptr;
-            if (getaddrinfo(work, nullptr, &hints, &res) != 0 || !res)
-                return UPNP_E_INVALID_URL;
-            bool found = false;
-            for (addrinfo *r = res; r && !found; r = r->ai_next) {
-                if (r->ai_family == AF_INET) {
-                    addr4 = reinterpret_cast<sockaddr_in *>(r->ai_addr)->sin_addr;
-                    found = true;
-                } else if (r->ai_family == AF_INET6) {
-                    addr6 = reinterpret_cast<sockaddr_in6 *>(r->ai_addr)->sin6_addr;
-                    v6 = true;
-                    found = true;
-                }
-            }
-            freeaddrinfo(res);
-            if (!found)
-                return UPNP_E_INVALID_URL;
+            // A name stays text: resolving it here would let a request stall the caller (the
+            // server reads request lines on its network loop). Clients resolve it when they
+            // connect (http_Connect).
+            named = true;
         }
         work[i] = saved;
     }
@@ -220,7 +205,12 @@ int parse_hostport(const char *in, size_t max, hostport_type *out)
         i = j;
     }
 
-    if (v6) {
+    if (named) {
+        // No address yet: the family stays AF_UNSPEC; the port is kept for the connect.
+        auto *sa = reinterpret_cast<sockaddr_in *>(&out->IPaddress);
+        sa->sin_family = AF_UNSPEC;
+        sa->sin_port = htons(static_cast<uint16_t>(port));
+    } else if (v6) {
         auto *sa = reinterpret_cast<sockaddr_in6 *>(&out->IPaddress);
         sa->sin6_family = AF_INET6;
         sa->sin6_addr = addr6;

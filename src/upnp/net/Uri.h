@@ -19,7 +19,9 @@ enum pathType { ABS_PATH, REL_PATH, OPAQUE_PART };
 
 typedef struct {
     token text;                         // host and port as written
-    struct sockaddr_storage IPaddress;  // port in network order
+    // Port in network order. A host name is never resolved here: its family is AF_UNSPEC
+    // (only the port is set) and a client resolves the text when it connects.
+    struct sockaddr_storage IPaddress;
 } hostport_type;
 
 typedef struct {
@@ -53,7 +55,7 @@ int remove_escaped_chars(char *in, size_t *size);
 int remove_dots(char *in, size_t size);
 
 int parse_uric(const char *in, size_t max, token *out); // length of the leading URI characters
-int parse_hostport(const char *in, size_t max, hostport_type *out); // characters read, or -108
+int parse_hostport(const char *in, size_t max, hostport_type *out); // characters read, or -108; no look-up
 int parse_uri(const char *in, size_t max, uri_type *out);           // HTTP_SUCCESS or -108
 // Decodes in place, so the text must be writable.
 int parse_uri_and_unescape(char *in, size_t max, uri_type *out);

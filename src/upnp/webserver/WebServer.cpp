@@ -363,7 +363,7 @@ int classify(Request *r, ResponsePlan *plan)
     }
     char *realPath = UpnpCopyVirtualDirRealPath(r->path.c_str());
     if (!realPath)
-        return 500;
+        return 404; // nothing here serves that path
     // The rest of the path names a file in the directory itself: it may not lead elsewhere
     // (the query part, where it lies, is not cleaned of "..").
     if (r->path.size() > 6 && r->path.find('/', 6) != std::string::npos) {
@@ -715,7 +715,7 @@ int web_server_apply_range(const char *value, int64_t fileLength, ResponsePlan *
     plan->isRangeActive = 1;
     plan->readSendSize = fileLength;
     plan->rangeOffset = 0;
-    if (!StrStr(value, "bytes") || !strchr(value, '=') || StrStr(value, "bytes=-")) {
+    if (!StrStr(value, "bytes") || !strchr(value, '=')) {
         plan->isRangeActive = 0;
         return 400;
     }
@@ -727,16 +727,33 @@ int web_server_apply_range(const char *value, int64_t fileLength, ResponsePlan *
     if (!strchr(text, '-'))
         return 400;
     int64_t first = -1, last = -1;
-    // A text beginning with "-" leaves both at -1 (nothing to serve from there).
-    if (text[0] != '-' && readTwoNumbers(text, &first, &last) < 0)
-        return 400;
+    const char *spec = text;
+    while (*spec == ' ' || *spec == '\t')
+        ++spec;
+    if (*spec == '-') {
+        // A suffix range: the last N bytes (all of a shorter file).
+        int64_t suffix = -1;
+        char lead[130];
+        snprintf(lead, sizeof(lead), "0%s", spec);
+        if (readTwoNumbers(lead, &first, &suffix) != 2) {
+            plan->isRangeActive = 0;
+            return 400;
+        }
+        if (suffix == 0 || fileLength < 0) // nothing asked for, or no known end to count from
+            return 416;
+        first = suffix >= fileLength ? 0 : fileLength - suffix;
+        last = fileLength - 1;
+    } else {
+        if (readTwoNumbers(spec, &first, &last) < 0)
+            return 400;
+    }
     const auto length = static_cast<uint64_t>(fileLength);
-    // A first byte at the end leaves nothing to send.
+    // A first byte at the end leaves nothing to send; so does a last byte before the first.
     if (static_cast<uint64_t>(first) >= length)
         return 416;
     if (static_cast<uint64_t>(last) < static_cast<uint64_t>(first)) {
         plan->isRangeActive = 0;
-        return 400;
+        return 416;
     }
     if (static_cast<uint64_t>(last) >= length)
         last = fileLength - 1;

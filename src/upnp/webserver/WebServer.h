@@ -61,7 +61,8 @@ WebMediaRow *web_server_media_row(const char *key);
 // ---- pieces of the request road (exposed for tests) ----
 
 // Applies a Range value to the plan for a file of that length: 0, or the status to answer
-// (400 malformed or a suffix range, 416 nothing to serve).
+// (400 malformed, 416 nothing to serve: past the end, last before first, an empty file). A
+// suffix range (bytes=-N) serves the last N bytes.
 int web_server_apply_range(const char *value, int64_t fileLength, ResponsePlan *plan);
 // Reads the request headers in order into the plan (readSendSize starts at the file length):
 // 0, or the status code that ends the request.

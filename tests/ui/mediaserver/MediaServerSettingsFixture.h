@@ -72,7 +72,7 @@ protected:
         QJDMSManagerEnvironment env;
         env.facade = facade;
         env.defaults = store.get();
-        env.isReachable = [] { return true; };
+        env.isReachable = [this] { return reachable; };
         env.sleepInhibitor = inhibitor;
         env.arpTablePath = scratch.path() + QStringLiteral("/arp");
         env.globalCacheDirectory = scratch.path() + QStringLiteral("/cache");
@@ -113,6 +113,7 @@ protected:
     std::shared_ptr<QJDMSManager> manager;
     std::shared_ptr<QJDMSSettingsWindowController> window;
     std::vector<RecordedAlert> alerts;
+    bool reachable = true;
     bool pressFirstAlertButton = false;
     QString panelAnswer;
     int panelRuns = 0;

@@ -10,7 +10,9 @@
 #include "support/Netns.h"
 #include "support/Shell.h"
 #include "support/ui/WidgetFixture.h"
+#include "platform/Reachability.h"
 #include "platform/Resources.h"
+#include "ui/mediaserver/QJCustomProgressIndicator.h"
 #include "ui/mediaserver/QJDMSMainContentViewController.h"
 #include "ui/mediaserver/QJDMSSettingsHooks.h"
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
@@ -215,4 +217,47 @@ TEST_F(SettingsWindowNetnsVeth, AScanOfThirtyOverLongPathsGivesOneNotice)
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(window->popupText()->text(),
               QStringLiteral("30 audio files were not added: Audio file not Added : The file path length is long"));
+}
+
+// Whether the namespace has a default route, as ip(8) tells.
+static bool settingsVethHasDefaultRoute()
+{
+    return runCommand("ip -4 route show default").find("default") != std::string::npos;
+}
+
+TEST_F(SettingsWindowNetnsVeth, WithoutADefaultRouteTheServerWaitsAndStartsWhenOneAppears)
+{
+    ASSERT_FALSE(settingsVethHasDefaultRoute()) << "the namespace starts without a default route";
+    // The manager as the application makes it: the system's own reachability tests.
+    QJDMSManagerEnvironment env;
+    env.sleepInhibitor = std::make_shared<FakeInhibitor>();
+    env.arpTablePath = scratch.path() + QStringLiteral("/arp");
+    env.globalCacheDirectory = scratch.path() + QStringLiteral("/cache");
+    manager = QJDMSManager::create(env);
+    // The application's notifier, looking often so the test need not wait long.
+    qm::ReachabilityNotifier notifier(std::chrono::milliseconds(100));
+    notifier.start();
+
+    testing::internal::CaptureStderr();
+    openWindow();
+    EXPECT_FALSE(manager->startDMS());
+    ASSERT_TRUE(drainQueues());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Network not reachable: the media server does not start"), std::string::npos) << log;
+    QJDMSMainContentViewController *page = window->centerViewController();
+    EXPECT_FALSE(manager->isAllowAccess());
+    EXPECT_EQ(page->slider()->doubleValue(), page->slider()->minValue()) << "the switch shows the server off";
+    EXPECT_NE(manager->currentStatus(), 3);
+    EXPECT_TRUE(alerts.isEmpty());
+    serverAddress = "10.77.0.2";
+    EXPECT_EQ(get("/description.xml", kAgent), 0) << "nothing listens";
+
+    // A route appears: the notifier sees it and the server starts.
+    ASSERT_EQ(runCommand("ip route add default via 10.77.0.1 dev qm0 2>&1; echo $?"), "0\n");
+    EXPECT_TRUE(pumpUntil([this] { return manager->currentStatus() == 3; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(drainQueues());
+    EXPECT_TRUE(manager->isAllowAccess());
+    EXPECT_EQ(page->slider()->doubleValue(), page->slider()->maxValue());
+    EXPECT_EQ(get("/description.xml", kAgent), 200);
+    runCommand("ip route del default 2>&1");
 }

@@ -176,6 +176,65 @@ TEST_F(SettingsWindowTest, WithTenAllowedAllowingABlockedDeviceShowsTheLimitAndK
     EXPECT_FALSE(page->rowSwitchShowsOn(10));
 }
 
+TEST_F(SettingsWindowTest, WithAnAllowedAddressAnotherOfItsAgentsCanBeAllowedWhileTenAre)
+{
+    makeWindow();
+    for (int i = 0; i < 10; ++i)
+        deviceAsks(QStringLiteral("10.0.1.%1").arg(i + 1), QStringLiteral("VLM_HHP_Room%1/2.1").arg(i));
+    // A second agent of an allowed address, blocked by hand: allowing it again needs no new place.
+    deviceAsks(QStringLiteral("10.0.1.1"), QStringLiteral("Browser/1.0"));
+    QJDMSMainContentViewController *page = window->centerViewController();
+    ASSERT_EQ(page->tableView()->model()->rowCount(), 11);
+    ASSERT_EQ(manager->deviceAllowedCount(), 10);
+    EXPECT_EQ(page->connectedLabel()->text(), QStringLiteral("Devices connected: 11, allowed: 10"));
+    page->rowSwitch(10)->click();
+    settle();
+    ASSERT_FALSE(page->rowSwitchShowsOn(10));
+    page->rowSwitch(10)->click();
+    settle();
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(page->rowSwitchShowsOn(10));
+    EXPECT_TRUE(manager->deviceList()[10].value(kQJDMSManagerAllowFlagKey).toBool());
+}
+
+TEST_F(SettingsWindowTest, WithoutNetworkTheSwitchShowsTheServerOffUntilTheNetworkComes)
+{
+    reachable = false;
+    makeWindow();
+    window->displayMainWindow();
+    settle();
+    QJDMSMainContentViewController *page = window->centerViewController();
+    QJBlockAllowSlider *slider = page->slider();
+    EXPECT_FALSE(facade->running());
+    EXPECT_FALSE(manager->isAllowAccess());
+    EXPECT_TRUE(alerts.empty()) << "no alert: the server waits for the network";
+    // What the switch shows is what a switch moved off shows, not what one moved on shows.
+    const QImage notRunning = renderImage(slider);
+    renderToPng(window->window(), "dms_settings_main_no_network");
+    const double shown = slider->doubleValue();
+    slider->setDoubleValue(slider->minValue());
+    const QImage off = renderImage(slider);
+    slider->setDoubleValue(slider->maxValue());
+    const QImage on = renderImage(slider);
+    slider->setDoubleValue(shown);
+    EXPECT_EQ(notRunning, off);
+    EXPECT_NE(off, on);
+
+    // Switching it on without a network: it goes back off.
+    slider->setSliderToMaximum();
+    settle();
+    EXPECT_FALSE(facade->running());
+    EXPECT_EQ(renderImage(slider), off);
+
+    // The network comes: the server starts and the switch follows.
+    reachable = true;
+    manager->reachabilityChanged();
+    settle();
+    EXPECT_TRUE(facade->running());
+    EXPECT_EQ(renderImage(slider), on);
+    renderToPng(window->window(), "dms_settings_main_network_back");
+}
+
 TEST_F(SettingsWindowTest, DeletingAsksFirstAndCancellingChangesNothing)
 {
     makeWindow();
