@@ -846,6 +846,45 @@ again.</translation>
     <message id="Song">
         <source>Song</source>
         <translation>Song</translation>
+    <message id="COM_IDWS_MOIP_SKYPE_SIGNIN_KR_DO">
+        <source>Sign in</source>
+        <translation>Sign in</translation>
+    </message>
+    <message id="New">
+        <source>New</source>
+        <translation>New</translation>
+    </message>
+    <message id="TIDAL Rising">
+        <source>TIDAL Rising</source>
+        <translation>TIDAL Rising</translation>
+    </message>
+    <message id="TIDAL Discovery">
+        <source>TIDAL Discovery</source>
+        <translation>TIDAL Discovery</translation>
+    </message>
+    <message id="Playlists">
+        <source>Playlists</source>
+        <translation>Playlists</translation>
+    </message>
+    <message id="Genres">
+        <source>Genres</source>
+        <translation>Genres</translation>
+    </message>
+    <message id="My Music">
+        <source>My Music</source>
+        <translation>My Music</translation>
+    </message>
+    <message id="Channel">
+        <source>Channel</source>
+        <translation>Channel</translation>
+    </message>
+    <message id="Recent">
+        <source>Recent</source>
+        <translation>Recent</translation>
+    </message>
+    <message id="Favorites">
+        <source>Favorites</source>
+        <translation>Favorites</translation>
     </message>
 </context>
 </TS>

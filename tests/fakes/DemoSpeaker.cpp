@@ -43,6 +43,70 @@ std::string param(const std::string &text, const std::string &name)
 
 std::string cdata(const std::string &text) { return "<![CDATA[" + text + "]]>"; }
 
+// Tidal's six tabs, their sub-menu ids the tab numbers.
+const char *const kTidalMenus[] = {"New", "TIDAL Rising", "TIDAL Discovery", "Playlists", "Genres", "My Music"};
+
+std::string tidalEntry(const std::string &type, const std::string &title, const std::string &id,
+                       const std::string &extra = {})
+{
+    return "<menuitem type=\"" + type + "\"><title>" + escaped(title) + "</title><contentid>" + id +
+           "</contentid>" + extra + "</menuitem>";
+}
+
+std::string tidalTrack(int n, const std::string &title, const std::string &artist)
+{
+    return tidalEntry("1", title, std::to_string(n),
+                      "<artist>" + escaped(artist) + "</artist><mediaid>tidal-" + std::to_string(n) +
+                          "</mediaid><tracklength>215</tracklength>");
+}
+
+std::string tidalList(const std::string &root, const std::string &category, bool isRoot, const std::string &entries,
+                      int count)
+{
+    return cpm("RadioList", "<cpname>Tidal HiFi</cpname><root>" + escaped(root) + "</root><category isroot=\"" +
+                                std::string(isRoot ? "1" : "0") + "\">" + escaped(category) +
+                                "</category><startindex>0</startindex><listcount>" + std::to_string(count) +
+                                "</listcount><totallistcount>" + std::to_string(count) +
+                                "</totallistcount><browsemode>0</browsemode><menulist>" + entries +
+                                "</menulist>");
+}
+
+// The root list of a Tidal tab: three folders to open and two tracks.
+std::string tidalRoot(int menu)
+{
+    const std::string name = kTidalMenus[menu];
+    const std::string entries = tidalEntry("0", name + " Albums", "albums") +
+                                tidalEntry("0", name + " Playlists", "playlists") +
+                                tidalEntry("0", name + " Tracks", "tracks") + tidalTrack(1, "Harbour Lights", "Mara Field") +
+                                tidalTrack(2, "Northern Line", "The Quiet Hours");
+    return tidalList(name, name, true, entries, 5);
+}
+
+// What a Tidal folder holds: albums and playlists (category pages) or tracks (the track table).
+std::string tidalFolder(int menu, const std::string &id)
+{
+    const std::string name = kTidalMenus[menu];
+    std::string entries;
+    int count = 0;
+    if (id == "playlists") {
+        for (const char *title : {"Morning Coffee", "Late Night Jazz", "Road Trip"}) {
+            entries += tidalEntry("7", title, std::string("pl-") + title,
+                                  "<artist>TIDAL</artist><totallistcount>25</totallistcount>");
+            ++count;
+        }
+    } else if (id == "albums") {
+        for (const char *title : {"Blue Hour", "Paper Boats", "Salt and Stone"}) {
+            entries += tidalEntry("4", title, std::string("al-") + title, "<artist>Mara Field</artist>");
+            ++count;
+        }
+    } else {
+        const char *titles[] = {"Harbour Lights", "Northern Line", "Glass Garden", "Low Tide"};
+        for (const char *title : titles)
+            entries += tidalTrack(++count, title, "Mara Field");
+    }
+    return tidalList(name, name + " " + id, false, entries, count);
+}
+
 } // namespace
 
 DemoSpeaker::DemoSpeaker(Options options)
@@ -123,9 +187,38 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
     if (n == "GetSoftwareVersion")
         return {uic("SoftwareVersion", "<version>demo-1.0</version><displayversion>1.0</displayversion>")};
     if (n == "GetCpList")
-        return {cpm("CpList", "<listtotalcount>1</listtotalcount><cplist><cp><cpid>TuneIn</cpid>"
+        return {cpm("CpList", "<listtotalcount>3</listtotalcount><cplist><cp><cpid>TuneIn</cpid>"
                               "<signinstatus>1</signinstatus><cpname>TuneIn</cpname><username></username>"
-                              "</cp></cplist>")};
+                              "</cp><cp><cpid>21</cpid><signinstatus>1</signinstatus><cpname>Tidal HiFi</cpname>"
+                              "<username>demo</username></cp><cp><cpid>22</cpid><signinstatus>0</signinstatus>"
+                              "<cpname>SiriusXM</cpname><username></username></cp></cplist>")};
+    // Tidal, signed in: its sub-menus, each tab's list, and the folders below it.
+    if (n == "SetCpService") {
+        m_service = param(request.text, "cpservice_id");
+        return {};
+    }
+    if (n == "SetSelectRadio") {
+        m_service = "TuneIn";
+        return {};
+    }
+    if (m_service == "21") {
+        if (n == "GetCpSubMenu") {
+            std::string items;
+            for (int i = 0; i < 6; ++i)
+                items += "<submenuitem text=\"" + escaped(kTidalMenus[i]) + "\" id=\"" + std::to_string(i) + "\"/>";
+            return {cpm("SubMenu", "<cpname>Tidal HiFi</cpname><listcount>6</listcount><submenu selected_id=\"" +
+                                       std::to_string(m_tidalMenu) + "\">" + items + "</submenu>")};
+        }
+        if (n == "SetSelectCpSubMenu") {
+            const int menu = std::atoi(param(request.text, "submenuid").c_str());
+            m_tidalMenu = menu >= 0 && menu < 6 ? menu : 0;
+            return {tidalRoot(m_tidalMenu)};
+        }
+        if (n == "GetCurrentRadioList" || n == "GetUpperRadioList")
+            return {tidalRoot(m_tidalMenu)};
+        if (n == "GetSelectRadioList")
+            return {tidalFolder(m_tidalMenu, param(request.text, "contentid"))};
+    }
     if (n == "GetMusicInfo")
         return {uic("MusicInfo", "<playbacktype>idle</playbacktype><title></title><artist></artist>"
                                  "<timelength>00:00:00</timelength><playindex>0</playindex><pause>pause</pause>")};

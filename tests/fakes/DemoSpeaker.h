@@ -2,7 +2,8 @@
 // A whole stand-in speaker on one address: its UPnP side (found by a search for the receiver
 // type of the default settings), its command channel on 55001, answers to the queries a newly
 // connected speaker gets, and a little state (name, volume, mute, input) that its Set commands
-// change. Run it inside the private namespace with its veth pair only (it multicasts).
+// change. It offers TuneIn and Tidal signed in (Tidal with its tabs, lists and folders) and
+// SiriusXM signed out. Run it inside the private namespace with its veth pair only (it multicasts).
 
 #include "fakes/FakeSpeaker.h"
 #include "fakes/FakeUpnpSpeaker.h"
@@ -50,6 +51,8 @@ private:
     int m_volume = 12;
     bool m_mute = false;
     std::string m_function = "wifi";
+    std::string m_service;  // the service last selected ("21" Tidal)
+    int m_tidalMenu = 0;    // Tidal's selected sub-menu
 };
 
 } // namespace qm::test

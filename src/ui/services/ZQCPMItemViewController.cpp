@@ -6,6 +6,7 @@
 #include "model/sources/ZQCPMSource.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "platform/Archive.h"
+#include "platform/Log.h"
 #include "ui/library/ZQControlPanelViewController.h"
 #include "ui/platform/Images.h"
 #include "platform/Resources.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -28,14 +30,38 @@
 
 #include <algorithm>
 
+namespace {
+// The parts a described cell shows follow its name: one description has no centre text, a
+// numbered cell shows its number where the title goes, and an item cell without "Image" in its
+// name has no picture.
+void shapeDescribedCell(const QString &name, ZQCustomImageWithDescriptionsTextCellView *cell)
+{
+    const bool numbered = name.contains(QLatin1String("WithNumber"));
+    if (name.endsWith(QLatin1String("WithDescriptionCell")) && cell->centerTextView())
+        cell->centerTextView()->hide();
+    if (numbered && cell->textView()) {
+        cell->textView()->setFixedWidth(40);
+        cell->textView()->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+    if ((name == kZQItemWithDescriptionCell || name == kZQItemWithNumberAndDescriptionsCell) && cell->imageView())
+        cell->imageView()->hide();
+}
+} // namespace
+
 void registerBrowsingCells()
 {
     static const bool registered = [] {
         for (const QLatin1String name : {kZQItemCell, kZQCategoryCell, kZQCategoryImageCell, kZQItemImageCell})
             registerCellViewNib(name, [] { return new ZQCustomImageTextCellView; });
-        for (const QLatin1String name : {kZQItemImageWithDescriptionCell, kZQCategoryWithDescriptionCell,
-                                         kZQItemWithDescriptionCell, kZQItemWithDescriptionsCell})
-            registerCellViewNib(name, [] { return new ZQCustomImageWithDescriptionsTextCellView; });
+        for (const QLatin1String name :
+             {kZQItemImageWithDescriptionCell, kZQCategoryWithDescriptionCell, kZQItemWithDescriptionCell,
+              kZQItemWithDescriptionsCell, kZQItemImageWithDescriptionsCell, kZQItemWithNumberAndDescriptionsCell,
+              kZQItemImageWithNumberAndDescriptionsCell})
+            registerCellViewNib(name, [name = QString(name)] {
+                auto *cell = new ZQCustomImageWithDescriptionsTextCellView;
+                shapeDescribedCell(name, cell);
+                return cell;
+            });
         return true;
     }();
     Q_UNUSED(registered);
@@ -44,6 +70,7 @@ void registerBrowsingCells()
 ZQCPMItemViewController::ZQCPMItemViewController(const QString &nibName, QObject *parent)
     : ZQItemViewController(parent), m_nibName(nibName.isEmpty() ? QString(kZQContentTableView) : nibName)
 {
+    setClassName(QStringLiteral("ZQCPMItemViewController"));
     registerBrowsingCells();
 }
 
@@ -56,6 +83,16 @@ ZQCPMItemViewController::~ZQCPMItemViewController()
     }
     qDeleteAll(m_cells);
     delete m_menu;
+}
+
+void ZQCPMItemViewController::setNibName(const QString &nibName)
+{
+    if (isViewLoaded()) {
+        qm::log(QStringLiteral("%1: interface file %2 set after the view loaded: ignored")
+                    .arg(className(), nibName));
+        return;
+    }
+    m_nibName = nibName.isEmpty() ? QString(kZQContentTableView) : nibName;
 }
 
 std::shared_ptr<ZQCPMSource> ZQCPMItemViewController::cpmSource()
@@ -323,8 +360,10 @@ std::shared_ptr<qm::ui::TableRowView> ZQCPMItemViewController::tableViewRowViewF
     return rowView;
 }
 
-std::optional<bool> ZQCPMItemViewController::tableViewShouldSelectRow(ZQSectionedTableView *, int)
+std::optional<bool> ZQCPMItemViewController::tableViewShouldSelectRow(ZQSectionedTableView *, int row)
 {
+    if (refusesRow(row))
+        return false;
     m_contentTable->makeSelectedCellsOfClass<ZQCustomImageTextCellView>(
         [](ZQCustomImageTextCellView *cell) { cell->setTextAnimation(false); });
     return true;
@@ -337,7 +376,8 @@ void ZQCPMItemViewController::tableViewSelectionDidChange(ZQSectionedTableView *
 
 QMenu *ZQCPMItemViewController::tableViewMenuForRows(ZQSectionedTableView *table, const QList<int> &rows)
 {
-    if (rows.isEmpty() || table->isGroupRow(rows.first()) || table->isFooterView(rows.first()))
+    if (rows.isEmpty() || table->isGroupRow(rows.first()) || table->isFooterView(rows.first())
+        || refusesRow(rows.first()))
         return nullptr;
     return itemAtTableRow(rows.first()) ? table->menu() : nullptr;
 }

@@ -59,6 +59,9 @@ public:
     ~ZQCPMItemViewController() override;
 
     QString nibName() const { return m_nibName; }
+    // The interface file the view is read from; only before the view loads (later: a log line,
+    // nothing else). A page made by class name gets its file so.
+    void setNibName(const QString &nibName);
     std::shared_ptr<ZQCPMSource> cpmSource();
 
     // ---- set-up
@@ -88,7 +91,16 @@ public:
     std::shared_ptr<qm::ui::TableRowView> tableViewRowViewForRow(ZQSectionedTableView *table, int row) override;
     std::optional<bool> tableViewShouldSelectRow(ZQSectionedTableView *table, int row) override;
     void tableViewSelectionDidChange(ZQSectionedTableView *table) override;
+    // A row the page refuses (refusesRow) offers no menu.
     QMenu *tableViewMenuForRows(ZQSectionedTableView *table, const QList<int> &rows) override;
+    // Rows the page never lets the user select (table rows, the footer included): a click or a
+    // right-click leaves the selection alone, the row offers no menu and a double-click on it does
+    // nothing (the table asks tableViewShouldSelectRow). None by default.
+    virtual bool refusesRow(int row) const
+    {
+        Q_UNUSED(row);
+        return false;
+    }
     void tableViewDidClickTableColumn(ZQSectionedTableView *table, const ZQTableColumn *column) override;
     void sortContentWithTableColumn(const ZQTableColumn *column, bool ascending);
 

@@ -1,6 +1,7 @@
 #include "ui/services/ZQServiceViewController.h"
 
 #include "model/ZQRequestConstants.h"
+#include "model/requests/cpm/ZQCPMSubMenu.h"
 #include "model/content/ZQMusicItem.h"
 #include "model/registry/ZQSpeakersManager.h"
 #include "model/sources/ZQCPMSource.h"
@@ -12,6 +13,8 @@
 #include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/platform/Anchors.h"
 #include "ui/services/ZQBrowsingConstants.h"
+#include "ui/services/ZQSignInStandInView.h"
+#include "ui/shell/ZQCPMStackedViewController.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQToastPopup.h"
 
@@ -150,6 +153,18 @@ std::shared_ptr<ZQCPMSource> ZQCPMServiceViewController::cpmSource()
     return std::dynamic_pointer_cast<ZQCPMSource>(source());
 }
 
+void ZQCPMServiceViewController::setSource(const std::shared_ptr<ZQSource> &source)
+{
+    ZQServiceViewController::setSource(source);
+    if (!source || m_sourceSet)
+        return;
+    m_sourceSet = true;
+    // The view load's sub-menu request, which had no source to go through then.
+    if (asksSubMenusAtLoad())
+        if (auto cpm = cpmSource())
+            cpm->cpSubMenu();
+}
+
 QList<ZQCPMServiceViewController::Page> ZQCPMServiceViewController::viewControllers()
 {
     if (!m_stacksMade) {
@@ -158,6 +173,8 @@ QList<ZQCPMServiceViewController::Page> ZQCPMServiceViewController::viewControll
         for (const Page &page : m_viewControllers)
             if (page) {
                 page->setParentViewController(this);
+                if (auto *stack = dynamic_cast<ZQCPMStackedViewController *>(page.get()))
+                    stack->setClassRegistry(&m_classes);
                 page->loadViewIfNeeded();
             }
     }
@@ -186,6 +203,8 @@ ZQShellComponent *ZQCPMServiceViewController::registerSpeakerController()
 {
     if (!m_registerSpeakerController && !registerSpeakerControllerClass().isEmpty()) {
         m_registerSpeakerController = createShellComponent(m_classes, registerSpeakerControllerClass());
+        if (!m_registerSpeakerController)
+            m_registerSpeakerController = std::make_unique<ZQSignInStandInController>(registerSpeakerControllerClass());
         if (m_registerSpeakerController) {
             if (QWidget *screen = m_registerSpeakerController->view(); screen && view())
                 screen->setGeometry(view()->rect());
@@ -257,14 +276,22 @@ void ZQCPMServiceViewController::reloadPresetsError(const qm::Notification &noti
     showErrorMessage(notification);
 }
 
-qint64 ZQCPMServiceViewController::listNumber()
+qint64 ZQCPMServiceViewController::rootTabNumber()
 {
-    if (tracksSelectedSubmenu()) {
-        auto cpm = cpmSource();
-        return cpm ? qint64(cpm->selectedSubmenuIndex()) : 0;
-    }
     auto browsing = std::dynamic_pointer_cast<ZQBrowsingCPMSource>(source());
     return browsing ? browsing->rootElement() : 0;
+}
+
+qint64 ZQCPMServiceViewController::listNumber(const qm::Notification &notification)
+{
+    if (tracksSelectedSubmenu()) {
+        const auto selected = selectedSpeaker();
+        if (selected && notification.object.get() == identityOf(selected)) {
+            auto cpm = cpmSource();
+            return cpm ? qint64(cpm->selectedSubmenuIndex()) : 0;
+        }
+    }
+    return rootTabNumber();
 }
 
 ZQCPMServiceViewController::Page ZQCPMServiceViewController::stackAt(int index)
@@ -291,8 +318,10 @@ void ZQCPMServiceViewController::reloadContent(const qm::Notification &notificat
         return;
     m_errorRetried = false;
     ZQLoaderView::removeLoaderFromView(view());
-    const int index = tabIndexForListNumber(listNumber());
+    const int index = tabIndexForListNumber(listNumber(notification));
     selectTab(index);
+    qm::log(QStringLiteral("controller value is %1")
+                .arg(selectedViewController() ? selectedViewController()->className() : QStringLiteral("(null)")));
     if (auto *receiving = dynamic_cast<ZQPageListReceiving *>(selectedViewController()))
         receiving->didReceiveMusicList(m_subscribedSpeaker ? m_subscribedSpeaker : selectedSpeaker());
     QPointer<QWidget> rootView = view();
@@ -305,10 +334,11 @@ void ZQCPMServiceViewController::reloadContent(const qm::Notification &notificat
 void ZQCPMServiceViewController::reloadContentError(const qm::Notification &notification)
 {
     ZQLoaderView::removeLoaderFromView(view());
-    const int index = tabIndexForListNumber(listNumber());
+    const qint64 number = rootTabNumber();
+    const int index = tabIndexForListNumber(number);
     selectTab(index);
     // One re-request per failure run: a second error before a list or a user action only toasts.
-    if (index == errorRefreshTab() && !m_errorRetried) {
+    if (refreshesAfterError(number, index) && !m_errorRetried) {
         m_errorRetried = true;
         if (auto *updating = dynamic_cast<ZQPageSpeakerUpdating *>(selectedViewController()))
             updating->updateContentFromSpeaker(selectedSpeaker());
@@ -356,14 +386,47 @@ void ZQCPMServiceViewController::update()
             focusResponderOf(selectedViewController());
             return;
         }
-        cpm->getCurrentRadioListFromIndex(0, 40);
+        requestFirstList();
         ZQLoaderView::showLoaderOnView(view());
         return;
     }
-    if (ZQShellComponent *screen = registerSpeakerController(); screen && screen->view() && view()) {
+    ZQShellComponent *screen = registerSpeakerController();
+    if (auto *cover = dynamic_cast<ZQSignInStandInController *>(screen))
+        cover->standInView()->setSource(source());
+    if (screen && screen->view() && view()) {
         qm::ui::fill(view(), screen->view());
+        screen->view()->show();
         screen->view()->raise();
     }
+}
+
+void ZQCPMServiceViewController::requestFirstList()
+{
+    if (auto cpm = cpmSource())
+        cpm->getCurrentRadioListFromIndex(0, 40);
+}
+
+void ZQCPMServiceViewController::selectSubMenuWhenListed(quint64 index)
+{
+    auto cpm = cpmSource();
+    if (!cpm)
+        return;
+    if (!cpm->submenus().isEmpty()) {
+        cpm->setSelectCpSubMenuWithIndex(index, 0, 40);
+        return;
+    }
+    if (m_subMenuWait.isActive())
+        return;
+    QPointer<ZQCPMServiceViewController> self(this);
+    m_subMenuWait = qm::NotificationCenter::defaultCenter().addObserver(
+        ZQCPMSubMenu::notificationKeyForSourceName(cpm->name(), false), nullptr, &qm::mainQueue(),
+        [self, index](const qm::Notification &notification) {
+            if (!self || !self->concernsRoot(notification))
+                return;
+            self->m_subMenuWait.reset();
+            if (auto source = self->cpmSource())
+                source->setSelectCpSubMenuWithIndex(index, 0, 40);
+        });
 }
 
 void ZQCPMServiceViewController::didSavePreset(const qm::Notification &)
@@ -389,7 +452,7 @@ void ZQCPMServiceViewController::tabBarController(ZQTabBarController *controller
     }
     ZQItemViewController *page = pageForView(viewControllers(), selected);
     setSelectedViewController(page);
-    if (auto *selecting = dynamic_cast<ZQPageSelecting *>(page))
+    if (auto *selecting = dynamic_cast<ZQPageSelecting *>(page); selecting && selectsStackOnTabChange())
         selecting->didSelectItemViewController();
     ZQLoaderView::showLoaderOnView(view());
     focusResponderOf(page);

@@ -11,7 +11,22 @@
 //
 // ZQCPMServiceViewController is the skeleton every outside-service root follows; a root fills in
 // its hooks (tabs, notifications, list-to-tab and tab-to-sub-menu rules, presets tab, clock mode,
-// sign-in screen) and overrides the steps in which it differs.
+// sign-in screen, first request) and overrides the steps in which it differs. What the hooks
+// settle for every root:
+// - List number: a list notification names the tab by the source's root-tab number
+//   (rootElement); a root that tracks its sub-menus (tracksSelectedSubmenu) takes the source's
+//   selectedSubmenuIndex instead, but only when the notification's speaker is the selected one.
+//   An error notification always goes by the root-tab number.
+// - Sub-menus at load: the view loads before the source is set, so a root whose view load asks
+//   for the sub-menus (asksSubMenusAtLoad) sends "CPMGetCpSubMenu" when its source is first set.
+// - First request (requestFirstList, in update): the first 40 items of the current list, or for a
+//   root that opens on a sub-menu, selectSubMenuWhenListed: when the source holds no sub-menus
+//   yet, the selection waits once for the source's sub-menu answer (ZQCPMSubMenu's notification).
+// - Sign-in gate: the class the root names (registerSpeakerControllerClass) is made by name; until
+//   it is registered, ZQSignInStandInController covers the root (the service's name and a Sign in
+//   button that opens the services menu's sign-in window) and a log line names the class.
+// - Tab stacks made by makeTabStacks get the root as parent and, when they are content-provider
+//   stacks, the root's class registry, before their views load.
 // Main thread only.
 
 #include "platform/NotificationCenter.h"
@@ -159,8 +174,21 @@ public:
     virtual QString clockBrowseMode() const { return QStringLiteral("1"); }
     // List number (root-tab number, or the selected sub-menu) to tab index: n - 1 when n > 1.
     virtual int tabIndexForListNumber(qint64 number) const { return int(number > 1 ? number - 1 : number); }
-    // Whether the list number is the source's selected sub-menu rather than its root-tab number.
+    // Whether a list from the selected speaker is numbered by the source's selected sub-menu
+    // rather than its root-tab number.
     virtual bool tracksSelectedSubmenu() const { return false; }
+    // Whether the root asks for the sub-menus when its view loads (sent at the first setSource).
+    virtual bool asksSubMenusAtLoad() const { return false; }
+    // Whether a tab change lets the stack send its own request (didSelectItemViewController).
+    virtual bool selectsStackOnTabChange() const { return true; }
+    // Whether a list error for root-tab number `number` (whose tab is `tab`, -1 for none) makes
+    // the stack then shown re-request (once per failure run): by default when the tab is
+    // errorRefreshTab().
+    virtual bool refreshesAfterError(qint64 number, int tab) const
+    {
+        Q_UNUSED(number);
+        return tab == errorRefreshTab();
+    }
     // The sub-menu a tab selects (step 17), or -1 for none: tabs below 4, i + 1 when i > 1.
     virtual qint64 subMenuForTab(int tab) const { return tab < 4 ? (tab > 1 ? tab + 1 : tab) : -1; }
     // The tab the preset answers refresh; -1 for none.
@@ -171,6 +199,7 @@ public:
     virtual QString registerSpeakerControllerClass() const { return {}; }
 
     // ---- the skeleton's steps
+    void setSource(const std::shared_ptr<ZQSource> &source) override;
     QList<Page> viewControllers();
     ZQShellComponent *registerSpeakerController();
     void subscribeNotifications() override;
@@ -186,6 +215,13 @@ public:
     void serviceDidLoad() override;
     // The sign-in gate.
     virtual void update();
+    // The request of a signed-in opening with no tab (or the first) selected: the first 40 items
+    // of the current list.
+    virtual void requestFirstList();
+    // Selects sub-menu `index` from 0 with 40 items; with no sub-menus in the source yet, once the
+    // source's sub-menu answer has come (one wait at a time).
+    void selectSubMenuWhenListed(quint64 index);
+    bool isWaitingForSubMenus() const { return m_subMenuWait.isActive(); }
     virtual void didSavePreset(const qm::Notification &notification);
     virtual void didSavePresetError(const qm::Notification &notification);
     void tabBarController(ZQTabBarController *controller, QWidget *selected) override;
@@ -206,8 +242,10 @@ protected:
     // Whether a notification concerns this root: from the speaker subscribed with, or with none
     // selected then, from the source's own speaker.
     bool concernsRoot(const qm::Notification &notification);
-    // The root-tab number or selected sub-menu of the source's last list.
-    qint64 listNumber();
+    // The number that places the list of `notification` (see the list number above).
+    qint64 listNumber(const qm::Notification &notification);
+    // The source's root-tab number.
+    qint64 rootTabNumber();
     // Selects the tab and records it; the stack shown then.
     Page selectTab(int index);
     void focusResponderOf(ZQItemViewController *page);
@@ -220,6 +258,8 @@ private:
     bool m_stacksMade = false;
     std::unique_ptr<ZQShellComponent> m_registerSpeakerController;
     std::shared_ptr<ZQSpeaker> m_subscribedSpeaker;
+    qm::ObserverToken m_subMenuWait;
+    bool m_sourceSet = false;
 };
 
 using ZQServiceViewControllers = QList<std::shared_ptr<ZQServiceViewController>>;

@@ -23,6 +23,7 @@ QFont listFont()
 ZQTuneInBaseItemViewController::ZQTuneInBaseItemViewController(const QString &nibName, QObject *parent)
     : ZQCPMItemViewController(nibName, parent)
 {
+    setClassName(QStringLiteral("ZQTuneInBaseItemViewController"));
 }
 
 void ZQTuneInBaseItemViewController::loadViewConnections()

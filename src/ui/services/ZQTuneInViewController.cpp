@@ -325,7 +325,7 @@ void ZQTuneInViewController::reloadContent(const qm::Notification &notification)
         return;
     m_errorRetried = false;
     ZQLoaderView::removeLoaderFromView(view());
-    const int index = tabIndexForListNumber(listNumber());
+    const int index = tabIndexForListNumber(listNumber(notification));
     selectTab(index);
     if (index == 1 || index == 2) {
         if (auto *receiving = dynamic_cast<ZQPageListReceiving *>(selectedViewController()))

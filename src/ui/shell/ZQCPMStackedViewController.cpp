@@ -3,6 +3,7 @@
 #include "model/content/ZQMusicItem.h"
 #include "model/sources/ZQCPMSource.h"
 #include "platform/Dispatch.h"
+#include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "ui/widgets/ZQLoaderView.h"
 
@@ -48,6 +49,28 @@ void ZQCPMStackedViewController::loadViewConnections()
         m_browserList->setDelegate(this);
         pushItemViewController(m_browserList);
     }
+}
+
+const ZQShellClassRegistry &ZQCPMStackedViewController::classRegistry() const
+{
+    return m_classes ? *m_classes : sharedShellClassRegistry();
+}
+
+std::shared_ptr<ZQCPMItemViewController> ZQCPMStackedViewController::pageNamed(const QString &className,
+                                                                             const QString &nibName,
+                                                                             const PageFactory &standIn)
+{
+    std::unique_ptr<ZQShellComponent> made = createShellComponent(classRegistry(), className);
+    if (auto *page = dynamic_cast<ZQCPMItemViewController *>(made.get())) {
+        made.release();
+        std::shared_ptr<ZQCPMItemViewController> shared(page);
+        shared->setNibName(nibName);
+        return shared;
+    }
+    auto page = standIn ? standIn() : nullptr;
+    qm::log(QStringLiteral("%1: page class %2 is not registered: %3 stands in")
+                .arg(this->className(), className, page ? page->className() : QStringLiteral("nothing")));
+    return page;
 }
 
 std::shared_ptr<ZQCPMItemViewController> ZQCPMStackedViewController::itemSubListWithCategoryName(const QString &name)

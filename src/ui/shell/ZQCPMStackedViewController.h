@@ -15,13 +15,25 @@
 //
 // A list that arrives while a Wisp favourites, history or my-stations page or the SiriusXM recent
 // page is on top returns to browserList 2 s later (a delayed block on the main queue, timed by the
-// platform clock); a newer list before then cancels that return.
+// platform clock); a newer list before then cancels that return. These rules and Pandora's back
+// compare class names, so every page and stack sets its own (setClassName in its constructor; the
+// registry sets it for the classes it makes).
+//
+// Pages of other parts of the browser (track tables, presets grids, playlists and create-station
+// pages) are made by class name with pageNamed: a registered class comes from the shell's
+// registry with the interface file given (ZQCPMItemViewController::setNibName, before its view
+// loads); until it is registered the stack shows the stand-in it names (the service's base list
+// page) and logs the missing class. The registry is the one the root was made from
+// (setClassRegistry), else the process's.
 // Main thread only.
 
 #include "ui/services/ZQCPMItemViewController.h"
 #include "ui/services/ZQStackedViewController.h"
+#include "ui/shell/ZQShellComponents.h"
 
 #include <QSet>
+
+#include <functional>
 
 class ZQCPMSource;
 
@@ -58,6 +70,16 @@ public:
     QString title() const { return m_title; }
     void setTitle(const QString &title);
 
+    using PageFactory = std::function<std::shared_ptr<ZQCPMItemViewController>()>;
+    // A new page of the class registered as `className`, its interface file `nibName`; a class
+    // that is not registered (or is no list page) gives `standIn()` and a log line. Null only when
+    // neither gives a page.
+    std::shared_ptr<ZQCPMItemViewController> pageNamed(const QString &className, const QString &nibName,
+                                                       const PageFactory &standIn);
+    // Not owned; it outlives the stack. Null: the process's registry.
+    void setClassRegistry(const ZQShellClassRegistry *registry) { m_classes = registry; }
+    const ZQShellClassRegistry &classRegistry() const;
+
     // The delegate's page for a list named `name`, made the stack's: delegate and back title set.
     std::shared_ptr<ZQCPMItemViewController> itemSubListWithCategoryName(const QString &name);
     void showSubControllerWithItem(ZQItemViewController *sender, const std::shared_ptr<ZQMusicItem> &item) override;
@@ -82,6 +104,7 @@ private:
 
     std::shared_ptr<ZQCPMItemViewController> m_browserList;
     ZQCPMStackeViewControllerProtocol *m_delegate = nullptr;
+    const ZQShellClassRegistry *m_classes = nullptr;
     QString m_title;
     quint64 m_listGeneration = 0;
 };

@@ -15,6 +15,8 @@
 #include "ui/player/ZQPlayersManager.h"
 
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
+#include "ui/services/ZQSiriusXMViewController.h"
+#include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
 #include "ui/library/ZQMyMacViewController.h"
@@ -47,6 +49,11 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<QJDMSSettingsWindowComponent>(QString::fromLatin1(ZQShellClassNames::kDMSSettingsWindow));
     // Service roots, made by their source's rootControllerClass.
     registry.add<ZQTuneInViewController>(QStringLiteral("ZQTuneInViewController"));
+    // A root made from this table makes its pages and sign-in screen from it too.
+    registry.add(QStringLiteral("ZQTidalViewController"),
+                 [&registry] { return std::make_unique<ZQTidalViewController>(&registry); });
+    registry.add(QStringLiteral("ZQSiriusXMViewController"),
+                 [&registry] { return std::make_unique<ZQSiriusXMViewController>(&registry); });
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));

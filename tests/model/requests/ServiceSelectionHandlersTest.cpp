@@ -39,11 +39,11 @@ TEST_F(ServiceSelectionHandlers, SubMenuStoresTheTabsAndReplacesThem)
     ASSERT_TRUE(amazon);
     qm::test::NotificationRecorder recorder({kCPMAmazonSubMenuNotification});
     runAnswer(cpmAnswer("SubMenu", "ok",
-                        "<cpname>Amazon</cpname><listcount>2000000000</listcount><submenu selected_id=\"2\">"
+                        "<cpname>Amazon</cpname><listcount>2000000000</listcount><submenu selected_id=\"x\">"
                         "<submenuitem text=\"Home\" id=\"h\"/><submenuitem text=\"Prime\" id=\"p\"/>"
                         "<submenuitem id=\"x\"/></submenu>"),
               speaker);
-    EXPECT_EQ(amazon->selectedSubmenuIndex(), 2u);
+    EXPECT_EQ(amazon->selectedSubmenuIndex(), 2u) << "the position of the entry whose id is selected";
     ASSERT_EQ(amazon->submenus().size(), 3);
     EXPECT_EQ(amazon->submenus()[0]->name(), "Home");
     EXPECT_EQ(amazon->submenus()[1]->identifier(), "p");
@@ -57,6 +57,30 @@ TEST_F(ServiceSelectionHandlers, SubMenuStoresTheTabsAndReplacesThem)
     EXPECT_EQ(amazon->submenus()[0]->name(), "Only");
     EXPECT_EQ(amazon->selectedSubmenuIndex(), 2u); // no selected_id: unchanged
     EXPECT_EQ(recorder.count(), 2);
+}
+
+TEST_F(ServiceSelectionHandlers, SubMenuSelectionNamesAnEntryById)
+{
+    const auto amazon = source(ZQSourceIDAmazon);
+    ASSERT_TRUE(amazon);
+    struct Case
+    {
+        const char *selectedId;
+        quint64 before;
+        quint64 after;
+    };
+    // The speaker's own shape: entries "h" and "x"; "2" is an id no entry has.
+    for (const Case &c : {Case{"x", 0, 1}, Case{"h", 1, 0}, Case{"2", 1, 1}, Case{"1", 0, 0}}) {
+        amazon->setSelectedSubmenuIndex(c.before);
+        runAnswer(cpmAnswer("SubMenu", "ok",
+                            QStringLiteral("<cpname>Amazon</cpname><listcount>99999999</listcount>"
+                                           "<submenu selected_id=\"%1\"><submenuitem text=\"Home\" id=\"h\"/>"
+                                           "<submenuitem id=\"x\"/></submenu>")
+                                .arg(QLatin1String(c.selectedId))),
+                  speaker);
+        EXPECT_EQ(amazon->selectedSubmenuIndex(), c.after) << c.selectedId;
+        EXPECT_EQ(amazon->submenus().size(), 2) << c.selectedId;
+    }
 }
 
 TEST_F(ServiceSelectionHandlers, SubMenuNamesKeepTheServiceNameAsReceived)

@@ -43,6 +43,83 @@ inline std::string tuneInListAnswer(int start, int count, int total, const QStri
                              .arg(entries));
 }
 
+// One entry of a service list as the speaker sends it ("menuitem"), `extra` its further elements.
+inline QString menuEntry(const QString &type, const QString &title, const QString &contentId,
+                         const QString &extra = QString())
+{
+    return QStringLiteral("<menuitem type=\"%1\"><title>%2</title><contentid>%3</contentid>%4</menuitem>")
+        .arg(type, title, contentId, extra);
+}
+
+// A service's list answer ("RadioList", or "QueryList" for a search) in the shape of
+// radiolist-tidalhifi.xml: `entries` (menuEntry texts) as `count` items from `start` of `total`
+// (the count when negative) under root `root`.
+inline std::string serviceListAnswer(const QString &cpname, const QString &root, const QString &category, bool isRoot,
+                                     const QString &entries, int count, int start = 0, int total = -1,
+                                     const QString &method = QStringLiteral("RadioList"))
+{
+    return cpmAnswerText(method,
+                         QStringLiteral("<cpname>%1</cpname><root>%2</root><category isroot=\"%3\">%4</category>"
+                                        "<startindex>%5</startindex><listcount>%6</listcount>"
+                                        "<totallistcount>%7</totallistcount><browsemode>0</browsemode>"
+                                        "<menulist>%8</menulist>")
+                             .arg(cpname, root, isRoot ? QStringLiteral("1") : QStringLiteral("0"), category)
+                             .arg(start)
+                             .arg(count)
+                             .arg(total < 0 ? count : total)
+                             .arg(entries));
+}
+
+// A refused list answer (radiolist-failed.xml's shape) under root `root`.
+inline std::string serviceListErrorAnswer(const QString &cpname, const QString &root, const QString &message,
+                                          const QString &method = QStringLiteral("RadioList"))
+{
+    return cpmAnswerText(method,
+                         QStringLiteral("<cpname>%1</cpname><root>%2</root><errmessage>%3</errmessage><errcode>5</errcode>")
+                             .arg(cpname, root, message),
+                         QStringLiteral("ng"));
+}
+
+// A service's sub-menus (submenu.xml's shape): entries `names` with ids `ids`, `selectedId` selected.
+inline std::string subMenuAnswer(const QString &cpname, const QStringList &names, const QStringList &ids,
+                                 const QString &selectedId = QString())
+{
+    QString items;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        items += QStringLiteral("<submenuitem text=\"%1\" id=\"%2\"/>").arg(names.at(i), ids.value(i));
+    const QString selected = selectedId.isNull() ? QString() : QStringLiteral(" selected_id=\"%1\"").arg(selectedId);
+    return cpmAnswerText(QStringLiteral("SubMenu"), QStringLiteral("<cpname>%1</cpname><listcount>%2</listcount>"
+                                                                   "<submenu%3>%4</submenu>")
+                                                        .arg(cpname)
+                                                        .arg(names.size())
+                                                        .arg(selected, items));
+}
+
+// The speaker signed out of a service (signoutstatus.xml's shape).
+inline std::string signOutAnswer(const QString &cpname)
+{
+    return cpmAnswerText(QStringLiteral("SignOutStatus"),
+                         QStringLiteral("<cpname>%1</cpname><signoutstatus>1</signoutstatus>").arg(cpname));
+}
+
+// The speaker's services and their sign-in states (cplist.xml's shape): (id, name, signed in).
+struct CpListEntry
+{
+    QString id;
+    QString name;
+    bool signedIn;
+};
+inline std::string cpListAnswer(const QList<CpListEntry> &entries)
+{
+    QString cps;
+    for (const CpListEntry &e : entries)
+        cps += QStringLiteral("<cp><cpid>%1</cpid><signinstatus>%2</signinstatus><cpname>%3</cpname>"
+                              "<username></username></cp>")
+                   .arg(e.id, e.signedIn ? QStringLiteral("1") : QStringLiteral("0"), e.name);
+    return cpmAnswerText(QStringLiteral("CpList"),
+                         QStringLiteral("<listtotalcount>%1</listtotalcount><cplist>%2</cplist>").arg(entries.size()).arg(cps));
+}
+
 inline std::shared_ptr<ZQMusicItem> serviceItem(const QString &title, const QString &type,
                                                 const QString &cpname = QStringLiteral("TuneIn"))
 {

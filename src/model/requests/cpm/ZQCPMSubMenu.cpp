@@ -33,10 +33,10 @@ void ZQCPMSubMenu::positiveResponseWithMethodName(const QString &, const qm::Xml
     const qm::XmlElement response = ZQNowPlaying::response(document);
     const QString name = response.childText(kCpnameTagName);
     const qm::XmlElement submenu = response.firstChild(kSubMenuTagName);
-    std::optional<quint64> selected;
+    std::optional<QString> selectedId;
     for (const qm::XmlAttribute &attribute : submenu.attributes())
         if (attribute.name == kSubMenuSelectedIDAttributeName)
-            selected = static_cast<quint64>(std::max(0, qm::intValue(attribute.value)));
+            selectedId = attribute.value;
     const QList<qm::XmlElement> items = submenu.children(kSubMenuItemTagName);
     ZQCPMSource::SubMenus menus;
     // The announced count only sizes the list: never more than the items present.
@@ -44,6 +44,18 @@ void ZQCPMSubMenu::positiveResponseWithMethodName(const QString &, const qm::Xml
     for (const qm::XmlElement &item : items)
         menus.append(ZQCPMSourceSubMenu::subMenuWithName(item.attribute(kSubMenuItemTextAttributeName),
                                                          item.attribute(kSubMenuItemIDAttributeName)));
+    // "selected_id" names an entry by its id; the source keeps positions (what a tab selects).
+    std::optional<quint64> selected;
+    if (selectedId) {
+        for (qsizetype i = 0; i < menus.size(); ++i)
+            if (menus.at(i)->identifier() == *selectedId) {
+                selected = quint64(i);
+                break;
+            }
+        if (!selected)
+            qm::log(QStringLiteral("Sub-menu answer of %1 selects \"%2\", which no entry has: selection kept")
+                        .arg(name, *selectedId));
+    }
     if (const auto owner = ZQNowPlaying::speakerOf(speaker)) {
         applyOnMainQueue([owner, name, selected, menus] {
             const auto source = ZQSourceLookup::serviceNamed(*owner, name);

@@ -612,8 +612,9 @@ void ZQSectionedTableView::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     const int row = rowAtPoint(event->position().toPoint());
     m_clickedRow = row;
-    // A header row cannot be selected, so the selection is some other row's: leave it alone.
-    if (row >= 0 && isGroupRow(row))
+    // A header row, or a row the page refuses, cannot be selected, so the selection is some other
+    // row's: leave it alone.
+    if (row >= 0 && (isGroupRow(row) || !m_delegateProxy->tableViewShouldSelectRow(row)))
         return;
     if (m_doubleAction)
         m_doubleAction(this);

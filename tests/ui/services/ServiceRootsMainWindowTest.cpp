@@ -1,0 +1,106 @@
+// The service browsers as a user reaches them: the real main window with the application's class
+// table (its source list, source menu and service roots), a click on a service in the source list
+// selects it on the speaker and shows its root in the browser area.
+
+#include "ui/services/ServiceFixtures.h"
+
+#include "model/speaker/ZQSpeakerSource.h"
+#include "support/ui/RenderToPng.h"
+#include "ui/services/ZQSiriusXMViewController.h"
+#include "ui/services/ZQTidalViewController.h"
+#include "ui/shell/ZQMainWindowController.h"
+#include "ui/shell/ZQSourceListViewController.h"
+#include "ui/shell/ZQSourceMenuViewController.h"
+#include "ui/widgets/ZQWindow.h"
+
+namespace {
+
+using qm::test::pumpMainQueue;
+using qm::test::pumpUntil;
+
+class ServiceRootsMainWindowTest : public qm::test::ServiceSpeakerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServiceSpeakerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The panes this test does not look at record; the rest is the application's table.
+        for (const char *name : {ZQShellClassNames::kThisMacQueue, ZQShellClassNames::kServiceQueue,
+                                 ZQShellClassNames::kGroupVolume, ZQShellClassNames::kSpeakerBar,
+                                 ZQShellClassNames::kGlobalSearch}) {
+            const QString className = QString::fromLatin1(name);
+            registry.add(className, [className] { return std::make_unique<qm::test::RecordingPane>(className); });
+        }
+        registry.add(QString::fromLatin1(ZQShellClassNames::kOtherMusicSources), [] {
+            return std::make_unique<qm::test::RecordingOtherSources>(QStringLiteral("ZQOtherMusicSourcesController"));
+        });
+        registerShellClasses(registry);
+        serviceSourceOf(speaker, ZQSourceIDTidalHiFi)->setSignedIn(true);
+        serviceSourceOf(speaker, ZQSourceIDSiriusXM)->setSignedIn(false);
+        speaker->setConnectionSource(ZQSpeakerSourceFactory::sourceFromString(QStringLiteral("wifi")));
+        controller = std::make_unique<ZQMainWindowController>(manager, &players, registry);
+        window = make<ZQWindow>();
+        window->setWindowTitle(QStringLiteral("Quillmesh"));
+        window->resize(1200, 760);
+        window->customize();
+        controller->setWindow(window);
+        ASSERT_TRUE(showAndWait(window));
+        pumpMainQueue();
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        ServiceSpeakerTest::TearDown();
+    }
+    int rowOf(const ZQSourceListViewController &list, const QString &identifier) const
+    {
+        const auto &rows = list.sourceArray();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].source && rows[i].source->identifier() == identifier)
+                return i;
+        return -1;
+    }
+
+    ZQShellClassRegistry registry;
+    qm::test::RecordingPlayersManager players;
+    std::unique_ptr<ZQMainWindowController> controller;
+    ZQWindow *window = nullptr;
+};
+
+TEST_F(ServiceRootsMainWindowTest, AClickOnTidalOrSiriusXMOpensItsBrowser)
+{
+    auto *list = dynamic_cast<ZQSourceListViewController *>(controller->sourceListViewController());
+    auto *menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_GE(rowOf(*list, ZQSourceIDTidalHiFi), 0) << "signed in: listed at once";
+    EXPECT_EQ(rowOf(*list, ZQSourceIDSiriusXM), -1) << "signed out: under More";
+    list->columnChangeSelected(list->moreRowNum());
+    pumpMainQueue();
+
+    struct Case
+    {
+        QString id;
+        QString root;
+        int sent;
+    };
+    for (const Case &c : {Case{ZQSourceIDTidalHiFi, "ZQTidalViewController", 1},
+                          Case{ZQSourceIDSiriusXM, "ZQSiriusXMViewController", 2}}) {
+        SCOPED_TRACE(c.id.toStdString());
+        const int row = rowOf(*list, c.id);
+        ASSERT_GE(row, 0);
+        list->columnChangeSelected(row);
+        ASSERT_TRUE(waitSent(fake(), "SetCpService", c.sent));
+        EXPECT_EQ(sent(fake(), "SetCpService").last().values, QStringList{c.id});
+        ASSERT_TRUE(pumpUntil([&] { return menu->activeSourceController() && menu->activeSourceController()->className() == c.root; }));
+        QWidget *rootView = menu->activeSourceController()->view();
+        EXPECT_EQ(rootView->parentWidget(), menu->view());
+        EXPECT_TRUE(rootView->isVisible());
+    }
+    processEvents();
+    qm::test::renderToPng(window, QStringLiteral("main_window_siriusxm_signed_out"));
+}
+
+} // namespace
