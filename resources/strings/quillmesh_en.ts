@@ -846,6 +846,7 @@ again.</translation>
     <message id="Song">
         <source>Song</source>
         <translation>Song</translation>
+    </message>
     <message id="COM_IDWS_MOIP_SKYPE_SIGNIN_KR_DO">
         <source>Sign in</source>
         <translation>Sign in</translation>
