@@ -10,6 +10,7 @@
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
+#include "ui/platform/Anchors.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQSearchField.h"
@@ -250,7 +251,8 @@ void ZQSpeakerBarController::showWindowController(ZQSpeakerListDialogController 
     dialog->setDelegate(this);
     dialog->update();
     QWidget *window = dialog->window();
-    window->move(moreFrame.x() + kPopupXOffset, moreFrame.y() + kPopupYOffset);
+    const QRectF more = qm::ui::BottomLeft::screen().fromQt(QRectF(moreFrame));
+    qm::ui::setWindowOrigin(window, {more.x() + kPopupXOffset, more.y() + kPopupYOffset});
     if (auto *own = qobject_cast<ZQWindow *>(window))
         own->runModal();
     else
