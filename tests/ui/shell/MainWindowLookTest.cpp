@@ -21,6 +21,7 @@
 #include "ui/speakers/ZQCustomSpeakerButton.h"
 #include "ui/widgets/ZQCustomImageTextCellView.h"
 #include "ui/widgets/ZQScrollingTextView.h"
+#include "ui/widgets/ZQTabBarItem.h"
 #include "ui/widgets/ZQWindow.h"
 #include "ui/widgets/tables/ZQMusicItemsTableHeaderView.h"
 #include "ui/widgets/tables/ZQSectionedTableView.h"
@@ -308,6 +309,13 @@ TEST_F(MainWindowLookTest, PanesPopoverHeadersAndTextsAtTheDefaultSizeAndHalfAsL
         shot = qm::test::renderImage(window);
         qm::test::renderToPng(window, name("songs"));
         expectBrowserFillsItsPane(shot, "Songs");
+        // The library's tab strip carries the Songs tab, its title drawn.
+        const ZQTabBarItem *songsTab = nullptr;
+        for (const ZQTabBarItem *tab : controller().browserView()->findChildren<ZQTabBarItem *>())
+            if (tab->isVisible() && tab->mTitle() == QStringLiteral("Songs"))
+                songsTab = tab;
+        ASSERT_TRUE(songsTab) << "no Songs tab";
+        EXPECT_GE(mainLookFirstTextColumn(shot, mainLookFrameIn(songsTab, window)), 0) << "the Songs tab's title is not drawn";
         EXPECT_EQ(mainLookCutTexts(window), QStringList()) << "Songs";
         // Each text column's title starts within 2 points of its texts.
         QHeaderView *header = table->horizontalHeader();
