@@ -659,6 +659,9 @@ QWidget *ZQDMSBaseSongsViewController::cellForColumn(const QString &identifier)
         cell = new ZQAlbumArtCell;
     } else {
         ZQCustomImageTextCellView *text = makeTextCell();
+        // The pictures have a column of their own: the texts start where their titles do.
+        if (QLabel *picture = text->imageView())
+            picture->hide();
         // Selected rows are filled with the list blue: their texts stay readable in white.
         text->setHoverTextColor(Qt::white);
         cell = text;

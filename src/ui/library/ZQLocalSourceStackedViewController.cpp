@@ -3,12 +3,27 @@
 #include "model/sources/ZQLocalSourceLink.h"
 #include "ui/widgets/ZQToastPopup.h"
 
+#include <QWidget>
+
 ZQLocalSourceStackedViewController::ZQLocalSourceStackedViewController(QObject *parent)
     : ZQStackedViewController(parent)
 {
 }
 
 ZQLocalSourceStackedViewController::~ZQLocalSourceStackedViewController() = default;
+
+void ZQLocalSourceStackedViewController::setTitle(const QString &title)
+{
+    m_title = title;
+    if (view())
+        view()->setWindowTitle(title);
+}
+
+void ZQLocalSourceStackedViewController::loadView()
+{
+    ZQStackedViewController::loadView();
+    view()->setWindowTitle(m_title);
+}
 
 std::shared_ptr<ZQSource> ZQLocalSourceStackedViewController::source()
 {

@@ -22,7 +22,9 @@ public:
     ZQControlPanelViewController *controlPanelView() { return controlPanelViewController(); }
 
 protected:
-    void setTitle(const QString &title) { m_title = title; }
+    // The title is the view's window title too: the library's tab bar shows it on the tab.
+    void setTitle(const QString &title);
+    void loadView() override;
     // The full bar above the pages; the stack answers it.
     ZQControlPanelViewController::Buttons controlPanelButtons() const override
     {

@@ -228,8 +228,9 @@ void QJDMSMainContentViewController::setFont()
     m_connectionsAllowedTextField->setFont(qm::ui::boldGuiFont(12));
     m_deviceNameLabel->setFont(qm::ui::regularGuiFont(10));
     m_deviceIpLabel->setFont(qm::ui::regularGuiFont(10));
-    m_deleteAllButton->setFont(qm::ui::regularGuiFont(6));
-    m_blockAllButton->setFont(qm::ui::regularGuiFont(6));
+    // At the rows' 10 points: smaller, their titles cannot be read.
+    m_deleteAllButton->setFont(qm::ui::regularGuiFont(10));
+    m_blockAllButton->setFont(qm::ui::regularGuiFont(10));
     m_titleLabel->setFont(qm::ui::boldGuiFont(12));
 }
 

@@ -2,7 +2,9 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 namespace qm::ui {
@@ -105,6 +107,96 @@ void centre(QWidget *parent, QWidget *child)
     else
         parent->layout()->addWidget(child);
     child->show();
+}
+
+// ---- bottom-left coordinates
+
+BottomLeft::BottomLeft(const QWidget *space) : m_space(space) {}
+
+BottomLeft BottomLeft::screen()
+{
+    return BottomLeft();
+}
+
+qreal BottomLeft::top() const
+{
+    if (m_space)
+        return 0;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry().top() : 0;
+}
+
+qreal BottomLeft::height() const
+{
+    if (m_space)
+        return m_space->height();
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry().height() : 0;
+}
+
+QPointF BottomLeft::fromQt(const QPointF &point) const
+{
+    return {point.x(), top() + height() - point.y()};
+}
+
+QPoint BottomLeft::toQt(const QPointF &point) const
+{
+    // The same reflection both ways.
+    return fromQt(point).toPoint();
+}
+
+QRectF BottomLeft::fromQt(const QRectF &frame) const
+{
+    return {frame.x(), top() + height() - frame.y() - frame.height(), frame.width(), frame.height()};
+}
+
+QRect BottomLeft::toQt(const QRectF &frame) const
+{
+    return fromQt(frame).toRect();
+}
+
+QRectF BottomLeft::frameOf(const QWidget *view) const
+{
+    if (!view)
+        return {};
+    QRect qt(view->mapToGlobal(QPoint(0, 0)), view->size());
+    if (m_space)
+        qt.moveTopLeft(m_space->mapFromGlobal(qt.topLeft()));
+    return fromQt(QRectF(qt));
+}
+
+void setWindowOrigin(QWidget *window, const QPointF &origin)
+{
+    if (!window)
+        return;
+    const BottomLeft screens = BottomLeft::screen();
+    const QPoint lowerLeft = screens.toQt(origin);
+    // Qt places a window by the upper-left corner of its frame.
+    const QRect frame = window->frameGeometry();
+    QRect placed(QPoint(lowerLeft.x(), lowerLeft.y() - frame.height()), frame.size());
+    // The lower edge is the line under the frame's last row: the screen is the one under that row.
+    const QScreen *screen = QGuiApplication::screenAt(lowerLeft - QPoint(0, 1));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        placed = keptInside(placed, screen->availableGeometry());
+    window->move(placed.topLeft());
+}
+
+QRect keptInside(const QRect &frame, const QRect &bounds)
+{
+    if (bounds.isEmpty())
+        return frame;
+    QRect moved = frame;
+    if (moved.right() > bounds.right())
+        moved.moveRight(bounds.right());
+    if (moved.left() < bounds.left())
+        moved.moveLeft(bounds.left());
+    if (moved.bottom() > bounds.bottom())
+        moved.moveBottom(bounds.bottom());
+    if (moved.top() < bounds.top())
+        moved.moveTop(bounds.top());
+    return moved;
 }
 
 } // namespace qm::ui

@@ -1,5 +1,7 @@
 #include "ui/platform/ArrowlessPopover.h"
 
+#include "ui/platform/Anchors.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -91,7 +93,10 @@ void ArrowlessPopover::showAtPoint(const QPoint &point, QWidget *window)
 {
     relayout();
     const QPoint global = window ? window->mapToGlobal(point) : point;
-    setGeometry(frameForPoint(global, size(), m_position));
+    QRect frame = frameForPoint(global, size(), m_position);
+    if (window && m_keepsInsideWindow)
+        frame = keptInside(frame, QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    setGeometry(frame);
     if (m_content)
         m_content->show();
     show();

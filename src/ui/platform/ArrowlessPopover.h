@@ -55,6 +55,10 @@ public:
     void setClosesWhenResignsKey(bool closes) { m_closesWhenResignsKey = closes; }
     bool closesWhenApplicationBecomesInactive() const { return m_closesWhenInactive; }
     void setClosesWhenApplicationBecomesInactive(bool closes) { m_closesWhenInactive = closes; }
+    // Whether showAtPoint() moves the panel, by as little as it takes, to lie wholly inside the
+    // window it is shown in (qm::ui::keptInside); off by default.
+    bool keepsInsideWindow() const { return m_keepsInsideWindow; }
+    void setKeepsInsideWindow(bool keeps) { m_keepsInsideWindow = keeps; }
 
     // Sizes the panel to the content and shows it at `point` of `window` (its coordinates, origin
     // top-left); a null window takes the point as global. Shown again, it moves.
@@ -84,6 +88,7 @@ private:
     QColor m_backgroundColor = Qt::transparent;
     bool m_closesWhenResignsKey = false;
     bool m_closesWhenInactive = false;
+    bool m_keepsInsideWindow = false;
     bool m_filtering = false;
 };
 

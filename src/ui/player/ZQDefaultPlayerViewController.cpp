@@ -17,6 +17,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "ui/library/ZQUICPlaybackMenuManager.h"
+#include "ui/platform/Anchors.h"
 #include "ui/platform/ArrowlessPopover.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/DragTypes.h"
@@ -1095,11 +1096,14 @@ void ZQDefaultPlayerViewController::displayMoreBtnPopUp()
     m_moreBtnPopover->setClosesWhenResignsKey(true);
     m_moreBtnPopover->setClosesWhenApplicationBecomesInactive(true);
     const int h = m_popOverView1->height();
-    // 30 + h above the button's top, 300 to the right of its left edge (top-left coordinates).
-    const QPoint origin = pointInMainWindow(m_moreBtn);
-    const int raise = m_moreBtn->height() + 198 - int((6 - h / 28.0) * 28);
-    const QPoint point(origin.x() + 300, origin.y() + m_moreBtn->height() - raise);
-    m_moreBtnPopover->showAtPoint(point, m_moreBtn->window());
+    // Hanging from 300 right of the button's origin and 198 - (6 - h / 28) x 28 over its lower
+    // edge plus its height (30 + h above its upper edge for whole-point heights), in the window's
+    // bottom-left coordinates.
+    QWidget *window = m_moreBtn->window();
+    const qm::ui::BottomLeft space(window);
+    const QRectF button = space.frameOf(m_moreBtn);
+    const QPointF point(button.x() + 300, button.y() + button.height() + 198 - int((6 - h / 28.0) * 28));
+    m_moreBtnPopover->showAtPoint(space.toQt(point), window);
 }
 
 void ZQDefaultPlayerViewController::closePopOver()

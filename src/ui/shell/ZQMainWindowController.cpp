@@ -309,6 +309,9 @@ void ZQMainWindowController::setWindow(ZQWindow *window)
     right->addWidget(m_queueListView, 1);
     right->addWidget(m_divider);
     right->addWidget(m_groupvolumeView);
+    // The column follows what its panes hold (applyRightColumn).
+    m_queueListView->installEventFilter(this);
+    m_groupvolumeView->installEventFilter(this);
     middle->addWidget(m_sourceListView);
     middle->addWidget(m_browserView, 1);
     middle->addWidget(m_gap);
@@ -378,6 +381,11 @@ void ZQMainWindowController::buildTitleLabel()
 
 bool ZQMainWindowController::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == m_queueListView || watched == m_groupvolumeView)
+        && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)) {
+        applyRightColumn();
+        return QObject::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
         // The windows this controller is the delegate of ask it before they close.
         if (!windowShouldClose(static_cast<QWidget *>(watched))) {
@@ -456,10 +464,7 @@ void ZQMainWindowController::setQueueColumn(int width, int gap)
 {
     m_queueWidth = width;
     m_browserQueueGapValue = gap;
-    if (m_rightColumn)
-        m_rightColumn->setFixedWidth(width);
-    if (m_gap)
-        m_gap->setFixedWidth(gap);
+    applyRightColumn();
 }
 
 void ZQMainWindowController::setGroupVolumePane(int height, int divider)
@@ -470,6 +475,19 @@ void ZQMainWindowController::setGroupVolumePane(int height, int divider)
         m_groupvolumeView->setFixedHeight(height);
     if (m_divider)
         m_divider->setFixedHeight(divider);
+    applyRightColumn();
+}
+
+void ZQMainWindowController::applyRightColumn()
+{
+    auto holdsView = [](const QWidget *pane) {
+        return pane && !pane->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty();
+    };
+    const bool filled = holdsView(m_queueListView) || (m_volumeHeight > 0 && holdsView(m_groupvolumeView));
+    if (m_rightColumn)
+        m_rightColumn->setFixedWidth(filled ? m_queueWidth : 0);
+    if (m_gap)
+        m_gap->setFixedWidth(filled ? m_browserQueueGapValue : 0);
 }
 
 bool ZQMainWindowController::entryIsGroup() const

@@ -304,6 +304,9 @@ private:
     // Sets the width of the queue column and the gap before it.
     void setQueueColumn(int width, int gap);
     void setGroupVolumePane(int height, int divider);
+    // Lays the right-hand column out by its constraints; a column with no view in it takes no
+    // room, so that the browser area reaches the next pane rather than a bare strip.
+    void applyRightColumn();
     void showQueueColumn() { setQueueColumn(kQueueWidth, kBrowserQueueGap); }
     void hideQueueColumn() { setQueueColumn(0, 0); }
     // Hides the column unless the selected entry is a group (a group keeps it for its volumes).

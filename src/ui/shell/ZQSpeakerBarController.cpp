@@ -10,6 +10,7 @@
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
+#include "ui/platform/Anchors.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQSearchField.h"
@@ -241,15 +242,6 @@ void ZQSpeakerBarController::speakerGroupDidComplete(const qm::Notification &not
     reloadSpeakersList(&notification);
 }
 
-QPoint ZQSpeakerBarController::popupOriginForMoreFrame(const QRect &moreFrame, const QSize &windowSize)
-{
-    // The offsets are measured with y pointing up, from the button's bottom-left corner to the
-    // window's bottom-left corner: the window's bottom edge stands 44 points above the button's
-    // bottom edge. Qt measures down to the window's top-left corner.
-    const int windowBottom = moreFrame.y() + moreFrame.height() - kPopupYOffset;
-    return QPoint(moreFrame.x() + kPopupXOffset, windowBottom - windowSize.height());
-}
-
 void ZQSpeakerBarController::showWindowController(ZQSpeakerListDialogController *dialog, const QVariantMap &deviceRecord,
                                                   const QRect &moreFrame)
 {
@@ -259,7 +251,8 @@ void ZQSpeakerBarController::showWindowController(ZQSpeakerListDialogController 
     dialog->setDelegate(this);
     dialog->update();
     QWidget *window = dialog->window();
-    window->move(popupOriginForMoreFrame(moreFrame, window->frameGeometry().size()));
+    const QRectF more = qm::ui::BottomLeft::screen().fromQt(QRectF(moreFrame));
+    qm::ui::setWindowOrigin(window, {more.x() + kPopupXOffset, more.y() + kPopupYOffset});
     if (auto *own = qobject_cast<ZQWindow *>(window))
         own->runModal();
     else

@@ -11,9 +11,7 @@
 #include "ui/shell/ZQSpeakerTabMoreController.h"
 
 #include <QList>
-#include <QPoint>
 #include <QRect>
-#include <QSize>
 
 #include <chrono>
 #include <optional>
@@ -41,10 +39,9 @@ class ZQSpeakerBarController : public ZQCPMStackedViewController,
 public:
     static constexpr int kPopupXOffset = -54;
     static constexpr int kPopupYOffset = 44;
-    // Where a dialog's window of `windowSize` (its frame) goes for the More button at `moreFrame`
-    // (screen coordinates): 54 points left of the button, its bottom edge 44 points above the
-    // button's bottom edge (so on the button's top for the 44-point button).
-    static QPoint popupOriginForMoreFrame(const QRect &moreFrame, const QSize &windowSize);
+    // The search scope button's width range.
+    static constexpr int kScopeMinWidth = 90;
+    static constexpr int kScopeMaxWidth = 160;
 
     // The strip's class comes from `classes` (the process's table when null); the entries from
     // the speakers manager installed as the speaker directory (the shared one when none is).
@@ -63,8 +60,11 @@ public:
     int indexForSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
     void speakerDidDisconnect(const qm::Notification &notification);
     void setSelectedSpeaker(const std::shared_ptr<ZQMixedSpeakerListItem> &item) { m_selectedSpeaker = item; }
-    // Gives the dialog the device record and the bar as delegate, places its window by the More
-    // button (`moreFrame` in screen coordinates, see popupOriginForMoreFrame) and runs it modally.
+    // Gives the dialog the device record and the bar as delegate, places its window and runs it
+    // modally. `moreFrame` is the More button's frame in global coordinates; the window's origin
+    // (lower-left corner) goes kPopupXOffset right of and kPopupYOffset above the button's
+    // lower-left corner, in bottom-left coordinates: so the window stands on a 44-point button's
+    // upper edge, 54 points to its left.
     void showWindowController(ZQSpeakerListDialogController *dialog, const QVariantMap &deviceRecord, const QRect &moreFrame);
     int selectedMenu() const { return m_selectedMenu; }
 

@@ -18,11 +18,13 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "ui/library/ZQUICPlaybackMenuManager.h"
+#include "ui/platform/Anchors.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/Images.h"
 #include "ui/shell/ZQSourceListViewController.h"
 #include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQCustomColorView.h"
+#include "ui/widgets/ZQCustomImageTextCellView.h"
 #include "ui/widgets/ZQSearchField.h"
 
 #include <QComboBox>
@@ -80,10 +82,12 @@ void ZQSpeakerBarController::buildSearchViews(QHBoxLayout *row)
     auto *scope = new ZQCustomColorView;
     scope->setObjectName(QStringLiteral("allButtonBackground"));
     scope->setBackgroundColor(qm::ui::rgb255(63, 63, 63));
-    scope->setFixedSize(90, 28);
     auto *scopeRow = new QHBoxLayout(scope);
     scopeRow->setContentsMargins(6, 0, 6, 0);
-    m_allButtonText = new QLabel(qm::localized("COM_LFD_TXT_PRIMARY_SOURCE_ALL"));
+    scopeRow->setSpacing(4);
+    // Cut at the tail when a translation is longer than the button grows (kScopeMaxWidth).
+    m_allButtonText = new ZQTailTruncatingLabel;
+    m_allButtonText->setText(qm::localized("COM_LFD_TXT_PRIMARY_SOURCE_ALL"));
     m_allButtonText->setObjectName(QStringLiteral("allButtonText"));
     qm::ui::setTextColor(m_allButtonText, Qt::white);
     m_allButtonImage = new QLabel;
@@ -98,6 +102,12 @@ void ZQSpeakerBarController::buildSearchViews(QHBoxLayout *row)
     scopeRow->addWidget(m_allButtonText, 1);
     scopeRow->addWidget(m_allButtonImage);
     scopeRow->addWidget(m_searchMenuButton);
+    // As wide as the label needs, from kScopeMinWidth to kScopeMaxWidth.
+    const QMargins margins = scopeRow->contentsMargins();
+    m_allButtonText->ensurePolished();
+    const int label = m_allButtonText->fontMetrics().horizontalAdvance(m_allButtonText->text()) + 2;
+    const int needed = margins.left() + label + scopeRow->spacing() + m_searchMenuButton->width() + margins.right();
+    scope->setFixedSize(qBound(kScopeMinWidth, needed, kScopeMaxWidth), 28);
     connect(m_searchMenuButton, &QPushButton::clicked, this, [this] { onSearchBarButton(); });
 
     m_sourceMenuButton = new ZQScopePopUpButton;
@@ -288,8 +298,10 @@ QString ZQSpeakerBarController::requestDMSSearchXMLString(const std::shared_ptr<
 
 QPoint ZQSpeakerBarController::scopeMenuPoint(const QRect &windowFrame)
 {
-    // x + width - 245, and 80 points below the window's top (bottom-left y + height - 80).
-    return QPoint(windowFrame.x() + windowFrame.width() - 245, windowFrame.y() + 80);
+    // On the screen, from the window's frame: x + width - 245, y + height - 80.
+    const qm::ui::BottomLeft screen = qm::ui::BottomLeft::screen();
+    const QRectF frame = screen.fromQt(QRectF(windowFrame));
+    return screen.toQt({frame.x() + frame.width() - 245, frame.y() + frame.height() - 80});
 }
 
 QString ZQSpeakerBarController::cutName(const QString &name)

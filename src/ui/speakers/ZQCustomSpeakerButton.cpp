@@ -13,11 +13,13 @@
 #include "platform/Settings.h"
 #include "platform/Dispatch.h"
 #include "platform/Resources.h"
+#include "ui/platform/Anchors.h"
 #include "ui/platform/ArrowlessPopover.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/DragTypes.h"
 #include "ui/platform/Fonts.h"
 #include "ui/platform/Images.h"
+#include "ui/widgets/ZQCustomImageTextCellView.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQWindow.h"
 
@@ -41,6 +43,15 @@ const QString kPlayImage = QStringLiteral("hover_popup_icon_play");
 const QString kPauseImage = QStringLiteral("hover_popup_icon_pause");
 const QString kStopImage = QStringLiteral("hover_popup_icon_stop");
 constexpr int kThumbnailSize = 29;
+// The card's frame: its height, its side margins and the gaps between thumbnail, texts and button.
+constexpr int kPopoverHeight = 52;
+constexpr int kPopoverMargin = 8;
+constexpr int kPopoverSpacing = 8;
+constexpr int kPopoverButtonSize = 28;
+// A card is at least this much wider than a speaker's button (a group's is as wide as its
+// button) and grows with its texts up to kPopoverMaxWidth; longer texts are cut at the tail.
+constexpr int kPopoverExtraWidth = 60;
+constexpr int kPopoverMaxWidth = 420;
 
 bool isPlaying(const std::shared_ptr<ZQMusicItem> &item)
 {
@@ -380,19 +391,19 @@ ZQTrackingPopover *ZQCustomSpeakerButton::makePopOverView(bool group)
     QPalette palette = view->palette();
     palette.setColor(QPalette::Window, qm::ui::darkListColor());
     view->setPalette(palette);
-    view->setFixedSize(group ? kGroupWidth : kSpeakerWidth + 60, 52);
+    view->setFixedSize(group ? kGroupWidth : kSpeakerWidth + kPopoverExtraWidth, kPopoverHeight);
     auto *row = new QHBoxLayout(view);
-    row->setContentsMargins(8, 6, 8, 6);
-    row->setSpacing(8);
+    row->setContentsMargins(kPopoverMargin, 6, kPopoverMargin, 6);
+    row->setSpacing(kPopoverSpacing);
     auto *thumbnail = new QLabel;
     thumbnail->setObjectName(QStringLiteral("albumThumbnail"));
     thumbnail->setFixedSize(kThumbnailSize, kThumbnailSize);
     thumbnail->setScaledContents(true);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *title = new QLabel;
+    auto *title = new ZQTailTruncatingLabel;
     title->setObjectName(QStringLiteral("songsTitle"));
-    auto *artist = new QLabel;
+    auto *artist = new ZQTailTruncatingLabel;
     artist->setObjectName(QStringLiteral("artist"));
     for (QLabel *label : {title, artist}) {
         // Titles and names come from the network: never read as markup.
@@ -411,7 +422,7 @@ ZQTrackingPopover *ZQCustomSpeakerButton::makePopOverView(bool group)
     auto *play = new QPushButton;
     play->setObjectName(QStringLiteral("buttonPlayPause"));
     play->setFlat(true);
-    play->setFixedSize(28, 28);
+    play->setFixedSize(kPopoverButtonSize, kPopoverButtonSize);
     play->setIconSize(QSize(24, 24));
     connect(play, &QPushButton::clicked, this, &ZQCustomSpeakerButton::playActionButton);
     row->addWidget(thumbnail);
@@ -429,6 +440,20 @@ ZQTrackingPopover *ZQCustomSpeakerButton::makePopOverView(bool group)
         m_buttonPlayPause = play;
     }
     return view;
+}
+
+void ZQCustomSpeakerButton::fitPopOverView(ZQTrackingPopover *view, QLabel *title, QLabel *artist, bool group)
+{
+    if (!view || !title || !artist)
+        return;
+    auto textWidth = [](const QLabel *label) {
+        const QMargins margins = label->contentsMargins();
+        return label->fontMetrics().horizontalAdvance(label->text()) + margins.left() + margins.right() + 2;
+    };
+    const int texts = qMax(textWidth(title), textWidth(artist));
+    const int needed = 2 * kPopoverMargin + kThumbnailSize + 2 * kPopoverSpacing + texts + kPopoverButtonSize;
+    const int least = group ? kGroupWidth : kSpeakerWidth + kPopoverExtraWidth;
+    view->setFixedSize(qBound(least, needed, qMax(least, kPopoverMaxWidth)), kPopoverHeight);
 }
 
 void ZQCustomSpeakerButton::openTipPopover()
@@ -449,6 +474,7 @@ void ZQCustomSpeakerButton::openTipPopover()
         popover->setViewMargin(0);
         popover->setBorderColor(Qt::transparent);
         popover->setBackgroundColor(Qt::transparent);
+        popover->setKeepsInsideWindow(true);
         slot = popover;
     }
     m_titleLabel->setText(getSpeakerName(m_speakerItem));
@@ -459,10 +485,13 @@ void ZQCustomSpeakerButton::openTipPopover()
     const int pointerX = parent ? parent->mapFromGlobal(QCursor::pos()).x() : mapFromGlobal(QCursor::pos()).x() + x();
     if (pointerX < frame.x() || pointerX > frame.x() + frame.width())
         return;
-    // Under the middle of the button (top-left coordinates of its window).
+    // Hanging from the middle of the button's lower edge: the button's frame in the window's
+    // bottom-left coordinates gives that edge wherever the bar sits, in and out of full screen.
+    // The card stays wholly inside the window.
     QWidget *host = window();
-    const QPoint anchor = mapTo(host, QPoint(width() / 2, height()));
-    slot->showAtPoint(anchor, host);
+    const qm::ui::BottomLeft space(host);
+    const QRectF button = space.frameOf(this);
+    slot->showAtPoint(space.toQt({button.x() + button.width() / 2, button.y()}), host);
     setSelectedButton();
     if (!qobject_cast<ZQWindow *>(host))
         closedPopover();
@@ -540,6 +569,8 @@ void ZQCustomSpeakerButton::fillPopUpDetails(const std::shared_ptr<ZQMusicItem> 
         m_songsTitleGroup->setText(title);
         m_artist->setText(artist);
         m_artistGroup->setText(artist);
+        fitPopOverView(m_popOverView, m_songsTitle, m_artist, false);
+        fitPopOverView(m_popOverGroupView, m_songsTitleGroup, m_artistGroup, true);
     };
     auto setThumbnails = [this](const QImage &image, bool both) {
         const QPixmap pixmap = QPixmap::fromImage(image);

@@ -143,6 +143,8 @@ private:
     void speakerNeedUpdate();
     void setLayerColor(const QColor &color);
     ZQTrackingPopover *makePopOverView(bool group);
+    // Widens a card to fit its two lines, within its least and greatest width.
+    static void fitPopOverView(ZQTrackingPopover *view, QLabel *title, QLabel *artist, bool group);
     void setPlayPauseImage(const QString &name);
     // The entry is a group whose status is not complete.
     bool groupIsBusy(uint32_t *status = nullptr) const;

@@ -8,6 +8,7 @@
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "platform/Dispatch.h"
+#include "ui/platform/Anchors.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/Fonts.h"
 #include "ui/platform/Images.h"
@@ -44,9 +45,17 @@ std::shared_ptr<ZQMusicItem> playingItemOf(const std::shared_ptr<ZQMixedSpeakerL
     return speaker->musicItem();
 }
 
+// The registry installed as the directory is the one the rest of the views read.
+ZQSpeakersManager &installedSpeakers()
+{
+    if (auto *installed = dynamic_cast<ZQSpeakersManager *>(ZQSpeakerDirectory::shared()))
+        return *installed;
+    return ZQSpeakersManager::sharedInstance();
+}
+
 } // namespace
 
-ZQSpeakerTabPanel::ZQSpeakerTabPanel() : ZQSpeakerTabPanel(ZQSpeakersManager::sharedInstance()) {}
+ZQSpeakerTabPanel::ZQSpeakerTabPanel() : ZQSpeakerTabPanel(installedSpeakers()) {}
 
 ZQSpeakerTabPanel::ZQSpeakerTabPanel(ZQSpeakersManager &speakers) : m_speakers(speakers)
 {
@@ -275,8 +284,10 @@ QPoint ZQSpeakerTabPanel::moreMenuPoint() const
     QWidget *window = view() ? view()->window() : nullptr;
     if (!window)
         return QPoint();
-    const QRect frame = window->frameGeometry();
-    return QPoint(frame.x() + frame.width() - kMoreMenuFromRight, frame.y() + kMoreMenuFromTop);
+    // On the screen, from the window's frame: x + width - 328, y + height - 80.
+    const qm::ui::BottomLeft screen = qm::ui::BottomLeft::screen();
+    const QRectF frame = screen.fromQt(QRectF(window->frameGeometry()));
+    return screen.toQt({frame.x() + frame.width() - kMoreMenuFromRight, frame.y() + frame.height() - kMoreMenuFromTop});
 }
 
 void ZQSpeakerTabPanel::onMoreButton()

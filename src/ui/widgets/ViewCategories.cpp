@@ -157,7 +157,8 @@ void addSubviewView(QWidget *parent, QWidget *child, const QPoint &offset)
         return;
     child->setParent(parent);
     const QSize size = child->size().isEmpty() ? child->sizeHint().expandedTo(QSize(0, 0)) : child->size();
-    child->setGeometry(offset.x(), parent->height() - offset.y() - size.height(), size.width(), size.height());
+    // `offset` is the child's origin, its lower-left corner, in the parent's bottom-left coordinates.
+    child->setGeometry(BottomLeft(parent).toQt(QRectF(QPointF(offset), QSizeF(size))));
     anchor(child, Edge::Left | Edge::Bottom);
     child->show();
 }

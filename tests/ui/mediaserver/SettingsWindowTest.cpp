@@ -58,8 +58,16 @@ TEST_F(SettingsWindowTest, FirstLaunchOffersSkipAndEveryWayOutLeadsToTheMainWind
         EXPECT_EQ(window->refreshButtonXPos(), 232);
         EXPECT_EQ(window->nextButtonEndFromBottomHolder(), 242);
         EXPECT_EQ(window->nextButton()->geometry().right() + 1, window->window()->width() - 242);
-        if (std::string(name) == "done")
+        if (std::string(name) == "done") {
             renderToPng(window->window(), "dms_settings_main");
+            // The bottom buttons' titles are as large as the rows' texts and fit their buttons.
+            QJDMSMainContentViewController *page = window->centerViewController();
+            for (QPushButton *button : {page->blockAllButton(), page->deleteAllButton()}) {
+                SCOPED_TRACE(button->text().toStdString());
+                EXPECT_GE(button->font().pointSizeF(), 10);
+                EXPECT_LT(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 8);
+            }
+        }
         window->closeWindow();
         settle();
         EXPECT_EQ(recorder.count(kQJDMSInitBrowserWindow), 1);

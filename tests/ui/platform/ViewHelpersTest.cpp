@@ -6,7 +6,9 @@
 #include "ui/platform/Tag.h"
 #include "ui/platform/UrlOpener.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 namespace {
 
@@ -75,6 +77,78 @@ TEST_F(ViewHelpersTest, FillAndCentre)
     EXPECT_EQ(a->geometry(), QRect(0, 0, 200, 100));
     EXPECT_EQ(b->geometry(), QRect(0, 0, 200, 100));
     EXPECT_EQ(c->geometry(), QRect(90, 45, 20, 10));
+}
+
+TEST_F(ViewHelpersTest, BottomLeftCoordinatesMirrorTheHeightOfTheirSpace)
+{
+    auto *window = make<QWidget>();
+    window->resize(400, 300);
+    auto *pane = new QWidget(window);
+    pane->setGeometry(20, 200, 100, 80); // 20 points above the window's lower edge
+    auto *button = new QWidget(pane);
+    button->setGeometry(10, 30, 50, 44);
+    ASSERT_TRUE(showAndWait(window));
+
+    const BottomLeft space(window);
+    struct PointCase { QPointF bottomLeft; QPoint qt; };
+    const PointCase points[] = {
+        {{0, 0}, {0, 300}},     // the lower-left corner
+        {{0, 300}, {0, 0}},     // the upper-left corner
+        {{50, 44}, {50, 256}},  // 44 points up
+        {{12.4, 99.6}, {12, 200}},
+    };
+    for (const PointCase &c : points) {
+        EXPECT_EQ(space.toQt(c.bottomLeft), c.qt) << c.bottomLeft.x() << "," << c.bottomLeft.y();
+        EXPECT_EQ(space.fromQt(QPointF(c.qt)).toPoint(), c.bottomLeft.toPoint());
+    }
+    // A frame's origin is its lower-left corner, in whichever space it is read.
+    EXPECT_EQ(space.frameOf(pane), QRectF(20, 20, 100, 80));
+    EXPECT_EQ(BottomLeft(pane).frameOf(button), QRectF(10, 6, 50, 44));
+    EXPECT_EQ(space.frameOf(button), QRectF(30, 26, 50, 44));
+    EXPECT_EQ(space.toQt(space.frameOf(button)), QRect(button->mapTo(window, QPoint(0, 0)), button->size()));
+    // Read when asked: a taller window moves the same Qt point down its coordinates.
+    window->resize(400, 500);
+    processEvents();
+    EXPECT_EQ(space.toQt(QPointF(0, 0)), QPoint(0, 500));
+
+    // The screens: the primary screen's lower-left corner is the origin.
+    const QRect primary = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(BottomLeft::screen().toQt(QPointF(0, 0)), QPoint(0, primary.bottom() + 1));
+    EXPECT_EQ(BottomLeft::screen().fromQt(QRectF(window->geometry())).y(), primary.bottom() + 1 - window->geometry().bottom() - 1);
+}
+
+TEST_F(ViewHelpersTest, AWindowOriginIsTheLowerLeftCornerOfItsFrameAndStaysOnTheScreen)
+{
+    auto *dialog = make<QWidget>();
+    dialog->resize(200, 120);
+    ASSERT_TRUE(showAndWait(dialog));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const BottomLeft screens = BottomLeft::screen();
+    const QPointF origin = screens.fromQt(QPointF(100, 400)); // the Qt point under the lower-left corner
+    setWindowOrigin(dialog, origin);
+    EXPECT_EQ(dialog->frameGeometry().left(), 100);
+    EXPECT_EQ(dialog->frameGeometry().bottom() + 1, 400);
+    // An origin that would take the window off the top of the screen brings it back onto it.
+    setWindowOrigin(dialog, screens.fromQt(QPointF(100, screen.top() + 50)));
+    EXPECT_EQ(dialog->frameGeometry().top(), screen.top());
+}
+
+TEST_F(ViewHelpersTest, KeptInsideMovesAFrameByAsLittleAsBringsItIn)
+{
+    const QRect bounds(0, 0, 400, 300);
+    struct Case { QRect frame; QRect kept; };
+    const Case cases[] = {
+        {{10, 10, 100, 50}, {10, 10, 100, 50}},    // inside already
+        {{-30, 64, 230, 52}, {0, 64, 230, 52}},    // over the left edge
+        {{350, 64, 230, 52}, {170, 64, 230, 52}},  // over the right edge
+        {{100, 280, 50, 40}, {100, 260, 50, 40}},  // over the lower edge
+        {{100, -5, 50, 40}, {100, 0, 50, 40}},     // over the upper edge
+        {{-10, -10, 500, 400}, {0, 0, 500, 400}},  // larger: the left and top edges win
+        {{-10, 10, 400, 20}, {0, 10, 400, 20}},    // exactly as wide
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(keptInside(c.frame, bounds), c.kept) << c.frame.x() << "," << c.frame.y();
+    EXPECT_EQ(keptInside(QRect(-5, -5, 10, 10), QRect()), QRect(-5, -5, 10, 10));
 }
 
 TEST_F(ViewHelpersTest, UrlOpenerOpensOnlyHttpAndHttps)

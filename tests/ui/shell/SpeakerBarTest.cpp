@@ -235,16 +235,13 @@ TEST_F(SpeakerBarTest, ThePopupListsTheSpeakersAndReportsTheChosenRow)
     EXPECT_EQ(cell->speakerName()->font().pointSize(), 14);
     EXPECT_EQ(popup.speakersTableView()->item(0)->sizeHint().height(), 40);
 
-    // Placed 54 points left of the More button, its bottom edge 44 points above the button's
-    // bottom edge (measured upwards): on the button's top for a 44-point button. The choice ends
-    // the run.
-    EXPECT_EQ(ZQSpeakerBarController::popupOriginForMoreFrame(QRect(300, 400, 76, 44), QSize(200, 150)), QPoint(246, 250));
-    EXPECT_EQ(ZQSpeakerBarController::popupOriginForMoreFrame(QRect(300, 400, 76, 60), QSize(200, 150)), QPoint(246, 266));
-    const QRect more(300, 400, 60, 44);
+    // Its lower-left corner 54 points left of and 44 points above the More button's lower-left
+    // corner: the window stands on the 44-point button's upper edge. The choice ends the run.
+    const QRect more(300, 400, 76, 44);
     qm::mainQueue().async([&] {
         const QRect frame = popup.window()->frameGeometry();
-        EXPECT_EQ(frame.left(), 246);
-        EXPECT_EQ(frame.bottom() + 1, 400);
+        EXPECT_EQ(frame.left(), more.left() - 54);
+        EXPECT_EQ(frame.bottom() + 1, more.top());
         qm::test::renderToPng(popup.window(), QStringLiteral("speaker_bar_popup"));
         popup.chooseRow(1);
     });
