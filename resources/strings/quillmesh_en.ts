@@ -639,5 +639,13 @@ again.</translation>
         <source>Open source licences</source>
         <translation>Open source licences</translation>
     </message>
+    <message id="COM_SID_SELECT_ALL">
+        <source>Select all</source>
+        <translation>Select all</translation>
+    </message>
+    <message id="COM_SID_CHANGE">
+        <source>Change</source>
+        <translation>Change</translation>
+    </message>
 </context>
 </TS>

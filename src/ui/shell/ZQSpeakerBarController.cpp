@@ -10,10 +10,8 @@
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
-#include "ui/platform/ModalRunner.h"
 #include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQSearchField.h"
-#include "ui/widgets/ZQWindow.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -241,20 +239,18 @@ void ZQSpeakerBarController::speakerGroupDidComplete(const qm::Notification &not
     reloadSpeakersList(&notification);
 }
 
-void ZQSpeakerBarController::showWindowController(ZQSpeakerListDialogController *dialog, const QVariantMap &deviceRecord,
+void ZQSpeakerBarController::showWindowController(ZQSpeakerListDialogController *dialog,
+                                                  const std::shared_ptr<ZQRemoteDeviceInfo> &deviceRecord,
                                                   const QRect &moreFrame)
 {
     if (!dialog || !dialog->window())
         return;
     dialog->setSpeakerInfo(deviceRecord);
-    dialog->setDelegate(this);
+    if (auto *more = dynamic_cast<ZQSpeakerTabMoreController *>(dialog))
+        more->setDelegate(this);
     dialog->update();
-    QWidget *window = dialog->window();
-    window->move(moreFrame.x() + kPopupXOffset, moreFrame.y() + kPopupYOffset);
-    if (auto *own = qobject_cast<ZQWindow *>(window))
-        own->runModal();
-    else
-        qm::ui::ModalRunner::instance().runModal(window);
+    dialog->window()->move(moreFrame.x() + kPopupXOffset, moreFrame.y() + kPopupYOffset);
+    dialog->runModal();
 }
 
 void ZQSpeakerBarController::removeSearchText()

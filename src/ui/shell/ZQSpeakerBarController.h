@@ -28,6 +28,7 @@ class ZQCustomColorView;
 class ZQDMSSource;
 class ZQSearchField;
 class ZQSource;
+class ZQRemoteDeviceInfo;
 class ZQSpeakersManager;
 
 class ZQSpeakerBarController : public ZQCPMStackedViewController,
@@ -57,9 +58,11 @@ public:
     int indexForSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
     void speakerDidDisconnect(const qm::Notification &notification);
     void setSelectedSpeaker(const std::shared_ptr<ZQMixedSpeakerListItem> &item) { m_selectedSpeaker = item; }
-    // Gives the dialog the device record and the bar as delegate, places its window under the
-    // More button (`moreFrame` in screen coordinates) and runs it modally.
-    void showWindowController(ZQSpeakerListDialogController *dialog, const QVariantMap &deviceRecord, const QRect &moreFrame);
+    // Gives the dialog the device record (and the bar as the More pop-up's delegate), refreshes it,
+    // places its window under the More button (`moreFrame` in screen coordinates) and runs it
+    // modally.
+    void showWindowController(ZQSpeakerListDialogController *dialog, const std::shared_ptr<ZQRemoteDeviceInfo> &deviceRecord,
+                              const QRect &moreFrame);
     int selectedMenu() const { return m_selectedMenu; }
 
     // ---- the global search (ZQSpeakerBarSearch.cpp)
