@@ -3,7 +3,10 @@
 #include "model/speaker/ZQSpeaker.h"
 #include "ui/platform/Images.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
+#include <QSize>
 #include <QSlider>
 
 namespace {
