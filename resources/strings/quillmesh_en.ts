@@ -887,5 +887,13 @@ again.</translation>
         <source>Favorites</source>
         <translation>Favorites</translation>
     </message>
+    <message id="COM_SID_SELECT_ALL">
+        <source>Select all</source>
+        <translation>Select all</translation>
+    </message>
+    <message id="COM_SID_CHANGE">
+        <source>Change</source>
+        <translation>Change</translation>
+    </message>
 </context>
 </TS>

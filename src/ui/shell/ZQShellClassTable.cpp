@@ -8,6 +8,9 @@
 #include "ui/shell/ZQSourceMenuViewController.h"
 #include "ui/shell/ZQSpeakerBarController.h"
 #include "ui/shell/ZQTermAndConditionsForOneSpeaker.h"
+#include "ui/speakers/ZQCreateGroupController.h"
+#include "ui/speakers/ZQGroupVolumeViewController.h"
+#include "ui/speakers/ZQSpeakerSourceController.h"
 #include "ui/speakers/ZQSpeakerTabPanel.h"
 
 #include "ui/player/ZQDefaultPlayerViewController.h"
@@ -34,6 +37,11 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add(QString::fromLatin1(ZQShellClassNames::kSpeakerBar),
                  [] { return std::make_unique<ZQSpeakerBarController>(); });
     registry.add<ZQSpeakerTabPanel>(QString::fromLatin1(ZQShellClassNames::kSpeakerTabPanel));
+    // The speaker dialogs the speaker list and the player open by name.
+    registry.add<ZQCreateGroupController>(QString::fromLatin1(ZQShellClassNames::kCreateGroupController));
+    registry.add<ZQSpeakerSourceController>(QStringLiteral("ZQSpeakerSourceController"));
+    // The group volume pane of the main window: the speaker list's panel subclass.
+    registry.add<ZQGroupVolumeViewController>(QString::fromLatin1(ZQShellClassNames::kGroupVolume));
     // The source list and the browser area.
     registry.add(QString::fromLatin1(ZQShellClassNames::kSourceList),
                  [] { return std::make_unique<ZQSourceListViewController>(); });

@@ -12,9 +12,9 @@
 #include "platform/Log.h"
 #include "ui/platform/Anchors.h"
 #include "ui/platform/ModalRunner.h"
+#include "ui/widgets/ZQWindow.h"
 #include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQSearchField.h"
-#include "ui/widgets/ZQWindow.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -242,21 +242,20 @@ void ZQSpeakerBarController::speakerGroupDidComplete(const qm::Notification &not
     reloadSpeakersList(&notification);
 }
 
-void ZQSpeakerBarController::showWindowController(ZQSpeakerListDialogController *dialog, const QVariantMap &deviceRecord,
+void ZQSpeakerBarController::showWindowController(ZQSpeakerListDialogController *dialog,
+                                                  const std::shared_ptr<ZQRemoteDeviceInfo> &deviceRecord,
                                                   const QRect &moreFrame)
 {
     if (!dialog || !dialog->window())
         return;
     dialog->setSpeakerInfo(deviceRecord);
-    dialog->setDelegate(this);
+    if (auto *more = dynamic_cast<ZQSpeakerTabMoreController *>(dialog))
+        more->setDelegate(this);
     dialog->update();
     QWidget *window = dialog->window();
     const QRectF more = qm::ui::BottomLeft::screen().fromQt(QRectF(moreFrame));
     qm::ui::setWindowOrigin(window, {more.x() + kPopupXOffset, more.y() + kPopupYOffset});
-    if (auto *own = qobject_cast<ZQWindow *>(window))
-        own->runModal();
-    else
-        qm::ui::ModalRunner::instance().runModal(window);
+    dialog->runModal();
 }
 
 void ZQSpeakerBarController::removeSearchText()

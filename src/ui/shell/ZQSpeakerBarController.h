@@ -28,6 +28,7 @@ class ZQCustomColorView;
 class ZQDMSSource;
 class ZQSearchField;
 class ZQSource;
+class ZQRemoteDeviceInfo;
 class ZQSpeakersManager;
 
 class ZQSpeakerBarController : public ZQCPMStackedViewController,
@@ -65,7 +66,8 @@ public:
     // (lower-left corner) goes kPopupXOffset right of and kPopupYOffset above the button's
     // lower-left corner, in bottom-left coordinates: so the window stands on a 44-point button's
     // upper edge, 54 points to its left.
-    void showWindowController(ZQSpeakerListDialogController *dialog, const QVariantMap &deviceRecord, const QRect &moreFrame);
+    void showWindowController(ZQSpeakerListDialogController *dialog, const std::shared_ptr<ZQRemoteDeviceInfo> &deviceRecord,
+                              const QRect &moreFrame);
     int selectedMenu() const { return m_selectedMenu; }
 
     // ---- the global search (ZQSpeakerBarSearch.cpp)

@@ -1,7 +1,6 @@
 #include "ui/shell/ZQSpeakerTabMoreController.h"
 
 #include "model/speaker/ZQSpeaker.h"
-#include "ui/platform/ModalRunner.h"
 #include "ui/platform/Images.h"
 #include "ui/widgets/ZQSpeakerTabMoreCell.h"
 #include "ui/widgets/ZQWindow.h"
@@ -47,9 +46,7 @@ void ZQSpeakerTabMoreController::chooseRow(int row)
     if (row < 0 || row >= m_speakers.size())
         return;
     m_selectedRow = row;
-    if (auto *delegate = dynamic_cast<ZQSpeakerTabMoreControllerDelegate *>(this->delegate()))
-        delegate->selectedSpeakerWithIndex(row);
-    qm::ui::ModalRunner::instance().stopModal();
-    if (window())
-        window()->close();
+    if (m_delegate)
+        m_delegate->selectedSpeakerWithIndex(row);
+    closeListDialog();
 }

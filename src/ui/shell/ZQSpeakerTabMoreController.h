@@ -2,7 +2,7 @@
 // The speaker pop-up under the speaker bar's More button: one 40-point row per speaker of the
 // speakers manager's list; choosing a row reports it to the delegate and closes the pop-up.
 
-#include "ui/shell/ZQSpeakerListDialogController.h"
+#include "ui/speakers/ZQSpeakerListDialogController.h"
 
 #include <QList>
 
@@ -28,6 +28,9 @@ public:
     // The rows are these speakers (the manager's list at the time).
     explicit ZQSpeakerTabMoreController(QList<std::shared_ptr<ZQSpeaker>> speakers, QObject *parent = nullptr);
 
+    // Not owned; told the chosen row.
+    ZQSpeakerTabMoreControllerDelegate *delegate() const { return m_delegate; }
+    void setDelegate(ZQSpeakerTabMoreControllerDelegate *delegate) { m_delegate = delegate; }
     QListWidget *speakersTableView() const { return m_table; }
     int selectedRow() const { return m_selectedRow; }
     void update() override;
@@ -36,6 +39,7 @@ public:
 
 private:
     QList<std::shared_ptr<ZQSpeaker>> m_speakers;
+    ZQSpeakerTabMoreControllerDelegate *m_delegate = nullptr;
     QListWidget *m_table = nullptr;
     int m_selectedRow = -1;
 };

@@ -111,7 +111,8 @@ ZQSpeakerCell::~ZQSpeakerCell()
 
 void ZQSpeakerCell::build()
 {
-    const bool member = m_kind == Kind::Member || m_kind == Kind::MultichannelMember;
+    // Member lines and volume rows show only a name and the volume.
+    const bool member = m_kind == Kind::Member || m_kind == Kind::MultichannelMember || m_kind == Kind::Volume;
     m_defaultNameImageView = new QLabel(this);
     m_defaultNameImageView->setObjectName(QStringLiteral("defaultNameImageView"));
     m_defaultNameImageView->setFixedSize(24, 24);
@@ -241,6 +242,13 @@ void ZQSpeakerCell::resizeEvent(QResizeEvent *event)
         m_eqButton->hide();
         return;
     }
+    if (m_kind == Kind::Volume) {
+        m_nameField->setGeometry(8, 6, qMax(20, w - 16), 20);
+        m_muteButton->move(8, 32);
+        m_volumeControl->setGeometry(34, 32, qMax(20, w - 34 - 40), 21);
+        m_eqButton->hide();
+        return;
+    }
     if (m_kind == Kind::Member) {
         m_nameField->setGeometry(8, 4, qMax(20, w - 16), 24);
         m_muteButton->move(8, 36);
@@ -269,6 +277,12 @@ void ZQSpeakerCell::resizeEvent(QResizeEvent *event)
 
 void ZQSpeakerCell::paintEvent(QPaintEvent *)
 {
+    if (m_kind == Kind::Volume) {
+        // A hairline between the volume rows.
+        QPainter painter(this);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), qm::ui::rgb255(60, 61, 63));
+        return;
+    }
     if (m_kind == Kind::Member || m_kind == Kind::MultichannelMember)
         return; // member lines draw no background
     QPainter painter(this);
@@ -401,7 +415,7 @@ void ZQSpeakerCell::updateButtons()
 
 void ZQSpeakerCell::applyButtonsLayout()
 {
-    if (m_kind == Kind::Member || m_kind == Kind::MultichannelMember)
+    if (m_kind == Kind::Member || m_kind == Kind::MultichannelMember || m_kind == Kind::Volume)
         return;
     m_buttonsBar->setGeometry(0, height() - 34, width(), 26);
     for (const auto &[button, frame] : m_buttonsLayout)

@@ -8,7 +8,8 @@
 // The row decides nothing about the model: every user action goes to its delegate (the speaker
 // list) through ZQSpeakerCellDelegate, and the list fills the row through the setters and the
 // operations listed under "filled by the list". Subclasses: ZQSpeakerGroupCell and
-// ZQSpeakerMultichannelCell (group rows), ZQSpeakerInGroupCellView (a group's member line).
+// ZQSpeakerMultichannelCell (group rows), ZQSpeakerInGroupCellView (a group's member line),
+// ZQSpeakerVolumeCell (a row of the group volume panel).
 //
 // Main thread only.
 
@@ -91,7 +92,8 @@ class ZQSpeakerCell : public QWidget, public ZQSpeakerNamesControllerDelegate
     Q_OBJECT
 public:
     // How much of a row a kind shows.
-    enum class Kind { Speaker, Group, Member, MultichannelMember };
+    // Volume: the group volume panel's row (name, mute and its own slider).
+    enum class Kind { Speaker, Group, Member, MultichannelMember, Volume };
     static constexpr int kHeaderHeight = 36;
     static constexpr int kButtonsMargin = 6;
     static constexpr int kThreeButtonsGap = 3;

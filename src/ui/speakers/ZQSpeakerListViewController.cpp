@@ -161,6 +161,15 @@ bool ZQSpeakerListTableView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_contents)
         return QScrollArea::eventFilter(watched, event);
+    if (!m_controller || !m_controller->reordersRows()) {
+        // A panel's rows keep the speaker list's order: no drag from them, no drop on them.
+        const QEvent::Type type = event->type();
+        if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -217,9 +226,38 @@ QString ZQSpeakerListViewController::dragMimeType()
 }
 
 ZQSpeakerListViewController::ZQSpeakerListViewController(ZQSpeakersManager &speakers, QObject *parent)
-    : QObject(parent), m_speakers(speakers)
+    : ZQShellComponent(parent), m_speakers(speakers)
 {
+    makeTable();
     registerObservers();
+}
+
+ZQSpeakerListViewController::ZQSpeakerListViewController(ZQSpeakersManager &speakers, PanelRows, QObject *parent)
+    : ZQShellComponent(parent), m_speakers(speakers)
+{
+    makeTable();
+    auto &center = qm::NotificationCenter::defaultCenter();
+    QPointer<ZQSpeakerListViewController> self(this);
+    m_tokens.push_back(center.addObserver(kZQSpeakerDidConnect, nullptr, &qm::mainQueue(), [self](const auto &n) {
+        if (self)
+            self->speakerDidConnect(speakerOf(n));
+    }));
+    m_tokens.push_back(center.addObserver(kZQSpeakerDidDisconnect, nullptr, &qm::mainQueue(), [self](const auto &n) {
+        if (self && speakerOf(n))
+            self->m_speakerTokens.erase(speakerOf(n).get());
+    }));
+    // The panel may come after the speakers did.
+    for (const auto &speaker : m_speakers.speakersList())
+        speakerDidConnect(speaker);
+}
+
+void ZQSpeakerListViewController::makeTable()
+{
+    m_tableView = new ZQSpeakerListTableView(this);
+    m_tableView->resize(300, 600);
+    setView(m_tableView);
+    // Filled once the object is whole (the rows are a subclass's).
+    reloadSpeakersList(nullptr);
 }
 
 ZQSpeakerListViewController::~ZQSpeakerListViewController()
@@ -228,16 +266,6 @@ ZQSpeakerListViewController::~ZQSpeakerListViewController()
     m_tokens.clear();
     m_speakerTokens.clear();
     delete m_tableView.data();
-}
-
-ZQSpeakerListTableView *ZQSpeakerListViewController::tableView()
-{
-    if (!m_tableView) {
-        m_tableView = new ZQSpeakerListTableView(this);
-        m_tableView->resize(300, 600);
-        m_tableView->reloadData();
-    }
-    return m_tableView;
 }
 
 void ZQSpeakerListViewController::armNoDeviceFoundTimer()

@@ -7,13 +7,16 @@
 // commands, lets the user reorder the rows by dragging, and opens the speaker dialogs by class
 // name through the shell's registry.
 //
-// It is the base of the group volume panel: a subclass may override the row delegate operations
-// and rowHeight/makeRow, and reads the same cached entries (speakerListItems).
+// It is a shell component (its view is the table) and the base of the group volume panel: a
+// subclass made with the panel constructor keeps only the per-speaker row refreshes (no discovery,
+// no selection changes, no dialogs of its own) and overrides the row data (numberOfRows,
+// rowHeight, makeRow, indexForSpeaker) and the row delegate operations it changes.
 //
 // Main thread only; discovery start, refresh and the clearing of the lists run on the
 // high-priority global queue.
 
 #include "platform/NotificationCenter.h"
+#include "ui/shell/ZQShellComponents.h"
 #include "ui/speakers/ZQSpeakerGroupCell.h"
 
 #include <QObject>
@@ -28,7 +31,6 @@
 
 class QMimeData;
 class ZQMixedSpeakerListItem;
-class ZQShellComponent;
 class ZQSpeakersManager;
 class ZQSpeakerListViewController;
 
@@ -68,7 +70,7 @@ private:
     int m_pressRow = -1;
 };
 
-class ZQSpeakerListViewController : public QObject, public ZQSpeakerGroupCellDelegate
+class ZQSpeakerListViewController : public ZQShellComponent, public ZQSpeakerGroupCellDelegate
 {
     Q_OBJECT
 public:
@@ -95,16 +97,14 @@ public:
     void checkFoundDevices();
     bool hasNoDeviceFoundTimer() const { return m_noDeviceFoundTimer != nullptr; }
 
-    // The table (made on first use, owned by the caller that places it; deleted with the list
-    // when nobody took it).
-    ZQSpeakerListTableView *tableView();
-    QWidget *view() { return tableView(); }
+    // The table, also the component's view: made with the list and filled from the main queue.
+    ZQSpeakerListTableView *tableView() { return m_tableView; }
 
     // ---- data
     // The cached entries; fetched afresh from the manager after each reload.
     QList<std::shared_ptr<ZQMixedSpeakerListItem>> speakerListItems();
     void dropCachedItems() { m_speakerListItems.reset(); }
-    int numberOfRows();
+    virtual int numberOfRows();
     virtual int rowHeight(int row);
     // The cell identifier of row `row`'s kind.
     QString cellIdentifier(int row);
@@ -114,8 +114,8 @@ public:
     void updateMusicItem(ZQSpeakerCell *cell, const std::shared_ptr<ZQSpeaker> &speaker);
     void updateConnectionSource(ZQSpeakerCell *cell, const std::shared_ptr<ZQSpeaker> &speaker);
 
-    // -1 when not found.
-    int indexForSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    // The row showing the speaker; -1 when none does.
+    virtual int indexForSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
     int indexForGroup(const std::shared_ptr<ZQSpeakerGroup> &group);
     int numberSingleSpeakers();
     int numberSingleSpeakersWithTethra(bool withTethra);
@@ -123,6 +123,8 @@ public:
     void reloadRowAtIndexSet(const QList<int> &rows);
 
     // ---- reordering
+    // Whether the user may drag the rows into a new order (a panel's rows may not).
+    virtual bool reordersRows() const { return true; }
     QMimeData *writeRows(const QList<int> &rows);
     // Whether a drop at `row` is taken: only between rows (`onRow` false).
     static bool validateDrop(bool onRow) { return !onRow; }
@@ -169,14 +171,26 @@ public:
     static inline const QString kCreateGroupDialog = QStringLiteral("ZQCreateGroupController");
     // The dialog last asked for (tests).
     QString lastDialogRequested() const { return m_lastDialog; }
+    // The dialogs as last made; null before their first opening.
+    ZQShellComponent *createGroupController() const { return m_createGroupController.get(); }
+    ZQShellComponent *speakerSourcesController() const { return m_speakerSourcesController.get(); }
 
 protected:
+    // A panel over the speakers' rows (the group volume list): it follows every listed speaker's
+    // own reports (name, volume, mute, now playing, input) but observes nothing else; discovery,
+    // the network, the selection and the dialogs stay the list's.
+    struct PanelRows
+    {
+    };
+    ZQSpeakerListViewController(ZQSpeakersManager &speakers, PanelRows, QObject *parent = nullptr);
+
     ZQSpeakersManager &speakers() const { return m_speakers; }
     std::shared_ptr<ZQSpeaker> speakerFor(const ZQDeviceInfo &info) const;
     void showWindowController(std::unique_ptr<ZQShellComponent> &slot, const QString &className, const ZQDeviceInfo &info,
                               bool keep);
 
 private:
+    void makeTable();
     void registerObservers();
     void armNoDeviceFoundTimer();
     void reloadRowOf(const std::shared_ptr<ZQSpeaker> &speaker);

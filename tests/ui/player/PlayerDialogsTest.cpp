@@ -78,13 +78,14 @@ protected:
     {
         g_calls.clear();
         g_made = 0;
-        registerShellClasses(classes);
+        // Before the application's classes: the first registration of a name wins.
         classes.add(QString::fromLatin1(ZQShellClassNames::kCreateGroupController),
                     [] { return std::make_unique<RecordingDialog>(QStringLiteral("group")); });
         classes.add(QString::fromLatin1(ZQShellClassNames::kSurroundSetup),
                     [] { return std::make_unique<RecordingDialog>(QStringLiteral("surround")); });
         classes.add(QString::fromLatin1(ZQShellClassNames::kSettingsWindowDevice),
                     [] { return std::make_unique<RecordingSettingsWindow>(); });
+        registerShellClasses(classes);
         speaker = arrive(2);
         select(speaker);
         speaker->setConnectionSource(std::make_shared<ZQWifiSpeakerSource>());
@@ -199,6 +200,10 @@ TEST_F(PlayerDialogsTest, EqualiserRunsInAModalSessionUntilItsWindowCloses)
 TEST_F(PlayerDialogsTest, UnregisteredDialogsOpenNothing)
 {
     ZQShellClassRegistry bare;
+    // The dialogs make nothing; the players are the application's.
+    for (const char *name : {ZQShellClassNames::kCreateGroupController, ZQShellClassNames::kSurroundSetup,
+                             ZQShellClassNames::kSettingsWindowDevice})
+        bare.add(QString::fromLatin1(name), [] { return std::unique_ptr<ZQShellComponent>(); });
     registerShellClasses(bare);
     ZQPlayersManager manager(&bare);
     players.reset();

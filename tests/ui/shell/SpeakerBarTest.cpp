@@ -245,8 +245,8 @@ TEST_F(SpeakerBarTest, ThePopupListsTheSpeakersAndReportsTheChosenRow)
         qm::test::renderToPng(popup.window(), QStringLiteral("speaker_bar_popup"));
         popup.chooseRow(1);
     });
-    bar->showWindowController(&popup, {{QStringLiteral("ip"), b->ipAddress()}}, more);
-    EXPECT_EQ(popup.speakerInfo().value(QStringLiteral("ip")).toString(), b->ipAddress());
+    bar->showWindowController(&popup, b->remoteDeviceInfo(), more);
+    EXPECT_EQ(popup.speakerInfo(), b->remoteDeviceInfo());
     qm::test::pumpMainQueue();
     EXPECT_EQ(manager.selectedZQSpeaker(), manager.speakersList()[1]);
 }

@@ -9,6 +9,7 @@
 #include "model/speaker/ZQSpeakerSource.h"
 #include "model/speaker/ZQSpeakerVolume.h"
 #include "support/MainQueuePump.h"
+#include "support/model/RecordingSpeaker.h"
 
 #include <QVariantMap>
 
@@ -64,6 +65,40 @@ protected:
         item->setPlaybackStatus(status);
         speaker->mixedMusicItem()->setMusicItem(item);
         return item;
+    }
+    // The commands of one name the fake has decoded, parsed; the values as the speaker reads them.
+    static QList<SentCommand> commands(const FakeSpeaker &fake, const std::string &name)
+    {
+        QList<SentCommand> out;
+        for (const auto &request : fake.requests())
+            if (request.name == name)
+                if (auto command = parseSentCommand(QString::fromStdString(request.text)))
+                    out.append(*command);
+        return out;
+    }
+    // Turns the event loop until the fake has `count` commands of the name.
+    static bool waitCommands(const FakeSpeaker &fake, const std::string &name, int count = 1)
+    {
+        return pumpUntil([&] { return commands(fake, name).size() >= count; });
+    }
+    // Names of the commands the fake decoded, in order.
+    static QStringList commandNames(const FakeSpeaker &fake)
+    {
+        QStringList out;
+        for (const auto &request : fake.requests())
+            out << QString::fromStdString(request.name);
+        return out;
+    }
+    // An AV device on a speaker's HDMI chain (type 4: a home-theatre unit).
+    static std::shared_ptr<ZQAVSpeakerSource> avDevice(uint64_t type, const QString &name, const QString &ip,
+                                                       const QString &mac)
+    {
+        auto device = std::make_shared<ZQAVSpeakerSource>();
+        device->setDeviceType(type);
+        device->setDeviceName(name);
+        device->setDeviceIP(ip);
+        device->setDeviceMACAddr(mac);
+        return device;
     }
     // The request texts of one command name the fake has received.
     static QStringList requestsNamed(const FakeSpeaker &fake, const std::string &name)
