@@ -79,6 +79,7 @@ protected:
         env.iconResourceDirectory = QStringLiteral(QM_TEST_SOURCE_DIR "/../resources/images/DMSIcons.bundle");
         env.applicationVersion = QStringLiteral("2.4");
         env.hostName = QStringLiteral("testhost");
+        env.iTunesLibraryExists = [this] { return iTunesLibraryPresent; };
         env.pauseLibrarySpeakers = [] {};
         env.watchReachability = false;
         return env;
@@ -114,6 +115,7 @@ protected:
     std::shared_ptr<QJDMSSettingsWindowController> window;
     std::vector<RecordedAlert> alerts;
     bool pressFirstAlertButton = false;
+    bool iTunesLibraryPresent = true;
     QString panelAnswer;
     int panelRuns = 0;
     QList<QUrl> opened;
