@@ -7,6 +7,7 @@
 #include "model/speaker/ZQSpeaker.h"
 #include "platform/Resources.h"
 #include "ui/library/ZQLibraryContent.h"
+#include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/services/ZQBrowsingConstants.h"
 #include "ui/widgets/ZQToastPopup.h"
 
@@ -96,7 +97,11 @@ void ZQMyMacSongsItemViewController::addToQueue()
     }
     list = menuItemsWithSelectedRow();
     const auto speaker = selectedSpeaker();
-    if (!speaker || !speaker->queuelist())
+    if (const QString why = ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(speaker); !why.isEmpty()) {
+        toastOver(view(), why);
+        return;
+    }
+    if (!speaker->queuelist())
         return;
     speaker->queuelist()->addItemsFromArray(list);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedToQueueNotification),
@@ -167,7 +172,11 @@ void ZQMyMacSongsStackedViewController::didClickPlay()
         return;
     }
     const auto speaker = selectedSpeaker();
-    if (!speaker || !speaker->queuelist())
+    if (const QString why = ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(speaker); !why.isEmpty()) {
+        showToast(why);
+        return;
+    }
+    if (!speaker->queuelist())
         return;
     speaker->queuelist()->addItems(items);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedForPlayNotification),
@@ -184,7 +193,11 @@ void ZQMyMacSongsStackedViewController::didClickAddToQueue()
         return;
     }
     const auto speaker = selectedSpeaker();
-    if (!speaker || !speaker->queuelist())
+    if (const QString why = ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(speaker); !why.isEmpty()) {
+        showToast(why);
+        return;
+    }
+    if (!speaker->queuelist())
         return;
     speaker->queuelist()->addItemsFromArray(items);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedToQueueNotification),
