@@ -345,8 +345,9 @@ TEST_F(MainWindowMenusTest, TheFaqIsASettingOpenedOnlyOverTheWebAndTheLicencesAr
         return ink;
     };
     const QRect titleArea(title->mapTo(licences, QPoint(0, 0)), title->size());
+    // Inside the page, clear of the dark ground around it: the text lines near its top.
     QWidget *page = pdf->viewport();
-    const QRect pageArea(page->mapTo(licences, QPoint(0, 0)), page->size());
+    const QRect pageArea = QRect(page->mapTo(licences, QPoint(0, 0)), QSize(page->width(), 260)).adjusted(30, 20, -30, 0);
     QImage shot;
     qm::test::pumpUntil([&] {
         shot = qm::test::renderImage(licences);
