@@ -119,6 +119,8 @@ public:
     void setRegisteredContentType(int type);
     bool isMusicLibraryUpdated() const;
     void setIsMusicLibraryUpdated(bool updated);
+    // Whether this computer has an iTunes library file to share.
+    bool iTunesLibraryExists() const { return m_env.iTunesLibraryExists(); }
     // Stores a whole identifier only: when the facade's is not one, a random one takes its place.
     void generateAndStoreDMSUUID();
     QString dmsUUID() const;

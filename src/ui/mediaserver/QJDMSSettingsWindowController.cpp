@@ -494,9 +494,9 @@ void QJDMSSettingsWindowController::errorHappened(const QJDMSError &error)
     if (m_centerViewController)
         m_centerViewController->slider()->setDoubleValue(m_centerViewController->slider()->minValue());
     if (error.code == kNoSharedFolderError && m_manager->musicLibraryPathList().isEmpty()
-        && m_manager->sourceContentType() == 1) {
-        // A new user who shares folders has chosen none yet: nothing failed, and this window's
-        // folder page is where one is chosen.
+        && !m_manager->iTunesLibraryExists()) {
+        // Nothing to share yet (no folder chosen and no iTunes library): nothing failed, and this
+        // window's folder page is where a folder is chosen.
         qm::log("No shared folder chosen yet: the media server starts once one is");
         return;
     }
