@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Reachability.h"
 #include "platform/Resources.h"
+#include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QObject>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QUuid>
 
 namespace {
 
@@ -47,6 +49,8 @@ QJDMSManager::QJDMSManager(QJDMSManagerEnvironment environment) : m_env(std::mov
         m_env.applicationVersion = QCoreApplication::applicationVersion();
     if (m_env.hostName.isEmpty())
         m_env.hostName = QSysInfo::machineHostName();
+    if (!m_env.iTunesLibraryExists)
+        m_env.iTunesLibraryExists = [] { return QFileInfo(qm::settings::iTunesLibraryPath()).isFile(); };
     m_facade = m_env.facade;
 }
 
@@ -54,8 +58,14 @@ void QJDMSManager::init()
 {
     m_status = 0;
     m_facade->setLogOnOff(true);
-    if (dmsUUID().isEmpty())
+    const QString stored = dmsUUID();
+    if (stored.isEmpty()) {
         generateAndStoreDMSUUID();
+    } else if (!isWholeUUID(stored)) {
+        // A cut identifier would give the server a broken unique device name for good.
+        qm::log(QStringLiteral("Stored server UUID [%1] is not valid: a new one replaces it").arg(stored));
+        generateAndStoreDMSUUID();
+    }
     loadDMSSettings();
     m_iconFileNames = {QStringLiteral("icon_l.png"), QStringLiteral("icon_l.jpg"), QStringLiteral("icon.png"),
                        QStringLiteral("icon.jpg")};
@@ -127,7 +137,9 @@ bool QJDMSManager::startEngine(int startupMode, int contentType)
         return false;
     }
     m_status = 1;
-    if ((contentType == 1 || contentType == 3) && m_musicLibraryPathList.isEmpty())
+    // Shared folders without a folder fall back to the iTunes library, where there is one: without
+    // it the choice would turn to a library that is not there and lock the folder button.
+    if ((contentType == 1 || contentType == 3) && m_musicLibraryPathList.isEmpty() && m_env.iTunesLibraryExists())
         setRegisteredContentType(2);
     else
         setRegisteredContentType(contentType);
@@ -392,7 +404,7 @@ QJDMSError QJDMSManager::errorWithResult(int result)
     case -1007: text = QStringLiteral("Internal error (dms device error)"); break;
     case -1101: text = QStringLiteral("Database Error (in case, mode = \"ONLY\")"); break;
     case -2001: text = QStringLiteral("Audio file not Added : The file path length is long"); break;
-    case -2002: text = QStringLiteral("Audio file not Added : The file name length is leng"); break;
+    case -2002: text = QStringLiteral("Audio file not Added : The file name length is long"); break;
     default: text = QStringLiteral("Unknown error."); break;
     }
     QJDMSError error;
@@ -435,6 +447,15 @@ void QJDMSManager::sheduleSendAlive()
 
 void QJDMSManager::imageResourceExport()
 {
+    // Earlier starts copied the icons into <caches>/Velmora, outside the application's folder:
+    // they are made again below, so only our own files there go.
+    const QString earlier = globalCacheDirectory() + QStringLiteral("/Velmora");
+    if (QFileInfo(earlier).isDir()) {
+        for (const QString &name : std::as_const(m_iconFileNames))
+            QFile::remove(earlier + QLatin1Char('/') + name);
+        if (QDir().rmdir(earlier))
+            qm::log(QStringLiteral("Removed the icons an earlier start left in %1").arg(earlier));
+    }
     QDir(applicationCacheDirectory()).removeRecursively();
     const QString folder = applicationCacheDirectory();
     for (const QString &name : std::as_const(m_iconFileNames)) {
@@ -454,7 +475,7 @@ QString QJDMSManager::globalCacheDirectory() const
 
 QString QJDMSManager::applicationCacheDirectory() const
 {
-    const QString path = globalCacheDirectory() + QStringLiteral("/Velmora");
+    const QString path = globalCacheDirectory() + QStringLiteral("/Quillmesh/server-icons");
     const QFileInfo info(path);
     if (!info.isDir()) {
         if (info.exists())
@@ -487,8 +508,14 @@ void QJDMSManager::loadDMSSettings()
 
 void QJDMSManager::initializeSettingsAtFirstLaunch()
 {
-    if (isFirstLaunchApp())
-        setRegisteredContentType(2);
+    if (!isFirstLaunchApp())
+        return;
+    // The iTunes library where there is one; else the shared folders, which the user can choose
+    // at once (with the iTunes choice their button is off).
+    const bool iTunes = m_env.iTunesLibraryExists();
+    if (!iTunes)
+        qm::log("No iTunes library: the media server starts with the shared folders");
+    setRegisteredContentType(iTunes ? 2 : 1);
 }
 
 bool QJDMSManager::isFirstLaunchApp()
@@ -528,8 +555,31 @@ void QJDMSManager::setIsMusicLibraryUpdated(bool updated)
 
 void QJDMSManager::generateAndStoreDMSUUID()
 {
-    defaults().setText(kQJDMSUUIDKey, m_facade->ZLT_DMS_generateUUID());
+    QString uuid = m_facade->ZLT_DMS_generateUUID();
+    if (!isWholeUUID(uuid)) {
+        qm::log(QStringLiteral("Made server UUID [%1] is not valid: a random one is stored").arg(uuid));
+        uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+    defaults().setText(kQJDMSUUIDKey, uuid);
     defaults().sync();
+    qm::log(QStringLiteral("Server UUID stored: %1").arg(uuid));
+}
+
+bool QJDMSManager::isWholeUUID(const QString &text)
+{
+    if (text.size() != 36)
+        return false;
+    for (int i = 0; i < 36; ++i) {
+        const QChar c = text.at(i);
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != QLatin1Char('-'))
+                return false;
+        } else if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !(c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+                   && !(c >= QLatin1Char('A') && c <= QLatin1Char('F'))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QString QJDMSManager::dmsUUID() const

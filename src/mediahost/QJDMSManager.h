@@ -70,6 +70,8 @@ struct QJDMSManagerEnvironment
     QString iconResourceDirectory;                  // default: the resource folder "DMSIcons.bundle"
     QString applicationVersion;                     // default: the application's version
     QString hostName;                               // default: the computer's host name
+    // Whether an iTunes library file is there; default: the file of the iTunes settings.
+    std::function<bool()> iTunesLibraryExists;
     // Pauses every speaker that plays from this computer's library before a refresh rebuilds the
     // database (the settings module passes the speakers manager's); without one none is paused.
     std::function<void()> pauseLibrarySpeakers;
@@ -121,8 +123,13 @@ public:
     void setRegisteredContentType(int type);
     bool isMusicLibraryUpdated() const;
     void setIsMusicLibraryUpdated(bool updated);
+    // Whether this computer has an iTunes library file to share.
+    bool iTunesLibraryExists() const { return m_env.iTunesLibraryExists(); }
+    // Stores a whole identifier only: when the facade's is not one, a random one takes its place.
     void generateAndStoreDMSUUID();
     QString dmsUUID() const;
+    // 36 characters in groups of 8, 4, 4, 4 and 12 hexadecimal digits.
+    static bool isWholeUUID(const QString &text);
     const QList<QVariantMap> &getDeviceList() const { return m_deviceList; }
     const QList<QVariantMap> &deviceList() const { return m_deviceList; }
     const QStringList &getMusicLibraryPathList() const { return m_musicLibraryPathList; }

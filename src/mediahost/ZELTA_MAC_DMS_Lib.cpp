@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QStandardPaths>
@@ -18,6 +19,9 @@
 namespace {
 
 constexpr int kServerPort = 49200;
+// The application's folder in the XDG cache and data folders, and the thumbnails' folder in it.
+constexpr char kDmsLibAppFolderName[] = "Quillmesh";
+constexpr char kDmsLibArtworkFolder[] = "/artwork";
 constexpr int kEngineTypeMediaServer = 1;
 
 QByteArray utf8(const QString &text)
@@ -492,29 +496,86 @@ QString ZELTA_MAC_DMS_Lib::makeFolderPath(const QString &folder, const QString &
     return path;
 }
 
+QString ZELTA_MAC_DMS_Lib::cacheFolder()
+{
+    return folderOrHome(QStandardPaths::GenericCacheLocation, ".cache") + QLatin1Char('/') + QLatin1String(kDmsLibAppFolderName);
+}
+
+QString ZELTA_MAC_DMS_Lib::dataFolder()
+{
+    return folderOrHome(QStandardPaths::GenericDataLocation, ".local/share") + QLatin1Char('/') +
+           QLatin1String(kDmsLibAppFolderName);
+}
+
 QString ZELTA_MAC_DMS_Lib::generateiTunesThumbnailPath() const
 {
-    return makeFolderPath(folderOrHome(QStandardPaths::PicturesLocation, "Pictures") + QLatin1Char('/') +
-                              bundleIdentifier(),
-                          QStringLiteral("itl"));
+    return makeFolderPath(cacheFolder() + QLatin1String(kDmsLibArtworkFolder), QStringLiteral("itl"));
 }
 
 QString ZELTA_MAC_DMS_Lib::generateUsersThumbnailPath() const
 {
-    const QString path = makeFolderPath(
-        folderOrHome(QStandardPaths::PicturesLocation, "Pictures") + QLatin1Char('/') + bundleIdentifier(),
-        QStringLiteral("Users"));
+    const QString path = makeFolderPath(cacheFolder() + QLatin1String(kDmsLibArtworkFolder), QStringLiteral("Users"));
     qm::logf("generateUsersThumbnailPath in iTunesUsersThumbnailPath is : %s", qPrintable(path));
     return path;
 }
 
 QString ZELTA_MAC_DMS_Lib::generateDBfilePath() const
 {
-    const QString path = makeFolderPath(
-        folderOrHome(QStandardPaths::GenericCacheLocation, ".cache") + QLatin1Char('/') + bundleIdentifier(),
-        QStringLiteral("Documents"));
+    const QString path = makeFolderPath(dataFolder(), QStringLiteral("database"));
     qm::logf("generateDBfilePath in dbFilePath is : %s", qPrintable(path));
     return path;
+}
+
+namespace {
+
+// Moves the entries of `from` into `to` one by one (a rename, or a copy and removal across file
+// systems), leaving any entry that `to` already holds; then removes `from` when it is empty.
+void dmsLibMoveFolderContents(const QString &from, const QString &to)
+{
+    const QDir source(from);
+    if (!source.exists())
+        return;
+    QDir().mkpath(to);
+    const QFileInfoList entries = source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (QFileInfo::exists(target)) {
+            if (entry.isDir() && !entry.isSymLink() && QFileInfo(target).isDir()) {
+                dmsLibMoveFolderContents(entry.filePath(), target);
+                continue;
+            }
+            qm::logf("Left %s where it was: %s exists", qPrintable(entry.filePath()), qPrintable(target));
+            continue;
+        }
+        bool moved = QFile::rename(entry.filePath(), target) || QDir().rename(entry.filePath(), target);
+        if (!moved && entry.isFile() && QFile::copy(entry.filePath(), target))
+            moved = QFile::remove(entry.filePath());
+        if (!moved && entry.isDir() && !entry.isSymLink()) {
+            dmsLibMoveFolderContents(entry.filePath(), target);
+            continue;
+        }
+        if (moved)
+            qm::logf("Moved %s to %s", qPrintable(entry.filePath()), qPrintable(target));
+        else
+            qm::logf("Could not move %s to %s", qPrintable(entry.filePath()), qPrintable(target));
+    }
+    if (QDir().rmdir(from))
+        qm::logf("Removed the emptied folder %s", qPrintable(from));
+}
+
+} // namespace
+
+void ZELTA_MAC_DMS_Lib::moveFilesOfEarlierStarts()
+{
+    const QString pictures = folderOrHome(QStandardPaths::PicturesLocation, "Pictures") + QLatin1Char('/') + bundleIdentifier();
+    const QString caches = folderOrHome(QStandardPaths::GenericCacheLocation, ".cache") + QLatin1Char('/') + bundleIdentifier();
+    const QString artwork = cacheFolder() + QLatin1String(kDmsLibArtworkFolder);
+    dmsLibMoveFolderContents(pictures + QStringLiteral("/itl"), artwork + QStringLiteral("/itl"));
+    dmsLibMoveFolderContents(pictures + QStringLiteral("/Users"), artwork + QStringLiteral("/Users"));
+    dmsLibMoveFolderContents(caches + QStringLiteral("/Documents"), dataFolder() + QStringLiteral("/database"));
+    for (const QString &folder : {pictures, caches})
+        if (QDir().rmdir(folder))
+            qm::logf("Removed the emptied folder %s", qPrintable(folder));
 }
 
 void ZELTA_MAC_DMS_Lib::removeAndMakePath(const QString &path) const

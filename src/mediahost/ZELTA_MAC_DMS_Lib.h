@@ -144,11 +144,20 @@ public:
     int DLNAServerSetDeviceName(const QString &name);
     QString DLNAServerGetDeviceName() const;
     QString ZLT_DMS_MakeMD5(const QString &text) const;
-    // <pictures>/<bundle id>/itl, <pictures>/<bundle id>/Users and <caches>/<bundle id>/Documents,
-    // made on demand.
+    // $XDG_CACHE_HOME/Quillmesh/artwork/itl, $XDG_CACHE_HOME/Quillmesh/artwork/Users (thumbnails,
+    // emptied at every rebuild) and $XDG_DATA_HOME/Quillmesh/database (the database, which also
+    // keeps the favourites), made on demand.
     QString generateiTunesThumbnailPath() const;
     QString generateUsersThumbnailPath() const;
     QString generateDBfilePath() const;
+    // $XDG_CACHE_HOME/Quillmesh and $XDG_DATA_HOME/Quillmesh, not made.
+    static QString cacheFolder();
+    static QString dataFolder();
+    // Moves what earlier starts left outside the XDG folders (<pictures>/<bundle id>/{itl,Users},
+    // <caches>/<bundle id>/Documents) into the folders above and removes the emptied folders;
+    // logs each move. Nothing moves onto files already in place. Run once at start, before the
+    // media server starts.
+    static void moveFilesOfEarlierStarts();
     QString makeFolderPath(const QString &folder, const QString &name) const;
     void removeAndMakePath(const QString &path) const;
     void resetTmpUserFuction() const;

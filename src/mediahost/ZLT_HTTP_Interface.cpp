@@ -344,7 +344,16 @@ char *ZLT_HTTP_GenerateUUID(void)
             out[n++] = kHex[random->bounded(16)];
         out[n++] = '-';
     }
-    const std::string address = hardwareAddressText();
+    std::string address = hardwareAddressText();
+    if (address.size() != 12) {
+        // No hardware address (no network yet): a random node of 12 digits with the multicast
+        // bit set, as RFC 4122 marks a node that is no interface's address. The identifier is
+        // stored for good, so it must be whole.
+        address.clear();
+        for (int i = 0; i < 12; ++i)
+            address += kHex[random->bounded(16)];
+        address[1] = kHex[(strchr(kHex, address[1]) - kHex) | 1];
+    }
     memcpy(out + n, address.data(), address.size());
     return out;
 }

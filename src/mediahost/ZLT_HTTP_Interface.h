@@ -99,8 +99,9 @@ const char *ZLT_HTTP_GetUUID(void);
 // into `out` (terminated); 0, or -1 when nothing serves or `size` is too small.
 int ZLT_HTTP_GetDescriptionURL(char *out, size_t size);
 // A new identifier in a 40-byte buffer the caller frees: 8-4-4-4 random lowercase hex digits and
-// the 12 hex digits of the configured network interface's hardware address (36 characters; 24
-// without an address). Null when memory runs out.
+// the 12 hex digits of the configured network interface's hardware address (36 characters).
+// Without an address the last 12 digits are random with the multicast bit of the first byte set.
+// Null when memory runs out.
 char *ZLT_HTTP_GenerateUUID(void);
 // One SSDP alive of the running engine (with the denied-device header for SendAliveMac); -1 without
 // a running engine or without a hardware-address text.

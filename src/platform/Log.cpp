@@ -21,11 +21,30 @@ std::mutex &logMutex()
     return m;
 }
 
+bool logIsLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
 void writeLine(const char *data, size_t size)
 {
-    std::lock_guard<std::mutex> lock(logMutex());
-    std::string out(data, size);
+    // Many fixed texts begin or end with line breaks of their own: the log keeps their words and
+    // no blank line.
+    std::string out;
+    out.reserve(size + 1);
+    for (size_t i = 0; i < size; ++i) {
+        if (!logIsLineBreak(data[i])) {
+            out.push_back(data[i]);
+        } else if (!out.empty() && out.back() != '\n') {
+            out.push_back('\n');
+        }
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    if (out.empty())
+        return;
     out.push_back('\n');
+    std::lock_guard<std::mutex> lock(logMutex());
     const char *p = out.data();
     size_t left = out.size();
     while (left > 0) {

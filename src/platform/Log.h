@@ -8,7 +8,8 @@
 
 namespace qm {
 
-// Writes one line (a newline is added) to standard error, whole, from any thread.
+// Writes one line (a newline is added) to standard error, whole, from any thread. Line breaks at
+// its start and end and runs of them inside leave no blank line; an empty message is not written.
 void log(const QString &line);
 void log(std::string_view line);
 void log(const char *line);

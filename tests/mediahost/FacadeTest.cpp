@@ -47,23 +47,22 @@ TEST_F(MediaHostTest, FacadeDefaultsAndContentSettings)
     EXPECT_EQ(ZELTA_MAC_DMS_Lib::setCurrentStatus(0), 0);
 }
 
-TEST_F(MediaHostTest, FoldersLiveBelowTheBundleIdentifier)
+TEST_F(MediaHostTest, FoldersLiveInTheApplicationsXdgFolders)
 {
-    // A fresh home has no pictures or caches folder: they are made with the parents.
-    EXPECT_EQ(facade().generateiTunesThumbnailPath(), picturesFolder() + QStringLiteral("/itl"));
-    EXPECT_EQ(facade().generateUsersThumbnailPath(), picturesFolder() + QStringLiteral("/Users"));
+    // A fresh home has no caches or data folder: they are made with the parents.
+    EXPECT_EQ(facade().generateiTunesThumbnailPath(), artworkFolder() + QStringLiteral("/itl"));
+    EXPECT_EQ(facade().generateUsersThumbnailPath(), artworkFolder() + QStringLiteral("/Users"));
     EXPECT_EQ(facade().generateDBfilePath(), dbFolder());
-    for (const QString &f : {picturesFolder() + QStringLiteral("/itl"), picturesFolder() + QStringLiteral("/Users"), dbFolder()})
+    for (const QString &f : {artworkFolder() + QStringLiteral("/itl"), artworkFolder() + QStringLiteral("/Users"), dbFolder()})
         EXPECT_TRUE(QFileInfo(f).isDir()) << f.toStdString();
 
-    scratch.write(QStringLiteral("home/Pictures/") + ZELTA_MAC_DMS_Lib::bundleIdentifier() + QStringLiteral("/Users/old.jpg"),
-                  QByteArray(100, 'j'));
-    scratch.write(QStringLiteral("home/Pictures/") + ZELTA_MAC_DMS_Lib::bundleIdentifier() + QStringLiteral("/itl/sub/old.jpg"),
-                  QByteArray(50, 'j'));
-    EXPECT_EQ(facade().tempFolderSize(picturesFolder() + QStringLiteral("/Users/x")), 150);
+    scratch.write(QStringLiteral("home/.cache/Quillmesh/artwork/Users/old.jpg"), QByteArray(100, 'j'));
+    scratch.write(QStringLiteral("home/.cache/Quillmesh/artwork/itl/sub/old.jpg"), QByteArray(50, 'j'));
+    scratch.write(QStringLiteral("home/.cache/Quillmesh/images/speaker"), QByteArray(30, 'i'));
+    EXPECT_EQ(facade().tempFolderSize(artworkFolder() + QStringLiteral("/Users/x")), 150);
     facade().resetTmpUserFuction();
-    EXPECT_TRUE(QDir(picturesFolder() + QStringLiteral("/Users")).isEmpty());
-    EXPECT_TRUE(QDir(picturesFolder() + QStringLiteral("/itl")).isEmpty());
+    EXPECT_TRUE(QDir(artworkFolder() + QStringLiteral("/Users")).isEmpty());
+    EXPECT_TRUE(QDir(artworkFolder() + QStringLiteral("/itl")).isEmpty());
     EXPECT_EQ(facade().makeFolderPath(scratch.path() + QStringLiteral("/x/y"), QStringLiteral("z")),
               scratch.path() + QStringLiteral("/x/y/z"));
     EXPECT_TRUE(QFileInfo(scratch.path() + QStringLiteral("/x/y/z")).isDir());
@@ -74,6 +73,47 @@ TEST_F(MediaHostTest, FoldersLiveBelowTheBundleIdentifier)
     EXPECT_EQ(facade().DLNAServerSetDeviceName(QString()), -1);
     EXPECT_EQ(facade().DLNAServerSetDeviceName(QStringLiteral("Den")), 0);
     EXPECT_EQ(facade().DLNAServerGetDeviceName(), QStringLiteral("Den"));
+}
+
+TEST_F(MediaHostTest, FilesOfEarlierStartsMoveIntoTheXdgFolders)
+{
+    const QString bundle = ZELTA_MAC_DMS_Lib::bundleIdentifier();
+    const QString pictures = QStringLiteral("home/Pictures/") + bundle;
+    const QString documents = QStringLiteral("home/.cache/") + bundle + QStringLiteral("/Documents");
+    scratch.write(pictures + QStringLiteral("/itl/a.jpg"), "itl-a");
+    scratch.write(pictures + QStringLiteral("/Users/sub/b.jpg"), "users-b");
+    scratch.write(documents + QStringLiteral("/zelta.db"), "database");
+    scratch.write(documents + QStringLiteral("/replace.db"), "old replace");
+    // Already in place from a later start: it is kept, the older copy stays where it was.
+    scratch.write(QStringLiteral("home/.local/share/Quillmesh/database/replace.db"), "new replace");
+    scratch.write(QStringLiteral("home/Pictures/holiday.jpg"), "the user's own");
+
+    ZELTA_MAC_DMS_Lib::moveFilesOfEarlierStarts();
+
+    const struct {
+        QString path;
+        QByteArray content;
+    } moved[] = {
+        {artworkFolder() + QStringLiteral("/itl/a.jpg"), "itl-a"},
+        {artworkFolder() + QStringLiteral("/Users/sub/b.jpg"), "users-b"},
+        {dbFolder() + QStringLiteral("/zelta.db"), "database"},
+        {dbFolder() + QStringLiteral("/replace.db"), "new replace"},
+        {home + QStringLiteral("/Pictures/holiday.jpg"), "the user's own"},
+        {home + QStringLiteral("/.cache/") + bundle + QStringLiteral("/Documents/replace.db"), "old replace"},
+    };
+    for (const auto &m : moved) {
+        QFile file(m.path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << m.path.toStdString();
+        EXPECT_EQ(file.readAll(), m.content) << m.path.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/") + pictures.mid(5))) << "the emptied folder goes";
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/") + documents.mid(5) + QStringLiteral("/zelta.db")));
+
+    // A second start finds nothing more to move and changes nothing.
+    ZELTA_MAC_DMS_Lib::moveFilesOfEarlierStarts();
+    QFile file(dbFolder() + QStringLiteral("/zelta.db"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("database"));
 }
 
 TEST_F(MediaHostTest, HostCallbacksReachTheDelegate)

@@ -280,7 +280,7 @@ TEST_F(FolderRegistration, ArtworkBecomesAThumbnailNamedByThePath)
         const auto it = std::find_if(records.begin(), records.end(),
                                      [&](const ZLT_MediaInfo &r) { return textOf(r.fullPath) == path; });
         ASSERT_NE(it, records.end()) << c.file;
-        const QString thumbnail = picturesFolder() + QStringLiteral("/Users/") + md5(path) + QStringLiteral(".jpg");
+        const QString thumbnail = artworkFolder() + QStringLiteral("/Users/") + md5(path) + QStringLiteral(".jpg");
         EXPECT_EQ(textOf(it->thumbnailPath), thumbnail) << c.file;
         EXPECT_EQ(it->thumbnailSize, QFileInfo(thumbnail).size()) << c.file;
         QImage image(thumbnail, "JPG");
@@ -291,7 +291,7 @@ TEST_F(FolderRegistration, ArtworkBecomesAThumbnailNamedByThePath)
     for (const ZLT_MediaInfo &r : records)
         if (textOf(r.fullPath) == shared) {
             ++sharedRecords;
-            EXPECT_EQ(textOf(r.thumbnailPath), picturesFolder() + QStringLiteral("/Users/") + md5(shared) + ".jpg");
+            EXPECT_EQ(textOf(r.thumbnailPath), artworkFolder() + QStringLiteral("/Users/") + md5(shared) + ".jpg");
         }
     EXPECT_EQ(sharedRecords, 2);
 }

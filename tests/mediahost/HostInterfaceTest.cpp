@@ -138,7 +138,7 @@ TEST(HostInterface, OverLongTextsStayInsideTheirFields)
     EXPECT_EQ(std::string(host().media_path), ascii);
 }
 
-TEST(HostInterface, GeneratedIdentifiersAreRandomAndEndInTheHardwareAddress)
+TEST(HostInterface, GeneratedIdentifiersAreWholeRandomAndEndInTheHardwareAddress)
 {
     qm::Defaults::TestScope defaults;
     const QString interface = qm::settings::networkInterface();
@@ -146,27 +146,36 @@ TEST(HostInterface, GeneratedIdentifiersAreRandomAndEndInTheHardwareAddress)
     QString mac;
     if (!interface.isEmpty() && addressFile.open(QIODevice::ReadOnly))
         mac = QString::fromLatin1(addressFile.readAll()).trimmed().remove(QLatin1Char(':'));
-    const QRegularExpression form(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-") +
-                                  (mac.isEmpty() ? QString() : QStringLiteral("[0-9a-f]{12}")) + QStringLiteral("$"));
+    const QRegularExpression form(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
     std::set<std::string> seen;
     for (int i = 0; i < 20; ++i) {
         char *uuid = ZLT_HTTP_GenerateUUID();
         ASSERT_NE(uuid, nullptr);
         const QString text = QString::fromLatin1(uuid);
         EXPECT_TRUE(form.match(text).hasMatch()) << uuid;
-        EXPECT_TRUE(text.endsWith(mac)) << uuid << " " << mac.toStdString();
-        EXPECT_EQ(text.size(), mac.isEmpty() ? 24 : 36);
+        if (!mac.isEmpty()) {
+            EXPECT_TRUE(text.endsWith(mac)) << uuid << " " << mac.toStdString();
+        }
         seen.insert(uuid);
         free(uuid);
     }
     EXPECT_EQ(seen.size(), 20u) << "identifiers made within one second differ";
 
-    // An interface without hardware address (or none at all) gives the short form.
+    // An interface without hardware address (or none, as before the network is up) still
+    // gives 36 characters: a random node marked as no interface's address (multicast bit set).
     for (const char *name : {"lo", "no-such-interface"}) {
         qm::settings::setNetworkInterface(QString::fromLatin1(name));
-        char *uuid = ZLT_HTTP_GenerateUUID();
-        EXPECT_EQ(strlen(uuid), 24u) << name;
-        free(uuid);
+        std::set<std::string> nodes;
+        for (int i = 0; i < 8; ++i) {
+            char *uuid = ZLT_HTTP_GenerateUUID();
+            ASSERT_NE(uuid, nullptr);
+            const QString text = QString::fromLatin1(uuid);
+            EXPECT_TRUE(form.match(text).hasMatch()) << name << ": " << uuid;
+            EXPECT_TRUE(text.mid(24, 2).toInt(nullptr, 16) & 1) << uuid;
+            nodes.insert(text.mid(24).toStdString());
+            free(uuid);
+        }
+        EXPECT_GT(nodes.size(), 1u) << "the node digits are random: " << name;
     }
 }
 

@@ -125,7 +125,7 @@ protected:
 
     QString thumbnailOf(const QString &path) const
     {
-        return picturesFolder() + QStringLiteral("/itl/") + md5(path) + QStringLiteral(".jpg");
+        return artworkFolder() + QStringLiteral("/itl/") + md5(path) + QStringLiteral(".jpg");
     }
 
     static const ZLT_MediaInfo *recordOf(const std::vector<ZLT_MediaInfo> &records, const QString &path)
@@ -241,7 +241,7 @@ TEST_F(ITunesRegistration, ThumbnailsAreKeyedByThePathAndScaledWhenSquare)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->thumbnailPath[0], '\0');
     QStringList written;
-    QDirIterator it(picturesFolder(), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(artworkFolder(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         written.append(it.next());
     written.sort();

@@ -69,7 +69,9 @@ public:
     void setDelegate(const std::weak_ptr<MacDMSDelegate> &) override {}
     int current_status() const override { return m_running ? 1 : 0; }
     int ZLT_DMS_GetCurrentStatus() override { return m_running ? 1 : 0; }
-    QString ZLT_DMS_generateUUID() override { return QStringLiteral("12345678-9abc-def0-1234-56789abcdef0"); }
+    // What ZLT_DMS_generateUUID gives.
+    QString generatedUUID = QStringLiteral("12345678-9abc-def0-1234-56789abcdef0");
+    QString ZLT_DMS_generateUUID() override { return generatedUUID; }
     int ZLT_DMS_SetInfo(const QString &name, const QString &, const QString &, const QString &modelName,
                         const QString &, const QString &, const QString &, const QString &, const QString &uuid) override
     {
@@ -255,6 +257,7 @@ protected:
         env.iconResourceDirectory = QStringLiteral(QM_TEST_SOURCE_DIR "/../resources/images/DMSIcons.bundle");
         env.applicationVersion = QStringLiteral("2.4");
         env.hostName = QStringLiteral("testhost");
+        env.iTunesLibraryExists = [this] { return iTunesLibraryPresent; };
         env.pauseLibrarySpeakers = [this] { pauses << facade->refreshCount(); };
         env.watchReachability = false;
         return env;
@@ -280,6 +283,8 @@ protected:
     std::shared_ptr<RecordingSettingsDelegate> settings = std::make_shared<RecordingSettingsDelegate>();
     std::shared_ptr<RecordingLoader> loader = std::make_shared<RecordingLoader>();
     bool reachable = true;
+    // Whether the first launch finds an iTunes library file.
+    bool iTunesLibraryPresent = true;
     // The refresh count at each pause of the library's speakers.
     QList<int> pauses;
     std::shared_ptr<QJDMSManager> manager;

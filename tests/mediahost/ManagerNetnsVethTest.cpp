@@ -131,7 +131,7 @@ TEST_F(ManagerNetnsVeth, ABlockedDeviceIsToldByItsAddressAndStaysRefused)
 {
     startAndWait();
     for (const QString &icon : manager->iconFileNames())
-        EXPECT_TRUE(QFileInfo::exists(scratch.path() + QStringLiteral("/cache/Velmora/") + icon)) << icon.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(scratch.path() + QStringLiteral("/cache/Quillmesh/server-icons/") + icon)) << icon.toStdString();
     ASSERT_EQ(get("/description.xml", kAgent), 200) << "an unknown device is admitted";
     ASSERT_TRUE(pumpUntil([this] { return manager->getDeviceWithIP(kDevice, kAgent).has_value(); }));
     EXPECT_EQ(get(mediaPath(), kAgent), 200);

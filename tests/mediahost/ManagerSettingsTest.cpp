@@ -27,6 +27,65 @@ TEST_F(ManagerTest, EmptyStoreIsAFirstLaunchWithTheITunesLibraryAndAUuid)
     EXPECT_EQ(store->textValue(QStringLiteral("DMS_UUID_KEY")), QStringLiteral("12345678-9abc-def0-1234-56789abcdef0"));
 }
 
+TEST_F(ManagerTest, WithoutAnITunesLibraryTheFirstLaunchSharesFolders)
+{
+    iTunesLibraryPresent = false;
+    makeManager();
+    EXPECT_TRUE(facade->calls().contains(QStringLiteral("SetRegisterContentType 1")));
+    EXPECT_EQ(store->intValue(QStringLiteral("kSourceMediaType")), 1);
+    EXPECT_EQ(manager->sourceContentType(), 1);
+    // Not a first launch any more: a library that appears later changes nothing chosen.
+    store->setBool(QStringLiteral("kDMSDIsFirstAppLaunch"), false);
+    iTunesLibraryPresent = true;
+    manager.reset();
+    makeManager();
+    EXPECT_EQ(manager->sourceContentType(), 1);
+}
+
+TEST_F(ManagerTest, AStoredServerIdThatIsNotWholeIsReplacedAndOnlyWholeOnesAreStored)
+{
+    const struct {
+        const char *stored;  // nullptr: nothing stored
+        const char *facade;  // what the server library makes
+        const char *expected; // nullptr: a random whole one
+    } cases[] = {
+        {nullptr, "12345678-9abc-def0-1234-56789abcdef0", "12345678-9abc-def0-1234-56789abcdef0"},
+        {"", "12345678-9abc-def0-1234-56789abcdef0", "12345678-9abc-def0-1234-56789abcdef0"},
+        {"07962e1d-126b-f414-fbdd-", "12345678-9abc-def0-1234-56789abcdef0", "12345678-9abc-def0-1234-56789abcdef0"},
+        {"07962e1d-126b-f414-fbdd-0123456789abX", "12345678-9abc-def0-1234-56789abcdef0",
+         "12345678-9abc-def0-1234-56789abcdef0"},
+        {"07962e1d-126b-f414-fbdd-0123456789ag", "12345678-9abc-def0-1234-56789abcdef0",
+         "12345678-9abc-def0-1234-56789abcdef0"},
+        {"{07962e1d-126b-f414-fbdd-0123456789ab}", "12345678-9abc-def0-1234-56789abcdef0",
+         "12345678-9abc-def0-1234-56789abcdef0"},
+        {"0a1B2c3D-4e5f-6789-abcd-ef0123456789", "12345678-9abc-def0-1234-56789abcdef0",
+         "0a1B2c3D-4e5f-6789-abcd-ef0123456789"},
+        // The library made a cut one (no hardware address): it is never stored.
+        {nullptr, "07962e1d-126b-f414-fbdd-", nullptr},
+        {"07962e1d-126b-f414-fbdd-", "", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        manager.reset();
+        store->remove(QStringLiteral("DMS_UUID_KEY"));
+        if (c.stored)
+            store->setText(QStringLiteral("DMS_UUID_KEY"), QString::fromLatin1(c.stored));
+        facade->generatedUUID = QString::fromLatin1(c.facade);
+        makeManager();
+        const QString uuid = store->textValue(QStringLiteral("DMS_UUID_KEY"));
+        EXPECT_TRUE(QJDMSManager::isWholeUUID(uuid)) << uuid.toStdString();
+        EXPECT_EQ(manager->dmsUUID(), uuid);
+        if (c.expected)
+            EXPECT_EQ(uuid, QString::fromLatin1(c.expected));
+        else
+            EXPECT_NE(uuid, QString::fromLatin1(c.stored ? c.stored : ""));
+        // The next start reads it back unchanged.
+        manager.reset();
+        makeManager();
+        EXPECT_EQ(store->textValue(QStringLiteral("DMS_UUID_KEY")), uuid);
+    }
+}
+
 TEST_F(ManagerTest, StoredRecordsOfOneAddressWithTwoNamesLoadAsTwo)
 {
     store->setList(QStringLiteral("kQJDMSManagerDeviceListKey"),
@@ -170,7 +229,7 @@ TEST_F(ManagerTest, ResultCodesReadAsTheirTexts)
         {-1, QStringLiteral("Error (DMS Engine status is Running)")},
         {-1101, QStringLiteral("Database Error (in case, mode = \"ONLY\")")},
         {-2001, QStringLiteral("Audio file not Added : The file path length is long")},
-        {-2002, QStringLiteral("Audio file not Added : The file name length is leng")},
+        {-2002, QStringLiteral("Audio file not Added : The file name length is long")},
         {-3, QStringLiteral("Unknown error.")},
         {42, QStringLiteral("Unknown error.")},
     };
@@ -192,7 +251,7 @@ TEST_F(ManagerTest, ScanErrorsReachTheSettingsWindowOnceWithTheirCount)
     manager->methodCallResponse(0);
     ASSERT_TRUE(pumpMainQueue());
     ASSERT_EQ(settings->errors.size(), 1u);
-    EXPECT_EQ(settings->errors[0].localizedDescription(), QStringLiteral("Audio file not Added : The file name length is leng"));
+    EXPECT_EQ(settings->errors[0].localizedDescription(), QStringLiteral("Audio file not Added : The file name length is long"));
     EXPECT_EQ(settings->errors[0].userInfo.value(QStringLiteral("kDMSErrorCount")).toInt(), 3);
     manager->methodCallResponse(0);
     ASSERT_TRUE(pumpMainQueue());
@@ -219,12 +278,26 @@ TEST_F(ManagerTest, SleepIsInhibitedOncePerSuccessfulStartAndEndedAtStop)
 
 TEST_F(ManagerTest, StartCopiesTheIconsIntoTheFolderItHandsOver)
 {
+    // An earlier start's copies in <caches>/Velmora go; what else lies there stays.
+    const QString earlier = scratch.path() + QStringLiteral("/cache/Velmora");
+    ASSERT_TRUE(QDir().mkpath(earlier));
+    for (const char *name : {"icon.png", "icon_l.jpg", "other.txt"}) {
+        QFile file(earlier + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     makeManager();
     startAndSettle();
-    const QString folder = scratch.path() + QStringLiteral("/cache/Velmora");
+    const QString folder = scratch.path() + QStringLiteral("/cache/Quillmesh/server-icons");
     EXPECT_TRUE(facade->calls().contains(QStringLiteral("AddDeviceIcon ") + folder));
     for (const QString &name : manager->iconFileNames())
         EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + name)) << name.toStdString();
+    EXPECT_EQ(QDir(earlier).entryList(QDir::Files), QStringList{QStringLiteral("other.txt")});
+    QFile::remove(earlier + QStringLiteral("/other.txt"));
+    manager.reset();
+    facade->setRunning(false);
+    makeManager();
+    startAndSettle();
+    EXPECT_FALSE(QFileInfo::exists(earlier)) << "the emptied folder goes";
     EXPECT_TRUE(facade->calls().contains(
         QStringLiteral("SetInfo testhost,Zelta_MacOS_DMS,12345678-9abc-def0-1234-56789abcdef0")));
 }

@@ -172,14 +172,8 @@ protected:
         return host;
     }
 
-    QString picturesFolder() const
-    {
-        return home + QStringLiteral("/Pictures/") + ZELTA_MAC_DMS_Lib::bundleIdentifier();
-    }
-    QString dbFolder() const
-    {
-        return home + QStringLiteral("/.cache/") + ZELTA_MAC_DMS_Lib::bundleIdentifier() + QStringLiteral("/Documents");
-    }
+    QString artworkFolder() const { return home + QStringLiteral("/.cache/Quillmesh/artwork"); }
+    QString dbFolder() const { return home + QStringLiteral("/.local/share/Quillmesh/database"); }
 
     ScratchFolder scratch;
     QString home;

@@ -15,3 +15,18 @@ TEST(LogMask, MasksSecretValuesInEveryForm)
     for (const Case &c : cases)
         EXPECT_EQ(qm::maskSecrets(QString::fromUtf8(c.in), {u"password"}).toStdString(), c.out) << c.in;
 }
+
+TEST(Log, EachMessageIsOneLineWhateverLineBreaksItEndsIn)
+{
+    testing::internal::CaptureStderr();
+    qm::log("[Engine] Service Started.....\n");
+    qm::logf("ZLT_readyToUseDB %s\n\r\n", "");
+    qm::log(QStringLiteral("two\nlines"));
+    qm::log("");
+    qm::log("\n\n\n\n");
+    qm::logf("\n CP info error: %d", 3);
+    qm::log("SQL error: x\n\nmore\r\n");
+    qm::log(std::string_view("plain"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[Engine] Service Started.....\nZLT_readyToUseDB \ntwo\nlines\n CP info error: 3\nSQL error: x\nmore\nplain\n");
+}

@@ -1,5 +1,5 @@
 #pragma once
-// Points HOME and the XDG cache and config folders at a scratch home while it lives, and puts
+// Points HOME and the XDG cache, config and data folders at a scratch home while it lives, and puts
 // the earlier values back when it goes.
 
 #include <QByteArray>
@@ -16,11 +16,12 @@ public:
     explicit ScratchHome(const QString &home)
     {
         QDir().mkpath(home);
-        for (const char *name : {"HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+        for (const char *name : {"HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
             m_saved.emplace_back(name, qgetenv(name));
         qputenv("HOME", home.toUtf8());
         qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toUtf8());
         qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
     }
     ~ScratchHome()
     {

@@ -143,7 +143,7 @@ int64_t songContainerCount()
     int64_t n = 0;
     if (snapshotCount("song containers", n))
         return n;
-    Statement st(readDb(), (std::string("SELECT COUNT(*) FROM ") + kSongView + " WHERE [classType] = :class").c_str());
+    Statement st(readDb(), sqlText({"SELECT COUNT(*) FROM ", kSongView, " WHERE [classType] = :class"}).c_str());
     st.integer(":class", ZLT_CLASS_CONTAINER);
     n = countOne(st);
     rememberSnapshotCount("song containers", n);
@@ -240,7 +240,7 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
         if (c.matchesNothing)
             return 0;
         if (const char *table = pseudoTable(c))
-            sql = std::string("SELECT ") + kCategoryCountColumns + " FROM [" + table + "]";
+            sql = sqlText({"SELECT ", kCategoryCountColumns, " FROM [", table, "]"});
         else
             sql = kSongClassColumns + orderTerms(order) + " FROM " + kSongView;
         sql += conditionClause(c, false);
@@ -249,9 +249,9 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
     } else if (strcmp(id, "favourites") == 0) {
         sql = kSongClassColumns + orderTerms(order) + " FROM " + kFavouritesView;
     } else {
-        sql = std::string("SELECT ") + kContainerCountColumns + " FROM [container_tb] WHERE [parentID] = :id " +
-              "UNION ALL SELECT " + kSongCountColumns + " FROM " + (order.empty() ? kSongsUngrouped : kSongView) +
-              " WHERE [parentID] = :id";
+        sql = sqlText({"SELECT ", kContainerCountColumns, " FROM [container_tb] WHERE [parentID] = :id ",
+                       "UNION ALL SELECT ", kSongCountColumns, " FROM ", order.empty() ? kSongsUngrouped : kSongView,
+                       " WHERE [parentID] = :id"});
         bindId = true;
     }
     if (!order.empty())
@@ -381,7 +381,7 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
     std::string songs; // else the songs: a key view and its condition
     bool bindId = false;
     if (const MediaTable *t = mediaTable(source); t && strcmp(source, "container_tb") != 0) {
-        table = std::string("SELECT ") + kItemColumns + " FROM [" + t->name + "] " + order;
+        table = sqlText({"SELECT ", kItemColumns, " FROM [", t->name, "] ", order});
     } else if (hasText(criteria)) {
         c = searchCondition(criteria, true, caps);
         if (c.matchesNothing || c.pseudoColumn)
@@ -392,15 +392,15 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
         if (sortKey && strcmp(sortKey, "+upnp:artist") == 0)
             order = "ORDER BY artist ASC, title ASC";
     } else if (const int category = ZLT_getKXDependTableIndexBySubContainer(source)) {
-        songs = std::string(kSongKeyView) + " WHERE [" + ZLT_getKXDependFieldName(category) + "] = (SELECT [title] FROM [" +
-                ZLT_getKXDependTableName(category) + "] WHERE [browseID] = :id)";
+        songs = sqlText({kSongKeyView, " WHERE [", ZLT_getKXDependFieldName(category), "] = (SELECT [title] FROM [",
+                         ZLT_getKXDependTableName(category), "] WHERE [browseID] = :id)"});
         bindId = true;
         if (category == ZLT_TB_ARTIST)
             order = "ORDER BY album, title";
         else if (category == ZLT_TB_ALBUM)
             order = "ORDER BY title ASC";
     } else {
-        songs = std::string(kSongKeyViewUngrouped) + " WHERE [parentID] = :id";
+        songs = sqlText({kSongKeyViewUngrouped, " WHERE [parentID] = :id"});
         bindId = true;
     }
     std::unique_ptr<Statement> direct;
@@ -509,8 +509,9 @@ uint32_t ZLT_getMaxChildCount_Extend(const char *firstId, const char *secondId, 
         if (c.matchesNothing || c.pseudoColumn)
             return 0;
     }
-    const std::string sql = std::string("SELECT COUNT(*) FROM ") + kSongView +
-                            (where.empty() ? conditionClause(c, false) : " WHERE " + where + conditionClause(c, true));
+    const std::string sql = where.empty() ? sqlText({"SELECT COUNT(*) FROM ", kSongView, conditionClause(c, false)})
+                                          : sqlText({"SELECT COUNT(*) FROM ", kSongView, " WHERE ", where,
+                                                     conditionClause(c, true)});
     Statement st(readDb(), sql.c_str());
     bindMixed(st, firstId, secondId, c);
     return static_cast<uint32_t>(countOne(st));

@@ -9,10 +9,27 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zltdb {
+
+// A statement text made of its pieces, in one string that reserves its length and appends. (With
+// chains of std::string "+" g++ 12 at -O2 sees writes past the small-string buffer that never
+// happen and warns with -Warray-bounds.)
+inline std::string sqlText(std::initializer_list<std::string_view> pieces)
+{
+    size_t length = 0;
+    for (std::string_view piece : pieces)
+        length += piece.size();
+    std::string text;
+    text.reserve(length);
+    for (std::string_view piece : pieces)
+        text.append(piece);
+    return text;
+}
 
 // Written by open and close (under their own guard), read by every query.
 extern std::atomic<sqlite3 *> zelta_db;

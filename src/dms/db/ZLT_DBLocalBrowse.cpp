@@ -189,7 +189,7 @@ ZLT_LMC_Object **ZLT_getLMCFileList(const char *containerId, const char *sortKey
         else if (category == ZLT_TB_ALBUM)
             order = "ORDER BY title ASC";
     } else {
-        from = std::string(kSongKeyView) + " WHERE [parentID] = :id";
+        from = sqlText({kSongKeyView, " WHERE [parentID] = :id"});
         bindId = true;
     }
     SongPage page(zelta_db, kSongRowColumns, from, order);

@@ -47,7 +47,6 @@ bool mediaKeyIsValid(const char *key)
     return next == '\0' || next == '.' || next == '/';
 }
 
-constexpr const char kMediaKeyCondition[] = ZLT_MEDIA_KEY_CONDITION;
 
 void bindMediaKey(Statement &st, const char *key)
 {
@@ -176,9 +175,7 @@ ZLT_ResInfo **ZLT_getResInfos(const char *objectId, int n)
 {
     if (n < 1 || !objectId)
         return nullptr;
-    Statement st(readDb(), (std::string("SELECT ") + kResColumns +
-                            " FROM [res_tb] WHERE [browseID] = :id ORDER BY [rowid]")
-                               .c_str());
+    Statement st(readDb(), sqlText({"SELECT ", kResColumns, " FROM [res_tb] WHERE [browseID] = :id ORDER BY [rowid]"}).c_str());
     if (!st.ok())
         return nullptr;
     st.text(":id", browseIdOf(objectId));
@@ -208,7 +205,7 @@ ZLT_ResInfo **ZLT_getResInfosOfObjects(const char *const *objectIds, int n, int 
         return nullptr;
     for (int i = 0; i < n; ++i)
         counts[i] = 0;
-    std::string sql = std::string("SELECT [browseID], ") + kResColumns + " FROM [res_tb] WHERE [browseID] IN (";
+    std::string sql = sqlText({"SELECT [browseID], ", kResColumns, " FROM [res_tb] WHERE [browseID] IN ("});
     for (int i = 0; i < n; ++i)
         sql += (i ? ", :id" : ":id") + std::to_string(i);
     // the index gives each object's rows in rowid order, as the single-object look-up reads them
@@ -292,7 +289,7 @@ int ZLT_getAllContentsCount(const char *key)
         return 0;
     ReadConnection reader;
     Statement st(reader.get() ? reader.get() : zelta_db.load(),
-                 (std::string("SELECT COUNT(*) FROM [res_tb]") + kMediaKeyCondition).c_str());
+                 "SELECT COUNT(*) FROM [res_tb]" ZLT_MEDIA_KEY_CONDITION);
     if (!st.ok())
         return 0;
     bindMediaKey(st, key);
@@ -310,9 +307,8 @@ ZLT_AllContentsItemInfo *ZLT_getAllContentsItemInfos(const char *key)
     // The serving threads look keys up side by side, on read connections of their own.
     ReadConnection reader;
     sqlite3 *db = reader.get() ? reader.get() : zelta_db.load();
-    Statement st(db, (std::string("SELECT [browseID], [fullPath], [size], [protocolInfo], [type] FROM [res_tb]") +
-                      kMediaKeyCondition + " LIMIT 1")
-                         .c_str());
+    Statement st(db, "SELECT [browseID], [fullPath], [size], [protocolInfo], [type] FROM [res_tb]" ZLT_MEDIA_KEY_CONDITION
+                     " LIMIT 1");
     if (!st.ok())
         return nullptr;
     bindMediaKey(st, key);
@@ -621,8 +617,8 @@ int ZLT_getKXDependItemCountInSubContainer(int category, int count, int offset, 
     const char *field = ZLT_getKXDependFieldName(category);
     if (!table || !field || !subContainerId)
         return 0;
-    std::string sql = std::string("SELECT COUNT(*) FROM (SELECT 1 FROM ") + kSongSet + " WHERE [" + field +
-                      "] = (SELECT [title] FROM [" + table + "] WHERE [browseID] = :id)";
+    std::string sql = sqlText({"SELECT COUNT(*) FROM (SELECT 1 FROM ", kSongSet, " WHERE [", field,
+                               "] = (SELECT [title] FROM [", table, "] WHERE [browseID] = :id)"});
     sql += count == -1 ? ")" : " LIMIT :count OFFSET :offset)";
     Statement st(readDb(), sql.c_str());
     if (!st.ok())

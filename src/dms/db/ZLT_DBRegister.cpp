@@ -204,9 +204,9 @@ int ZLT_makeDBWithContainerInfo(int dbId, const char *browseID, const char *pare
                                 const char *creDate, const char *modDate)
 {
     sqlite3 *db = connection(dbId);
-    Statement st(db, (std::string("INSERT INTO [container_tb] ") + kContainerColumns +
-                      " VALUES (:browseID, :parentID, :classType, :title, :restricted, :searchable, :regDate, "
-                      ":creDate, :modDate)")
+    Statement st(db, sqlText({"INSERT INTO [container_tb] ", kContainerColumns,
+                              " VALUES (:browseID, :parentID, :classType, :title, :restricted, :searchable, :regDate, "
+                              ":creDate, :modDate)"})
                          .c_str());
     if (!st.ok()) {
         Debug_PrintError(ZLT_MODULE_DB, "makeDBWithContainerInfo db is NULL. db_type:%d", dbId);
@@ -332,8 +332,8 @@ int ZLT_parseMediaInfo(int dbId, ZLT_MediaInfo **records, int count)
         Debug_PrintError(ZLT_MODULE_DB, "ZLT_makeDBWithMediaInfoEx db is NULL. db_type:%d", dbId);
         return -1;
     }
-    const std::string songHead = std::string("INSERT OR REPLACE INTO [audio_tb] ") + kSongColumns;
-    const std::string containerHead = std::string("INSERT OR IGNORE INTO [container_tb] ") + kContainerColumns;
+    const std::string songHead = sqlText({"INSERT OR REPLACE INTO [audio_tb] ", kSongColumns});
+    const std::string containerHead = sqlText({"INSERT OR IGNORE INTO [container_tb] ", kContainerColumns});
     std::set<std::string> folders; // containers already written by this call
     for (int start = 0; start < count; start += ZLT_MEDIA_BATCH_SIZE) {
         const int end = std::min(count, start + ZLT_MEDIA_BATCH_SIZE);

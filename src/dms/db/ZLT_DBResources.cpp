@@ -61,8 +61,8 @@ bool ZLT_getQueryThumbnailWithResInfo(Row *rowOut, const char *sharedRoot, const
 
 int insertRow(int dbId, const Row &row)
 {
-    Statement st(connection(dbId), (std::string(kResHead) + " VALUES (:browseID, :resUrl, :protocolInfo, :size, "
-                                                            ":fullPath, :ownerPath, :type, :resolution, :duration)")
+    Statement st(connection(dbId), sqlText({kResHead, " VALUES (:browseID, :resUrl, :protocolInfo, :size, "
+                                                      ":fullPath, :ownerPath, :type, :resolution, :duration)"})
                                        .c_str());
     if (!st.ok())
         return -1;
@@ -195,8 +195,7 @@ int ZLT_getKXDependItemCount(int dbId, int category)
         Debug_PrintError(ZLT_MODULE_DB, "getKXDependItemCount database is NULL. db_type:%d", dbId);
         return -1;
     }
-    const std::string sql = std::string("SELECT COUNT(*) FROM (SELECT 1 FROM ") + kSongSet + " GROUP BY [" + field +
-                            "])";
+    const std::string sql = sqlText({"SELECT COUNT(*) FROM (SELECT 1 FROM ", kSongSet, " GROUP BY [", field, "])"});
     Statement st(db, sql.c_str());
     if (!st.ok())
         return 0;

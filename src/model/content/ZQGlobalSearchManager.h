@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -51,10 +52,19 @@ public:
     // of a search stays until the store is emptied).
     static void mergeFirstAnswers(Results &results, const QString &kind, const ItemsByName &found);
 
+    // The services and media servers (by name) the running search asked, so that a search that
+    // times out can say which of them never answered.
+    void addAskedSources(const QStringList &names);
+    void clearAskedSources() { m_asked.clear(); }
+    QStringList askedSources() const { return m_asked; }
+    // The asked sources under whose name no answer of any kind is stored, in the order asked.
+    QStringList sourcesWithoutAnswer() const;
+
 private:
     Results m_cp;
     Results m_dms;
     LocalResults m_myMac;
     Results m_innerArtist;
     Results m_innerAlbums;
+    QStringList m_asked;
 };

@@ -115,7 +115,9 @@ void ZQControlPanelViewController::setup(Buttons buttons)
     title(m_createPlaylistButton, "COM_TEXT_PLAYLIST_ADD_P_KR_LIST");
     title(m_addToQueueButton, "HTS_SID_ADD_TO_QUEUE");
     title(m_removeButton, "COM_IDWS_MOIP_SKYPE_REMOVE_KR_MNT");
-    title(m_deleteButton, speakerPlaysFromDeletingService() ? "COM_SID_DELETE" : "COM_IDWS_MOIP_SKYPE_REMOVE_KR_MNT");
+    // Beside a Remove button of its own, Delete must not read "Remove" too.
+    title(m_deleteButton, speakerPlaysFromDeletingService() || m_removeButton ? "COM_SID_DELETE"
+                                                                              : "COM_IDWS_MOIP_SKYPE_REMOVE_KR_MNT");
 
     if (m_refreshButton) {
         const QImage refresh = qm::ui::imageNamed(QStringLiteral("content_refresh_nor"), QSize(18, 18));

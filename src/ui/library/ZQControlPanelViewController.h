@@ -11,7 +11,8 @@
 //
 // A bar may be made without some of its buttons (Buttons below); the missing outlets are null and
 // the state operations skip them. Delete's title is chosen once, when the bar is made: "delete"
-// while the selected speaker plays from Pandora or 8tracks, else "remove".
+// while the selected speaker plays from Pandora or 8tracks or when the bar has a Remove button
+// too, else "remove".
 //
 // Main thread only. The bar owns its view.
 

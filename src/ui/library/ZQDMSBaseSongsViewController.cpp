@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "ui/library/ZQControlPanelViewController.h"
+#include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/platform/Anchors.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/DragTypes.h"
@@ -588,7 +589,11 @@ ZQMusicItemList ZQDMSBaseSongsViewController::menuItemsWithSelectedRow() const
 void ZQDMSBaseSongsViewController::replaceQueueAndPlay(const ZQMusicItemList &items, const std::shared_ptr<void> &object)
 {
     const auto speaker = selectedSpeaker();
-    if (!speaker || !speaker->queuelist())
+    if (const QString why = ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(speaker); !why.isEmpty()) {
+        ZQUICPlaybackMenuManager::tellWhy(why);
+        return;
+    }
+    if (!speaker->queuelist())
         return;
     speaker->queuelist()->addItems(items);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedForPlayNotification), object);

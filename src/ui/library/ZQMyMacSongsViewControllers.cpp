@@ -8,6 +8,7 @@
 #include "platform/Resources.h"
 #include "ui/library/ZQLibraryContent.h"
 #include "ui/library/ZQSongListCell.h"
+#include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/services/ZQBrowsingConstants.h"
 #include "ui/widgets/ZQToastPopup.h"
 
@@ -106,7 +107,11 @@ void ZQMyMacSongsItemViewController::addToQueue()
     }
     list = menuItemsWithSelectedRow();
     const auto speaker = selectedSpeaker();
-    if (!speaker || !speaker->queuelist())
+    if (const QString why = ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(speaker); !why.isEmpty()) {
+        toastOver(view(), why);
+        return;
+    }
+    if (!speaker->queuelist())
         return;
     speaker->queuelist()->addItemsFromArray(list);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedToQueueNotification),
@@ -177,7 +182,11 @@ void ZQMyMacSongsStackedViewController::didClickPlay()
         return;
     }
     const auto speaker = selectedSpeaker();
-    if (!speaker || !speaker->queuelist())
+    if (const QString why = ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(speaker); !why.isEmpty()) {
+        showToast(why);
+        return;
+    }
+    if (!speaker->queuelist())
         return;
     speaker->queuelist()->addItems(items);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedForPlayNotification),
@@ -194,7 +203,11 @@ void ZQMyMacSongsStackedViewController::didClickAddToQueue()
         return;
     }
     const auto speaker = selectedSpeaker();
-    if (!speaker || !speaker->queuelist())
+    if (const QString why = ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(speaker); !why.isEmpty()) {
+        showToast(why);
+        return;
+    }
+    if (!speaker->queuelist())
         return;
     speaker->queuelist()->addItemsFromArray(items);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedToQueueNotification),

@@ -8,6 +8,8 @@
 #include "model/sources/ZQSource.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "platform/Log.h"
+#include "ui/widgets/ZQDimViewController.h"
+#include "ui/widgets/ZQToastPopup.h"
 
 #include <QAction>
 #include <QIcon>
@@ -111,6 +113,25 @@ QString ZQUICPlaybackMenuManager::playlistFragment(const QString &udn, const ZQM
 
 // ---- lists
 
+QString ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    if (!speaker)
+        return QStringLiteral("No speaker is selected: choose one in the speaker bar first.");
+    const auto local = ZQLocalSourceLink::localSource();
+    if (!local || local->identifier().isEmpty())
+        return QStringLiteral("This computer's music cannot be played yet: its media server has not started.");
+    return QString();
+}
+
+void ZQUICPlaybackMenuManager::tellWhy(const QString &reason)
+{
+    if (reason.isEmpty())
+        return;
+    qm::log(QStringLiteral("Not played: %1").arg(reason));
+    if (QWidget *window = ZQMiniPopupController::applicationMainWindow())
+        ZQToastPopup::showToastPopupWithMessage(reason, window);
+}
+
 bool ZQUICPlaybackMenuManager::isLocalSource(const std::shared_ptr<ZQSource> &source)
 {
     return source && source == ZQLocalSourceLink::localSource();
@@ -160,8 +181,14 @@ void ZQUICPlaybackMenuManager::playMusicItems(const Items &items, ZQLibraryItemK
                                               const std::shared_ptr<ZQSpeaker> &speaker,
                                               const std::shared_ptr<ZQSource> &source, unsigned)
 {
-    if (items.isEmpty() || !speaker)
+    if (items.isEmpty())
         return;
+    if (!speaker || isLocalSource(source)) {
+        if (const QString why = whyThisComputerCannotPlay(speaker); !why.isEmpty()) {
+            tellWhy(why);
+            return;
+        }
+    }
     const Items songs = songsForItems(items, kind);
     if (songs.isEmpty())
         return;
@@ -214,8 +241,10 @@ void ZQUICPlaybackMenuManager::addMusicItemsToQueue(const Items &items, const st
                                                     const QString &playIndex, bool playFromBeginning)
 {
     const auto speaker = selectedSpeaker();
-    if (!speaker)
+    if (const QString why = whyThisComputerCannotPlay(speaker); !why.isEmpty()) {
+        tellWhy(why);
         return;
+    }
     const auto current = speaker->musicItem();
     if (playFromBeginning || !current || current->playIndex().isEmpty())
         enQueueMusicItemsToPlay(items, speaker, source, QStringLiteral("0"));

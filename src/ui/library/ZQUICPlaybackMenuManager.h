@@ -99,6 +99,13 @@ public:
     // device_udn and objectid only, as the playlist road names songs.
     static QString playlistFragment(const QString &udn, const ZQMusicItem &item);
 
+    // Why songs of this computer cannot reach `speaker` now (no speaker selected, or this
+    // computer's media server, which the speaker fetches them from, has not started); empty when
+    // they can. A road that cannot act says so instead of sending nothing.
+    static QString whyThisComputerCannotPlay(const std::shared_ptr<ZQSpeaker> &speaker);
+    // Logs the reason and shows it as a toast over the application's main window.
+    static void tellWhy(const QString &reason);
+
     // The songs an item list stands for: songs as they are, containers expanded in place.
     Items songsForItems(const Items &items, ZQLibraryItemKind kind) const;
     void setContainerExpander(ContainerExpander expander) { m_expander = std::move(expander); }

@@ -25,6 +25,8 @@
 namespace {
 
 constexpr char kRowProperty[] = "qjdmsRow";
+// "Block all" and "Delete all": six points cannot be read on a desktop screen; the rows' size can.
+constexpr int kAllButtonsPointSize = 10;
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QRect &frame)
 {
@@ -81,8 +83,9 @@ QVariant QJDMSDeviceListModel::data(const QModelIndex &index, int role) const
         if (index.column() == IpColumn)
             return record.value(kQJDMSManagerIPKey);
     }
+    // Light text on the table's dark rows ("listitem_bg_01" and "_02").
     if (role == Qt::ForegroundRole)
-        return QColor(Qt::black);
+        return QColor(Qt::white);
     if (role == Qt::FontRole)
         return qm::ui::regularGuiFont(10);
     return {};
@@ -228,9 +231,8 @@ void QJDMSMainContentViewController::setFont()
     m_connectionsAllowedTextField->setFont(qm::ui::boldGuiFont(12));
     m_deviceNameLabel->setFont(qm::ui::regularGuiFont(10));
     m_deviceIpLabel->setFont(qm::ui::regularGuiFont(10));
-    // At the rows' 10 points: smaller, their titles cannot be read.
-    m_deleteAllButton->setFont(qm::ui::regularGuiFont(10));
-    m_blockAllButton->setFont(qm::ui::regularGuiFont(10));
+    m_deleteAllButton->setFont(qm::ui::regularGuiFont(kAllButtonsPointSize));
+    m_blockAllButton->setFont(qm::ui::regularGuiFont(kAllButtonsPointSize));
     m_titleLabel->setFont(qm::ui::boldGuiFont(12));
 }
 
@@ -261,7 +263,7 @@ void QJDMSMainContentViewController::rebuildRowWidgets()
         for (QLabel *label : {block, allow}) {
             label->setFont(qm::ui::regularGuiFont(10));
             label->setTextFormat(Qt::PlainText);
-            qm::ui::setTextColor(label, Qt::black);
+            qm::ui::setTextColor(label, Qt::white);
         }
         auto *toggle = new QPushButton;
         toggle->setObjectName(QStringLiteral("toggle_Row_Block_Allow"));

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -130,6 +131,10 @@ void QJDMSSettingsWindowController::load()
     connect(m_backButton, &QPushButton::clicked, this, &QJDMSSettingsWindowController::backClick);
     connect(m_skipButton, &QPushButton::clicked, this, &QJDMSSettingsWindowController::skipClick);
     connect(m_refreshButton, &QPushButton::clicked, this, &QJDMSSettingsWindowController::refreshWindow);
+    // Escape leaves the window as its close button does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_window);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QJDMSSettingsWindowController::closeWindow);
 
     // The notice's views, shown inside the mini pop-up.
     const JQCommon::MiniPopupViews popup = JQCommon::makeMiniPopupViews(QStringLiteral("popupText"), {QStringLiteral("popupOk")});
@@ -464,6 +469,11 @@ void QJDMSSettingsWindowController::mediaLibraryStarted()
         m_centerViewController->mediaLibraryStarted();
 }
 
+namespace {
+// The start's answer when folders are shared but none is set.
+constexpr int kNoSharedFolderError = -1001;
+} // namespace
+
 void QJDMSSettingsWindowController::errorHappened(const QJDMSError &error)
 {
     qm::ui::ModalRunner::instance().stopModal();
@@ -483,6 +493,13 @@ void QJDMSSettingsWindowController::errorHappened(const QJDMSError &error)
     m_manager->setAllowAccess(false);
     if (m_centerViewController)
         m_centerViewController->slider()->setDoubleValue(m_centerViewController->slider()->minValue());
+    if (error.code == kNoSharedFolderError && m_manager->musicLibraryPathList().isEmpty()
+        && !m_manager->iTunesLibraryExists()) {
+        // Nothing to share yet (no folder chosen and no iTunes library): nothing failed, and this
+        // window's folder page is where a folder is chosen.
+        qm::log("No shared folder chosen yet: the media server starts once one is");
+        return;
+    }
     QMessageBox alert(QMessageBox::Critical, qm::localized("HTS_SID_MUSIC_LIBRARY_SETTINGS"),
                       qm::localized("DMS Error heppened!"), QMessageBox::Ok, m_window);
     alert.setTextFormat(Qt::PlainText);

@@ -29,9 +29,16 @@ namespace {
 
 constexpr char kRowProperty[] = "qjdmsRow";
 
+// Texts on the page's light ground.
 QColor listTextColor(bool enabled)
 {
     return enabled ? QColor(Qt::black) : QColor(Qt::gray);
+}
+
+// Texts on the table's dark rows ("listitem_bg_01" and "_02").
+QColor sharedFolderRowTextColor(bool enabled)
+{
+    return enabled ? QColor(Qt::white) : QColor(128, 128, 128);
 }
 
 } // namespace
@@ -61,7 +68,7 @@ QVariant QJDMSSharedFolderListModel::data(const QModelIndex &index, int role) co
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return m_paths[index.row()];
         if (role == Qt::ForegroundRole)
-            return listTextColor(m_enabled);
+            return sharedFolderRowTextColor(m_enabled);
         if (role == Qt::FontRole)
             return qm::ui::regularGuiFont(12);
     }
@@ -205,6 +212,15 @@ void QJDMSSharedFolderContentViewController::setFont()
 void QJDMSSharedFolderContentViewController::awakeFromNib()
 {
     JQCommon::setBackgroundColorWith(m_mediaView, 116 / 255.0, 116 / 255.0, 116 / 255.0, 1.0);
+    // The choices read as radio buttons do: a hollow white circle, the chosen one with a dark dot
+    // (the application's dark fields would draw the others filled and the chosen one hollow).
+    for (QAbstractButton *cell : m_mediaSelection->buttons()) {
+        QPalette palette = cell->palette();
+        palette.setColor(QPalette::Base, Qt::white);
+        palette.setColor(QPalette::Text, QColor(34, 34, 34));
+        palette.setColor(QPalette::Disabled, QPalette::Base, QColor(200, 200, 200));
+        cell->setPalette(palette);
+    }
     m_sharedFolderTable->setShowGrid(false);
     m_sharedFolderTable->setCustomAlternatingBackgroundImages(
         {qm::ui::imageNamed(QStringLiteral("listitem_bg_01")), qm::ui::imageNamed(QStringLiteral("listitem_bg_02"))});

@@ -98,7 +98,7 @@ void ZQServiceViewController::didChangeCurrentMusicItem(const qm::Notification &
 {
     const auto selected = selectedSpeaker();
     if (!selected || notification.object.get() != identityOf(selected)) {
-        qm::log(QStringLiteral("Did receive new current music item. Speaker is not selected. Updted will not be performed."));
+        qm::log(QStringLiteral("Did receive new current music item. Speaker is not selected. Update will not be performed."));
         return;
     }
     const auto item = notification.userInfo.value(kZQServiceOldMusicItemKey).value<std::shared_ptr<ZQMusicItem>>();

@@ -451,13 +451,9 @@ void ZQAppDelegate::makeFirstResponderNil()
 
 QString ZQAppDelegate::generateFileNameWithExtension(const QString &extension) const
 {
-    const QDateTime now = m_environment.now();
-    // The hour on the 12-hour clock, 01 to 12, without a morning or afternoon mark.
-    int hour = now.time().hour() % 12;
-    if (hour == 0)
-        hour = 12;
-    const QString stamp = now.toString(QStringLiteral("dd-MM-yyyy-")) + QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'))
-                          + now.toString(QStringLiteral("-mm-ss"));
+    // The hour on the 24-hour clock: on a 12-hour clock without a morning or afternoon mark the
+    // starts of 02:05 and 14:05 would share one file and the names of a day would not sort.
+    const QString stamp = m_environment.now().toString(QStringLiteral("dd-MM-yyyy-HH-mm-ss"));
     return QStringLiteral("QuillmeshPCController-%1%2").arg(stamp, extension);
 }
 

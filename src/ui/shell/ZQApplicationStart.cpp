@@ -4,6 +4,7 @@
 #include "ui/library/ZQLibraryContent.h"
 #include "ui/mediaserver/QJDMSSettingsAppController.h"
 
+#include "mediahost/ZELTA_MAC_DMS_Lib.h"
 #include "mediahost/ZLT_HTTP_Interface.h"
 #include "model/content/ZQPlaylistsManager.h"
 #include "model/registry/ZQGroupsManager.h"
@@ -321,6 +322,10 @@ int runApplication(QApplication &app, const StartOptions &options)
     }
 
     delegate.applicationWillFinishLaunching();
+    // Once the log is in its file and before the media server starts: what earlier starts left
+    // outside the XDG folders moves in.
+    if (searches)
+        ZELTA_MAC_DMS_Lib::moveFilesOfEarlierStarts();
     mainQueue().async([&delegate] { delegate.applicationDidFinishLaunching(); });
     int status = app.exec();
     // The players send what the user set last while their views, in the main window, still exist.

@@ -124,6 +124,7 @@ ZQGlobalSearchController::ZQGlobalSearchController(QObject *parent) : ZQShellCom
     m_searchingLabel->setObjectName(QStringLiteral("searchingLabel"));
     m_searchingLabel->setAlignment(Qt::AlignCenter);
     qm::ui::setTextColor(m_searchingLabel, Qt::white);
+    m_searchingLabel->setWordWrap(true);
     m_searchingLabel->hide();
     stack->addWidget(m_table);
     stack->addWidget(m_searchingLabel);
@@ -239,9 +240,40 @@ QList<std::shared_ptr<ZQSource>> ZQGlobalSearchController::CPSourcesList(const s
 void ZQGlobalSearchController::showLoader()
 {
     m_searchingLabel->setText(qm::localized("COM_SID_SEARCHING"));
-    m_searchingLabel->show();
+    showSearchingLabel();
     m_table->hide();
-    ZQLoaderView::showLoaderOnView(view());
+    // A search that never gets an answer ends at the overlay's watchdog, not in "Searching" for good.
+    if (ZQLoaderView *loader = ZQLoaderView::showLoaderOnView(view())) {
+        std::weak_ptr<bool> alive = m_alive;
+        loader->setFailBlock([this, alive] {
+            if (!alive.expired() && *alive.lock())
+                searchTimedOut();
+        });
+    }
+}
+
+void ZQGlobalSearchController::searchTimedOut()
+{
+    // Local results of a search over all sources wait for a speaker's answer: they show now.
+    addCPItemsToContentData();
+    const QStringList silent = ZQGlobalSearchManager::sharedInstance().sourcesWithoutAnswer();
+    if (silent.isEmpty())
+        return;
+    const QString text = QStringLiteral("No answer from %1").arg(silent.join(QStringLiteral(", ")));
+    qm::log(QStringLiteral("Global search timed out: %1").arg(text));
+    if (m_listArray.isEmpty()) {
+        m_searchingLabel->setText(text);
+        showSearchingLabel();
+    } else {
+        ZQToastPopup::showToastPopupWithMessage(text, toastHost());
+    }
+}
+
+void ZQGlobalSearchController::showSearchingLabel()
+{
+    // The label and the table share one place: shown, the label lies over the (opaque) table.
+    m_searchingLabel->show();
+    m_searchingLabel->raise();
 }
 
 void ZQGlobalSearchController::reload()
@@ -262,7 +294,7 @@ void ZQGlobalSearchController::showEmptyView()
     if (!m_listArray.isEmpty())
         return;
     m_searchingLabel->setText(qm::localized("HTS_SID_NO_MATCHE_FOUND"));
-    m_searchingLabel->show();
+    showSearchingLabel();
 }
 
 void ZQGlobalSearchController::showRows(const Rows &rows)
@@ -322,7 +354,7 @@ void ZQGlobalSearchController::removeLoaderWhenFailed()
 void ZQGlobalSearchController::selectedTabChange(int tag)
 {
     m_selectedTab = tag == 2 ? 1 : tag == 3 ? 2 : tag == 4 ? 3 : 0;
-    m_searchingLabel->show();
+    showSearchingLabel();
     m_table->hide();
     ZQLoaderView::showLoaderOnView(view());
     for (auto *tab : m_tabs) {
@@ -429,6 +461,13 @@ void ZQGlobalSearchController::fillHeaderCell(ZQUniversalSearchCellView *cell, c
             found = source;
             break;
         }
+    }
+    if (!found && text != localHeader()) {
+        // A service or server the scope list does not hold (yet): its own name, and its icon
+        // where it is a service; not this computer's label over another source's results.
+        const QString name = iconNameFromCP(text);
+        icon->setPixmap(name.isEmpty() ? QPixmap() : QPixmap::fromImage(qm::ui::imageNamed(name)));
+        return;
     }
     const bool local = !found || found == ZQLocalSourceLink::localSource() || ZQLocalSource::isLocalLibrarySource(found);
     if (local) {

@@ -113,6 +113,9 @@ private:
     std::shared_ptr<ZQMusicItem> selectedLocalItem() const;
     void showRows(const Rows &rows);
     void finishLoading();
+    void showSearchingLabel();
+    // The busy overlay's watchdog ran out: the results there are, and which source did not answer.
+    void searchTimedOut();
     void showEmptyView();
     void reload();
     void fillHeaderCell(ZQUniversalSearchCellView *cell, const QString &text);

@@ -24,6 +24,7 @@
 #include "ui/platform/Fonts.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/platform/WindowNotifications.h"
+#include "ui/platform/WindowPlacement.h"
 #include "ui/shell/ZQHardwareConnectionScreen.h"
 #include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQCustomColorView.h"
@@ -188,6 +189,10 @@ ZQMainWindowController::ZQMainWindowController(ZQSpeakersManager &speakers, ZQPl
     for (const QString &name : qm::wifiChangeNotifications())
         m_tokens.push_back(center.addObserver(name, nullptr, &qm::mainQueue(),
                                               [this](const qm::Notification &) { handleInterfaceNotification(); }));
+    // A busy overlay's watchdog ended a wait: the user reads why the view stayed empty, unless
+    // the view that waited has said it already.
+    m_tokens.push_back(center.addObserver(QString(kSpeakerDoesntRespond), nullptr, &qm::mainQueue(),
+                                          [this](const qm::Notification &) { speakerDidNotAnswer(); }));
     registerObservers();
     startDMSServer();
 }
@@ -235,6 +240,25 @@ ZQMainWindowController::~ZQMainWindowController()
     m_noSpeakersController.reset();
 }
 
+QString ZQMainWindowController::noAnswerText(const QString &speakerName)
+{
+    return speakerName.isEmpty() ? QStringLiteral("The speaker did not answer.")
+                                 : QStringLiteral("%1 did not answer.").arg(speakerName);
+}
+
+void ZQMainWindowController::speakerDidNotAnswer()
+{
+    if (!m_mainWindow || !m_mainWindow->isVisible())
+        return;
+    for (auto *toast : m_mainWindow->findChildren<ZQToastPopup *>())
+        if (toast->isVisible())
+            return;
+    const auto speaker = m_speakers.selectedZQSpeaker();
+    const QString text = noAnswerText(speaker ? speaker->name() : QString());
+    qm::log(QStringLiteral("Wait ended by its watchdog: %1").arg(text));
+    ZQToastPopup::showToastPopupWithMessage(text, m_mainWindow);
+}
+
 void ZQMainWindowController::registerObservers()
 {
     auto &center = qm::NotificationCenter::defaultCenter();
@@ -258,6 +282,8 @@ void ZQMainWindowController::setWindow(ZQWindow *window)
     window->installEventFilter(this);
     ZQMiniPopupController::setApplicationMainWindow(window);
     qm::ui::WindowNotifications::install();
+    // The pop-ups and free windows open over this window, not at the screen's corner.
+    qm::ui::WindowPlacement::install(window);
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);

@@ -104,6 +104,9 @@ public:
     void currentFuncChange(const qm::Notification &notification);
     void connectionStatusChanged(const qm::Notification &notification);
     void updateUsbPlaystatusForSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    // The toast after a busy overlay's watchdog gave up waiting for the speaker.
+    void speakerDidNotAnswer();
+    static QString noAnswerText(const QString &speakerName);
     void playModeDidChange(const qm::Notification &notification);
     void onPlaybackError(const qm::Notification &notification);
     void switchPlayerMode();

@@ -237,9 +237,8 @@ void ZQMainWindowController::titleMenus()
     title("menuItemDeviceSettings", "COM_TV_SID_DEVICE_SETTINGS");
     title("menuItemSupport", "COM_SID_SUPPORT");
     if (QAction *version = m_menuItems.value(QStringLiteral("menuItemSoftwareVersion"))) {
-        // The short version stands in the shortcut column and is bound to no key.
-        version->setText(QStringLiteral("%1 %2\t%3")
-                             .arg(qm::localized("COM_TV_SID_SW_VERSION_KR_QUILLMESH"), bundleVersion(), bundleVersion()));
+        // Once: a copy in the shortcut column runs into the title where the style draws no gap.
+        version->setText(QStringLiteral("%1 %2").arg(qm::localized("COM_TV_SID_SW_VERSION_KR_QUILLMESH"), bundleVersion()));
         version->setEnabled(true);
     }
     if (QAction *all = m_menuItems.value(QStringLiteral("menuItemDisplayAllServices")))

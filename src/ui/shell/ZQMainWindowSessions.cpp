@@ -337,6 +337,8 @@ void ZQMainWindowController::showOpenSourceLicenses()
     palette.setColor(QPalette::Window, Qt::white);
     m_openSourceLicenses->setPalette(palette);
     m_windowTitle->setText(qm::localized("HTS_SID_OPEN_SOURCE_LICENSES"));
+    // Dark on the white page: the title keeps no light text of the dark application palette.
+    qm::ui::setTextColor(m_windowTitle.data(), Qt::black);
     dimMainWindowAnew();
 #if QM_HAVE_QT_PDF
     auto *view = static_cast<QPdfView *>(m_pdfViewOpenSourceLicenses.data());

@@ -134,6 +134,8 @@ private:
     QList<std::shared_ptr<ZQMixedSpeakerListItem>> computeVisibleSpeakers(const QList<std::shared_ptr<ZQMixedSpeakerListItem>> &list);
     void dumpSpeakers(const QList<std::shared_ptr<ZQMixedSpeakerListItem>> &list) const;
     void resetSearchScope();
+    // Records in the result store the sources a search asks.
+    void noteAskedSources(const QList<std::shared_ptr<ZQSource>> &sources);
     void buildSearchViews(class QHBoxLayout *row);
     void observeSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
     void refreshSearchOnSignInStateChanged();

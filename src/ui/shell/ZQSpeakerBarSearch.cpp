@@ -28,6 +28,7 @@
 #include "ui/widgets/ZQSearchField.h"
 
 #include <QComboBox>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -317,6 +318,18 @@ void ZQSpeakerBarController::sendToSelectedSpeaker(const QString &text)
         speaker->performActionWithData(text);
 }
 
+void ZQSpeakerBarController::noteAskedSources(const QList<std::shared_ptr<ZQSource>> &sources)
+{
+    // Only a selected speaker is asked anything.
+    if (!speakers().selectedZQSpeaker())
+        return;
+    QStringList names;
+    for (const auto &source : sources)
+        if (source)
+            names << source->name();
+    ZQGlobalSearchManager::sharedInstance().addAskedSources(names);
+}
+
 void ZQSpeakerBarController::removeAllGlobalSearchData()
 {
     qm::NotificationCenter::defaultCenter().post(QStringLiteral("GlobalSearchShowLoader"));
@@ -327,6 +340,7 @@ void ZQSpeakerBarController::removeAllGlobalSearchData()
         store.globalSearchDMSResultDict().clear();
     if (!store.globalSearchMyMacResultDict().isEmpty())
         store.globalSearchMyMacResultDict().clear();
+    store.clearAskedSources();
 }
 
 void ZQSpeakerBarController::didSearchWithText(const QString &text)
@@ -370,7 +384,9 @@ void ZQSpeakerBarController::searchAllData()
 void ZQSpeakerBarController::cpSearchAll()
 {
     trimmedSearchString();
-    const int count = int(searchedServices(speakers().selectedZQSpeaker()).size());
+    const auto services = searchedServices(speakers().selectedZQSpeaker());
+    noteAskedSources(services);
+    const int count = int(services.size());
     const auto interval = intervalForServiceCount(count);
     std::weak_ptr<bool> alive = m_alive;
     for (int i = 0; i < 4; ++i)
@@ -383,6 +399,7 @@ void ZQSpeakerBarController::cpSearchAll()
 void ZQSpeakerBarController::cpSearchWithCPMSource(const std::shared_ptr<ZQSource> &service)
 {
     trimmedSearchString();
+    noteAskedSources({service});
     std::weak_ptr<bool> alive = m_alive;
     for (int i = 0; i < 4; ++i)
         qm::mainQueue().after(std::chrono::seconds(i), [this, alive, i, service] {
@@ -394,6 +411,7 @@ void ZQSpeakerBarController::cpSearchWithCPMSource(const std::shared_ptr<ZQSourc
 void ZQSpeakerBarController::dmsSearchAll()
 {
     trimmedSearchString();
+    noteAskedSources(devicesSourceForCurrentSpeaker(speakers().selectedZQSpeaker()));
     std::weak_ptr<bool> alive = m_alive;
     qm::mainQueue().async([this, alive] {
         if (!alive.expired())
@@ -404,6 +422,7 @@ void ZQSpeakerBarController::dmsSearchAll()
 void ZQSpeakerBarController::dmsDeviceSearchWithDMSSource(const std::shared_ptr<ZQSource> &server)
 {
     trimmedSearchString();
+    noteAskedSources({server});
     std::weak_ptr<bool> alive = m_alive;
     qm::mainQueue().async([this, alive, server] {
         if (!alive.expired())
@@ -420,8 +439,27 @@ void ZQSpeakerBarController::myMacSearch()
         results.insert(QStringLiteral("artist"), *artists);
     if (const auto albums = local->albumsWithName(text, 0, ZQLocalSource::kAllCount))
         results.insert(QStringLiteral("album"), *albums);
-    if (const auto songs = local->songsSearchedWithTitle(text, 0, ZQLocalSource::kAllCount))
-        results.insert(QStringLiteral("song"), *songs);
+    // Songs by title, then those of a matching artist or album ("Ada" finds Ada Brook's songs),
+    // each once, in that order.
+    ZQGlobalSearchManager::Items songs;
+    QSet<QString> seen;
+    bool anyAnswer = false;
+    for (const auto &found : {local->songsSearchedWithTitle(text, 0, ZQLocalSource::kAllCount),
+                              local->songsSearchedFromArtist(text, 0, ZQLocalSource::kAllCount),
+                              local->songsSearchedFromAlbum(text, 0, ZQLocalSource::kAllCount)}) {
+        if (!found)
+            continue;
+        anyAnswer = true;
+        for (const auto &song : *found) {
+            const QString key = song ? (song->mediaId().isEmpty() ? song->contentId() : song->mediaId()) : QString();
+            if (song && (key.isEmpty() || !seen.contains(key))) {
+                seen.insert(key);
+                songs.append(song);
+            }
+        }
+    }
+    if (anyAnswer)
+        results.insert(QStringLiteral("song"), songs);
     if (m_selectedMenu != 0)
         qm::NotificationCenter::defaultCenter().post(QStringLiteral("GlobalSearchMyMacResultDidChange"));
 }

@@ -12,6 +12,7 @@
 #include "ui/widgets/ZQCommonButton.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextEdit>
@@ -80,12 +81,51 @@ void ZQTermAndConditionsForOneSpeaker::showTermsAndCondition(const std::shared_p
     m_selctedSpeaker = speaker;
     m_termsTextView->setFixedSize(440, 271);
     m_termsTextView->setFont(qm::ui::regularGuiFont(12));
+    m_termsTextView->setPlainText(termsText(QLocale()));
     // Any speaker's report makes the window check its own speaker's value.
     m_kpiToken = qm::NotificationCenter::defaultCenter().addObserver(KUICTermNConditionKPINotification, nullptr, &qm::mainQueue(),
                                                                       [this](const qm::Notification &) { termNConditionKpi(); });
     m_doNotShowAgain->setChecked(!speakerAddress().isEmpty() && m_deviceList.contains(speakerAddress()));
     if (QWidget *window = view())
         window->show();
+}
+
+QString ZQTermAndConditionsForOneSpeaker::termsResourceName(const QLocale &locale)
+{
+    switch (locale.language()) {
+    case QLocale::Korean: return QStringLiteral("Terms_KOR");
+    case QLocale::Danish: return QStringLiteral("dnk_dan_pp_14");
+    case QLocale::Dutch: return QStringLiteral("nld_nld_pp_14");
+    case QLocale::French: return QStringLiteral("fra_fra_pp_14");
+    case QLocale::German: return QStringLiteral("deu_deu_pp_14");
+    case QLocale::Italian: return QStringLiteral("ita_ita_pp_14");
+    case QLocale::NorwegianBokmal:
+    case QLocale::NorwegianNynorsk: return QStringLiteral("nor_nor_pp_14");
+    case QLocale::Polish: return QStringLiteral("pol_pol_pp_14");
+    case QLocale::Spanish: return QStringLiteral("esp_spa_pp_14");
+    case QLocale::Swedish: return QStringLiteral("swe_swe_pp_14");
+    case QLocale::Chinese:
+        if (locale.script() == QLocale::TraditionalChineseScript || locale.territory() == QLocale::HongKong)
+            return QStringLiteral("hkg_eng_pp_150227");
+        return QStringLiteral("chn_zho_pp_150310");
+    case QLocale::English:
+        if (locale.territory() == QLocale::UnitedKingdom)
+            return QStringLiteral("gbr_eng_pp_150227");
+        break;
+    default: break;
+    }
+    return QStringLiteral("usa_eng_pp_150227");
+}
+
+QString ZQTermAndConditionsForOneSpeaker::termsText(const QLocale &locale)
+{
+    for (const QString &name : {termsResourceName(locale), QStringLiteral("usa_eng_pp_150227")}) {
+        QFile file(qm::Resources::path(QStringLiteral("documents"), name, QStringLiteral("txt")));
+        if (file.open(QIODevice::ReadOnly))
+            return QString::fromUtf8(file.readAll());
+    }
+    qm::log("Terms text not found among the resources");
+    return QString();
 }
 
 void ZQTermAndConditionsForOneSpeaker::termNConditionDoNotShowAgain(bool ticked)

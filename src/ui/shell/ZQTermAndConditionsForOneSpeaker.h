@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/shell/ZQShellComponents.h"
 
+#include <QLocale>
 #include <QStringList>
 
 class QCheckBox;
@@ -37,6 +38,12 @@ public:
     ZQCommonButton *agreeButton() const { return m_agree; }
     ZQCommonButton *disagreeButton() const { return m_disagree; }
     QTextEdit *termsTextView() const { return m_termsTextView; }
+
+    // The terms text resource (documents/<name>.txt) for a language; English where the language
+    // has none of its own.
+    static QString termsResourceName(const QLocale &locale);
+    // The text of that resource, or of the English one when it is missing.
+    static QString termsText(const QLocale &locale);
 
 private:
     QString speakerAddress() const;

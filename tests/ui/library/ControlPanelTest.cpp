@@ -173,16 +173,23 @@ TEST_F(ControlPanelTest, DeleteReadsDeleteOnlyForPandoraAndEightTracksAtLoad)
     const QString remove = qm::localized("COM_IDWS_MOIP_SKYPE_REMOVE_KR_MNT");
     const QString del = qm::localized("COM_SID_DELETE");
     ASSERT_NE(remove, del);
+    // A service list's bar: Delete without a Remove button beside it.
+    ZQControlPanelViewController::Buttons serviceBar(ZQControlPanelViewController::AllButtons);
+    serviceBar.setFlag(ZQControlPanelViewController::Remove, false);
     {
-        ZQControlPanelViewController bar;
+        ZQControlPanelViewController bar(serviceBar);
         EXPECT_EQ(bar.deleteButton()->text(), remove); // no speaker selected
+        // With a Remove button of its own, Delete reads "delete": never two "Remove" buttons.
+        ZQControlPanelViewController full;
+        EXPECT_EQ(full.deleteButton()->text(), del);
+        EXPECT_EQ(full.removeButton()->text(), remove);
     }
     auto speaker = arrive(2);
     select(speaker);
     struct Case { const char *service; bool deletes; };
     for (const Case c : {Case{"Pandora", true}, Case{"8tracks", true}, Case{"TuneIn", false}, Case{"pandora", false}}) {
         speaker->setSelectedCPMSource(std::make_shared<ZQCPMSource>(QString::fromLatin1(c.service), QStringLiteral("id")));
-        ZQControlPanelViewController bar;
+        ZQControlPanelViewController bar(serviceBar);
         EXPECT_EQ(bar.deleteButton()->text(), c.deletes ? del : remove) << c.service;
         // Chosen once: a later change of service leaves the title.
         speaker->setSelectedCPMSource(nullptr);
@@ -205,6 +212,18 @@ TEST_F(ControlPanelTest, RendersInStatesZeroAndOne)
         const QString path = qm::test::renderToPng(view, QStringLiteral("control_panel_state_%1").arg(state));
         ASSERT_FALSE(path.isEmpty());
         EXPECT_TRUE(QFileInfo(path).size() > 0);
+        // As drawn: no two shown buttons look alike (two "Remove" buttons did).
+        const QImage shot = qm::test::renderImage(view);
+        QList<QImage> faces;
+        for (QAbstractButton *button : view->findChildren<ZQCommonButton *>()) {
+            if (!button->isVisible())
+                continue;
+            const QImage face = shot.copy(QRect(button->mapTo(view, QPoint(0, 0)), button->size()));
+            for (const QImage &other : faces)
+                EXPECT_NE(face, other) << state << ": " << button->text().toStdString() << " is drawn like another button";
+            faces << face;
+        }
+        EXPECT_EQ(faces.size(), state == 0 ? 6 : 1) << "state 0 shows every button, state 1 only Create playlist";
     }
 }
 

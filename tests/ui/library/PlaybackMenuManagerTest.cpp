@@ -8,8 +8,11 @@
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "support/NotificationRecorder.h"
 #include "ui/library/ZQUICPlaybackMenuManager.h"
+#include "ui/widgets/ZQDimViewController.h"
+#include "ui/widgets/ZQToastPopup.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -79,6 +82,50 @@ TEST_F(PlaybackMenuManagerTest, TwelveLibrarySongsGoOutAsOnePlaylistCommandThenT
     playback.playMusicItems({}, ZQLibraryItemKind::Song, 0);
     qm::test::pumpMainQueue();
     EXPECT_EQ(played.count(), 0);
+}
+
+// A road that cannot act says why, over the main window, and sends nothing.
+TEST_F(PlaybackMenuManagerTest, WhenThisComputersSongsCannotBePlayedAToastSaysWhy)
+{
+    auto *main = make<QWidget>();
+    main->resize(600, 400);
+    ZQMiniPopupController::setApplicationMainWindow(main);
+    auto toastText = [main] {
+        QString text;
+        for (auto *toast : main->findChildren<ZQToastPopup *>())
+            text = toast->label()->text();
+        return text;
+    };
+    const struct {
+        const char *what;
+        bool selected;
+        const char *udn;
+        const char *says;
+    } cases[] = {
+        {"no speaker selected", false, "uuid:host-udn", "No speaker is selected"},
+        {"media server not started", true, "", "media server has not started"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto *toast : main->findChildren<ZQToastPopup *>())
+            delete toast;
+        local.source->setIdentifier(QString::fromLatin1(c.udn));
+        if (c.selected)
+            select(speaker);
+        else
+            select(std::shared_ptr<ZQMixedSpeakerListItem>());
+        const size_t before = fakeOf(speaker).requests().size();
+        playback.playMusicItems(songs(2), ZQLibraryItemKind::Song, 0);
+        playback.addMusicItemsToQueue(songs(2), local.source, QStringLiteral("0"), true);
+        qm::test::pumpMainQueue();
+        EXPECT_TRUE(toastText().contains(QLatin1String(c.says))) << toastText().toStdString();
+        EXPECT_EQ(fakeOf(speaker).requests().size(), before) << "nothing sent";
+        EXPECT_FALSE(ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(c.selected ? speaker : nullptr).isEmpty());
+    }
+    local.source->setIdentifier(QStringLiteral("uuid:host-udn"));
+    select(speaker);
+    EXPECT_TRUE(ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(speaker).isEmpty());
+    ZQMiniPopupController::setApplicationMainWindow(nullptr);
 }
 
 TEST_F(PlaybackMenuManagerTest, EscapingOfTitlesAndOfHostileTextsKeepsTheCommandWellFormed)

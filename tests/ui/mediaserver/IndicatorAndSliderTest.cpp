@@ -4,6 +4,7 @@
 #include "support/ui/WidgetFixture.h"
 #include "ui/mediaserver/QJCustomProgressIndicator.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -31,7 +32,8 @@ TEST_F(IndicatorTest, ATimedShowEndsByItselfAndSwallowsClicksMeanwhile)
     auto *host = make<QWidget>();
     host->resize(300, 200);
     auto *button = new QPushButton(QStringLiteral("below"), host);
-    button->setGeometry(100, 80, 100, 30);
+    // Away from the middle, where the spinner turns: a label under the spinner could not be read.
+    button->setGeometry(100, 150, 100, 30);
     QSignalSpy clicks(button, &QPushButton::clicked);
     ASSERT_TRUE(showAndWait(host));
 
@@ -44,9 +46,25 @@ TEST_F(IndicatorTest, ATimedShowEndsByItselfAndSwallowsClicksMeanwhile)
     ASSERT_TRUE(indicator().isShown());
     EXPECT_EQ(indicator().progressIndicator()->geometry(), host->rect());
     EXPECT_LE((indicator().loadingAnimationLayer()->geometry().center() - host->rect().center()).manhattanLength(), 2);
-    QTest::mouseClick(host->childAt(150, 95), Qt::LeftButton);
+    QTest::mouseClick(host->childAt(button->geometry().center()), Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 0);
     renderToPng(host, "dms_loading_indicator");
+    // As drawn: the spinner turns in the darkened middle, clear of the button's label, which
+    // still shows through the darkening.
+    {
+        const QImage shot = renderImage(host);
+        const QRect spinner = indicator().loadingAnimationLayer()->geometry();
+        EXPECT_FALSE(spinner.intersects(button->geometry())) << "the spinner lies over the label";
+        auto lightIn = [&shot](const QRect &area) {
+            int light = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    light += qGray(shot.pixel(x, y)) > 110 ? 1 : 0;
+            return light;
+        };
+        EXPECT_GT(lightIn(spinner), 20) << "the spinner is drawn";
+        EXPECT_GT(lightIn(button->geometry().adjusted(20, 6, -20, -6)), 10) << "the label shows";
+    }
 
     // A second request while one is shown is ignored.
     QWidget *overlay = indicator().progressIndicator();

@@ -79,6 +79,7 @@ protected:
         env.iconResourceDirectory = QStringLiteral(QM_TEST_SOURCE_DIR "/../resources/images/DMSIcons.bundle");
         env.applicationVersion = QStringLiteral("2.4");
         env.hostName = QStringLiteral("testhost");
+        env.iTunesLibraryExists = [this] { return iTunesLibraryPresent; };
         env.pauseLibrarySpeakers = [] {};
         env.watchReachability = false;
         return env;
@@ -115,6 +116,7 @@ protected:
     std::vector<RecordedAlert> alerts;
     bool reachable = true;
     bool pressFirstAlertButton = false;
+    bool iTunesLibraryPresent = true;
     QString panelAnswer;
     int panelRuns = 0;
     QList<QUrl> opened;

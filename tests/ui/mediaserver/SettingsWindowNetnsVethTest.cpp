@@ -93,6 +93,8 @@ protected:
         env.arpTablePath = scratch.path() + QStringLiteral("/arp");
         env.globalCacheDirectory = scratch.path() + QStringLiteral("/cache");
         env.watchReachability = false;
+        // A computer with an iTunes library: the first start shares it, so the server runs.
+        env.iTunesLibraryExists = [] { return true; };
         manager = QJDMSManager::create(env);
     }
     void TearDown() override

@@ -7,10 +7,16 @@
 #include "ui/mediaserver/QJDMSMainContentViewController.h"
 #include "ui/mediaserver/QJDMSModuleViews.h"
 #include "ui/mediaserver/QJDMSSharedFolderContentViewController.h"
+#include "ui/platform/WindowPlacement.h"
 #include "ui/widgets/ZQDimViewController.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <functional>
 
 namespace qm::test {
 namespace {
@@ -22,11 +28,12 @@ class SettingsWindowTest : public MediaServerSettingsTest
 // Done, the window's close and Skip each end the first launch's step the same way.
 TEST_F(SettingsWindowTest, FirstLaunchOffersSkipAndEveryWayOutLeadsToTheMainWindow)
 {
-    using End = void (QJDMSSettingsWindowController::*)();
-    const std::pair<const char *, End> ways[] = {
-        {"done", &QJDMSSettingsWindowController::completeClick},
-        {"close", &QJDMSSettingsWindowController::closeWindow},
-        {"skip", &QJDMSSettingsWindowController::skipClick},
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"done", [this] { window->completeClick(); }},
+        {"close", [this] { window->closeWindow(); }},
+        {"skip", [this] { window->skipClick(); }},
+        // Escape leaves as the close button does.
+        {"escape", [this] { QTest::keyClick(window->window(), Qt::Key_Escape); }},
     };
     makeWindow();
     for (const auto &[name, end] : ways) {
@@ -42,7 +49,7 @@ TEST_F(SettingsWindowTest, FirstLaunchOffersSkipAndEveryWayOutLeadsToTheMainWind
             renderToPng(window->window(), "dms_settings_main_first_launch");
 
         NotificationRecorder recorder({kQJDMSInitBrowserWindow, QString(kDMSShowTerNCondition)});
-        (window.get()->*end)();
+        end();
         settle();
         EXPECT_FALSE(window->window()->isVisible());
         EXPECT_FALSE(window->isModal());
@@ -72,6 +79,78 @@ TEST_F(SettingsWindowTest, FirstLaunchOffersSkipAndEveryWayOutLeadsToTheMainWind
         settle();
         EXPECT_EQ(recorder.count(kQJDMSInitBrowserWindow), 1);
     }
+}
+
+// Rows of `area` in which some pixel stands out from the area's left edge (the drawn text's
+// height), from the first such row to the last.
+int settingsWindowTextHeight(const QImage &image, const QRect &area)
+{
+    const QColor ground = image.pixelColor(area.left() + 3, area.center().y());
+    int first = -1, last = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left() + area.width() / 5; x < area.right() - area.width() / 5; ++x)
+            if (std::abs(image.pixelColor(x, y).lightness() - ground.lightness()) > 80) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+TEST_F(SettingsWindowTest, BlockAllAndDeleteAllAreLegible)
+{
+    makeWindow();
+    window->displayMainWindow();
+    processEvents();
+    const QImage shot = renderImage(window->window());
+    for (QPushButton *button : {window->centerViewController()->blockAllButton(), window->centerViewController()->deleteAllButton()}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->font().pointSizeF(), 6.0) << "at least the design's size";
+        // Capitals of about nine pixels or more: the six-point text drew five or six.
+        const QRect area(button->mapTo(window->window(), QPoint(0, 0)), button->size());
+        EXPECT_GE(settingsWindowTextHeight(shot, area.adjusted(4, 3, -4, -3)), 8);
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 8) << "the whole label fits";
+    }
+    window->closeWindow();
+    settle();
+}
+
+TEST_F(SettingsWindowTest, OpensCentredOverTheMainWindow)
+{
+    auto *main = make<QWidget>();
+    main->setGeometry(60, 30, 720, 560);
+    qm::ui::WindowPlacement::install(main);
+    ASSERT_TRUE(showAndWait(main));
+    makeWindow();
+    window->displayMainWindow();
+    processEvents();
+    const QRect frame = window->window()->geometry();
+    EXPECT_TRUE(main->geometry().contains(frame)) << "inside the main window";
+    EXPECT_LE((frame.center() - main->geometry().center()).manhattanLength(), 2);
+    window->closeWindow();
+    settle();
+}
+
+// A new user without an iTunes library: the folders are chosen, Select folder can be pressed,
+// and the server that waits for a folder raises no error alert.
+TEST_F(SettingsWindowTest, AFirstLaunchWithoutAnITunesLibraryOffersTheFolders)
+{
+    store->remove(kDMSDIsFirstAppLaunch);
+    store->remove(kSourceMediaType);
+    iTunesLibraryPresent = false;
+    facade->startResults = {-1001, -1001};
+    makeWindow();
+    settle();
+    EXPECT_TRUE(alerts.empty()) << "no alert while no folder is chosen yet";
+    window->displayMainWindow();
+    window->nextClick();
+    processEvents();
+    QJDMSSharedFolderContentViewController *page = window->sharedFolderViewController();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->mediaSelection()->checkedId(), 1);
+    EXPECT_TRUE(page->addSharedFolderButton()->isEnabled());
+    window->closeWindow();
+    settle();
 }
 
 TEST_F(SettingsWindowTest, AfterANewSpeakerClosingAsksForItsTermsAndLeavesTheFirstLaunchKey)
@@ -371,7 +450,7 @@ TEST_F(SettingsWindowTest, ThirtyRefusedFilesOfAScanGiveOneNotice)
     EXPECT_TRUE(alerts.empty());
     ASSERT_NE(window->miniPopupController(), nullptr);
     EXPECT_EQ(window->popupText()->text(),
-              QStringLiteral("30 audio files were not added: Audio file not Added : The file name length is leng"));
+              QStringLiteral("30 audio files were not added: Audio file not Added : The file name length is long"));
     renderToPng(window->miniPopupController()->mainWindow(), "dms_settings_notice");
 
     // A second notice while one is shown is dropped.

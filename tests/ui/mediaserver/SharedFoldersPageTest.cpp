@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace qm::test {
 namespace {
@@ -54,6 +56,22 @@ TEST_F(SharedFoldersPageTest, TheITunesCellsToastAndOnlyITunesAloneGreysTheList)
     ASSERT_EQ(page->arrayController()->rowCount(), 1);
     EXPECT_TRUE(page->addSharedFolderButton()->isEnabled());
     renderToPng(window->window(), "dms_settings_shared_folders");
+    // As drawn: the chosen circle holds a dark dot, the others are hollow and light.
+    {
+        const QImage shot = renderImage(window->window());
+        auto centreOf = [&](int tag) {
+            QRadioButton *cell = page->mediaCell(tag);
+            QStyleOptionButton option;
+            option.initFrom(cell);
+            const QRect indicator = cell->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, cell);
+            return QColor(shot.pixel(cell->mapTo(window->window(), indicator.center())));
+        };
+        const int chosen = centreOf(1).lightness();
+        for (int tag : {2, 3}) {
+            EXPECT_GT(centreOf(tag).lightness(), 200) << "an unchosen circle is hollow: " << tag;
+            EXPECT_LT(chosen + 100, centreOf(tag).lightness()) << "the chosen circle is the dark one: " << tag;
+        }
+    }
 
     struct Case
     {
@@ -75,7 +93,7 @@ TEST_F(SharedFoldersPageTest, TheITunesCellsToastAndOnlyITunesAloneGreysTheList)
         ASSERT_NE(page->rowDeleteButton(0), nullptr);
         EXPECT_EQ(page->rowDeleteButton(0)->isEnabled(), c.listInUse);
         const QColor text = page->arrayController()->index(0, 1).data(Qt::ForegroundRole).value<QColor>();
-        EXPECT_EQ(text, c.listInUse ? QColor(Qt::black) : QColor(Qt::gray));
+        EXPECT_EQ(text, c.listInUse ? QColor(Qt::white) : QColor(128, 128, 128)) << "light on the dark rows";
         if (c.tag == 2)
             renderToPng(window->window(), "dms_settings_shared_folders_itunes");
     }

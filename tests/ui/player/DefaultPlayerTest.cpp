@@ -263,13 +263,19 @@ TEST_F(DefaultPlayerTest, QueuePopoverSizesFillsFromTheSpeakerAndCentresThePlayi
     EXPECT_FALSE(cell->isPlaying());
     const QImage queueImage = qm::test::renderImage(player->playlistView());
     qm::test::renderToPng(player->playlistPopover(), QStringLiteral("player_queue_popover"));
-    // The rows are drawn: light text pixels inside the first visible row.
-    const QRect firstRow = table->rectOfRow(table->rowAt(0)).translated(table->viewport()->mapTo(player->playlistView(), QPoint()));
-    int light = 0;
-    for (int x = firstRow.left(); x < firstRow.right(); ++x)
-        for (int y = firstRow.top(); y < firstRow.bottom(); ++y)
-            light += qGray(queueImage.pixel(x, y)) > 120 ? 1 : 0;
-    EXPECT_GT(light, 10) << "the row's title and artist";
+    // The rows are drawn: the light title and artist stand out from the row's dark ground (the
+    // light text once lay on light rows). The first two rows, for both row images.
+    for (int row : {table->rowAt(0), table->rowAt(0) + 1}) {
+        SCOPED_TRACE(row);
+        const QRect rect = table->rectOfRow(row).translated(table->viewport()->mapTo(player->playlistView(), QPoint()));
+        const int ground = qGray(queueImage.pixel(rect.left() + 2, rect.top() + 2));
+        EXPECT_LT(ground, 80) << "a dark row";
+        int light = 0;
+        for (int x = rect.left(); x < rect.right(); ++x)
+            for (int y = rect.top(); y < rect.bottom(); ++y)
+                light += qGray(queueImage.pixel(x, y)) > ground + 60 ? 1 : 0;
+        EXPECT_GT(light, 30) << "the row's title and artist";
+    }
 
     // Row 3 double-clicked plays the library's song at that index.
     table->selectRowIndexes({3}, false);

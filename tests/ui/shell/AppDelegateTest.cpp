@@ -311,7 +311,7 @@ TEST_F(AppDelegateTest, TheExitConfirmationAsksAndAnswersThroughItsCompletion)
 
 // ---- the log file
 
-TEST_F(AppDelegateTest, LogFileNamesUseTheTwelveHourClock)
+TEST_F(AppDelegateTest, LogFileNamesUseTheTwentyFourHourClock)
 {
     struct Case
     {
@@ -319,11 +319,11 @@ TEST_F(AppDelegateTest, LogFileNamesUseTheTwelveHourClock)
         const char *name;
     };
     const Case cases[] = {
-        {QTime(14, 5, 9), "QuillmeshPCController-03-03-2025-02-05-09.log"},
+        {QTime(14, 5, 9), "QuillmeshPCController-03-03-2025-14-05-09.log"},
         {QTime(2, 5, 9), "QuillmeshPCController-03-03-2025-02-05-09.log"},
-        {QTime(0, 30, 0), "QuillmeshPCController-03-03-2025-12-30-00.log"},
+        {QTime(0, 30, 0), "QuillmeshPCController-03-03-2025-00-30-00.log"},
         {QTime(12, 0, 1), "QuillmeshPCController-03-03-2025-12-00-01.log"},
-        {QTime(23, 59, 59), "QuillmeshPCController-03-03-2025-11-59-59.log"},
+        {QTime(23, 59, 59), "QuillmeshPCController-03-03-2025-23-59-59.log"},
     };
     for (const Case &c : cases) {
         ZQAppDelegate::Environment environment;
@@ -362,8 +362,9 @@ TEST_F(AppDelegateTest, TheLogTakesLaterStandardErrorAndOutputAndSurvivesABroken
     QTemporaryDir state;
     const QString folder = state.path() + QStringLiteral("/Quillmesh");
     QString path;
-    // Two starts, in the morning and in the afternoon at the same 12-hour time.
-    for (const QTime time : {QTime(14, 5, 9), QTime(2, 5, 9)}) {
+    // Two starts within the same second share the file: the second appends.
+    for (const int start : {1, 2}) {
+        const QTime time(14, 5, 9);
         RedirectedStreams streams;
         ZQAppDelegate::Environment environment;
         environment.speakers = &manager;
@@ -373,11 +374,11 @@ TEST_F(AppDelegateTest, TheLogTakesLaterStandardErrorAndOutputAndSurvivesABroken
         ZQAppDelegate app(environment);
         ASSERT_TRUE(app.redirectLogsToDocuments());
         path = folder + QLatin1Char('/') + app.generateFileNameWithExtension(QStringLiteral(".log"));
-        std::fprintf(stderr, "error at %s\n", qPrintable(time.toString()));
-        std::printf("output at %s\n", qPrintable(time.toString()));
-        qm::log(QStringLiteral("log line at %1").arg(time.toString()));
+        std::fprintf(stderr, "error of start %d\n", start);
+        std::printf("output of start %d\n", start);
+        qm::log(QStringLiteral("log line of start %1").arg(start));
         std::fflush(stdout);
-        if (time.hour() < 12) {
+        if (start == 2) {
             // A write to a connection whose peer has gone.
             struct sigaction previous{};
             ::sigaction(SIGPIPE, nullptr, &previous);
@@ -390,15 +391,15 @@ TEST_F(AppDelegateTest, TheLogTakesLaterStandardErrorAndOutputAndSurvivesABroken
             ::sigaction(SIGPIPE, &previous, nullptr);
         }
     }
-    EXPECT_TRUE(path.endsWith(QStringLiteral("QuillmeshPCController-03-03-2025-02-05-09.log")));
+    EXPECT_TRUE(path.endsWith(QStringLiteral("QuillmeshPCController-03-03-2025-14-05-09.log")));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    for (const char *line : {"error at 14:05:09", "output at 14:05:09", "log line at 14:05:09", "error at 02:05:09",
-                             "output at 02:05:09", "log line at 02:05:09", "SigPipe Occured"})
+    for (const char *line : {"error of start 1", "output of start 1", "log line of start 1", "error of start 2",
+                             "output of start 2", "log line of start 2", "SigPipe Occured"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
     EXPECT_FALSE(text.contains(QStringLiteral("Log File in Redirected"))); // the banner went to the old stream
-    EXPECT_LT(text.indexOf(QStringLiteral("14:05:09")), text.indexOf(QStringLiteral("02:05:09"))); // appended
+    EXPECT_LT(text.indexOf(QStringLiteral("start 1")), text.indexOf(QStringLiteral("start 2"))); // appended
     struct stat info{};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);

@@ -13,6 +13,10 @@
 #include "ui/widgets/ZQScrollingTextView.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 #include <QTemporaryDir>
@@ -22,8 +26,11 @@
 
 #include <net/if.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -222,6 +229,109 @@ TEST(ApplicationStartNetnsVeth, AFoundSpeakerIsShownAndItsVolumeFollowsThePlayer
     EXPECT_GT(speaker.volume(), volumeBefore) << "the click on the slider did not reach the speaker";
     // The selected speaker's title is drawn in the selection blue.
     EXPECT_GT(pixelsNear(shown, titleArea, QColor(40, 157, 253), 40), 15);
+}
+
+// A new user's home, the XDG folders inside it, with what an earlier version left behind.
+class AppStartFreshHome
+{
+public:
+    AppStartFreshHome()
+    {
+        const std::pair<const char *, const char *> folders[] = {
+            {"HOME", ""}, {"XDG_CONFIG_HOME", "/.config"}, {"XDG_CACHE_HOME", "/.cache"},
+            {"XDG_DATA_HOME", "/.local/share"}, {"XDG_STATE_HOME", "/.local/state"}, {"XDG_RUNTIME_DIR", "/run"}};
+        for (const auto &[name, below] : folders) {
+            m_saved.emplace_back(name, qgetenv(name));
+            const QString path = m_home.path() + QLatin1String(below);
+            QDir().mkpath(path);
+            if (std::string(name) == "XDG_RUNTIME_DIR")
+                QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            qputenv(name, path.toLocal8Bit());
+        }
+    }
+    ~AppStartFreshHome()
+    {
+        for (const auto &[name, value] : m_saved)
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+    QString path() const { return m_home.path(); }
+    void write(const QString &relative, const QByteArray &bytes) const
+    {
+        const QString file = m_home.filePath(relative);
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    // Every file below the home, relative to it.
+    QStringList files() const
+    {
+        QStringList out;
+        QDirIterator it(m_home.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(m_home.path()).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    }
+
+private:
+    QTemporaryDir m_home;
+    std::vector<std::pair<const char *, QByteArray>> m_saved;
+};
+
+// One start and quit in a fresh home, with the files an earlier version left: afterwards every
+// file lies in the application's XDG folders of the README's table. A suite of its own, so a
+// process of its own: the media-server manager of an earlier start in the process would keep
+// that start's folders.
+TEST(ApplicationFilesNetnsVeth, AStartKeepsItsFilesInTheXdgFoldersAndMovesWhatAnEarlierVersionLeft)
+{
+    if (if_nametoindex("qm1") == 0)
+        GTEST_FAIL() << "needs scripts/netns-run --veth (ctest does that)";
+    std::system("ip route add default dev qm0 2>/dev/null"); // counted as connected: the server starts
+
+    AppStartFreshHome home;
+    home.write(QStringLiteral("Pictures/com.velmora.Quillmesh/itl/cover.jpg"), "jpeg");
+    home.write(QStringLiteral(".cache/com.velmora.Quillmesh/Documents/zelta.db"), "database");
+    home.write(QStringLiteral(".cache/Velmora/icon.png"), "png");
+    qm::Resources::installTranslations();
+    qm::Defaults::TestScope settings;
+    if (QCoreApplication::applicationVersion().isEmpty())
+        QCoreApplication::setApplicationVersion(QStringLiteral("0.0-test"));
+    qm::Defaults::standard().setText(kAppVersionKey, QCoreApplication::applicationVersion());
+    qm::Defaults::standard().setBool(kFirstLaunchKey, true);
+
+    qm::test::FakeClock clock;
+    QTimer mover;
+    QObject::connect(&mover, &QTimer::timeout, [&clock] { clock.advance(100ms); });
+    mover.start(1);
+    bool iconsExported = false;
+    qm::shell::StartOptions options;
+    options.smokeTest = true;
+    options.smokeTestSearches = true;
+    options.smokeTestLimit = 120s;
+    options.mainWindowShown = [&](QWidget *) {
+        mover.stop();
+        // The server's start copies its icons: by then it has made every file it makes at start.
+        iconsExported = pumpUntil(
+            [&] { return QDir(home.path() + QStringLiteral("/.cache/Quillmesh/server-icons")).entryList(QDir::Files).size() == 4; },
+            30s);
+        pumpUntil([] { return false; }, 500ms);
+    };
+    const int status = qm::shell::runApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()), options);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(iconsExported) << home.files().join(QLatin1Char(' ')).toStdString();
+
+    const QStringList allowed = {QStringLiteral(".config/Quillmesh/"), QStringLiteral(".cache/Quillmesh/"),
+                                 QStringLiteral(".local/share/Quillmesh/"), QStringLiteral(".local/state/Quillmesh/"),
+                                 QStringLiteral("run/quillmesh.")};
+    const QStringList files = home.files();
+    for (const QString &file : files)
+        EXPECT_TRUE(std::any_of(allowed.begin(), allowed.end(), [&](const QString &folder) { return file.startsWith(folder); }))
+            << "outside the README's folders: " << file.toStdString();
+    for (const char *moved : {".cache/Quillmesh/artwork/itl/cover.jpg", ".local/share/Quillmesh/database/zelta.db"})
+        EXPECT_TRUE(files.contains(QLatin1String(moved))) << moved << " in " << files.join(QLatin1Char(' ')).toStdString();
+    for (const char *gone : {"Pictures/com.velmora.Quillmesh", ".cache/com.velmora.Quillmesh", ".cache/Velmora"})
+        EXPECT_FALSE(QFileInfo::exists(home.path() + QLatin1Char('/') + QLatin1String(gone))) << gone;
 }
 
 } // namespace

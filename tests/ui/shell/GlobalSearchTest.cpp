@@ -24,6 +24,7 @@
 #include "ui/shell/ZQPlaylistsLink.h"
 #include "ui/shell/ZQPlaylistsManagerLink.h"
 #include "ui/shell/ZQSpeakerBarController.h"
+#include "ui/widgets/ZQToastPopup.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -265,6 +266,68 @@ TEST_F(GlobalSearchTest, TheSentTextsAreTheGoldenOnes)
     pumpMainQueue();
 }
 
+// The fake speaker answers no search: at the busy overlay's watchdog the page shows what it has
+// (this computer's songs, title, artist or album matching) and says who did not answer.
+TEST_F(GlobalSearchTest, ASearchNobodyAnswersEndsAtTheWatchdogWithTheLocalResultsAndWhoIsSilent)
+{
+    fakes::FakeLocalLibrary library;
+    library.addSong(QStringLiteral("Ada"), QStringLiteral("Someone"), QStringLiteral("Record"));
+    library.addSong(QStringLiteral("Morning"), QStringLiteral("Ada Brook"), QStringLiteral("First"));
+    library.addSong(QStringLiteral("Evening"), QStringLiteral("Ada Brook"), QStringLiteral("First"));
+    library.addSong(QStringLiteral("Harbour"), QStringLiteral("Band"), QStringLiteral("Ada's Album"));
+    library.addSong(QStringLiteral("Unrelated"), QStringLiteral("Band"), QStringLiteral("Record"));
+    speakerWithSignedIn(1); // Deezer and TuneIn take part
+    ZQSpeakerBarController bar(&noClasses);
+    ZQGlobalSearchController page;
+    page.view()->resize(400, 600);
+    ASSERT_TRUE(showAndWait(page.view()));
+    FakeClock clock;
+
+    bar.didSearchWithText(QStringLiteral("Ada"));
+    page.showLoader();
+    const auto asked = ZQGlobalSearchManager::sharedInstance().askedSources();
+    EXPECT_TRUE(asked.contains(QStringLiteral("TuneIn")) && asked.contains(ZQSourceNameDeezer)) << asked.join(',').toStdString();
+    clock.advance(std::chrono::seconds(44));
+    pumpMainQueue();
+    EXPECT_EQ(page.searchingLabel()->text(), qm::localized("COM_SID_SEARCHING")) << "still waiting";
+
+    clock.advance(std::chrono::seconds(1));
+    pumpMainQueue();
+    QStringList shown;
+    for (const auto &row : page.listArray())
+        shown << (row.isHeader() ? "#" + row.header : row.item->title());
+    EXPECT_EQ(shown, (QStringList{"#" + qm::localized("PC_APP_PENDING_STRING12"), "Ada", "Morning", "Evening", "Harbour"}));
+    EXPECT_TRUE(page.searchingLabel()->isHidden());
+    QString toast;
+    for (auto *popup : page.view()->window()->findChildren<ZQToastPopup *>())
+        toast = popup->label()->text();
+    EXPECT_TRUE(toast.startsWith(QStringLiteral("No answer from "))) << toast.toStdString();
+    for (const QString &name : {QStringLiteral("TuneIn"), QString(ZQSourceNameDeezer)})
+        EXPECT_TRUE(toast.contains(name)) << toast.toStdString();
+
+    // Without any result the page says it in place of the list.
+    bar.didSearchWithText(QStringLiteral("Nothing like it"));
+    page.showLoader();
+    clock.advance(std::chrono::seconds(45));
+    pumpMainQueue();
+    EXPECT_TRUE(page.listArray().isEmpty());
+    EXPECT_FALSE(page.searchingLabel()->isHidden());
+    EXPECT_TRUE(page.searchingLabel()->text().startsWith(QStringLiteral("No answer from "))) << page.searchingLabel()->text().toStdString();
+    // As drawn: the text lies over the empty table, not under it.
+    {
+        const QImage shot = qm::test::renderImage(page.view());
+        QLabel *label = page.searchingLabel();
+        const QRect area(label->mapTo(page.view(), QPoint(0, 0)), label->size());
+        int light = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                light += qGray(shot.pixel(x, y)) > 160 ? 1 : 0;
+        EXPECT_GT(light, 40) << "the message is not drawn";
+    }
+    clock.advance(std::chrono::seconds(20));
+    pumpMainQueue();
+}
+
 TEST_F(GlobalSearchTest, LocalResultsAreStoredSilentlyOrAnnouncedForTheLocalScope)
 {
     fakes::FakeLocalLibrary library;
@@ -324,9 +387,24 @@ TEST_F(GlobalSearchTest, ResultsFromAWorkerThreadAreListedInSourceOrder)
     EXPECT_TRUE(page.searchingLabel()->isHidden());
     EXPECT_EQ(ZQGlobalSearchController::iconNameFromCP(QStringLiteral("Tidal HiFi")), "icon_s_service_tidal");
     EXPECT_EQ(ZQGlobalSearchController::iconNameFromCP(QStringLiteral("Nobody")), "");
-    // A header that names no source of the scope list is headed as this computer.
-    EXPECT_EQ(page.cellForRow(7)->songTitle()->text(), qm::localized("PC_APP_PENDING_STRING12"));
+    // A header that names no source of the scope list (here none is loaded) keeps its own name:
+    // only this computer's section is headed as this computer.
+    EXPECT_EQ(page.cellForRow(0)->songTitle()->text(), "Deezer");
+    EXPECT_EQ(page.cellForRow(5)->songTitle()->text(), qm::localized("PC_APP_PENDING_STRING12"));
+    EXPECT_EQ(page.cellForRow(7)->songTitle()->text(), "NAS");
     ASSERT_FALSE(renderToPng(page.view(), QStringLiteral("global_search_results")).isEmpty());
+    // As drawn: the four section headers differ from one another (one "This Computer" header).
+    const QImage shot = qm::test::renderImage(page.view());
+    QList<QImage> headers;
+    for (int row : {0, 3, 5, 7}) {
+        QRect rect = table->rectOfRow(row);
+        rect.setLeft(0);
+        rect.setWidth(table->viewport()->width());
+        const QImage crop = shot.copy(QRect(table->viewport()->mapTo(page.view(), rect.topLeft()), rect.size()));
+        for (const QImage &other : headers)
+            EXPECT_NE(crop, other) << "header row " << row << " is drawn like an earlier one";
+        headers << crop;
+    }
 
     // Another tab: stored results, nothing sent.
     page.selectedTabChange(2);

@@ -18,6 +18,8 @@
 #include "platform/Settings.h"
 #include "ui/widgets/ZQDimViewController.h"
 
+#include <QRegularExpression>
+
 #include <QAction>
 #if __has_include(<QPdfView>)
 #include <QPdfDocument>
@@ -94,10 +96,11 @@ TEST_F(MainWindowMenusTest, TitlesAndTheItemsOfUnregisteredWindows)
     EXPECT_EQ(item("menuItemExitProgram")->text(), qm::localized("HTS_SID_EXIT_PROGRAM"));
     EXPECT_EQ(item("menuItemEqualizer")->text(), qm::localized("COM_SID_EQUALIZER"));
     EXPECT_EQ(item("hubWirlessBand")->text(), qm::localized("HTS_SID_HUB_WIRELESS_BAND"));
-    // The version stands in the shortcut column, bound to no key.
+    // The version once, as the command line gives it, bound to no key.
     const QString version = item("menuItemSoftwareVersion")->text();
-    EXPECT_TRUE(version.startsWith(qm::localized("COM_TV_SID_SW_VERSION_KR_QUILLMESH") + QLatin1Char(' ')));
-    EXPECT_TRUE(version.contains(QLatin1Char('\t')));
+    const QRegularExpression once(QStringLiteral("^%1 [0-9][^ \t]*$")
+                                      .arg(QRegularExpression::escape(qm::localized("COM_TV_SID_SW_VERSION_KR_QUILLMESH"))));
+    EXPECT_TRUE(once.match(version).hasMatch()) << version.toStdString();
     EXPECT_TRUE(item("menuItemSoftwareVersion")->shortcut().isEmpty());
     EXPECT_TRUE(item("menuItemSoftwareVersion")->isEnabled());
     // Nobody registered the clock or the settings window here.
@@ -332,7 +335,27 @@ TEST_F(MainWindowMenusTest, TheFaqIsASettingOpenedOnlyOverTheWebAndTheLicencesAr
     auto *pdf = licences->findChild<QPdfView *>(QStringLiteral("pdfViewOpenSourceLicenses"));
     ASSERT_NE(pdf, nullptr);
     EXPECT_EQ(pdf->document()->pageCount(), 1) << "the licences PDF of the resources";
+    // As drawn: a dark title on the white window, and the page's text (drawn once the page is
+    // rendered, off the main thread).
+    auto inkIn = [](const QImage &shot, const QRect &area) {
+        int ink = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ink += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
+        return ink;
+    };
+    const QRect titleArea(title->mapTo(licences, QPoint(0, 0)), title->size());
+    // Inside the page, clear of the dark ground around it: the text lines near its top.
+    QWidget *page = pdf->viewport();
+    const QRect pageArea = QRect(page->mapTo(licences, QPoint(0, 0)), QSize(page->width(), 260)).adjusted(30, 20, -30, 0);
+    QImage shot;
+    qm::test::pumpUntil([&] {
+        shot = qm::test::renderImage(licences);
+        return inkIn(shot, pageArea) > 200;
+    });
     qm::test::renderToPng(licences, QStringLiteral("open_source_licenses"));
+    EXPECT_GT(inkIn(shot, titleArea), 30) << "the title is drawn dark on white";
+    EXPECT_GT(inkIn(shot, pageArea), 200) << "the licence text is drawn";
 #endif
     controller->closeWindow();
     pumpMainQueue();

@@ -16,6 +16,7 @@
 #include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQToastPopup.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -166,6 +167,73 @@ TEST_F(MainWindowPopupsTest, ClosingTheMainWindowAsksAndOnlyYesEnds)
     EXPECT_EQ(terminate.count(), 1);
     EXPECT_FALSE(modal.hasSession(again));
     EXPECT_EQ(controller->modalSession(), 0u);
+}
+
+// The offscreen screen is 800 x 600: a main window inside it, away from its corner.
+void expectPopupCentredOver(const QWidget *window, const QWidget *over, const char *what)
+{
+    ASSERT_NE(window, nullptr) << what;
+    EXPECT_TRUE(window->isVisible()) << what;
+    const QRect frame = window->geometry();
+    EXPECT_TRUE(over->geometry().contains(frame)) << what << ": not inside the main window";
+    EXPECT_LE((frame.center() - over->geometry().center()).manhattanLength(), 2) << what;
+    EXPECT_NE(frame.topLeft(), QPoint(0, 0)) << what << ": at the screen's corner";
+}
+
+TEST_F(MainWindowPopupsTest, TheQuitConfirmationAndTheLicencesOpenCentredOverTheMainWindow)
+{
+    build();
+    window->setGeometry(90, 60, 640, 500);
+    pumpMainQueue();
+
+    window->close();
+    pumpMainQueue();
+    expectPopupCentredOver(popupWindow(), window, "quit confirmation");
+    controller->popupCancelButton()->click();
+    pumpMainQueue();
+
+    // Wherever the main window went meanwhile, the next confirmation opens over it.
+    window->move(120, 40);
+    controller->showAppExitPopUp();
+    pumpMainQueue();
+    expectPopupCentredOver(popupWindow(), window, "second quit confirmation");
+    controller->popupCancelButton()->click();
+    pumpMainQueue();
+
+    QWidget *licences = controller->openSourceLicenses();
+    ASSERT_NE(licences, nullptr);
+    licences->resize(400, 420);
+    controller->menuItem(QStringLiteral("showOpenSourceLicenses"))->trigger();
+    pumpMainQueue();
+    expectPopupCentredOver(licences, window, "licences");
+    // A window shown before keeps the place it has (the user may have moved it).
+    controller->closeWindow();
+    pumpMainQueue();
+    licences->move(10, 10);
+    controller->menuItem(QStringLiteral("showOpenSourceLicenses"))->trigger();
+    pumpMainQueue();
+    EXPECT_EQ(licences->pos(), QPoint(10, 10));
+    controller->closeWindow();
+    pumpMainQueue();
+}
+
+TEST_F(MainWindowPopupsTest, AWatchdogThatEndsAWaitIsToldOnce)
+{
+    build();
+    auto speaker = arrive(7);
+    select(speaker);
+    auto toasts = [this] {
+        QStringList texts;
+        for (auto *toast : window->findChildren<ZQToastPopup *>())
+            if (toast->isVisible())
+                texts << toast->label()->text();
+        return texts;
+    };
+    post(QString(kSpeakerDoesntRespond));
+    EXPECT_EQ(toasts(), QStringList{ZQMainWindowController::noAnswerText(speaker->name())});
+    // A view that said why itself keeps its own toast alone.
+    post(QString(kSpeakerDoesntRespond));
+    EXPECT_EQ(toasts().size(), 1);
 }
 
 TEST_F(MainWindowPopupsTest, UngroupConfirmationSendsTheUngroupAndRetitles)
@@ -355,6 +423,38 @@ public:
 private:
     int *m_shown;
 };
+
+// A library settings window that shows itself as the real one does, with no place of its own.
+class ShowingDMSWindow : public ZQShellComponent, public ZQDMSSettingsWindowRole
+{
+public:
+    ShowingDMSWindow()
+    {
+        auto *window = new QWidget;
+        window->resize(420, 300);
+        setView(window);
+    }
+    void displayMainWindow() override { view()->show(); }
+};
+
+TEST_F(MainWindowPopupsTest, TheLibrarySettingsFromTheMenuOpenCentredOverTheMainWindow)
+{
+    ShowingDMSWindow *made = nullptr;
+    classes.registry.add(QString::fromLatin1(ZQShellClassNames::kDMSSettingsWindow), [&] {
+        auto settings = std::make_unique<ShowingDMSWindow>();
+        made = settings.get();
+        return settings;
+    });
+    build();
+    window->setGeometry(90, 60, 640, 500);
+    pumpMainQueue();
+    controller->menuItem(QStringLiteral("menuItemMusicLibrarySettings"))->trigger();
+    pumpMainQueue();
+    ASSERT_NE(made, nullptr);
+    expectPopupCentredOver(made->view(), window, "library settings");
+    made->view()->close();
+    pumpMainQueue();
+}
 
 class RecordingTerms : public ZQShellComponent, public ZQTermsWindowRole
 {

@@ -17,7 +17,9 @@
 
 #include <QCheckBox>
 #include <QMimeData>
+#include <QTextEdit>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace qm::test {
@@ -42,6 +44,26 @@ protected:
     }
 };
 
+TEST(TermsText, IsChosenByLanguageAndFallsBackToTheEnglishText)
+{
+    const struct {
+        const char *locale;
+        const char *resource;
+    } cases[] = {
+        {"en_US", "usa_eng_pp_150227"}, {"en_GB", "gbr_eng_pp_150227"}, {"de_DE", "deu_deu_pp_14"},
+        {"ko_KR", "Terms_KOR"},         {"zh_CN", "chn_zho_pp_150310"}, {"zh_HK", "hkg_eng_pp_150227"},
+        {"nb_NO", "nor_nor_pp_14"},     {"pt_BR", "usa_eng_pp_150227"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ZQTermAndConditionsForOneSpeaker::termsResourceName(QLocale(QString::fromLatin1(c.locale))),
+                  QString::fromLatin1(c.resource))
+            << c.locale;
+    // Only the English text ships: every language reads it.
+    const QString english = ZQTermAndConditionsForOneSpeaker::termsText(QLocale(QStringLiteral("en_US")));
+    EXPECT_FALSE(english.isEmpty());
+    EXPECT_EQ(ZQTermAndConditionsForOneSpeaker::termsText(QLocale(QStringLiteral("de_DE"))), english);
+}
+
 TEST_F(TermsWindowTest, AsksTheConsentAndKeepsTheDoNotShowAgainList)
 {
     auto speaker = arrive(51);
@@ -55,6 +77,19 @@ TEST_F(TermsWindowTest, AsksTheConsentAndKeepsTheDoNotShowAgainList)
         ASSERT_TRUE(pumpUntil([&] { return !sent(fake, QStringLiteral("GetKPI")).empty(); }));
         EXPECT_TRUE(terms.doNotShowAgainBox()->isChecked()) << "a listed address opens ticked";
         ASSERT_FALSE(renderToPng(terms.view(), QStringLiteral("terms_window")).isEmpty());
+        // The body holds the terms, drawn: many pixels of the text view differ from its ground.
+        EXPECT_TRUE(terms.termsTextView()->toPlainText().contains(QStringLiteral("Agree"))) << "the English terms";
+        {
+            const QImage shot = qm::test::renderImage(terms.view());
+            QWidget *viewport = terms.termsTextView()->viewport();
+            const QRect body(viewport->mapTo(terms.view(), QPoint(0, 0)), viewport->size());
+            const QRgb ground = shot.pixel(body.right() - 2, body.bottom() - 2);
+            int ink = 0;
+            for (int y = body.top(); y <= body.bottom(); ++y)
+                for (int x = body.left(); x <= body.right(); ++x)
+                    ink += std::abs(qGray(shot.pixel(x, y)) - qGray(ground)) > 80 ? 1 : 0;
+            EXPECT_GT(ink, 500) << "an empty body";
+        }
 
         terms.termNConditionDoNotShowAgain(false);
         EXPECT_EQ(stored(), QStringList{"other"});
