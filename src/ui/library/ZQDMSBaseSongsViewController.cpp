@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "ui/library/ZQControlPanelViewController.h"
+#include "ui/library/ZQQueueLimit.h"
 #include "ui/platform/Anchors.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/DragTypes.h"
@@ -585,10 +586,10 @@ ZQMusicItemList ZQDMSBaseSongsViewController::menuItemsWithSelectedRow() const
     return items;
 }
 
-void ZQDMSBaseSongsViewController::replaceQueueAndPlay(const ZQMusicItemList &items, const std::shared_ptr<void> &object)
+void ZQDMSBaseSongsViewController::replaceQueueAndPlay(const ZQMusicItemList &items, const std::shared_ptr<void> &object) const
 {
     const auto speaker = selectedSpeaker();
-    if (!speaker || !speaker->queuelist())
+    if (!speaker || !speaker->queuelist() || !ZQQueueLimit::admits(items, view()))
         return;
     speaker->queuelist()->addItems(items);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedForPlayNotification), object);

@@ -14,11 +14,6 @@
 
 namespace {
 
-QString limitMessage()
-{
-    return qm::localized("HTS_SID_MIX_QUEUE_CANNOT_EXCEDD_SONGS").replace(QLatin1String("%@"), QStringLiteral("360"));
-}
-
 void toastOver(QWidget *view, const QString &message)
 {
     if (view && view->window())
@@ -89,14 +84,11 @@ void ZQMyMacSongsItemViewController::menuPlay()
 
 void ZQMyMacSongsItemViewController::addToQueue()
 {
-    ZQMusicItemList list = selectedItems();
-    if (list.size() > kZQMaxQueueSongs) {
-        toastOver(view(), limitMessage());
-        return;
-    }
-    list = menuItemsWithSelectedRow();
+    const ZQMusicItemList list = menuItemsWithSelectedRow();
     const auto speaker = selectedSpeaker();
     if (!speaker || !speaker->queuelist())
+        return;
+    if (!ZQQueueLimit::admits(ZQQueueLimit::grown(speaker->queuelist()->items(), list), view()))
         return;
     speaker->queuelist()->addItemsFromArray(list);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedToQueueNotification),
@@ -162,12 +154,10 @@ void ZQMyMacSongsStackedViewController::didClickPlay()
     const ZQMusicItemList items = selectedItems();
     if (items.isEmpty())
         return;
-    if (items.size() > kZQMaxQueueSongs) {
-        showToast(limitMessage());
-        return;
-    }
     const auto speaker = selectedSpeaker();
     if (!speaker || !speaker->queuelist())
+        return;
+    if (!ZQQueueLimit::admits(items, view()))
         return;
     speaker->queuelist()->addItems(items);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedForPlayNotification),
@@ -179,12 +169,10 @@ void ZQMyMacSongsStackedViewController::didClickAddToQueue()
     const ZQMusicItemList items = selectedItems();
     if (items.isEmpty())
         return;
-    if (items.size() > kZQMaxQueueSongs) {
-        showToast(limitMessage());
-        return;
-    }
     const auto speaker = selectedSpeaker();
     if (!speaker || !speaker->queuelist())
+        return;
+    if (!ZQQueueLimit::admits(ZQQueueLimit::grown(speaker->queuelist()->items(), items), view()))
         return;
     speaker->queuelist()->addItemsFromArray(items);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedToQueueNotification),

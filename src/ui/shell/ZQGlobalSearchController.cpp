@@ -17,6 +17,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "ui/library/ZQQueueLimit.h"
 #include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/Images.h"
@@ -671,7 +672,10 @@ void ZQGlobalSearchController::menuPlayAlbum()
     const auto speaker = selectedSpeaker();
     if (!item || item->type() != QLatin1String("album") || !speaker || !speaker->queuelist())
         return;
-    speaker->queuelist()->addItems(ZQLocalSource::sharedLocalSource()->contentFromAlbum(item->contentId()).value_or(Items()));
+    const Items songs = ZQLocalSource::sharedLocalSource()->contentFromAlbum(item->contentId()).value_or(Items());
+    if (!ZQQueueLimit::admits(songs, toastHost()))
+        return;
+    speaker->queuelist()->addItems(songs);
     qm::NotificationCenter::defaultCenter().post(kZQThisMacQueuelistSongsAddedForPlayNotification, qm::unowned(this));
 }
 
@@ -680,6 +684,8 @@ void ZQGlobalSearchController::addToQueue()
     const auto item = selectedLocalItem();
     const auto speaker = selectedSpeaker();
     if (!item || !speaker || !speaker->queuelist())
+        return;
+    if (!ZQQueueLimit::admits(ZQQueueLimit::grown(speaker->queuelist()->items(), {item}), toastHost()))
         return;
     speaker->queuelist()->addItemsFromArray({item});
     qm::NotificationCenter::defaultCenter().post(kZQThisMacQueuelistSongsAddedToQueueNotification, qm::unowned(this));

@@ -19,6 +19,7 @@
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMimeData>
 #include <QTest>
 
@@ -216,6 +217,53 @@ TEST_F(SongsTabTest, BarPlaysAtMost360AndQueueingPostsEvenWhenNothingIsNew)
     page->addToQueue();
     EXPECT_EQ(queue().size(), 360);
     EXPECT_EQ(posts.count(QString(kZQThisMacQueuelistSongsAddedToQueueNotification)), 1);
+}
+
+TEST_F(SongsTabTest, EveryRoadCountsTheQueueItWouldSendAgainstTheLimit)
+{
+    fill(370);
+    auto stack = makeStack();
+    auto *page = pageOf(stack);
+    auto *host = adopt(stack->view());
+    ASSERT_TRUE(showAndWait(host));
+    ZQMusicItemList songs;
+    for (const QVariant &value : page->contentItems())
+        songs << zqMusicItemFromValue(value);
+    qm::test::NotificationRecorder posts({QString(kZQThisMacQueuelistSongsAddedForPlayNotification),
+                                          QString(kZQThisMacQueuelistSongsAddedToQueueNotification)});
+    const auto closeToasts = [&] {
+        for (auto *toast : host->window()->findChildren<ZQToastPopup *>())
+            toast->closeToastPopupAnimated(false);
+        processEvents();
+    };
+    // 355 queued: the roads that grow the queue count what is there and what is new.
+    struct Case
+    {
+        const char *what;
+        int from, count; // the ticked songs
+        bool taken;
+    };
+    const Case cases[] = {{"six new", 355, 6, false}, {"five new", 355, 5, true}, {"queued already", 0, 40, true}};
+    for (const Case &c : cases) {
+        speaker->queuelist()->addItems(songs.mid(0, 355));
+        posts.clear();
+        closeToasts();
+        page->setItemsSelected(false);
+        for (int i = c.from; i < c.from + c.count; ++i)
+            page->selectItem(i, Qt::NoModifier);
+        stack->didClickAddToQueue();
+        EXPECT_EQ(posts.count(), c.taken ? 1 : 0) << c.what;
+        EXPECT_EQ(queue().size(), c.taken ? std::max(355, c.from + c.count) : 355) << c.what;
+        QStringList toasts;
+        for (auto *toast : host->window()->findChildren<ZQToastPopup *>())
+            toasts << toast->label()->text();
+        EXPECT_EQ(toasts, QStringList{c.taken ? qm::localized("HTS_SID_ADDED_TO_YOUR_QUEUE") : ZQQueueLimit::message()}) << c.what;
+    }
+    // A double click on one song replaces the queue: it always fits.
+    posts.clear();
+    page->doubleClickRow(3);
+    EXPECT_EQ(posts.count(QString(kZQThisMacQueuelistSongsAddedForPlayNotification)), 1);
+    EXPECT_EQ(queue().size(), 1);
 }
 
 TEST_F(SongsTabTest, TicksAndARightClickPlayTheTicksThenTheClickedSong)
