@@ -375,6 +375,14 @@
         <source>The queue cannot hold more than %@ songs.</source>
         <translation>The queue cannot hold more than %@ songs.</translation>
     </message>
+    <message id="PC_APP_PENDING_STRING6">
+        <source>Remove from favourites</source>
+        <translation>Remove from favourites</translation>
+    </message>
+    <message id="USB">
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
     <message id="HTS_SID_ADDED_TO_YOUR_QUEUE">
         <source>Added to your queue.</source>
         <translation>Added to your queue.</translation>

@@ -889,7 +889,9 @@ void ZQDefaultPlayerViewController::setButtonTitle(QAbstractButton *button, cons
     button->setText(qm::localized(key));
     button->setProperty("titleKey", key);
     button->setFont(qm::ui::regularGuiFont(12));
-    qm::ui::setTextColor(button, Qt::white);
+    // White on the dark bar, unless the player gave the button its own title colour.
+    const QVariant own = button->property(kTitleColorProperty);
+    qm::ui::setTextColor(button, own.isValid() ? own.value<QColor>() : QColor(Qt::white));
 }
 
 QAbstractButton *ZQDefaultPlayerViewController::groupBtn()

@@ -20,6 +20,7 @@
 #include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/player/ZQDefaultPlayerViewController.h"
 #include "ui/player/ZQInputPlayers.h"
+#include "ui/player/ZQMyMacPlayerViewController.h"
 #include "ui/widgets/TQVSheetManager.h"
 #include "ui/widgets/ZQToastPopup.h"
 
@@ -156,6 +157,7 @@ const std::vector<ZQPlayersManager::Observation> &ZQPlayersManager::observers()
         QM_ROW(kBugsMusicExecMessageNotification, bugsMusicexecMessage, m->bugsMusicexecMessage(n)),
         QM_ROW(kZQSpeakerGroupCreationDidEnd, speakerGroupname, m->speakerGroupname(n)),
         QM_ROW(kUICSpeakerGroupDidUngroup, speakerUnroupname, m->speakerUnroupname(n)),
+        QM_ROW(kZQSpeakerListDidUpdate, speakerListDidUpdate, m->speakerListDidUpdate(n)),
     };
     return table;
 }
@@ -945,4 +947,10 @@ void ZQPlayersManager::speakerGroupname(const qm::Notification &)
 void ZQPlayersManager::speakerUnroupname(const qm::Notification &)
 {
     setGroupTitles(false);
+}
+
+void ZQPlayersManager::speakerListDidUpdate(const qm::Notification &)
+{
+    if (auto *player = dynamic_cast<ZQMyMacPlayerViewController *>(m_nowPlayingPlayer.get()))
+        player->reloadMenu();
 }

@@ -12,7 +12,9 @@
 
 #include "ui/player/ZQDefaultPlayerViewController.h"
 #include "ui/player/ZQInputPlayers.h"
+#include "ui/player/ZQMyMacPlayerViewController.h"
 #include "ui/player/ZQPlayersManager.h"
+#include "ui/player/ZQUSBPlayerViewController.h"
 
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
 #include "ui/services/ZQTuneInViewController.h"
@@ -29,6 +31,8 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQAuxPlayerViewController>(QStringLiteral("ZQAuxPlayerViewController"));
     registry.add<ZQNoMusicPlayerViewController>(QString::fromLatin1(ZQShellClassNames::kNoMusicPlayer));
     registry.add<ZQDevicePlayerViewController>(QStringLiteral("ZQDevicePlayerViewController"));
+    registry.add<ZQUSBPlayerViewController>(QStringLiteral("ZQUSBPlayerViewController"));
+    registry.add<ZQMyMacPlayerViewController>(QStringLiteral("ZQMyMacPlayerViewController"));
     registry.add(QString::fromLatin1(ZQShellClassNames::kSpeakerBar),
                  [] { return std::make_unique<ZQSpeakerBarController>(); });
     registry.add<ZQSpeakerTabPanel>(QString::fromLatin1(ZQShellClassNames::kSpeakerTabPanel));

@@ -31,7 +31,8 @@ namespace {
 
 int g_cleanUps = 0;
 
-// Stands for a player class built later; counts its clean-ups and queue pages.
+// Stands for a player class (the manager's side is under test here); counts its clean-ups and
+// queue pages.
 class RecordingNamedPlayer : public ZQDefaultPlayerViewController
 {
 public:
@@ -62,9 +63,10 @@ class PlayersManagerTest : public qm::test::PlayerSpeakersTest
 protected:
     void SetUp() override
     {
-        registerShellClasses(classes);
+        // The recording stand-ins first: the first registration of a name wins.
         for (const QString &name : kLaterPlayers)
             classes.add(name, [] { return std::make_unique<RecordingNamedPlayer>(); });
+        registerShellClasses(classes);
         speaker = arrive(2);
         select(speaker);
         window = make<QWidget>();
