@@ -534,7 +534,7 @@ TEST(PlayerAndQueueImagesTest, EveryNamedImageIsOneOfOurs)
     const char *names[] = {"status_ic_repeat", "status_ic_auto_on", "status_ic_once_on", "status_ic_shuffle_on",
                            "status_ic_shuffle_1x", "othermusicsources_bg", "icon_s_others_USB", "status_ic_rew",
                            "status_ic_ff", "status_ic_play", "status_ic_pause", "status_ic_volume", "status_ic_mute",
-                           "status_ic_more", "status_ic_list"};
+                           "status_ic_more", "status_ic_list", "queue_btn_remove"};
     for (const char *name : names) {
         const QString svg = qm::Resources::path(QStringLiteral("images"), QString::fromLatin1(name), QStringLiteral("svg"));
         const QString png = qm::Resources::path(QStringLiteral("images"), QString::fromLatin1(name), QStringLiteral("png"));
