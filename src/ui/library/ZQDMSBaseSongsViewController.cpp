@@ -155,7 +155,7 @@ public:
 
 // Whether the selection may hold containers: not while the speaker plays from another media
 // server, or on a page of one.
-bool containersLeaveSelection(const std::shared_ptr<ZQSource> &pageSource)
+bool dmsSongsContainersLeaveSelection(const std::shared_ptr<ZQSource> &pageSource)
 {
     if (pageSource && dynamic_cast<const ZQDMSSource *>(pageSource.get())
         && pageSource != ZQLocalSourceLink::localSource())
@@ -165,7 +165,7 @@ bool containersLeaveSelection(const std::shared_ptr<ZQSource> &pageSource)
     return current && dynamic_cast<const ZQDMSSource *>(static_cast<const ZQSource *>(current.get()));
 }
 
-ZQMusicItemList expandedSongs(const ZQMusicItemList &items)
+ZQMusicItemList dmsSongsExpandedSongs(const ZQMusicItemList &items)
 {
     ZQMusicItemList songs;
     const auto library = ZQLocalSourceLink::localSource();
@@ -483,7 +483,7 @@ void ZQDMSBaseSongsViewController::mirrorTableSelection(bool reloadRows)
             continue;
         indexes.append(m_controller->correctedRow(row));
     }
-    if (containersLeaveSelection(source())) {
+    if (dmsSongsContainersLeaveSelection(source())) {
         QList<int> songsOnly;
         for (int index : indexes) {
             const auto item = zqMusicItemAt(content, index);
@@ -601,7 +601,7 @@ void ZQDMSBaseSongsViewController::doubleClickRow(int itemIndex)
     if (itemIndex < 0 || itemIndex >= contentItems().size() || !item)
         return;
     // A container plays as its songs: its own id is no song the speaker could fetch.
-    replaceQueueAndPlay(expandedSongs({item}), notificationObject());
+    replaceQueueAndPlay(dmsSongsExpandedSongs({item}), notificationObject());
 }
 
 void ZQDMSBaseSongsViewController::menuPlay()
@@ -610,9 +610,9 @@ void ZQDMSBaseSongsViewController::menuPlay()
     const auto row = itemAtSelectedRow();
     if (list.isEmpty() && row)
         list.append(row);
-    ZQMusicItemList songs = expandedSongs(list);
+    ZQMusicItemList songs = dmsSongsExpandedSongs(list);
     if (row && !list.contains(row))
-        songs += expandedSongs({row});
+        songs += dmsSongsExpandedSongs({row});
     replaceQueueAndPlay(songs, notificationObject());
     setItemsSelected(false);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-void toastOver(QWidget *view, const QString &message)
+void myMacSongsToastOver(QWidget *view, const QString &message)
 {
     if (view && view->window())
         ZQToastPopup::showToastPopupWithMessage(message, view->window());
@@ -93,7 +93,7 @@ void ZQMyMacSongsItemViewController::addToQueue()
     speaker->queuelist()->addItemsFromArray(list);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedToQueueNotification),
                                                  notificationObject());
-    toastOver(view(), qm::localized("HTS_SID_ADDED_TO_YOUR_QUEUE"));
+    myMacSongsToastOver(view(), qm::localized("HTS_SID_ADDED_TO_YOUR_QUEUE"));
 }
 
 void ZQMyMacSongsItemViewController::menuaddToFavorites()
@@ -106,7 +106,7 @@ void ZQMyMacSongsItemViewController::menuaddToFavorites()
         if (const auto content = ZQMusicItem::contentFromSource(library, item))
             songs += *content;
     library->addSongsToFavorites(songs);
-    toastOver(view(), qm::localized("HTS_SID_ADDED_YOUR_FAVORITES"));
+    myMacSongsToastOver(view(), qm::localized("HTS_SID_ADDED_YOUR_FAVORITES"));
 }
 
 void ZQMyMacSongsItemViewController::addToFavorites()
@@ -123,7 +123,7 @@ void ZQMyMacSongsItemViewController::addToFavorites()
         if (const auto content = ZQMusicItem::contentFromSource(library, item))
             songs += *content;
     library->addSongsToFavorites(songs);
-    toastOver(view(), qm::localized("HTS_SID_ADDED_YOUR_FAVORITES"));
+    myMacSongsToastOver(view(), qm::localized("HTS_SID_ADDED_YOUR_FAVORITES"));
     setItemsSelected(false);
 }
 

@@ -11,17 +11,17 @@
 
 namespace {
 
-struct ItemHash
+struct ZQQueueLimitItemHash
 {
     size_t operator()(const ZQMusicItem *item) const { return item->hash(); }
 };
 
-struct ItemEqual
+struct ZQQueueLimitItemEqual
 {
     bool operator()(const ZQMusicItem *a, const ZQMusicItem *b) const { return a->isEqual(b); }
 };
 
-using Seen = std::unordered_set<const ZQMusicItem *, ItemHash, ItemEqual>;
+using ZQQueueLimitSeen = std::unordered_set<const ZQMusicItem *, ZQQueueLimitItemHash, ZQQueueLimitItemEqual>;
 
 } // namespace
 
@@ -39,7 +39,7 @@ ZQQueueLimit::Items ZQQueueLimit::grown(const Items &queue, const Items &added)
 {
     Items out;
     out.reserve(queue.size() + added.size());
-    Seen seen;
+    ZQQueueLimitSeen seen;
     for (const Items *list : {&queue, &added})
         for (const auto &item : *list)
             if (item && seen.insert(item.get()).second)

@@ -30,21 +30,21 @@
 
 namespace {
 
-constexpr int kMoreButtonWidth = 180;
-constexpr int kMoreButtonHeight = 28;
+constexpr int kMyMacPlayerMoreButtonWidth = 180;
+constexpr int kMyMacPlayerMoreButtonHeight = 28;
 
 // The title in the button's width, cut at the tail with "…" when it does not fit.
-void setTailTruncatedTitle(QPushButton *button, const QString &key)
+void myMacPlayerSetTailTruncatedTitle(QPushButton *button, const QString &key)
 {
     if (!button)
         return;
     const QString text = qm::localized(key);
     button->setProperty("titleKey", key);
     button->setToolTip(text);
-    button->setText(button->fontMetrics().elidedText(text, Qt::ElideRight, kMoreButtonWidth - 16));
+    button->setText(button->fontMetrics().elidedText(text, Qt::ElideRight, kMyMacPlayerMoreButtonWidth - 16));
 }
 
-bool favouritesContain(const std::shared_ptr<ZQMusicItem> &item)
+bool myMacPlayerFavouritesContain(const std::shared_ptr<ZQMusicItem> &item)
 {
     const auto library = ZQLocalSource::sharedLocalSource();
     const auto favourites = library ? library->favorites() : std::nullopt;
@@ -82,7 +82,7 @@ void ZQMyMacPlayerViewController::buildMorePopover()
 {
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("mymacMoreView"));
-    content->setFixedSize(kMoreButtonWidth, 2 * kMoreButtonHeight);
+    content->setFixedSize(kMyMacPlayerMoreButtonWidth, 2 * kMyMacPlayerMoreButtonHeight);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -90,7 +90,7 @@ void ZQMyMacPlayerViewController::buildMorePopover()
         auto *button = new QPushButton(content);
         button->setObjectName(QLatin1String(name));
         button->setFlat(true);
-        button->setFixedHeight(kMoreButtonHeight);
+        button->setFixedHeight(kMyMacPlayerMoreButtonHeight);
         button->setFont(qm::ui::regularGuiFont(12));
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, Qt::white);
@@ -101,8 +101,8 @@ void ZQMyMacPlayerViewController::buildMorePopover()
     m_addtofavorite->setCheckable(true);
     connect(m_addtofavorite, &QPushButton::clicked, this, [this] { addToFavorites(); });
     connect(m_addtoplaylist, &QPushButton::clicked, this, [this] { addToPlaylist(); });
-    setTailTruncatedTitle(m_addtofavorite, QStringLiteral("PC_APP_PENDING_STRING7"));
-    setTailTruncatedTitle(m_addtoplaylist, QStringLiteral("COM_SID_ADD_TO_PLAYLIST"));
+    myMacPlayerSetTailTruncatedTitle(m_addtofavorite, QStringLiteral("PC_APP_PENDING_STRING7"));
+    myMacPlayerSetTailTruncatedTitle(m_addtoplaylist, QStringLiteral("COM_SID_ADD_TO_PLAYLIST"));
     setMorePopoverContent(content);
 }
 
@@ -164,7 +164,7 @@ void ZQMyMacPlayerViewController::setCurrentMusicItem(const std::shared_ptr<ZQMu
         return;
     const double length = item->length();
     const double playtime = item->playtime();
-    const bool favourite = favouritesContain(item);
+    const bool favourite = myMacPlayerFavouritesContain(item);
     ZQDefaultPlayerViewController::setCurrentMusicItem(item);
     if (length != 0 && length != m_timeBar->maxValue()) {
         m_timeBar->setRange(0, length);
@@ -180,9 +180,9 @@ void ZQMyMacPlayerViewController::setCurrentMusicItem(const std::shared_ptr<ZQMu
         startTimer();
     else
         stopTimer();
-    setTailTruncatedTitle(m_addtoplaylist, QStringLiteral("COM_SID_ADD_TO_PLAYLIST"));
+    myMacPlayerSetTailTruncatedTitle(m_addtoplaylist, QStringLiteral("COM_SID_ADD_TO_PLAYLIST"));
     m_addtofavorite->setChecked(favourite);
-    setTailTruncatedTitle(m_addtofavorite, favourite ? QStringLiteral("PC_APP_PENDING_STRING6")
+    myMacPlayerSetTailTruncatedTitle(m_addtofavorite, favourite ? QStringLiteral("PC_APP_PENDING_STRING6")
                                                      : QStringLiteral("PC_APP_PENDING_STRING7"));
 }
 
@@ -310,9 +310,9 @@ void ZQMyMacPlayerViewController::addToFavorites()
     } else {
         // Nothing changed in the library: the button shows what it holds.
         qm::log(QStringLiteral("Favourites: \"%1\" not %2").arg(item ? item->title() : QString(), add ? "added" : "removed"));
-        m_addtofavorite->setChecked(favouritesContain(item));
+        m_addtofavorite->setChecked(myMacPlayerFavouritesContain(item));
     }
-    setTailTruncatedTitle(m_addtofavorite, m_addtofavorite->isChecked() ? QStringLiteral("PC_APP_PENDING_STRING6")
+    myMacPlayerSetTailTruncatedTitle(m_addtofavorite, m_addtofavorite->isChecked() ? QStringLiteral("PC_APP_PENDING_STRING6")
                                                                        : QStringLiteral("PC_APP_PENDING_STRING7"));
     hideMorePopupOnMouseClick();
     m_moreBtn->setChecked(false);

@@ -15,10 +15,10 @@
 
 #include "ui/player/ZQDefaultPlayerViewController.h"
 
+#include <QMenu>
 #include <QPointer>
 
 class QAction;
-class QMenu;
 class ZQSource;
 class ZQSpeaker;
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kRemoveButtonSize = 24;
+constexpr int kThisMacQueueRemoveButtonSize = 24;
 
 } // namespace
 
@@ -41,8 +41,8 @@ void ZQThisMacQueueListCellView::mouseEntered()
         return;
     const QRect rect = frame();
     m_removeButton->setProperty("identifier", QString::number(row()));
-    m_removeButton->setGeometry(rect.right() - kRemoveButtonSize - 8, rect.top() + (rect.height() - kRemoveButtonSize) / 2,
-                                kRemoveButtonSize, kRemoveButtonSize);
+    m_removeButton->setGeometry(rect.right() - kThisMacQueueRemoveButtonSize - 8, rect.top() + (rect.height() - kThisMacQueueRemoveButtonSize) / 2,
+                                kThisMacQueueRemoveButtonSize, kThisMacQueueRemoveButtonSize);
     m_removeButton->show();
     m_removeButton->raise();
 }
@@ -71,7 +71,7 @@ ZQThisMacQueueListViewController::ZQThisMacQueueListViewController()
     remove->setObjectName(QStringLiteral("removesong"));
     remove->setFlat(true);
     remove->setCursor(Qt::PointingHandCursor);
-    remove->setIconSize(QSize(kRemoveButtonSize, kRemoveButtonSize));
+    remove->setIconSize(QSize(kThisMacQueueRemoveButtonSize, kThisMacQueueRemoveButtonSize));
     remove->setIcon(QIcon(QPixmap::fromImage(qm::ui::imageNamed(QStringLiteral("queue_btn_remove")))));
     remove->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     remove->hide();

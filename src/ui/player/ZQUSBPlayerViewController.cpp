@@ -21,7 +21,7 @@ namespace {
 
 // The white parts of a control image in `color`; coloured parts (the blue "on" states, the red
 // mute) stay as they are.
-QImage darkened(const QImage &source, const QColor &color)
+QImage usbPlayerDarkened(const QImage &source, const QColor &color)
 {
     QImage image = source.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
@@ -35,9 +35,9 @@ QImage darkened(const QImage &source, const QColor &color)
     return image;
 }
 
-QPixmap darkPixmap(const QString &name)
+QPixmap usbPlayerDarkPixmap(const QString &name)
 {
-    return QPixmap::fromImage(darkened(qm::ui::imageNamed(name), ZQUSBPlayerViewController::textColor()));
+    return QPixmap::fromImage(usbPlayerDarkened(qm::ui::imageNamed(name), ZQUSBPlayerViewController::textColor()));
 }
 
 } // namespace
@@ -102,8 +102,8 @@ void ZQUSBPlayerViewController::loadView()
     m_otherSourceThumbnail->show();
     setDisableAdjustFrameMethod(true);
     QIcon mute;
-    mute.addPixmap(darkPixmap(QStringLiteral("status_ic_volume")), QIcon::Normal, QIcon::Off);
-    mute.addPixmap(darkPixmap(QStringLiteral("status_ic_mute")), QIcon::Normal, QIcon::On);
+    mute.addPixmap(usbPlayerDarkPixmap(QStringLiteral("status_ic_volume")), QIcon::Normal, QIcon::Off);
+    mute.addPixmap(usbPlayerDarkPixmap(QStringLiteral("status_ic_mute")), QIcon::Normal, QIcon::On);
     m_muteBtn->setIcon(mute);
     updateUI();
     tintControls();
@@ -124,7 +124,7 @@ void ZQUSBPlayerViewController::tintControls()
           static_cast<QAbstractButton *>(m_playPauseBtn)}) {
         const QString name = button ? imageNameOf(button) : QString();
         if (!name.isEmpty())
-            button->setIcon(QIcon(darkPixmap(name)));
+            button->setIcon(QIcon(usbPlayerDarkPixmap(name)));
     }
 }
 
@@ -168,7 +168,7 @@ void ZQUSBPlayerViewController::setCurrentMusicItem(const std::shared_ptr<ZQMusi
 void ZQUSBPlayerViewController::updateRepeatButtonForMode(int mode)
 {
     if (mode == 3) {
-        m_repeatBtn->setIcon(QIcon(darkPixmap(QStringLiteral("status_ic_shuffle_on"))));
+        m_repeatBtn->setIcon(QIcon(usbPlayerDarkPixmap(QStringLiteral("status_ic_shuffle_on"))));
         m_repeatBtn->setProperty("imageName", QStringLiteral("status_ic_shuffle_on"));
         return;
     }

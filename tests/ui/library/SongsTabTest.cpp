@@ -292,10 +292,10 @@ TEST_F(SongsTabTest, TicksAndARightClickPlayTheTicksThenTheClickedSong)
 }
 
 // A stack that counts how often it was told it is shown.
-class RecordingStack : public ZQStackedViewController
+class SongsTabRecordingStack : public ZQStackedViewController
 {
 public:
-    explicit RecordingStack(int *shown) : m_shown(shown) {}
+    explicit SongsTabRecordingStack(int *shown) : m_shown(shown) {}
     void didSelectItemViewController() override { ++*m_shown; }
     int *m_shown;
 };
@@ -307,7 +307,7 @@ TEST_F(SongsTabTest, RootShowsTheSevenStacksSongsFirstAndRefreshesOnlyTheShownTa
     for (const QString &name : ZQMyMacViewController::tabStackClassNames()) {
         shown[name] = 0;
         classes.add(name, [&shown, name] {
-            auto stack = std::make_unique<RecordingStack>(&shown[name]);
+            auto stack = std::make_unique<SongsTabRecordingStack>(&shown[name]);
             stack->setClassName(name);
             return stack;
         });
@@ -371,7 +371,7 @@ TEST_F(SongsTabTest, KeyboardMovesCarryTheSelection)
 }
 
 // A page that takes dropped songs, recording them.
-class DropTakingPage : public ZQMyMacSongsItemViewController
+class SongsTabDropTakingPage : public ZQMyMacSongsItemViewController
 {
 public:
     bool acceptDroppedItems(const ZQMusicItemList &items, int itemIndex) override
@@ -385,7 +385,7 @@ public:
 TEST_F(SongsTabTest, DropsAreTakenOnlyFromInsideAndOnlyAsDraggedItems)
 {
     fill(4);
-    auto page = std::make_shared<DropTakingPage>();
+    auto page = std::make_shared<SongsTabDropTakingPage>();
     page->loadViewIfNeeded();
     page->didSelectItemViewController();
     auto *host = adopt(page->view());
@@ -430,7 +430,7 @@ TEST_F(SongsTabTest, DropsAreTakenOnlyFromInsideAndOnlyAsDraggedItems)
 namespace {
 
 // Pixels of `image` inside `rect` for which `match` holds.
-int countPixels(const QImage &image, const QRect &rect, const std::function<bool(QColor)> &match)
+int songsTabCountPixels(const QImage &image, const QRect &rect, const std::function<bool(QColor)> &match)
 {
     int n = 0;
     const QRect inside = rect.intersected(image.rect());
@@ -440,8 +440,8 @@ int countPixels(const QImage &image, const QRect &rect, const std::function<bool
     return n;
 }
 
-bool isWhite(QColor c) { return c.red() >= 235 && c.green() >= 235 && c.blue() >= 235; }
-bool isArrowBlue(QColor c) { return std::abs(c.red() - 40) < 30 && std::abs(c.green() - 157) < 30 && std::abs(c.blue() - 253) < 30; }
+bool songsTabIsWhite(QColor c) { return c.red() >= 235 && c.green() >= 235 && c.blue() >= 235; }
+bool songsTabIsArrowBlue(QColor c) { return std::abs(c.red() - 40) < 30 && std::abs(c.green() - 157) < 30 && std::abs(c.blue() - 253) < 30; }
 
 } // namespace
 
@@ -478,7 +478,7 @@ TEST_F(SongsTabTest, RendersTheSongsTabWithTicksAndASortArrow)
         return QRect(table->viewport()->mapTo(host, cell.topLeft()), cell.size());
     };
     for (int row = 0; row < 4; ++row) {
-        const int white = countPixels(image, boxOf(row), isWhite);
+        const int white = songsTabCountPixels(image, boxOf(row), songsTabIsWhite);
         if (row == 1 || row == 2)
             EXPECT_GT(white, 3) << row;
         else
@@ -493,9 +493,9 @@ TEST_F(SongsTabTest, RendersTheSongsTabWithTicksAndASortArrow)
         const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
         return QRect(header->viewport()->mapTo(host, section.topLeft()), section.size());
     };
-    EXPECT_GT(countPixels(image, sectionOf("Song"), isArrowBlue), 6);
+    EXPECT_GT(songsTabCountPixels(image, sectionOf("Song"), songsTabIsArrowBlue), 6);
     for (const char *other : {"Album", "Artist", "Playtime"})
-        EXPECT_EQ(countPixels(image, sectionOf(other), isArrowBlue), 0) << other;
+        EXPECT_EQ(songsTabCountPixels(image, sectionOf(other), songsTabIsArrowBlue), 0) << other;
 
     // An empty library shows the empty-list cover.
     auto empty = std::make_shared<ZQMyMacSongsStackedViewController>();

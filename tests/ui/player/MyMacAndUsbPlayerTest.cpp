@@ -24,12 +24,13 @@
 #include "ui/widgets/ZQToastPopup.h"
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 
-using namespace std::chrono_literals;
+#include <chrono>
 
 namespace {
 
@@ -220,6 +221,7 @@ TEST_F(MyMacAndUsbPlayerTest, ThisComputersTransportAlwaysGoesToTheSpeaker)
 
 TEST_F(MyMacAndUsbPlayerTest, EveryPlayingUpdateRestartsTheClockAndLengthZeroKeepsTheBar)
 {
+    using namespace std::chrono_literals;
     qm::test::FakeClock clock;
     fill(1);
     auto item = playing(0);
