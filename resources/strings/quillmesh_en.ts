@@ -375,6 +375,30 @@
         <source>The queue cannot hold more than %@ songs.</source>
         <translation>The queue cannot hold more than %@ songs.</translation>
     </message>
+    <message id="HTS_SID_QUEUE">
+        <source>Queue</source>
+        <translation>Queue</translation>
+    </message>
+    <message id="HTS_SID_REMOVE_ALL">
+        <source>Remove all</source>
+        <translation>Remove all</translation>
+    </message>
+    <message id="HTS_SID_REMOVE_ALL_SELECTED_SOGNS">
+        <source>Remove all songs from the queue?</source>
+        <translation>Remove all songs from the queue?</translation>
+    </message>
+    <message id="COM_HTS_SAVE_AS_PLAYLIST">
+        <source>Save as playlist</source>
+        <translation>Save as playlist</translation>
+    </message>
+    <message id="PC_APP_PENDING_STRING6">
+        <source>Remove from favourites</source>
+        <translation>Remove from favourites</translation>
+    </message>
+    <message id="USB">
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
     <message id="HTS_SID_ADDED_TO_YOUR_QUEUE">
         <source>Added to your queue.</source>
         <translation>Added to your queue.</translation>

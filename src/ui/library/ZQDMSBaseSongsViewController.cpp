@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "ui/library/ZQControlPanelViewController.h"
 #include "ui/library/ZQUICPlaybackMenuManager.h"
+#include "ui/library/ZQQueueLimit.h"
 #include "ui/platform/Anchors.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/DragTypes.h"
@@ -155,7 +156,7 @@ public:
 
 // Whether the selection may hold containers: not while the speaker plays from another media
 // server, or on a page of one.
-bool containersLeaveSelection(const std::shared_ptr<ZQSource> &pageSource)
+bool dmsSongsContainersLeaveSelection(const std::shared_ptr<ZQSource> &pageSource)
 {
     if (pageSource && dynamic_cast<const ZQDMSSource *>(pageSource.get())
         && pageSource != ZQLocalSourceLink::localSource())
@@ -165,7 +166,7 @@ bool containersLeaveSelection(const std::shared_ptr<ZQSource> &pageSource)
     return current && dynamic_cast<const ZQDMSSource *>(static_cast<const ZQSource *>(current.get()));
 }
 
-ZQMusicItemList expandedSongs(const ZQMusicItemList &items)
+ZQMusicItemList dmsSongsExpandedSongs(const ZQMusicItemList &items)
 {
     ZQMusicItemList songs;
     const auto library = ZQLocalSourceLink::localSource();
@@ -483,7 +484,7 @@ void ZQDMSBaseSongsViewController::mirrorTableSelection(bool reloadRows)
             continue;
         indexes.append(m_controller->correctedRow(row));
     }
-    if (containersLeaveSelection(source())) {
+    if (dmsSongsContainersLeaveSelection(source())) {
         QList<int> songsOnly;
         for (int index : indexes) {
             const auto item = zqMusicItemAt(content, index);
@@ -586,14 +587,14 @@ ZQMusicItemList ZQDMSBaseSongsViewController::menuItemsWithSelectedRow() const
     return items;
 }
 
-void ZQDMSBaseSongsViewController::replaceQueueAndPlay(const ZQMusicItemList &items, const std::shared_ptr<void> &object)
+void ZQDMSBaseSongsViewController::replaceQueueAndPlay(const ZQMusicItemList &items, const std::shared_ptr<void> &object) const
 {
     const auto speaker = selectedSpeaker();
     if (const QString why = ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(speaker); !why.isEmpty()) {
         ZQUICPlaybackMenuManager::tellWhy(why);
         return;
     }
-    if (!speaker->queuelist())
+    if (!speaker->queuelist() || !ZQQueueLimit::admits(items, view()))
         return;
     speaker->queuelist()->addItems(items);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedForPlayNotification), object);
@@ -605,7 +606,7 @@ void ZQDMSBaseSongsViewController::doubleClickRow(int itemIndex)
     if (itemIndex < 0 || itemIndex >= contentItems().size() || !item)
         return;
     // A container plays as its songs: its own id is no song the speaker could fetch.
-    replaceQueueAndPlay(expandedSongs({item}), notificationObject());
+    replaceQueueAndPlay(dmsSongsExpandedSongs({item}), notificationObject());
 }
 
 void ZQDMSBaseSongsViewController::menuPlay()
@@ -614,9 +615,9 @@ void ZQDMSBaseSongsViewController::menuPlay()
     const auto row = itemAtSelectedRow();
     if (list.isEmpty() && row)
         list.append(row);
-    ZQMusicItemList songs = expandedSongs(list);
+    ZQMusicItemList songs = dmsSongsExpandedSongs(list);
     if (row && !list.contains(row))
-        songs += expandedSongs({row});
+        songs += dmsSongsExpandedSongs({row});
     replaceQueueAndPlay(songs, notificationObject());
     setItemsSelected(false);
 }

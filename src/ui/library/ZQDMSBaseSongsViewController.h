@@ -117,8 +117,9 @@ protected:
     // selected row's item appended when missing.
     ZQMusicItemList menuItemsWithSelectedRow() const;
     std::shared_ptr<ZQMusicItem> itemAtSelectedRow() const;
-    // Replaces the selected speaker's queue by `items` and announces play with `object`.
-    static void replaceQueueAndPlay(const ZQMusicItemList &items, const std::shared_ptr<void> &object);
+    // Replaces the selected speaker's queue by `items` and announces play with `object`; a queue
+    // past the limit is refused with its toast over the page (nothing changes, nothing is posted).
+    void replaceQueueAndPlay(const ZQMusicItemList &items, const std::shared_ptr<void> &object) const;
     ZQMusicItemsTableView *songsTable() const;
     QMenu *ensureMenu();
     std::shared_ptr<ZQSectionedTableViewController> tableController() const { return m_controller; }

@@ -16,12 +16,7 @@
 
 namespace {
 
-QString limitMessage()
-{
-    return qm::localized("HTS_SID_MIX_QUEUE_CANNOT_EXCEDD_SONGS").replace(QLatin1String("%@"), QStringLiteral("360"));
-}
-
-void toastOver(QWidget *view, const QString &message)
+void myMacSongsToastOver(QWidget *view, const QString &message)
 {
     if (view && view->window())
         ZQToastPopup::showToastPopupWithMessage(message, view->window());
@@ -100,12 +95,7 @@ void ZQMyMacSongsItemViewController::menuPlay()
 
 void ZQMyMacSongsItemViewController::addToQueue()
 {
-    ZQMusicItemList list = selectedItems();
-    if (list.size() > kZQMaxQueueSongs) {
-        toastOver(view(), limitMessage());
-        return;
-    }
-    list = menuItemsWithSelectedRow();
+    const ZQMusicItemList list = menuItemsWithSelectedRow();
     const auto speaker = selectedSpeaker();
     if (const QString why = ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(speaker); !why.isEmpty()) {
         toastOver(view(), why);
@@ -113,10 +103,12 @@ void ZQMyMacSongsItemViewController::addToQueue()
     }
     if (!speaker->queuelist())
         return;
+    if (!ZQQueueLimit::admits(ZQQueueLimit::grown(speaker->queuelist()->items(), list), view()))
+        return;
     speaker->queuelist()->addItemsFromArray(list);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedToQueueNotification),
                                                  notificationObject());
-    toastOver(view(), qm::localized("HTS_SID_ADDED_TO_YOUR_QUEUE"));
+    myMacSongsToastOver(view(), qm::localized("HTS_SID_ADDED_TO_YOUR_QUEUE"));
 }
 
 void ZQMyMacSongsItemViewController::menuaddToFavorites()
@@ -129,7 +121,7 @@ void ZQMyMacSongsItemViewController::menuaddToFavorites()
         if (const auto content = ZQMusicItem::contentFromSource(library, item))
             songs += *content;
     library->addSongsToFavorites(songs);
-    toastOver(view(), qm::localized("HTS_SID_ADDED_YOUR_FAVORITES"));
+    myMacSongsToastOver(view(), qm::localized("HTS_SID_ADDED_YOUR_FAVORITES"));
 }
 
 void ZQMyMacSongsItemViewController::addToFavorites()
@@ -146,7 +138,7 @@ void ZQMyMacSongsItemViewController::addToFavorites()
         if (const auto content = ZQMusicItem::contentFromSource(library, item))
             songs += *content;
     library->addSongsToFavorites(songs);
-    toastOver(view(), qm::localized("HTS_SID_ADDED_YOUR_FAVORITES"));
+    myMacSongsToastOver(view(), qm::localized("HTS_SID_ADDED_YOUR_FAVORITES"));
     setItemsSelected(false);
 }
 
@@ -177,16 +169,14 @@ void ZQMyMacSongsStackedViewController::didClickPlay()
     const ZQMusicItemList items = selectedItems();
     if (items.isEmpty())
         return;
-    if (items.size() > kZQMaxQueueSongs) {
-        showToast(limitMessage());
-        return;
-    }
     const auto speaker = selectedSpeaker();
     if (const QString why = ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(speaker); !why.isEmpty()) {
         showToast(why);
         return;
     }
     if (!speaker->queuelist())
+        return;
+    if (!ZQQueueLimit::admits(items, view()))
         return;
     speaker->queuelist()->addItems(items);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedForPlayNotification),
@@ -198,16 +188,14 @@ void ZQMyMacSongsStackedViewController::didClickAddToQueue()
     const ZQMusicItemList items = selectedItems();
     if (items.isEmpty())
         return;
-    if (items.size() > kZQMaxQueueSongs) {
-        showToast(limitMessage());
-        return;
-    }
     const auto speaker = selectedSpeaker();
     if (const QString why = ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(speaker); !why.isEmpty()) {
         showToast(why);
         return;
     }
     if (!speaker->queuelist())
+        return;
+    if (!ZQQueueLimit::admits(ZQQueueLimit::grown(speaker->queuelist()->items(), items), view()))
         return;
     speaker->queuelist()->addItemsFromArray(items);
     qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistSongsAddedToQueueNotification),

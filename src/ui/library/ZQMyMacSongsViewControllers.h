@@ -1,13 +1,12 @@
 #pragma once
 // The Songs tab: its stack, which answers the control bar, and its page, the table of every song
 // of the library. Chosen songs replace or extend the selected speaker's queue, which is then
-// announced; the queue panel of this computer's songs sends it. At most 360 songs are added at
-// once. Main thread only.
+// announced; the queue panel of this computer's songs sends it. A queue past 360 songs is refused
+// with a toast before anything changes (ZQQueueLimit). Main thread only.
 
 #include "ui/library/ZQDMSBaseSongsViewController.h"
 #include "ui/library/ZQLocalSourceStackedViewController.h"
-
-inline constexpr int kZQMaxQueueSongs = 360;
+#include "ui/library/ZQQueueLimit.h"
 
 class ZQMyMacSongsItemViewController : public ZQDMSBaseSongsViewController, public ZQPageSelecting
 {

@@ -139,7 +139,12 @@ public:
     void hideMorePopupOnMouseClick() override { closePopOver(); }
 
     // ---- images and actions
-    void setPlayPauseBtnImageForState(int state);
+    // The play/pause button's image for an image state (PlayImage "status_ic_play", PauseImage
+    // "status_ic_pause", StopImage "status_ic_stop", each with its pressed image; PlayDisabled
+    // disables the button). Called by updatePlayButtonForState for the item's status, at loading
+    // with PlayImage and by the default player's clock at the end of a song. Players whose
+    // transport shows other images replace it and call the base for the states they keep.
+    virtual void setPlayPauseBtnImageForState(int state);
     virtual void updatePlayButtonForState(int status);
     // "icon_play_<name>" in mode 0, "icon_player_<name>" otherwise, the name lower-cased.
     QString imageNameForService(const QString &serviceName) const;

@@ -45,17 +45,17 @@
 
 namespace {
 
-std::shared_ptr<ZQSpeaker> selectedSpeaker()
+std::shared_ptr<ZQSpeaker> defaultPlayerSelectedSpeaker()
 {
     return ZQUICPlaybackMenuManager::speakersManager().selectedZQSpeaker();
 }
 
-QString timeText(double seconds)
+QString defaultPlayerTimeText(double seconds)
 {
     return ZQMusicItemHelper::stringFromTimeInterval(seconds);
 }
 
-void setButtonImage(QAbstractButton *button, const QString &name)
+void defaultPlayerSetButtonImage(QAbstractButton *button, const QString &name)
 {
     if (!button)
         return;
@@ -63,7 +63,7 @@ void setButtonImage(QAbstractButton *button, const QString &name)
     button->setProperty("imageName", name);
 }
 
-ZQTrackedButton *makeTrackedButton(QWidget *parent, const char *name, const char *identifier,
+ZQTrackedButton *defaultPlayerMakeTrackedButton(QWidget *parent, const char *name, const char *identifier,
                                    ZQTrackedButtonDelegate *delegate)
 {
     auto *button = new ZQTrackedButton(parent);
@@ -75,7 +75,7 @@ ZQTrackedButton *makeTrackedButton(QWidget *parent, const char *name, const char
     return button;
 }
 
-QPushButton *makeTextButton(QWidget *parent, const char *name)
+QPushButton *defaultPlayerMakeTextButton(QWidget *parent, const char *name)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
@@ -83,7 +83,7 @@ QPushButton *makeTextButton(QWidget *parent, const char *name)
     return button;
 }
 
-bool isLocal(const std::shared_ptr<ZQSource> &source)
+bool defaultPlayerIsLocal(const std::shared_ptr<ZQSource> &source)
 {
     return source && source == ZQLocalSourceLink::localSource();
 }
@@ -137,18 +137,18 @@ void ZQDefaultPlayerViewController::buildView(QWidget *rootView)
         label->setFont(qm::ui::regularGuiFont(11));
         qm::ui::setTextColor(label, Qt::white);
     }
-    m_previousSongBtn = makeTrackedButton(rootView, "previousSongBtn", "DefaultPreviousSongBtn", this);
-    m_nextSongBtn = makeTrackedButton(rootView, "nextSongBtn", "DefaultNextSongBtn", this);
-    m_repeatBtn = makeTrackedButton(rootView, "repeatBtn", "DefaultRepeatBtn", this);
-    m_shuffleBtn = makeTrackedButton(rootView, "shuffleBtn", "DefaultShuffleBtn", this);
-    m_moreBtn = makeTrackedButton(rootView, "moreBtn", "DefaultMoreBtn", this);
+    m_previousSongBtn = defaultPlayerMakeTrackedButton(rootView, "previousSongBtn", "DefaultPreviousSongBtn", this);
+    m_nextSongBtn = defaultPlayerMakeTrackedButton(rootView, "nextSongBtn", "DefaultNextSongBtn", this);
+    m_repeatBtn = defaultPlayerMakeTrackedButton(rootView, "repeatBtn", "DefaultRepeatBtn", this);
+    m_shuffleBtn = defaultPlayerMakeTrackedButton(rootView, "shuffleBtn", "DefaultShuffleBtn", this);
+    m_moreBtn = defaultPlayerMakeTrackedButton(rootView, "moreBtn", "DefaultMoreBtn", this);
     m_playPauseBtn->setProperty("identifier", QStringLiteral("DefaultPlayBtn"));
-    m_playlistBtn = makeTextButton(rootView, "playlistBtn");
+    m_playlistBtn = defaultPlayerMakeTextButton(rootView, "playlistBtn");
     m_playlistBtn->setCheckable(true);
     m_playlistBtn->setIconSize(QSize(24, 24));
-    m_groupBtn = makeTextButton(rootView, "groupBtn");
-    m_surroundBtn = makeTextButton(rootView, "surroundBtn");
-    m_equalizer = makeTextButton(rootView, "Equalizer");
+    m_groupBtn = defaultPlayerMakeTextButton(rootView, "groupBtn");
+    m_surroundBtn = defaultPlayerMakeTextButton(rootView, "surroundBtn");
+    m_equalizer = defaultPlayerMakeTextButton(rootView, "Equalizer");
 
     connect(m_previousSongBtn, &QPushButton::clicked, this, [this] { previousSongBtnAction(); });
     connect(m_nextSongBtn, &QPushButton::clicked, this, [this] { nextSongBtnAction(); });
@@ -247,10 +247,10 @@ void ZQDefaultPlayerViewController::loadView()
     m_timeBar->setRange(0, 0);
     m_playtime->setText(QStringLiteral("00:00:00"));
     m_songLength->setText(QStringLiteral("00:00:00"));
-    setButtonImage(m_previousSongBtn, QStringLiteral("status_ic_rew"));
-    setButtonImage(m_nextSongBtn, QStringLiteral("status_ic_ff"));
-    setButtonImage(m_moreBtn, QStringLiteral("status_ic_more"));
-    setButtonImage(m_playlistBtn, QStringLiteral("status_ic_list"));
+    defaultPlayerSetButtonImage(m_previousSongBtn, QStringLiteral("status_ic_rew"));
+    defaultPlayerSetButtonImage(m_nextSongBtn, QStringLiteral("status_ic_ff"));
+    defaultPlayerSetButtonImage(m_moreBtn, QStringLiteral("status_ic_more"));
+    defaultPlayerSetButtonImage(m_playlistBtn, QStringLiteral("status_ic_list"));
     updateRepeatButtonForMode(0);
     updateShuffleButtonForMode(0);
     setButtonTitle(m_equalizer, QStringLiteral("COM_SID_EQUALIZER"));
@@ -328,12 +328,12 @@ void ZQDefaultPlayerViewController::setCurrentMusicItem(const std::shared_ptr<ZQ
     ZQBasePlayerViewController::setCurrentMusicItem(item);
     if (item->length() != 0 && item->length() != m_timeBar->maxValue()) {
         m_timeBar->setRange(0, item->length());
-        m_songLength->setText(timeText(item->length()));
+        m_songLength->setText(defaultPlayerTimeText(item->length()));
         m_timeBar->setSingleStep(1);
     }
     if (float(item->playtime()) != m_timeBar->floatValue()) {
         m_timeBar->setFloatValue(float(item->playtime()));
-        m_playtime->setText(timeText(item->playtime()));
+        m_playtime->setText(defaultPlayerTimeText(item->playtime()));
     }
     const int status = item->playbackStatus();
     if (status == 0 || status == 1) {
@@ -364,7 +364,7 @@ void ZQDefaultPlayerViewController::setCurrentMusicItem(const std::shared_ptr<ZQ
         updateRepeatButtonForMode(item->repeatMode());
         updateShuffleButtonForMode(item->shuffleMode());
     }
-    const auto speaker = selectedSpeaker();
+    const auto speaker = defaultPlayerSelectedSpeaker();
     // A media server's source has no more menu (its source is never a content provider here).
     const std::shared_ptr<ZQSource> selected = speaker ? speaker->selectedCPMSource() : nullptr;
     m_moreBtn->setVisible(!std::dynamic_pointer_cast<ZQDMSSource>(selected));
@@ -375,7 +375,7 @@ void ZQDefaultPlayerViewController::setCurrentMusicItem(const std::shared_ptr<ZQ
 void ZQDefaultPlayerViewController::updatePlaytime(double seconds)
 {
     m_timeBar->setFloatValue(float(seconds));
-    m_playtime->setText(timeText(seconds));
+    m_playtime->setText(defaultPlayerTimeText(seconds));
     stopTimer();
     if (m_currentMusicItem && (m_currentMusicItem->playbackStatus() == 0 || m_currentMusicItem->playbackStatus() == 1))
         startTimer();
@@ -414,12 +414,12 @@ void ZQDefaultPlayerViewController::timerStep()
     const float value = m_timeBar->floatValue();
     if (float(maximum) > value) {
         const float next = value + 1;
-        if (const auto speaker = selectedSpeaker())
+        if (const auto speaker = defaultPlayerSelectedSpeaker())
             if (const auto mixed = speaker->mixedMusicItem())
                 if (const auto item = mixed->musicItem())
                     item->setPlaytime(next);
         m_timeBar->setFloatValue(next);
-        m_playtime->setText(timeText(next));
+        m_playtime->setText(defaultPlayerTimeText(next));
     } else {
         setPlayPauseBtnImageForState(PlayImage);
         stopTimer();
@@ -443,15 +443,15 @@ void ZQDefaultPlayerViewController::changeTimeBarAction()
     resizeBlockViewAndAddItAsSubview();
     const double value = m_timeBar->doubleValue();
     const unsigned long position = value <= 0 ? 0ul : static_cast<unsigned long>(std::floor(value + 0.5));
-    m_playtime->setText(timeText(double(position)));
+    m_playtime->setText(defaultPlayerTimeText(double(position)));
     stopTimer();
-    if (const auto speaker = selectedSpeaker())
+    if (const auto speaker = defaultPlayerSelectedSpeaker())
         speaker->performActionWithTemplateAndParams(timeBarActionName(), {QString::number(position)});
 }
 
 void ZQDefaultPlayerViewController::playPauseBtnAction()
 {
-    const auto speaker = selectedSpeaker();
+    const auto speaker = defaultPlayerSelectedSpeaker();
     const int status = m_currentMusicItem ? m_currentMusicItem->playbackStatus() : 3;
     QString word;
     if (status == 0 || status == 1) {
@@ -469,12 +469,12 @@ void ZQDefaultPlayerViewController::playPauseBtnAction()
 
 void ZQDefaultPlayerViewController::previousSongBtnAction()
 {
-    const auto speaker = selectedSpeaker();
+    const auto speaker = defaultPlayerSelectedSpeaker();
     if (!speaker)
         return;
     const auto source = speaker->selectedCPMSource();
     const auto asSource = std::static_pointer_cast<ZQSource>(source);
-    if (!source || isLocal(asSource) || std::dynamic_pointer_cast<ZQDMSSource>(asSource)) {
+    if (!source || defaultPlayerIsLocal(asSource) || std::dynamic_pointer_cast<ZQDMSSource>(asSource)) {
         speaker->sendPlayPauseAction();
         speaker->performActionWithTemplateAndParams(kUICSetTrickMode, {QStringLiteral("previous")});
         return;
@@ -484,12 +484,12 @@ void ZQDefaultPlayerViewController::previousSongBtnAction()
 
 void ZQDefaultPlayerViewController::nextSongBtnAction()
 {
-    const auto speaker = selectedSpeaker();
+    const auto speaker = defaultPlayerSelectedSpeaker();
     if (!speaker)
         return;
     const auto source = speaker->selectedCPMSource();
     const auto asSource = std::static_pointer_cast<ZQSource>(source);
-    if (!source || isLocal(asSource) || std::dynamic_pointer_cast<ZQDMSSource>(asSource)) {
+    if (!source || defaultPlayerIsLocal(asSource) || std::dynamic_pointer_cast<ZQDMSSource>(asSource)) {
         speaker->sendPlayPauseAction();
         speaker->performActionWithTemplateAndParams(kUICSetTrickMode, {QStringLiteral("next")});
         return;
@@ -505,9 +505,9 @@ void ZQDefaultPlayerViewController::updatePlayButtonForState(int status)
 void ZQDefaultPlayerViewController::updateRepeatButtonForMode(int mode)
 {
     switch (mode) {
-    case 0: setButtonImage(m_repeatBtn, QStringLiteral("status_ic_repeat")); break;
-    case 1: setButtonImage(m_repeatBtn, QStringLiteral("status_ic_auto_on")); break;
-    case 2: setButtonImage(m_repeatBtn, QStringLiteral("status_ic_once_on")); break;
+    case 0: defaultPlayerSetButtonImage(m_repeatBtn, QStringLiteral("status_ic_repeat")); break;
+    case 1: defaultPlayerSetButtonImage(m_repeatBtn, QStringLiteral("status_ic_auto_on")); break;
+    case 2: defaultPlayerSetButtonImage(m_repeatBtn, QStringLiteral("status_ic_once_on")); break;
     default: break;
     }
 }
@@ -515,10 +515,10 @@ void ZQDefaultPlayerViewController::updateRepeatButtonForMode(int mode)
 void ZQDefaultPlayerViewController::updateShuffleButtonForMode(int mode)
 {
     if (mode == 0) {
-        setButtonImage(m_shuffleBtn, QStringLiteral("status_ic_shuffle_1x"));
+        defaultPlayerSetButtonImage(m_shuffleBtn, QStringLiteral("status_ic_shuffle_1x"));
         m_shuffleBtn->setProperty("alternateImageName", QStringLiteral("status_ic_shuffle_on"));
     } else if (mode == 1) {
-        setButtonImage(m_shuffleBtn, QStringLiteral("status_ic_shuffle_on"));
+        defaultPlayerSetButtonImage(m_shuffleBtn, QStringLiteral("status_ic_shuffle_on"));
         m_shuffleBtn->setProperty("alternateImageName", QStringLiteral("status_ic_shuffle_1x"));
     }
 }
@@ -547,25 +547,25 @@ void ZQDefaultPlayerViewController::trackedButtonMouseEntered(ZQTrackedButton *b
     const int status = m_currentMusicItem ? m_currentMusicItem->playbackStatus() : -1;
     const int repeat = m_currentMusicItem ? m_currentMusicItem->repeatMode() : -1;
     if (id == QLatin1String("DefaultPreviousSongBtn"))
-        setButtonImage(button, QStringLiteral("status_ic_rew_ov"));
+        defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_rew_ov"));
     else if (id == QLatin1String("DefaultNextSongBtn"))
-        setButtonImage(button, QStringLiteral("status_ic_ff_ov"));
+        defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_ff_ov"));
     else if (id == QLatin1String("DefaultMoreBtn"))
-        setButtonImage(button, QStringLiteral("status_ic_more_ov"));
+        defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_more_ov"));
     else if (id == QLatin1String("DefaultPlayBtn")) {
         if (status == 0 || status == 1)
-            setButtonImage(button, QStringLiteral("status_ic_pause_ov"));
+            defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_pause_ov"));
         else if (status == 2)
-            setButtonImage(button, QStringLiteral("status_ic_play_ov"));
+            defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_play_ov"));
     } else if (id == QLatin1String("DefaultShuffleBtn"))
-        setButtonImage(button, QStringLiteral("status_ic_shuffle_ov"));
+        defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_shuffle_ov"));
     else if (id == QLatin1String("DefaultRepeatBtn")) {
         if (repeat == 0)
-            setButtonImage(button, QStringLiteral("status_ic_repeat_ov"));
+            defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_repeat_ov"));
         else if (repeat == 1)
-            setButtonImage(button, QStringLiteral("status_ic_auto_ov"));
+            defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_auto_ov"));
         else if (repeat == 2)
-            setButtonImage(button, QStringLiteral("status_ic_once_ov"));
+            defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_once_ov"));
     }
 }
 
@@ -578,28 +578,28 @@ void ZQDefaultPlayerViewController::trackedButtonMouseExited(ZQTrackedButton *bu
     const int repeat = m_currentMusicItem ? m_currentMusicItem->repeatMode() : -1;
     const int shuffle = m_currentMusicItem ? m_currentMusicItem->shuffleMode() : -1;
     if (id == QLatin1String("DefaultPreviousSongBtn"))
-        setButtonImage(button, QStringLiteral("status_ic_rew"));
+        defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_rew"));
     else if (id == QLatin1String("DefaultNextSongBtn"))
-        setButtonImage(button, QStringLiteral("status_ic_ff"));
+        defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_ff"));
     else if (id == QLatin1String("DefaultMoreBtn"))
-        setButtonImage(button, QStringLiteral("status_ic_more"));
+        defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_more"));
     else if (id == QLatin1String("DefaultPlayBtn")) {
         if (status == 0 || status == 1)
-            setButtonImage(button, QStringLiteral("status_ic_pause"));
+            defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_pause"));
         else if (status == 2)
-            setButtonImage(button, QStringLiteral("status_ic_play"));
+            defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_play"));
     } else if (id == QLatin1String("DefaultShuffleBtn")) {
         if (shuffle == 0)
-            setButtonImage(button, QStringLiteral("status_ic_shuffle_1x"));
+            defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_shuffle_1x"));
         else if (shuffle == 1)
-            setButtonImage(button, QStringLiteral("status_ic_shuffle_on"));
+            defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_shuffle_on"));
     } else if (id == QLatin1String("DefaultRepeatBtn")) {
         if (repeat == 0)
-            setButtonImage(button, QStringLiteral("status_ic_repeat"));
+            defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_repeat"));
         else if (repeat == 1)
-            setButtonImage(button, QStringLiteral("status_ic_auto_on"));
+            defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_auto_on"));
         else if (repeat == 2)
-            setButtonImage(button, QStringLiteral("status_ic_once_on"));
+            defaultPlayerSetButtonImage(button, QStringLiteral("status_ic_once_on"));
     }
 }
 
@@ -609,7 +609,7 @@ QString ZQDefaultPlayerViewController::slider(ZQCustomSlider *, double)
 {
     const double playtime = m_currentMusicItem ? m_currentMusicItem->playtime() : 0;
     const double length = m_currentMusicItem ? m_currentMusicItem->length() : 0;
-    return QStringLiteral("%1 / %2").arg(timeText(playtime), timeText(length));
+    return QStringLiteral("%1 / %2").arg(defaultPlayerTimeText(playtime), defaultPlayerTimeText(length));
 }
 
 void ZQDefaultPlayerViewController::displaySliderPopUp()
@@ -709,10 +709,10 @@ QString ZQDefaultPlayerViewController::queueHeaderText(qsizetype rows)
 
 void ZQDefaultPlayerViewController::updateTable()
 {
-    const auto speaker = selectedSpeaker();
+    const auto speaker = defaultPlayerSelectedSpeaker();
     if (speaker) {
         const auto source = std::static_pointer_cast<ZQSource>(speaker->selectedCPMSource());
-        const bool local = isLocal(source) || isLocal(currentSource());
+        const bool local = defaultPlayerIsLocal(source) || defaultPlayerIsLocal(currentSource());
         if ((local || speaker->selectedCPMSource()) && speaker->queuelist())
             m_currentPlaylist = speaker->queuelist()->items();
     }
@@ -795,15 +795,15 @@ void ZQDefaultPlayerViewController::doubleClickRow()
     const auto item = rowItem(row);
     if (row < 0 || !item)
         return;
-    const auto speaker = selectedSpeaker();
+    const auto speaker = defaultPlayerSelectedSpeaker();
     const auto local = ZQLocalSourceLink::localSource();
     const auto source = speaker ? std::static_pointer_cast<ZQSource>(speaker->selectedCPMSource()) : nullptr;
-    if (speaker && speaker->selectedCPMSource() && !isLocal(source)) {
+    if (speaker && speaker->selectedCPMSource() && !defaultPlayerIsLocal(source)) {
         if (auto *manager = ZQPlayersManager::sharedInstance())
             manager->playPlaylistItemOnCurrentSource(item);
         return;
     }
-    if (local && (isLocal(source) || isLocal(currentSource())))
+    if (local && (defaultPlayerIsLocal(source) || defaultPlayerIsLocal(currentSource())))
         ZQUICPlaybackMenuManager::sharedInstance().playMusicItems({item}, ZQLibraryItemKind::Song, local, unsigned(row));
 }
 
@@ -859,7 +859,7 @@ bool ZQDefaultPlayerViewController::concludeDrop(const QByteArray &archive)
     if (items.isEmpty())
         return false;
     const auto item = items.first();
-    const auto speaker = selectedSpeaker();
+    const auto speaker = defaultPlayerSelectedSpeaker();
     std::shared_ptr<ZQSource> source;
     if (speaker && speaker->cpmSources())
         for (const auto &candidate : speaker->cpmSources()->allSources())
@@ -880,7 +880,7 @@ bool ZQDefaultPlayerViewController::concludeDrop(const QByteArray &archive)
 
 std::shared_ptr<ZQSpeakerGroup> ZQDefaultPlayerViewController::selectedGroup() const
 {
-    return ZQGroupsManager::current().groupForSpeaker(selectedSpeaker());
+    return ZQGroupsManager::current().groupForSpeaker(defaultPlayerSelectedSpeaker());
 }
 
 void ZQDefaultPlayerViewController::setButtonTitle(QAbstractButton *button, const QString &key)
@@ -890,7 +890,9 @@ void ZQDefaultPlayerViewController::setButtonTitle(QAbstractButton *button, cons
     button->setText(qm::localized(key));
     button->setProperty("titleKey", key);
     button->setFont(qm::ui::regularGuiFont(12));
-    qm::ui::setTextColor(button, Qt::white);
+    // White on the dark bar, unless the player gave the button its own title colour.
+    const QVariant own = button->property(kTitleColorProperty);
+    qm::ui::setTextColor(button, own.isValid() ? own.value<QColor>() : QColor(Qt::white));
 }
 
 QAbstractButton *ZQDefaultPlayerViewController::groupBtn()
@@ -943,7 +945,7 @@ void ZQDefaultPlayerViewController::showWindowController(const char *className, 
         qm::log(QStringLiteral("%1 is not available: nothing opened").arg(QLatin1String(className)));
         return;
     }
-    const auto speaker = selectedSpeaker();
+    const auto speaker = defaultPlayerSelectedSpeaker();
     dialog->setSpeakerInfo(speaker ? speaker->remoteDeviceInfo() : nullptr);
     dialog->setButtonOrigin(point);
     dialog->update();
@@ -1009,7 +1011,7 @@ void ZQDefaultPlayerViewController::surroundBtnAction()
     ungroup(group);
     setButtonTitle(m_groupBtn, QStringLiteral("COM_SID_GROUP"));
     setButtonTitle(m_surroundBtn, QStringLiteral("HTS_OSD_SURROUND"));
-    const auto speaker = selectedSpeaker();
+    const auto speaker = defaultPlayerSelectedSpeaker();
     const auto info = speaker ? speaker->remoteDeviceInfo() : nullptr;
     if (info && info->modelName() == ZQGroupSurroundRule::excludedSoundbarModel())
         m_surroundBtn->hide();

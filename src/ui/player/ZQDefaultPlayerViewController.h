@@ -7,6 +7,8 @@
 //
 // Hooks for the players built on it (all documented where declared):
 // - template names: timeBarActionName(), playButtonActionName();
+// - images: updateRepeatButtonForMode(), updateShuffleButtonForMode() and the base's
+//   setPlayPauseBtnImageForState();
 // - no-ops to fill: initialRequests(), requestPlaylistStarted(), updatePlaylist(),
 //   repeatBtnAction(), shuffleBtnAction(), moreBtnAction(), doubleClickRow() for other sources;
 // - setCurrentMusicItem() may be replaced (the input players do) or extended;
@@ -38,6 +40,11 @@ class ZQSpeakerGroup;
 namespace qm {
 class DispatchTimer;
 }
+
+// The words of the play/pause commands.
+inline constexpr const char *kStatePlay = "play";
+inline constexpr const char *kStatePause = "pause";
+inline constexpr const char *kStateResume = "resume";
 
 // The queue table's delegate and data source is the player: its rows are the items of
 // currentPlaylist under a sectioned-table controller, drawn by one cell view of the identifier
@@ -79,8 +86,16 @@ public:
     virtual void shuffleBtnAction() {}
     virtual void moreBtnAction() {}
     void updatePlayButtonForState(int status) override;
-    void updateRepeatButtonForMode(int mode);
-    void updateShuffleButtonForMode(int mode);
+    // The repeat button's image for a repeat mode (0 off "status_ic_repeat", 1 all
+    // "status_ic_auto_on", 2 one "status_ic_once_on"; any other mode keeps the image). Called by
+    // setCurrentMusicItem for the item's mode, at loading with 0, and by the players manager when
+    // a player reports a new mode before the speaker answers. A player whose speaker or service
+    // has other modes or images replaces it (the USB player adds 3 random).
+    virtual void updateRepeatButtonForMode(int mode);
+    // The shuffle button's image for a shuffle mode (0 off "status_ic_shuffle_1x", 1 on
+    // "status_ic_shuffle_on", each with the other as the pressed image; other modes keep it).
+    // Called as updateRepeatButtonForMode is; players with their own shuffle images replace it.
+    virtual void updateShuffleButtonForMode(int mode);
     void showLoaderOnPlayPauseBtn() override;
     void cleanUp() override;
     virtual void requestPlaylistStarted() {}
@@ -151,7 +166,9 @@ public:
     bool isSurroundButtonSupported() const { return m_isSurroundButtonSupported; }
     bool disableAdjustFrameMethod() const { return m_disableAdjustFrameMethod; }
     void setDisableAdjustFrameMethod(bool disable) { m_disableAdjustFrameMethod = disable; }
-    // Sets a group/surround button's title from a key: white, regular GUI font at 12 points.
+    // Sets a group/surround button's title from a key: regular GUI font at 12 points, white or
+    // the colour under the button's kTitleColorProperty (a QColor a player with a light ground sets).
+    static constexpr const char *kTitleColorProperty = "playerTitleColor";
     static void setButtonTitle(QAbstractButton *button, const QString &key);
 
     // ZQPlayerRole

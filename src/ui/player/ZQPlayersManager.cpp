@@ -20,6 +20,7 @@
 #include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/player/ZQDefaultPlayerViewController.h"
 #include "ui/player/ZQInputPlayers.h"
+#include "ui/player/ZQMyMacPlayerViewController.h"
 #include "ui/widgets/TQVSheetManager.h"
 #include "ui/widgets/ZQToastPopup.h"
 
@@ -30,36 +31,36 @@
 
 namespace {
 
-ZQPlayersManager *s_instance = nullptr;
+ZQPlayersManager *s_playersManagerInstance = nullptr;
 
-const QString kDefaultPlayer = QStringLiteral("ZQDefaultPlayerViewController");
-const QString kNoMusicPlayer = QStringLiteral("ZQNoMusicPlayerViewController");
-const QString kMyMacPlayer = QStringLiteral("ZQMyMacPlayerViewController");
-const QString kPandoraPlayer = QStringLiteral("ZQPandoraPlayerViewController");
+const QString kPlayersManagerDefaultPlayer = QStringLiteral("ZQDefaultPlayerViewController");
+const QString kPlayersManagerNoMusicPlayer = QStringLiteral("ZQNoMusicPlayerViewController");
+const QString kPlayersManagerMyMacPlayer = QStringLiteral("ZQMyMacPlayerViewController");
+const QString kPlayersManagerPandoraPlayer = QStringLiteral("ZQPandoraPlayerViewController");
 
-bool isDefaultFamily(const ZQBasePlayerViewController *player)
+bool playersManagerIsDefaultFamily(const ZQBasePlayerViewController *player)
 {
     const auto *family = dynamic_cast<const ZQDefaultPlayerViewController *>(player);
     return family && family->isDefaultFamily();
 }
 
-ZQDefaultPlayerViewController *asDefault(ZQBasePlayerViewController *player)
+ZQDefaultPlayerViewController *playersManagerAsDefault(ZQBasePlayerViewController *player)
 {
-    return isDefaultFamily(player) ? static_cast<ZQDefaultPlayerViewController *>(player) : nullptr;
+    return playersManagerIsDefaultFamily(player) ? static_cast<ZQDefaultPlayerViewController *>(player) : nullptr;
 }
 
-bool isLocal(const std::shared_ptr<ZQSource> &source)
+bool playersManagerIsLocal(const std::shared_ptr<ZQSource> &source)
 {
     return source && source == ZQLocalSourceLink::localSource();
 }
 
-bool isLibraryKind(const std::shared_ptr<ZQSource> &source)
+bool playersManagerIsLibraryKind(const std::shared_ptr<ZQSource> &source)
 {
-    return isLocal(source) || std::dynamic_pointer_cast<ZQDMSSource>(source) || std::dynamic_pointer_cast<ZQUSBSource>(source);
+    return playersManagerIsLocal(source) || std::dynamic_pointer_cast<ZQDMSSource>(source) || std::dynamic_pointer_cast<ZQUSBSource>(source);
 }
 
 // A "plist" dictionary of dictionaries: code -> its "comment" text.
-QVariantMap readErrorTable(const QString &path)
+QVariantMap playersManagerReadErrorTable(const QString &path)
 {
     QVariantMap table;
     QFile file(path);
@@ -156,6 +157,7 @@ const std::vector<ZQPlayersManager::Observation> &ZQPlayersManager::observers()
         QM_ROW(kBugsMusicExecMessageNotification, bugsMusicexecMessage, m->bugsMusicexecMessage(n)),
         QM_ROW(kZQSpeakerGroupCreationDidEnd, speakerGroupname, m->speakerGroupname(n)),
         QM_ROW(kUICSpeakerGroupDidUngroup, speakerUnroupname, m->speakerUnroupname(n)),
+        QM_ROW(kZQSpeakerListDidUpdate, speakerListDidUpdate, m->speakerListDidUpdate(n)),
     };
     return table;
 }
@@ -165,7 +167,7 @@ const std::vector<ZQPlayersManager::Observation> &ZQPlayersManager::observers()
 ZQPlayersManager::ZQPlayersManager(const ZQShellClassRegistry *classes)
     : m_classes(classes ? *classes : sharedShellClassRegistry())
 {
-    s_instance = this;
+    s_playersManagerInstance = this;
     auto &center = qm::NotificationCenter::defaultCenter();
     std::weak_ptr<char> life = m_life;
     // The preset-saving error toast listens to the speaker selected now (any when none is).
@@ -190,13 +192,13 @@ ZQPlayersManager::~ZQPlayersManager()
         m_browserPlayer->cleanUp();
     if (m_nowPlayingPlayer)
         m_nowPlayingPlayer->cleanUp();
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (s_playersManagerInstance == this)
+        s_playersManagerInstance = nullptr;
 }
 
 ZQPlayersManager *ZQPlayersManager::sharedInstance()
 {
-    return s_instance;
+    return s_playersManagerInstance;
 }
 
 std::shared_ptr<ZQSpeaker> ZQPlayersManager::selectedSpeaker() const
@@ -229,9 +231,9 @@ bool ZQPlayersManager::concernsSelectedByAddress(const qm::Notification &notific
 QString ZQPlayersManager::playerClassForSource(const std::shared_ptr<ZQSource> &source)
 {
     if (!source)
-        return kNoMusicPlayer;
-    if (isLocal(source))
-        return kMyMacPlayer;
+        return kPlayersManagerNoMusicPlayer;
+    if (playersManagerIsLocal(source))
+        return kPlayersManagerMyMacPlayer;
     return ZQSourceFactory::playerClassNameForSource(source);
 }
 
@@ -242,8 +244,8 @@ QString ZQPlayersManager::playerClassFor(const QString &mode, const std::shared_
         if (source)
             return playerClassForSource(source);
         if (serviceName == ZQSourceIDMyMac)
-            return kMyMacPlayer;
-        return kNoMusicPlayer;
+            return kPlayersManagerMyMacPlayer;
+        return kPlayersManagerNoMusicPlayer;
     }
     if (mode == QLatin1String(kZQUsbFunctionMode))
         return QStringLiteral("ZQUSBPlayerViewController");
@@ -256,7 +258,7 @@ QString ZQPlayersManager::playerClassFor(const QString &mode, const std::shared_
         || mode == QLatin1String(kZQCoaxialFunctionMode) || mode == QLatin1String(kZQHdmi1FunctionMode)
         || mode == QLatin1String(kZQHdmi2FunctionMode))
         return QStringLiteral("ZQHDMIPlayerController");
-    return kNoMusicPlayer;
+    return kPlayersManagerNoMusicPlayer;
 }
 
 ZQShellComponent *ZQPlayersManager::playerForSource(const std::shared_ptr<ZQSource> &source)
@@ -280,11 +282,11 @@ ZQShellComponent *ZQPlayersManager::playerForSource(const std::shared_ptr<ZQSour
     auto *player = dynamic_cast<ZQBasePlayerViewController *>(made.get());
     if (!player) {
         qm::log(QStringLiteral("No player class %1 yet: the default player stands in").arg(name));
-        made = createShellComponent(m_classes, kDefaultPlayer);
+        made = createShellComponent(m_classes, kPlayersManagerDefaultPlayer);
         player = dynamic_cast<ZQBasePlayerViewController *>(made.get());
         if (!player) {
             made = std::make_unique<ZQDefaultPlayerViewController>();
-            made->setClassName(kDefaultPlayer);
+            made->setClassName(kPlayersManagerDefaultPlayer);
             player = static_cast<ZQBasePlayerViewController *>(made.get());
         }
     }
@@ -296,7 +298,7 @@ ZQShellComponent *ZQPlayersManager::playerForSource(const std::shared_ptr<ZQSour
     m_currentSource = source;
     player->setCurrentSource(source);
 
-    if (isDefaultFamily(player) && player->className() != kNoMusicPlayer) {
+    if (playersManagerIsDefaultFamily(player) && player->className() != kPlayersManagerNoMusicPlayer) {
         requestPlaylist();
         if (m_currentSource)
             m_currentSource->currentPlaytime();
@@ -362,7 +364,7 @@ void ZQPlayersManager::musicItemDidCnahge(const qm::Notification &notification)
     const auto item = speaker->musicItem();
     ZQBasePlayerViewController *player = m_browserPlayer.get();
     if (!item) {
-        if (player && player->className() == kNoMusicPlayer)
+        if (player && player->className() == kPlayersManagerNoMusicPlayer)
             refresh(notification);
         else
             postPlayerDidChange(notification.object);
@@ -424,12 +426,12 @@ void ZQPlayersManager::requestPlaylistAfterChangingMusicItem(const qm::Notificat
 {
     if (!concernsSelected(notification) || !m_browserPlayer)
         return;
-    if (m_browserPlayer->className() == kPandoraPlayer) {
+    if (m_browserPlayer->className() == kPlayersManagerPandoraPlayer) {
         if (m_currentSource)
             m_currentSource->currentPlaytime();
         return;
     }
-    if (!isDefaultFamily(m_browserPlayer.get()))
+    if (!playersManagerIsDefaultFamily(m_browserPlayer.get()))
         return;
     const auto speaker = selectedSpeaker();
     if (speaker && std::dynamic_pointer_cast<ZQUsbSpeakerSource>(speaker->connectionSource()))
@@ -441,14 +443,14 @@ void ZQPlayersManager::requestPlaylistAfterChangingMusicItem(const qm::Notificat
 
 void ZQPlayersManager::requestPlaylist()
 {
-    if (isLibraryKind(m_currentSource)) {
+    if (playersManagerIsLibraryKind(m_currentSource)) {
         scheduledRequestUICPlaylist();
         return;
     }
     if (m_currentSource)
         m_currentSource->takePlaylist();
     forEachPlayer([](ZQBasePlayerViewController *p) {
-        if (auto *family = asDefault(p))
+        if (auto *family = playersManagerAsDefault(p))
             family->requestPlaylistStarted();
     });
 }
@@ -468,7 +470,7 @@ void ZQPlayersManager::requestUICPlaylistFromIndex(unsigned long start, unsigned
         speaker->performActionWithTemplateAndParams(kUICGetCurrentPlaylist, {QString::number(start), QString::number(count)});
     }
     forEachPlayer([](ZQBasePlayerViewController *p) {
-        if (auto *family = asDefault(p))
+        if (auto *family = playersManagerAsDefault(p))
             family->requestPlaylistStarted();
     });
 }
@@ -498,7 +500,7 @@ void ZQPlayersManager::playListNotification(const qm::Notification &notification
     if (!concernsSelected(notification))
         return;
     const QVariantMap &info = notification.userInfo;
-    if (isLibraryKind(m_currentSource) && info.contains(kZQResponseListCountKey)
+    if (playersManagerIsLibraryKind(m_currentSource) && info.contains(kZQResponseListCountKey)
         && info.value(kZQResponseListCountKey).toString().toLongLong() == 0) {
         if (info.value(kZQResponseDataStatusKey).toString() == kZQResponseDataStatusOk) {
             scheduleEmptyQueueRetry();
@@ -614,7 +616,7 @@ void ZQPlayersManager::player(ZQBasePlayerViewController *, const QVariantMap &p
     const int shuffle = properties.contains(QLatin1String(kZQPlayerShuffleProperty))
                             ? properties.value(QLatin1String(kZQPlayerShuffleProperty)).toInt() : -1;
     forEachPlayer([&](ZQBasePlayerViewController *p) {
-        if (auto *family = asDefault(p)) {
+        if (auto *family = playersManagerAsDefault(p)) {
             if (repeat != -1)
                 family->updateRepeatButtonForMode(repeat);
             if (shuffle != -1)
@@ -635,7 +637,7 @@ void ZQPlayersManager::playMusicItem(const std::shared_ptr<ZQMusicItem> &item, c
 {
     if (!item)
         return;
-    if (std::dynamic_pointer_cast<ZQDMSSource>(source) || isLocal(source) || std::dynamic_pointer_cast<ZQUSBSource>(m_currentSource)) {
+    if (std::dynamic_pointer_cast<ZQDMSSource>(source) || playersManagerIsLocal(source) || std::dynamic_pointer_cast<ZQUSBSource>(m_currentSource)) {
         ZQUICPlaybackMenuManager::sharedInstance().playMusicItems({item}, ZQLibraryItemKind::Song, source, 0);
         return;
     }
@@ -681,7 +683,7 @@ const QVariantMap &ZQPlayersManager::pandoraErrorList()
 {
     if (!m_pandoraLoaded) {
         m_pandoraLoaded = true;
-        m_pandoraErrorList = readErrorTable(
+        m_pandoraErrorList = playersManagerReadErrorTable(
             m_pandoraPath.isEmpty() ? qm::Resources::path(QStringLiteral("tables"), QStringLiteral("PandoraErrorCodes"), QStringLiteral("plist"))
                                     : m_pandoraPath);
     }
@@ -882,7 +884,7 @@ void ZQPlayersManager::addedToFavoriteNotification(const qm::Notification &notif
 
 void ZQPlayersManager::lastMusicEvent(const qm::Notification &notification)
 {
-    if (!concernsSelected(notification) || !m_browserPlayer || m_browserPlayer->className() != kMyMacPlayer)
+    if (!concernsSelected(notification) || !m_browserPlayer || m_browserPlayer->className() != kPlayersManagerMyMacPlayer)
         return;
     const auto speaker = selectedSpeaker();
     auto mixed = speaker->mixedMusicItem();
@@ -928,7 +930,7 @@ void ZQPlayersManager::bugsMusicexecMessage(const qm::Notification &notification
 
 void ZQPlayersManager::setGroupTitles(bool grouped)
 {
-    auto *player = asDefault(m_browserPlayer.get());
+    auto *player = playersManagerAsDefault(m_browserPlayer.get());
     if (!player)
         return;
     ZQDefaultPlayerViewController::setButtonTitle(player->groupBtn(), grouped ? QStringLiteral("COM_SID_EDIT")
@@ -945,4 +947,10 @@ void ZQPlayersManager::speakerGroupname(const qm::Notification &)
 void ZQPlayersManager::speakerUnroupname(const qm::Notification &)
 {
     setGroupTitles(false);
+}
+
+void ZQPlayersManager::speakerListDidUpdate(const qm::Notification &)
+{
+    if (auto *player = dynamic_cast<ZQMyMacPlayerViewController *>(m_nowPlayingPlayer.get()))
+        player->reloadMenu();
 }

@@ -7,7 +7,7 @@
 // their delegate (volume, repeat and shuffle) and to play a queue row or a dropped item.
 //
 // Players are made by class name through the shell's closed registry; a name nobody registered
-// yet (the service, USB and This-Mac players) gets the default player and a log line.
+// yet (the service players) gets the default player and a log line.
 //
 // The shell creates the one manager by name ("ZQPlayersManager"); sharedInstance() answers it
 // while it lives. Every observed notification is handled on the main queue, whichever thread
@@ -121,6 +121,8 @@ public:
     void bugsMusicexecMessage(const qm::Notification &notification);
     void speakerGroupname(const qm::Notification &notification);
     void speakerUnroupname(const qm::Notification &notification);
+    // The speaker bar changed: a This-Mac now-playing player rebuilds its album-art menu.
+    void speakerListDidUpdate(const qm::Notification &notification);
 
     // Where toasts go: the content of the current player's window; null: none shown.
     QWidget *toastHost() const;

@@ -17,6 +17,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "ui/library/ZQQueueLimit.h"
 #include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/Images.h"
@@ -39,16 +40,16 @@
 
 namespace {
 
-const QString kSongCellID = QStringLiteral("ZQSearchSongListCell");
-const QString kSectionCellID = QStringLiteral("ZQSearchSectionListCell");
-const QString kRowViewID = QStringLiteral("ZQRegularTableRowView");
-const QString kComputerIcon = QStringLiteral("icon_s_devices_pc");
+const QString kGlobalSearchSongCellID = QStringLiteral("ZQSearchSongListCell");
+const QString kGlobalSearchSectionCellID = QStringLiteral("ZQSearchSectionListCell");
+const QString kGlobalSearchRowViewID = QStringLiteral("ZQRegularTableRowView");
+const QString kGlobalSearchComputerIcon = QStringLiteral("icon_s_devices_pc");
 // Entries of the row menu that carry a playlist: data() holds its name.
-const char *kPlaylistProperty = "qmPlaylistName";
+const char *kGlobalSearchPlaylistProperty = "qmPlaylistName";
 
-QString localHeader() { return qm::localized("PC_APP_PENDING_STRING12"); }
+QString globalSearchLocalHeader() { return qm::localized("PC_APP_PENDING_STRING12"); }
 
-QPixmap scaled(const QImage &image, int side)
+QPixmap globalSearchScaled(const QImage &image, int side)
 {
     if (image.isNull()) {
         qm::log("Invalid Image");
@@ -57,9 +58,9 @@ QPixmap scaled(const QImage &image, int side)
     return QPixmap::fromImage(image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-QString attr(const QString &text) { return ZQUICPlaybackMenuManager::attributeSafe(text); }
+QString globalSearchAttr(const QString &text) { return ZQUICPlaybackMenuManager::attributeSafe(text); }
 
-bool isLocalItem(const std::shared_ptr<ZQMusicItem> &item)
+bool globalSearchIsLocalItem(const std::shared_ptr<ZQMusicItem> &item)
 {
     return item && item->cpname() == ZQSourceIDMyMac;
 }
@@ -118,7 +119,7 @@ ZQGlobalSearchController::ZQGlobalSearchController(QObject *parent) : ZQShellCom
     m_table->setBackgroundColor(qm::ui::rgb255(32, 33, 34));
     m_table->setDataSource(this);
     m_table->setDelegate(this);
-    m_table->registerRowViewForIdentifier(kRowViewID, [] { return std::make_shared<ZQRegularTableRowView>(); });
+    m_table->registerRowViewForIdentifier(kGlobalSearchRowViewID, [] { return std::make_shared<ZQRegularTableRowView>(); });
     m_table->setDoubleAction([this](ZQSectionedTableView *) { doubleClickRow(); });
     m_searchingLabel = new QLabel;
     m_searchingLabel->setObjectName(QStringLiteral("searchingLabel"));
@@ -320,7 +321,7 @@ void ZQGlobalSearchController::addCPItemsToContentData()
     }
     const auto local = store.globalSearchMyMacResultDict().value(key);
     if (!local.isEmpty()) {
-        rows.append({localHeader(), nullptr});
+        rows.append({globalSearchLocalHeader(), nullptr});
         for (const auto &item : local)
             rows.append({QString(), item});
     }
@@ -339,7 +340,7 @@ void ZQGlobalSearchController::addMyMacItemsToContentData()
     const auto &local = ZQGlobalSearchManager::sharedInstance().globalSearchMyMacResultDict();
     Rows rows;
     if (local.contains(key)) {
-        rows.append({localHeader(), nullptr});
+        rows.append({globalSearchLocalHeader(), nullptr});
         for (const auto &item : local.value(key))
             rows.append({QString(), item});
     }
@@ -418,7 +419,7 @@ std::optional<bool> ZQGlobalSearchController::tableViewShouldSelectRow(ZQSection
 
 std::shared_ptr<qm::ui::TableRowView> ZQGlobalSearchController::tableViewRowViewForRow(ZQSectionedTableView *table, int)
 {
-    auto rowView = table->makeRowViewWithIdentifier(kRowViewID);
+    auto rowView = table->makeRowViewWithIdentifier(kGlobalSearchRowViewID);
     if (rowView)
         rowView->setBackgroundColor(Qt::transparent);
     return rowView;
@@ -457,7 +458,7 @@ void ZQGlobalSearchController::fillHeaderCell(ZQUniversalSearchCellView *cell, c
     cell->backButton()->hide();
     std::shared_ptr<ZQSource> found;
     for (const auto &source : m_cpList) {
-        if (source->name() == text || (text == localHeader() && ZQLocalSource::isLocalLibrarySource(source))) {
+        if (source->name() == text || (text == globalSearchLocalHeader() && ZQLocalSource::isLocalLibrarySource(source))) {
             found = source;
             break;
         }
@@ -471,8 +472,8 @@ void ZQGlobalSearchController::fillHeaderCell(ZQUniversalSearchCellView *cell, c
     }
     const bool local = !found || found == ZQLocalSourceLink::localSource() || ZQLocalSource::isLocalLibrarySource(found);
     if (local) {
-        cell->songTitle()->setText(localHeader());
-        icon->setPixmap(scaled(qm::ui::imageNamed(kComputerIcon), 24));
+        cell->songTitle()->setText(globalSearchLocalHeader());
+        icon->setPixmap(globalSearchScaled(qm::ui::imageNamed(kGlobalSearchComputerIcon), 24));
     } else if (auto server = std::dynamic_pointer_cast<ZQDMSSource>(found)) {
         if (server->thumbnailImage().isNull()) {
             icon->setPixmap(QPixmap());
@@ -484,13 +485,13 @@ void ZQGlobalSearchController::fillHeaderCell(ZQUniversalSearchCellView *cell, c
                     auto server = weak.lock();
                     if (!server)
                         return;
-                    server->setThumbnailImage(image.isNull() ? qm::ui::imageNamed(kComputerIcon) : image);
+                    server->setThumbnailImage(image.isNull() ? qm::ui::imageNamed(kGlobalSearchComputerIcon) : image);
                     if (!alive.expired())
                         m_table->viewport()->update();
                 });
             });
         } else {
-            icon->setPixmap(scaled(server->thumbnailImage(), 24));
+            icon->setPixmap(globalSearchScaled(server->thumbnailImage(), 24));
         }
     } else {
         icon->setPixmap(QPixmap::fromImage(qm::ui::imageNamed(found->iconName())));
@@ -510,7 +511,7 @@ std::shared_ptr<ZQMusicItem> ZQGlobalSearchController::selectedItem() const
 std::shared_ptr<ZQMusicItem> ZQGlobalSearchController::selectedLocalItem() const
 {
     const auto item = selectedItem();
-    return isLocalItem(item) ? item : nullptr;
+    return globalSearchIsLocalItem(item) ? item : nullptr;
 }
 
 QString ZQGlobalSearchController::encodeString(const QString &text)
@@ -522,7 +523,7 @@ QString ZQGlobalSearchController::requestPlayBackSongXMLStringWithIndex(const ZQ
 {
     const QString text = QStringLiteral("CPM?cmd=<name>PlayById</name>")
                          + QStringLiteral("<p type=\"str\" name=\"cpname\" val=\"%1\"/><p type=\"str\" name=\"mediaid\" val=\"%2\"/>")
-                               .arg(attr(item.cpname()), attr(item.mediaId()));
+                               .arg(globalSearchAttr(item.cpname()), globalSearchAttr(item.mediaId()));
     qm::log(QStringLiteral("xmlString song string:%1").arg(text));
     return text;
 }
@@ -533,7 +534,7 @@ QString ZQGlobalSearchController::requestAlbumDetailsXMLStringWithIndex(const ZQ
            + QStringLiteral("<p type=\"str\" name=\"cpname\" val=\"%1\"/><p type=\"str\" name=\"contentid\" val=\"%2\"/>"
                             "<p type=\"dec\" name=\"startindex\" val=\"0\"/><p type=\"dec\" name=\"listcount\" val=\"200\"/>"
                             "<p type=\"str\" name=\"type\" val=\"%3\"/><p type=\"str\" name=\"timestamp\" val=\"%4\"/>")
-                 .arg(attr(item.cpname()), attr(item.mediaId()), attr(type), ZQMusicItemHelper::getCurrentTimeStamp());
+                 .arg(globalSearchAttr(item.cpname()), globalSearchAttr(item.mediaId()), globalSearchAttr(type), ZQMusicItemHelper::getCurrentTimeStamp());
 }
 
 void ZQGlobalSearchController::setPlayListControlForMyMacSongPlay(const std::shared_ptr<ZQMusicItem> &item)
@@ -557,7 +558,7 @@ void ZQGlobalSearchController::setPlayListControlForDMSSongPlay(const std::share
     if (!speaker || !item)
         return;
     const QString fragment = QStringLiteral("<p type=\"str\" name=\"device_udn\" val=\"%1\"/><p type=\"str\" name=\"objectid\" val=\"%2\"/>")
-                                 .arg(attr(item->deviceUdn()), attr(QStringLiteral("songs:%1").arg(item->itemId())));
+                                 .arg(globalSearchAttr(item->deviceUdn()), globalSearchAttr(QStringLiteral("songs:%1").arg(item->itemId())));
     speaker->performActionWithTemplateAndParams(
         kUICSetPlaylistPlaybackControl,
         {item->contentId(), QStringLiteral("0"), QStringLiteral("0"), 1, TemplateValue::markup(fragment)});
@@ -624,7 +625,7 @@ void ZQGlobalSearchController::doubleClickRow()
 QMenu *ZQGlobalSearchController::menuForRow(int row)
 {
     m_contextMenu->clear();
-    if (row < 0 || row >= m_listArray.size() || !isLocalItem(m_listArray[row].item))
+    if (row < 0 || row >= m_listArray.size() || !globalSearchIsLocalItem(m_listArray[row].item))
         return nullptr;
     const auto item = m_listArray[row].item;
     if (item->type() == QLatin1String("album")) {
@@ -646,7 +647,7 @@ QMenu *ZQGlobalSearchController::menuForRow(int row)
         for (const auto &playlist : link->playlists()) {
             // Plain text: a "&" in a playlist's name is no mnemonic.
             QAction *entry = playlists->addAction(QString(playlist.name).replace(QLatin1Char('&'), QLatin1String("&&")));
-            entry->setProperty(kPlaylistProperty, playlist.name);
+            entry->setProperty(kGlobalSearchPlaylistProperty, playlist.name);
             connect(entry, &QAction::triggered, this, [this, entry] { menuSelectPlaylist(entry); });
             entry->setEnabled(validateMenuItem(entry));
         }
@@ -659,7 +660,7 @@ QMenu *ZQGlobalSearchController::menuForRow(int row)
 namespace {
 
 // The index of the stored playlist of that name, -1 for none.
-int playlistIndex(ZQPlaylistsLink *link, const QString &name)
+int globalSearchPlaylistIndex(ZQPlaylistsLink *link, const QString &name)
 {
     if (!link)
         return -1;
@@ -674,11 +675,11 @@ int playlistIndex(ZQPlaylistsLink *link, const QString &name)
 
 bool ZQGlobalSearchController::validateMenuItem(QAction *entry) const
 {
-    if (!entry || !entry->property(kPlaylistProperty).isValid())
+    if (!entry || !entry->property(kGlobalSearchPlaylistProperty).isValid())
         return true;
     const auto item = selectedLocalItem();
     ZQPlaylistsLink *link = ZQPlaylistsLink::shared();
-    const int index = playlistIndex(link, entry->property(kPlaylistProperty).toString());
+    const int index = globalSearchPlaylistIndex(link, entry->property(kGlobalSearchPlaylistProperty).toString());
     return item && index >= 0 && link->canAddSong(index, item);
 }
 
@@ -710,7 +711,10 @@ void ZQGlobalSearchController::menuPlayAlbum()
     const auto speaker = selectedSpeaker();
     if (!item || item->type() != QLatin1String("album") || !speaker || !speaker->queuelist())
         return;
-    speaker->queuelist()->addItems(ZQLocalSource::sharedLocalSource()->contentFromAlbum(item->contentId()).value_or(Items()));
+    const Items songs = ZQLocalSource::sharedLocalSource()->contentFromAlbum(item->contentId()).value_or(Items());
+    if (!ZQQueueLimit::admits(songs, toastHost()))
+        return;
+    speaker->queuelist()->addItems(songs);
     qm::NotificationCenter::defaultCenter().post(kZQThisMacQueuelistSongsAddedForPlayNotification, qm::unowned(this));
 }
 
@@ -719,6 +723,8 @@ void ZQGlobalSearchController::addToQueue()
     const auto item = selectedLocalItem();
     const auto speaker = selectedSpeaker();
     if (!item || !speaker || !speaker->queuelist())
+        return;
+    if (!ZQQueueLimit::admits(ZQQueueLimit::grown(speaker->queuelist()->items(), {item}), toastHost()))
         return;
     speaker->queuelist()->addItemsFromArray({item});
     qm::NotificationCenter::defaultCenter().post(kZQThisMacQueuelistSongsAddedToQueueNotification, qm::unowned(this));
@@ -751,7 +757,7 @@ void ZQGlobalSearchController::menuSelectPlaylist(QAction *entry)
     if (!item || !link || !entry)
         return;
     // The entry's own playlist, found again by name: the list may have changed since the menu was made.
-    const int index = playlistIndex(link, entry->property(kPlaylistProperty).toString());
+    const int index = globalSearchPlaylistIndex(link, entry->property(kGlobalSearchPlaylistProperty).toString());
     if (index < 0)
         return;
     link->addUniqueMusicItems(index, tracksOf(item));

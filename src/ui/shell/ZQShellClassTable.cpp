@@ -15,7 +15,11 @@
 
 #include "ui/player/ZQDefaultPlayerViewController.h"
 #include "ui/player/ZQInputPlayers.h"
+#include "ui/player/ZQMyMacPlayerViewController.h"
 #include "ui/player/ZQPlayersManager.h"
+#include "ui/player/ZQQueueListViewController.h"
+#include "ui/player/ZQThisMacQueueListViewController.h"
+#include "ui/player/ZQUSBPlayerViewController.h"
 
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
 #include "ui/services/ZQSiriusXMViewController.h"
@@ -34,6 +38,11 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQAuxPlayerViewController>(QStringLiteral("ZQAuxPlayerViewController"));
     registry.add<ZQNoMusicPlayerViewController>(QString::fromLatin1(ZQShellClassNames::kNoMusicPlayer));
     registry.add<ZQDevicePlayerViewController>(QStringLiteral("ZQDevicePlayerViewController"));
+    registry.add<ZQUSBPlayerViewController>(QStringLiteral("ZQUSBPlayerViewController"));
+    registry.add<ZQMyMacPlayerViewController>(QStringLiteral("ZQMyMacPlayerViewController"));
+    // The two queue panels of the main window's queue column.
+    registry.add<ZQThisMacQueueListViewController>(QString::fromLatin1(ZQShellClassNames::kThisMacQueue));
+    registry.add<ZQQueueListViewController>(QString::fromLatin1(ZQShellClassNames::kServiceQueue));
     registry.add(QString::fromLatin1(ZQShellClassNames::kSpeakerBar),
                  [] { return std::make_unique<ZQSpeakerBarController>(); });
     registry.add<ZQSpeakerTabPanel>(QString::fromLatin1(ZQShellClassNames::kSpeakerTabPanel));

@@ -20,6 +20,7 @@
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMimeData>
 #include <QTest>
 
@@ -231,6 +232,53 @@ TEST_F(SongsTabTest, BarPlaysAtMost360AndQueueingPostsEvenWhenNothingIsNew)
     EXPECT_EQ(posts.count(QString(kZQThisMacQueuelistSongsAddedToQueueNotification)), 1);
 }
 
+TEST_F(SongsTabTest, EveryRoadCountsTheQueueItWouldSendAgainstTheLimit)
+{
+    fill(370);
+    auto stack = makeStack();
+    auto *page = pageOf(stack);
+    auto *host = adopt(stack->view());
+    ASSERT_TRUE(showAndWait(host));
+    ZQMusicItemList songs;
+    for (const QVariant &value : page->contentItems())
+        songs << zqMusicItemFromValue(value);
+    qm::test::NotificationRecorder posts({QString(kZQThisMacQueuelistSongsAddedForPlayNotification),
+                                          QString(kZQThisMacQueuelistSongsAddedToQueueNotification)});
+    const auto closeToasts = [&] {
+        for (auto *toast : host->window()->findChildren<ZQToastPopup *>())
+            toast->closeToastPopupAnimated(false);
+        processEvents();
+    };
+    // 355 queued: the roads that grow the queue count what is there and what is new.
+    struct Case
+    {
+        const char *what;
+        int from, count; // the ticked songs
+        bool taken;
+    };
+    const Case cases[] = {{"six new", 355, 6, false}, {"five new", 355, 5, true}, {"queued already", 0, 40, true}};
+    for (const Case &c : cases) {
+        speaker->queuelist()->addItems(songs.mid(0, 355));
+        posts.clear();
+        closeToasts();
+        page->setItemsSelected(false);
+        for (int i = c.from; i < c.from + c.count; ++i)
+            page->selectItem(i, Qt::NoModifier);
+        stack->didClickAddToQueue();
+        EXPECT_EQ(posts.count(), c.taken ? 1 : 0) << c.what;
+        EXPECT_EQ(queue().size(), c.taken ? std::max(355, c.from + c.count) : 355) << c.what;
+        QStringList toasts;
+        for (auto *toast : host->window()->findChildren<ZQToastPopup *>())
+            toasts << toast->label()->text();
+        EXPECT_EQ(toasts, QStringList{c.taken ? qm::localized("HTS_SID_ADDED_TO_YOUR_QUEUE") : ZQQueueLimit::message()}) << c.what;
+    }
+    // A double click on one song replaces the queue: it always fits.
+    posts.clear();
+    page->doubleClickRow(3);
+    EXPECT_EQ(posts.count(QString(kZQThisMacQueuelistSongsAddedForPlayNotification)), 1);
+    EXPECT_EQ(queue().size(), 1);
+}
+
 TEST_F(SongsTabTest, TicksAndARightClickPlayTheTicksThenTheClickedSong)
 {
     fill(5);
@@ -257,10 +305,10 @@ TEST_F(SongsTabTest, TicksAndARightClickPlayTheTicksThenTheClickedSong)
 }
 
 // A stack that counts how often it was told it is shown.
-class RecordingStack : public ZQStackedViewController
+class SongsTabRecordingStack : public ZQStackedViewController
 {
 public:
-    explicit RecordingStack(int *shown) : m_shown(shown) {}
+    explicit SongsTabRecordingStack(int *shown) : m_shown(shown) {}
     void didSelectItemViewController() override { ++*m_shown; }
     int *m_shown;
 };
@@ -272,7 +320,7 @@ TEST_F(SongsTabTest, RootShowsTheSevenStacksSongsFirstAndRefreshesOnlyTheShownTa
     for (const QString &name : ZQMyMacViewController::tabStackClassNames()) {
         shown[name] = 0;
         classes.add(name, [&shown, name] {
-            auto stack = std::make_unique<RecordingStack>(&shown[name]);
+            auto stack = std::make_unique<SongsTabRecordingStack>(&shown[name]);
             stack->setClassName(name);
             return stack;
         });
@@ -336,7 +384,7 @@ TEST_F(SongsTabTest, KeyboardMovesCarryTheSelection)
 }
 
 // A page that takes dropped songs, recording them.
-class DropTakingPage : public ZQMyMacSongsItemViewController
+class SongsTabDropTakingPage : public ZQMyMacSongsItemViewController
 {
 public:
     bool acceptDroppedItems(const ZQMusicItemList &items, int itemIndex) override
@@ -350,7 +398,7 @@ public:
 TEST_F(SongsTabTest, DropsAreTakenOnlyFromInsideAndOnlyAsDraggedItems)
 {
     fill(4);
-    auto page = std::make_shared<DropTakingPage>();
+    auto page = std::make_shared<SongsTabDropTakingPage>();
     page->loadViewIfNeeded();
     page->didSelectItemViewController();
     auto *host = adopt(page->view());
@@ -395,7 +443,7 @@ TEST_F(SongsTabTest, DropsAreTakenOnlyFromInsideAndOnlyAsDraggedItems)
 namespace {
 
 // Pixels of `image` inside `rect` for which `match` holds.
-int countPixels(const QImage &image, const QRect &rect, const std::function<bool(QColor)> &match)
+int songsTabCountPixels(const QImage &image, const QRect &rect, const std::function<bool(QColor)> &match)
 {
     int n = 0;
     const QRect inside = rect.intersected(image.rect());
@@ -405,8 +453,8 @@ int countPixels(const QImage &image, const QRect &rect, const std::function<bool
     return n;
 }
 
-bool isWhite(QColor c) { return c.red() >= 235 && c.green() >= 235 && c.blue() >= 235; }
-bool isArrowBlue(QColor c) { return std::abs(c.red() - 40) < 30 && std::abs(c.green() - 157) < 30 && std::abs(c.blue() - 253) < 30; }
+bool songsTabIsWhite(QColor c) { return c.red() >= 235 && c.green() >= 235 && c.blue() >= 235; }
+bool songsTabIsArrowBlue(QColor c) { return std::abs(c.red() - 40) < 30 && std::abs(c.green() - 157) < 30 && std::abs(c.blue() - 253) < 30; }
 
 } // namespace
 
@@ -443,7 +491,7 @@ TEST_F(SongsTabTest, RendersTheSongsTabWithTicksAndASortArrow)
         return QRect(table->viewport()->mapTo(host, cell.topLeft()), cell.size());
     };
     for (int row = 0; row < 4; ++row) {
-        const int white = countPixels(image, boxOf(row), isWhite);
+        const int white = songsTabCountPixels(image, boxOf(row), songsTabIsWhite);
         if (row == 1 || row == 2)
             EXPECT_GT(white, 3) << row;
         else
@@ -458,9 +506,9 @@ TEST_F(SongsTabTest, RendersTheSongsTabWithTicksAndASortArrow)
         const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
         return QRect(header->viewport()->mapTo(host, section.topLeft()), section.size());
     };
-    EXPECT_GT(countPixels(image, sectionOf("Song"), isArrowBlue), 6);
+    EXPECT_GT(songsTabCountPixels(image, sectionOf("Song"), songsTabIsArrowBlue), 6);
     for (const char *other : {"Album", "Artist", "Playtime"})
-        EXPECT_EQ(countPixels(image, sectionOf(other), isArrowBlue), 0) << other;
+        EXPECT_EQ(songsTabCountPixels(image, sectionOf(other), songsTabIsArrowBlue), 0) << other;
 
     // An empty library shows the empty-list cover.
     auto empty = std::make_shared<ZQMyMacSongsStackedViewController>();

@@ -61,9 +61,10 @@ TEST_F(MainWindowPlayerTest, ThePlayerPaneShowsTheSelectedSpeakersNowPlayingView
     processEvents();
     qm::test::pumpMainQueue();
 
-    // The This-Mac player is not built yet: the default player stands in and shows the item.
+    // This computer's player shows the item.
     auto *player = dynamic_cast<ZQDefaultPlayerViewController *>(controller->playerViewController());
     ASSERT_TRUE(player);
+    EXPECT_EQ(player->className(), QStringLiteral("ZQMyMacPlayerViewController"));
     EXPECT_EQ(player, players->browserPlayer());
     EXPECT_EQ(player->view()->parentWidget(), controller->playerView());
     EXPECT_TRUE(player->view()->isVisible());

@@ -29,15 +29,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-int g_cleanUps = 0;
+int g_playersManagerCleanUps = 0;
 
-// Stands for a player class built later; counts its clean-ups and queue pages.
-class RecordingNamedPlayer : public ZQDefaultPlayerViewController
+// Stands for a player class (the manager's side is under test here); counts its clean-ups and
+// queue pages.
+class PlayersManagerRecordingPlayer : public ZQDefaultPlayerViewController
 {
 public:
     void cleanUp() override
     {
-        ++g_cleanUps;
+        ++g_playersManagerCleanUps;
         ZQDefaultPlayerViewController::cleanUp();
     }
     bool respondsToUpdatePlaylist() const override { return true; }
@@ -54,7 +55,7 @@ public:
     int removedLikes = 0;
 };
 
-const QStringList kLaterPlayers = {QStringLiteral("ZQTuneInPlayerViewController"), QStringLiteral("ZQMyMacPlayerViewController"),
+const QStringList kPlayersManagerLaterPlayers = {QStringLiteral("ZQTuneInPlayerViewController"), QStringLiteral("ZQMyMacPlayerViewController"),
                                    QStringLiteral("ZQUSBPlayerViewController"), QStringLiteral("ZQPandoraPlayerViewController")};
 
 class PlayersManagerTest : public qm::test::PlayerSpeakersTest
@@ -62,15 +63,16 @@ class PlayersManagerTest : public qm::test::PlayerSpeakersTest
 protected:
     void SetUp() override
     {
+        // The recording stand-ins first: the first registration of a name wins.
+        for (const QString &name : kPlayersManagerLaterPlayers)
+            classes.add(name, [] { return std::make_unique<PlayersManagerRecordingPlayer>(); });
         registerShellClasses(classes);
-        for (const QString &name : kLaterPlayers)
-            classes.add(name, [] { return std::make_unique<RecordingNamedPlayer>(); });
         speaker = arrive(2);
         select(speaker);
         window = make<QWidget>();
         window->resize(1200, 200);
         players = std::make_unique<ZQPlayersManager>(&classes);
-        g_cleanUps = 0;
+        g_playersManagerCleanUps = 0;
     }
     void TearDown() override
     {
@@ -163,10 +165,10 @@ TEST_F(PlayersManagerTest, ClassTablesPickThePlayerAndTheOldOneIsCleanedUp)
     EXPECT_EQ(players->playerForSource(spotify)->className(), QStringLiteral("ZQDefaultPlayerViewController"));
 
     // The old recording player was cleaned up before it went.
-    g_cleanUps = 0;
+    g_playersManagerCleanUps = 0;
     players->playerForSource(tuneIn);
     players->playerForSource(nullptr);
-    EXPECT_EQ(g_cleanUps, 1);
+    EXPECT_EQ(g_playersManagerCleanUps, 1);
 
     // The volume slider spans the speaker's levels, every one reachable.
     speaker->setVolume(std::make_shared<ZQSpeakerVolume>(50));
@@ -229,7 +231,7 @@ TEST_F(PlayersManagerTest, EmptyLocalQueueIsAskedAgainOnceThreeSecondsLaterAndFo
     qm::test::FakeSpeaker &fake = fakeOf(speaker);
     setInput("wifi");
     speaker->mixedMusicItem()->setMusicItem(song(QStringLiteral("1")));
-    auto *player = static_cast<RecordingNamedPlayer *>(players->playerForSource(local.source));
+    auto *player = static_cast<PlayersManagerRecordingPlayer *>(players->playerForSource(local.source));
     ASSERT_TRUE(waitSent(fake, "GetCurrentPlaylist"));
     qm::test::FakeClock clock;
     const QVariantMap empty = {{kZQResponseListCountKey, QStringLiteral("0")}, {kZQResponseDataStatusKey, kZQResponseDataStatusOk}};
@@ -250,7 +252,7 @@ TEST_F(PlayersManagerTest, EmptyLocalQueueIsAskedAgainOnceThreeSecondsLaterAndFo
     // Dropped when the source changes meanwhile.
     post(kUICPlayListNotification, speaker, empty);
     players->playerForSource(nullptr);
-    player = static_cast<RecordingNamedPlayer *>(players->playerForSource(local.source));
+    player = static_cast<PlayersManagerRecordingPlayer *>(players->playerForSource(local.source));
     ASSERT_TRUE(waitSent(fake, "GetCurrentPlaylist", 3));
     const auto asked = sent(fake, "GetCurrentPlaylist").size();
     players->playerForSource(std::make_shared<ZQCPMSource>(QStringLiteral("X"), QStringLiteral("9")));
@@ -260,7 +262,7 @@ TEST_F(PlayersManagerTest, EmptyLocalQueueIsAskedAgainOnceThreeSecondsLaterAndFo
     EXPECT_EQ(sent(fake, "GetCurrentPlaylist").size(), asked);
 
     // A page for another service never reaches the player; one naming none does.
-    player = static_cast<RecordingNamedPlayer *>(players->playerForSource(local.source));
+    player = static_cast<PlayersManagerRecordingPlayer *>(players->playerForSource(local.source));
     QList<std::shared_ptr<ZQMusicItem>> list{song("a"), song("b")};
     post(kUICPlayListNotification, speaker, {{kZQResponsePlaylistCpName, QStringLiteral("Other")},
                                              {kZQResponseMusicListIDKey, QVariant::fromValue(list)}});
@@ -422,7 +424,7 @@ TEST_F(PlayersManagerTest, NotificationTableToastsOnlyForTheSelectedSpeaker)
 
     // The mix-like answer reads its value from the user info; another speaker's is ignored.
     setInput("wifi");
-    auto *player = static_cast<RecordingNamedPlayer *>(
+    auto *player = static_cast<PlayersManagerRecordingPlayer *>(
         show(std::make_shared<ZQTuneInCPMSource>(QStringLiteral("TuneIn"), QStringLiteral("TuneIn"))));
     post(QStringLiteral("CPMSetLikeMixNotification"), other, {{kZQCPM8TracksMixLikeStatusMessageKey, "0"}});
     EXPECT_EQ(player->removedLikes, 0);
