@@ -104,7 +104,10 @@ std::shared_ptr<ZQSpeaker> ZQSpeakersManager::speakerWithClientSocket(const ZQCl
 
 std::shared_ptr<ZQSpeakerLink> ZQSpeakersManager::speakerWithSocket(const qm::remote::ClientSocketHTTP *channel) const
 {
-    for (const auto &speaker : speakersList()) {
+    // Searched in place under the lock: the channel callbacks call this on receive threads, where
+    // a copy of the list could hold the last reference to a speaker when it is let go.
+    std::lock_guard guard(m_lock);
+    for (const auto &speaker : m_speakers) {
         const ZQClientSocket *socket = speaker->clientSocket();
         if (socket && &socket->clientSocket() == channel)
             return speaker;

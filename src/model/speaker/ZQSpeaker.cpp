@@ -66,7 +66,10 @@ std::shared_ptr<ZQAVSpeakerSource> avSourceOf(const std::shared_ptr<ZQSpeakerSou
 
 ZQSpeaker::ZQSpeaker() : m_sendQueue(qm::makeSerialQueue(QStringLiteral("speaker.send"))) {}
 
-ZQSpeaker::~ZQSpeaker() = default;
+ZQSpeaker::~ZQSpeaker()
+{
+    ZQClientSocket::destroy(std::move(m_clientSocket));
+}
 
 std::shared_ptr<ZQSpeaker> ZQSpeaker::speakerWithInfo(const std::shared_ptr<ZQRemoteDeviceInfo> &info)
 {
