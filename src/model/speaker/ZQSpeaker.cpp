@@ -369,8 +369,10 @@ void ZQSpeaker::connectionDidClose()
 {
     if (m_connectionClosed.exchange(true))
         return;
-    qm::log(QStringLiteral("Connection to speaker %1 (%2) ended; its commands are refused until discovery finds it again")
-                .arg(name(), ipAddress()));
+    // The name arrives with the speaker's first answers; until then the address alone names it.
+    const QString speaker = name().isEmpty() ? ipAddress() : QStringLiteral("%1 (%2)").arg(name(), ipAddress());
+    qm::log(QStringLiteral("Connection to speaker %1 ended; its commands are refused until discovery finds it again")
+                .arg(speaker));
 }
 
 // ---- the speaker's own commands

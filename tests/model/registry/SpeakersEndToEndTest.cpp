@@ -503,21 +503,38 @@ TEST_F(SpeakersEndToEnd, ARefusedMainInformationIsAskedForUntilAnsweredOrTheSpea
 
 TEST_F(SpeakersEndToEnd, AConnectionTheSpeakerEndsIsLoggedOnceAndRefusesCommands)
 {
-    Peer &p = peer(8);
-    const auto speaker = arrive({&p}).front();
-    ASSERT_TRUE(p.fake.waitForRequests(kBurst.size()));
-    ASSERT_TRUE(speaker->isConnected());
-    bool closed = false;
-    const QString log = [&] {
-        testing::internal::CaptureStderr();
-        p.fake.closeConnection();
-        closed = waitFor([&] { return !speaker->isConnected(); });
-        speaker->performActionWithTemplateAndParams(kUICGetVolume);
-        qm::test::drainQueues();
-        return QString::fromStdString(testing::internal::GetCapturedStderr());
-    }();
-    ASSERT_TRUE(closed) << log.toStdString();
-    EXPECT_EQ(log.count(QStringLiteral("Connection to speaker Room 8 (127.0.0.8) ended")), 1) << log.toStdString();
-    EXPECT_EQ(log.count(QStringLiteral("Speaker channel 127.0.0.8: command GetVolume refused")), 1) << log.toStdString();
+    const struct
+    {
+        int host;
+        bool answersItsName;
+        const char *logged;
+    } rows[] = {
+        {8, true, "Connection to speaker Room 8 (127.0.0.8) ended;"},
+        // Lost before its name arrived: the address alone names it.
+        {9, false, "Connection to speaker 127.0.0.9 ended;"},
+    };
+    for (const auto &row : rows) {
+        Peer &p = peer(row.host);
+        if (!row.answersItsName)
+            p.fake.setAnswer("GetSpkName", "");
+        const auto speaker = discover(p);
+        ASSERT_TRUE(p.fake.waitForRequests(kBurst.size())) << row.host;
+        ASSERT_TRUE(waitFor([&] { return speaker->isConnected() && speaker->name().isEmpty() != row.answersItsName; }))
+            << row.host;
+        bool closed = false;
+        const QString log = [&] {
+            testing::internal::CaptureStderr();
+            p.fake.closeConnection();
+            closed = waitFor([&] { return !speaker->isConnected(); });
+            speaker->performActionWithTemplateAndParams(kUICGetVolume);
+            qm::test::drainQueues();
+            return QString::fromStdString(testing::internal::GetCapturedStderr());
+        }();
+        ASSERT_TRUE(closed) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("Connection to speaker ")), 1) << log.toStdString();
+        EXPECT_EQ(log.count(QString::fromLatin1(row.logged)), 1) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("Speaker channel %1: command GetVolume refused").arg(p.address())), 1)
+            << log.toStdString();
+    }
 }
 
