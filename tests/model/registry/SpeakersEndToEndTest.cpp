@@ -89,14 +89,15 @@ protected:
         EXPECT_TRUE(peers.back().fake.start(peers.back().ip));
         return peers.back();
     }
-    std::shared_ptr<ZQSpeaker> discover(Peer &peer)
+    // `confirmWait` bounds the key exchange; twenty at once take a while in a sanitizer build.
+    std::shared_ptr<ZQSpeaker> discover(Peer &peer, std::chrono::milliseconds confirmWait = std::chrono::seconds(10))
     {
         auto info = std::make_shared<ZQRemoteDeviceInfo>();
         info->setIp(peer.address());
         info->setSpeakerType(1);
         auto speaker = ZQSpeaker::speakerWithInfo(info);
         speaker->clientSocket()->setPort(peer.fake.port());
-        speaker->clientSocket()->clientSocket().SetConnectWait(std::chrono::milliseconds(300));
+        speaker->clientSocket()->clientSocket().SetConnectWait(confirmWait);
         manager.speakerDiscovered(speaker);
         return speaker;
     }
@@ -227,7 +228,7 @@ TEST_F(SpeakersEndToEnd, ASpeakerThatNeverConfirmsChangesNothing)
     Peer &a = peer(2);
     a.fake.setMode(FakeSpeaker::Mode::NoConfirm);
     qm::test::NotificationRecorder recorder({});
-    discover(a);
+    discover(a, std::chrono::milliseconds(300));
     ASSERT_TRUE(a.fake.waitForKeyExchanges(1));
     ASSERT_TRUE(waitFor([&] { return manager.speakersList().isEmpty(); }));
     qm::test::drainQueues();
