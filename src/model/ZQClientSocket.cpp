@@ -44,6 +44,14 @@ ZQClientSocket::ZQClientSocket(std::shared_ptr<ZQRemoteDeviceInfo> info)
 
 ZQClientSocket::~ZQClientSocket() = default;
 
+void ZQClientSocket::destroy(std::unique_ptr<ZQClientSocket> connection)
+{
+    if (!connection || !connection->m_clientSocket.OnReceiveThread())
+        return; // destroyed here, after its receive loop (if any) has ended
+    connection->closeSocket();
+    qm::remote::ClientSocket::RunAfterReceiveLoop([kept = connection.release()] { delete kept; });
+}
+
 QString ZQClientSocket::address() const
 {
     return m_remoteDeviceInfo ? m_remoteDeviceInfo->ip() : QString();

@@ -30,6 +30,11 @@ public:
     ZQClientSocket(const ZQClientSocket &) = delete;
     ZQClientSocket &operator=(const ZQClientSocket &) = delete;
 
+    // How an owner lets go of its connection. When the last reference to the owner goes inside
+    // one of this channel's callbacks, the receive loop below the call still uses the channel: it
+    // is then closed at once and destroyed on its receive thread when that loop has left.
+    static void destroy(std::unique_ptr<ZQClientSocket> connection);
+
     // Blocks for the TCP connect and up to the channel's confirmation wait; true when connected.
     // False, leaving the connection alone, when already connected.
     bool connect();

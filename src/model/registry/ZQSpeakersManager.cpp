@@ -42,6 +42,19 @@ bool speakerIsHts(const ZQSpeaker &speaker)
     return info && info->speakerType().value_or(0) == 5;
 }
 
+// A copy for another thread that shares no buffer with `list`. A plain QList copy shares it, and
+// the next change of the member writes into that buffer in place once Qt's relaxed share check
+// reads the reader's release: nothing orders the reader's last reads before those writes.
+template <typename List>
+List speakersManagerSnapshot(const List &list)
+{
+    List copy;
+    copy.reserve(list.size());
+    for (const auto &element : list)
+        copy.append(element);
+    return copy;
+}
+
 } // namespace
 
 ZQSpeakersManager &ZQSpeakersManager::sharedInstance()
@@ -77,13 +90,15 @@ ZQSpeakersManager::~ZQSpeakersManager()
 QList<std::shared_ptr<ZQSpeaker>> ZQSpeakersManager::speakersList() const
 {
     std::lock_guard guard(m_lock);
-    return m_speakers;
+    return speakersManagerSnapshot(m_speakers);
 }
 
 std::optional<ZQSpeakerItemList> ZQSpeakersManager::speakerItemsList() const
 {
     std::lock_guard guard(m_lock);
-    return m_items;
+    if (!m_items)
+        return std::nullopt;
+    return speakersManagerSnapshot(*m_items);
 }
 
 std::shared_ptr<ZQSpeaker> ZQSpeakersManager::speakerWithDeviceInfo(const ZQRemoteDeviceInfo &info) const
@@ -106,7 +121,10 @@ std::shared_ptr<ZQSpeaker> ZQSpeakersManager::speakerWithClientSocket(const ZQCl
 
 std::shared_ptr<ZQSpeakerLink> ZQSpeakersManager::speakerWithSocket(const qm::remote::ClientSocketHTTP *channel) const
 {
-    for (const auto &speaker : speakersList()) {
+    // Searched in place under the lock: the channel callbacks call this on receive threads, where
+    // a copy of the list could hold the last reference to a speaker when it is let go.
+    std::lock_guard guard(m_lock);
+    for (const auto &speaker : m_speakers) {
         const ZQClientSocket *socket = speaker->clientSocket();
         if (socket && &socket->clientSocket() == channel)
             return speaker;
@@ -393,7 +411,7 @@ QString fieldOf(const QString &entry, int index)
 QStringList ZQSpeakersManager::vantors() const
 {
     std::lock_guard guard(m_lock);
-    return m_vantors;
+    return speakersManagerSnapshot(m_vantors);
 }
 
 void ZQSpeakersManager::addVantor(const QString &host, const QString &macAddress, const QString &version)

@@ -5,7 +5,7 @@
 // Threads: changes of the entry list run as jobs on the manager's own serial queue, one at a time
 // and in the order queued, off the main thread; what the views must see is posted on the main
 // queue. The recursive lock m_lock guards the speaker list, the entry list and the selection; the
-// look-ups take a copy under it and search the copy.
+// look-ups take a copy under it that shares no storage with the member, and search the copy.
 
 #include "model/ZQSpeakerLink.h"
 #include "model/hub/HttpRequester.h"

@@ -66,7 +66,10 @@ std::shared_ptr<ZQAVSpeakerSource> avSourceOf(const std::shared_ptr<ZQSpeakerSou
 
 ZQSpeaker::ZQSpeaker() : m_sendQueue(qm::makeSerialQueue(QStringLiteral("speaker.send"))) {}
 
-ZQSpeaker::~ZQSpeaker() = default;
+ZQSpeaker::~ZQSpeaker()
+{
+    ZQClientSocket::destroy(std::move(m_clientSocket));
+}
 
 std::shared_ptr<ZQSpeaker> ZQSpeaker::speakerWithInfo(const std::shared_ptr<ZQRemoteDeviceInfo> &info)
 {
@@ -366,8 +369,10 @@ void ZQSpeaker::connectionDidClose()
 {
     if (m_connectionClosed.exchange(true))
         return;
-    qm::log(QStringLiteral("Connection to speaker %1 (%2) ended; its commands are refused until discovery finds it again")
-                .arg(name(), ipAddress()));
+    // The name arrives with the speaker's first answers; until then the address alone names it.
+    const QString speaker = name().isEmpty() ? ipAddress() : QStringLiteral("%1 (%2)").arg(name(), ipAddress());
+    qm::log(QStringLiteral("Connection to speaker %1 ended; its commands are refused until discovery finds it again")
+                .arg(speaker));
 }
 
 // ---- the speaker's own commands

@@ -23,6 +23,8 @@ thread_local const ClientSocket *t_receiving = nullptr;
 // Set on a receive thread that started its own successor: its end must not reset the successor's
 // state.
 thread_local const ClientSocket *t_succeeded = nullptr;
+// What runs on a receive thread once its loop has returned.
+thread_local std::vector<std::function<void()>> t_afterLoop;
 
 bool makeAddress(const char *ip, int port, sockaddr_in &address)
 {
@@ -274,9 +276,24 @@ void ClientSocket::SocketThread(ClientSocket *self)
     self->SocketProcess();
     t_receiving = nullptr;
     t_succeeded = nullptr;
+    // `self` may be destroyed by these.
+    std::vector<std::function<void()>> tasks;
+    tasks.swap(t_afterLoop);
+    for (auto &task : tasks)
+        task();
 }
 
 bool ClientSocket::OnReceiveThread() const { return t_receiving == this; }
+
+void ClientSocket::RunAfterReceiveLoop(std::function<void()> task)
+{
+    if (!task)
+        return;
+    if (t_receiving)
+        t_afterLoop.push_back(std::move(task));
+    else
+        task();
+}
 
 void ClientSocket::NotifyStateChanged()
 {

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -65,11 +66,16 @@ public:
     // How long Close waits for the receive loop to end (1 s unless changed).
     void SetCloseWait(std::chrono::milliseconds wait) { m_closeWait = wait; }
 
+    // True on this object's receive thread.
+    bool OnReceiveThread() const;
+    // On a receive thread: `task` runs on that thread after its receive loop has returned, when
+    // nothing of the loop's object is used any more (a callback may so hand over the destruction
+    // of its own channel). On any other thread `task` runs at once.
+    static void RunAfterReceiveLoop(std::function<void()> task);
+
 protected:
     virtual void SocketProcess();
 
-    // True on this object's receive thread.
-    bool OnReceiveThread() const;
     void SetRecvState(int state);
     void NotifyStateChanged();
     // Closes the descriptor and joins the receive thread; derived destructors call it so that the

@@ -69,11 +69,10 @@ void IRemoteSetting::DeleteFindTV(const TVInfo &info)
         m_foundList.erase(it);
 }
 
-const std::vector<TVInfo> &IRemoteSetting::GetFindTv()
+std::vector<TVInfo> IRemoteSetting::GetFindTv()
 {
     std::lock_guard lock(m_mutex);
-    m_foundListCopy = m_foundList;
-    return m_foundListCopy;
+    return m_foundList;
 }
 
 void IRemoteSetting::ClearFindTV()

@@ -27,8 +27,8 @@ public:
     void AddFindTV(const TVInfo &info);
     // Removes the first record with the same ip and uuid.
     void DeleteFindTV(const TVInfo &info);
-    // A copy of the list (held in m_foundListCopy until the next call); copy it again before use.
-    const std::vector<TVInfo> &GetFindTv();
+    // A copy of the list, taken under the lock: callers on other threads each get their own.
+    std::vector<TVInfo> GetFindTv();
     void ClearFindTV();
 
     // ---- files, server records
@@ -65,7 +65,6 @@ public:
 
 private:
     std::vector<TVInfo> m_foundList;
-    std::vector<TVInfo> m_foundListCopy;
     std::mutex m_mutex;
     TVInfo m_server{};
     TVInfo m_savedServer{};

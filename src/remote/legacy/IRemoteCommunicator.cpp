@@ -309,7 +309,6 @@ bool IRemoteCommunicator::IsConnect() const
 
 bool IRemoteCommunicator::IsValidTVInfo(const TVInfo &info)
 {
-    // Copied at once: the list handed out is replaced by the next caller.
     const std::vector<TVInfo> list = IRemoteSetting::GetInstance().GetFindTv();
     for (const TVInfo &found : list)
         if (std::strncmp(found.ip, info.ip, sizeof info.ip) == 0

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -115,13 +116,17 @@ TEST(ZQCache, SecondRequestIsServedFromTheCacheOnTheCallersThread)
     EXPECT_EQ(server.requests, 1);
 
     // From another thread: the hit completes there, before the call returns.
+    // A plain thread: its join orders the delivery before the reads below for the thread
+    // sanitizer too, which cannot see QThread::wait inside Qt.
     Delivery second;
-    QThread *caller = QThread::create([&] { cache.requestImageResourceAtURL(url, recordInto(second)); });
-    caller->start();
-    caller->wait();
+    QThread *caller = nullptr;
+    std::thread thread([&] {
+        caller = QThread::currentThread();
+        cache.requestImageResourceAtURL(url, recordInto(second));
+    });
+    thread.join();
     EXPECT_EQ(second.calls, 1);
     EXPECT_EQ(second.thread, caller);
-    delete caller;
     ASSERT_TRUE(second.item);
     EXPECT_EQ(second.item->contents(), first.item->contents());
     qm::test::pumpMainQueue();

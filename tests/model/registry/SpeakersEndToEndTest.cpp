@@ -89,14 +89,15 @@ protected:
         EXPECT_TRUE(peers.back().fake.start(peers.back().ip));
         return peers.back();
     }
-    std::shared_ptr<ZQSpeaker> discover(Peer &peer)
+    // `confirmWait` bounds the key exchange; twenty at once take a while in a sanitizer build.
+    std::shared_ptr<ZQSpeaker> discover(Peer &peer, std::chrono::milliseconds confirmWait = std::chrono::seconds(10))
     {
         auto info = std::make_shared<ZQRemoteDeviceInfo>();
         info->setIp(peer.address());
         info->setSpeakerType(1);
         auto speaker = ZQSpeaker::speakerWithInfo(info);
         speaker->clientSocket()->setPort(peer.fake.port());
-        speaker->clientSocket()->clientSocket().SetConnectWait(std::chrono::milliseconds(300));
+        speaker->clientSocket()->clientSocket().SetConnectWait(confirmWait);
         manager.speakerDiscovered(speaker);
         return speaker;
     }
@@ -227,7 +228,7 @@ TEST_F(SpeakersEndToEnd, ASpeakerThatNeverConfirmsChangesNothing)
     Peer &a = peer(2);
     a.fake.setMode(FakeSpeaker::Mode::NoConfirm);
     qm::test::NotificationRecorder recorder({});
-    discover(a);
+    discover(a, std::chrono::milliseconds(300));
     ASSERT_TRUE(a.fake.waitForKeyExchanges(1));
     ASSERT_TRUE(waitFor([&] { return manager.speakersList().isEmpty(); }));
     qm::test::drainQueues();
@@ -503,21 +504,38 @@ TEST_F(SpeakersEndToEnd, ARefusedMainInformationIsAskedForUntilAnsweredOrTheSpea
 
 TEST_F(SpeakersEndToEnd, AConnectionTheSpeakerEndsIsLoggedOnceAndRefusesCommands)
 {
-    Peer &p = peer(8);
-    const auto speaker = arrive({&p}).front();
-    ASSERT_TRUE(p.fake.waitForRequests(kBurst.size()));
-    ASSERT_TRUE(speaker->isConnected());
-    bool closed = false;
-    const QString log = [&] {
-        testing::internal::CaptureStderr();
-        p.fake.closeConnection();
-        closed = waitFor([&] { return !speaker->isConnected(); });
-        speaker->performActionWithTemplateAndParams(kUICGetVolume);
-        qm::test::drainQueues();
-        return QString::fromStdString(testing::internal::GetCapturedStderr());
-    }();
-    ASSERT_TRUE(closed) << log.toStdString();
-    EXPECT_EQ(log.count(QStringLiteral("Connection to speaker Room 8 (127.0.0.8) ended")), 1) << log.toStdString();
-    EXPECT_EQ(log.count(QStringLiteral("Speaker channel 127.0.0.8: command GetVolume refused")), 1) << log.toStdString();
+    const struct
+    {
+        int host;
+        bool answersItsName;
+        const char *logged;
+    } rows[] = {
+        {8, true, "Connection to speaker Room 8 (127.0.0.8) ended;"},
+        // Lost before its name arrived: the address alone names it.
+        {9, false, "Connection to speaker 127.0.0.9 ended;"},
+    };
+    for (const auto &row : rows) {
+        Peer &p = peer(row.host);
+        if (!row.answersItsName)
+            p.fake.setAnswer("GetSpkName", "");
+        const auto speaker = discover(p);
+        ASSERT_TRUE(p.fake.waitForRequests(kBurst.size())) << row.host;
+        ASSERT_TRUE(waitFor([&] { return speaker->isConnected() && speaker->name().isEmpty() != row.answersItsName; }))
+            << row.host;
+        bool closed = false;
+        const QString log = [&] {
+            testing::internal::CaptureStderr();
+            p.fake.closeConnection();
+            closed = waitFor([&] { return !speaker->isConnected(); });
+            speaker->performActionWithTemplateAndParams(kUICGetVolume);
+            qm::test::drainQueues();
+            return QString::fromStdString(testing::internal::GetCapturedStderr());
+        }();
+        ASSERT_TRUE(closed) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("Connection to speaker ")), 1) << log.toStdString();
+        EXPECT_EQ(log.count(QString::fromLatin1(row.logged)), 1) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("Speaker channel %1: command GetVolume refused").arg(p.address())), 1)
+            << log.toStdString();
+    }
 }
 

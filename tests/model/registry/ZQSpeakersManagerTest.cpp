@@ -3,6 +3,7 @@
 
 #include "model/requests/HandlerFixtures.h"
 #include "model/ZQAppDelegateLink.h"
+#include "model/ZQClientSocket.h"
 #include "model/ZQRequestConstants.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
 #include "model/registry/ZQSpeakersManager.h"
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -217,6 +221,55 @@ TEST_F(SpeakersManager, LookUpsCompareAddressesNeverNames)
     EXPECT_EQ(manager.getLinkedSpeakerVolmeArray(), (QList<std::shared_ptr<ZQSpeaker>>{b}));
     manager.removeSpeaker(*speakerAt("127.0.0.3"));
     EXPECT_EQ(manager.speakersList().size(), 2);
+}
+
+// The look-ups run on receive threads, jobs and the main thread while speakers, bar entries and
+// hubs arrive and leave: each copy a reader gets is whole and nobody writes into it (the thread
+// sanitizer build checks the latter).
+TEST_F(SpeakersManager, LookUpsOnOtherThreadsWhileTheListsGrowAndShrink)
+{
+    QList<std::shared_ptr<ZQSpeaker>> arriving;
+    for (int host = 10; host < 110; ++host)
+        arriving.append(speakerAt(QStringLiteral("127.0.1.%1").arg(host)));
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r)
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                for (const auto &speaker : manager.speakersList())
+                    if (!speaker->ipAddress().startsWith(QLatin1String("127.0.1.")))
+                        ++wrong;
+                if (manager.speakerWithSocket(&a->clientSocket()->clientSocket()))
+                    ++wrong;
+                (void)manager.speakerWithIp(QStringLiteral("127.0.1.50"), QString());
+                for (const auto &item : manager.speakerItemsList().value_or(ZQSpeakerItemList{}))
+                    if (!item->speaker())
+                        ++wrong;
+                for (const QString &hub : manager.vantors())
+                    if (!hub.startsWith(QLatin1String("127.0.2.")))
+                        ++wrong;
+            }
+        });
+    for (const auto &speaker : arriving)
+        manager.addItemWithSpeaker(speaker); // jobs on the manager's queue, beside the rounds below
+    for (int round = 0; round < 20; ++round) {
+        for (const auto &speaker : arriving)
+            manager.appendSpeaker(speaker);
+        for (int hub = 0; hub < 10; ++hub)
+            manager.addVantor(QStringLiteral("127.0.2.%1").arg(round), QStringLiteral("AA:BB:%1").arg(hub), QStringLiteral("1"));
+        for (const auto &speaker : arriving)
+            manager.removeSpeaker(*speaker);
+        manager.removeVantorWithHost(QStringLiteral("127.0.2.%1").arg(round));
+    }
+    manager.waitForJobs();
+    done = true;
+    for (auto &reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_TRUE(manager.speakersList().isEmpty());
+    EXPECT_TRUE(manager.vantors().isEmpty());
+    EXPECT_EQ(bar().size(), arriving.size());
 }
 
 TEST_F(SpeakersManager, SelectionPostsWillThenDidAndRemembersTheSpeaker)

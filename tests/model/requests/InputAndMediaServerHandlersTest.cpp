@@ -93,7 +93,7 @@ TEST_F(InputAndServerHandlers, CurrentFuncTable)
         EXPECT_EQ(input->isSoundBar(), c.soundBar) << c.name;
         EXPECT_EQ(input->isQuorvin(), c.quorvin) << c.name;
         ASSERT_EQ(recorder.count(), 1) << c.name;
-        const auto &r = recorder.records()[0];
+        const auto r = recorder.records()[0];
         EXPECT_EQ(r.thread, QThread::currentThread()) << c.name;
         EXPECT_EQ(r.userInfo.value(kZQResponseDataStatusKey), QString(kZQResponseDataStatusOk)) << c.name;
         EXPECT_EQ(r.userInfo.value(kZQResponseCurrentFuncFunctionKey), c.function) << c.name;

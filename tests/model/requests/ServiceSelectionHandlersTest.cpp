@@ -99,6 +99,11 @@ TEST_F(ServiceSelectionHandlers, BrowsePostsSongsOnTheMainThread)
     qm::test::NotificationRecorder recorder({kGlobalSearchnthLevelResultDidChangeNotification,
                                              kGlobalSearchResultDidFailedNotification,
                                              kCPMQobuzRadioListErrorNotification});
+    // The recorder keeps the object's address only; the list itself goes once it is delivered.
+    std::shared_ptr<const ZQGlobalSearchManager::Items> delivered;
+    const auto keeper = qm::NotificationCenter::defaultCenter().addObserver(
+        kGlobalSearchnthLevelResultDidChangeNotification, nullptr, nullptr,
+        [&](const qm::Notification &n) { delivered = n.objectAs<const ZQGlobalSearchManager::Items>(); });
     runQueuedAnswer(asyncAnswer("Browse", "ok",
                                 "<category>artist</category><cpname>Dee&amp;zer\n</cpname>"
                                 "<songs><song><title>Line\nOne</title><mediaid>m1</mediaid><thumbnail>t</thumbnail>"
@@ -107,10 +112,11 @@ TEST_F(ServiceSelectionHandlers, BrowsePostsSongsOnTheMainThread)
                     speaker);
     qm::test::pumpMainQueue();
     ASSERT_EQ(recorder.count(), 1);
-    const auto &r = recorder.records()[0];
+    const auto r = recorder.records()[0];
     EXPECT_EQ(r.thread, QThread::currentThread());
-    const auto *items = static_cast<const ZQGlobalSearchManager::Items *>(r.object);
+    const auto items = delivered;
     ASSERT_TRUE(items);
+    EXPECT_EQ(r.object, items.get());
     ASSERT_EQ(items->size(), 2);
     EXPECT_EQ(items->at(0)->title(), "LineOne");
     EXPECT_EQ(items->at(0)->artist(), "By Ann");

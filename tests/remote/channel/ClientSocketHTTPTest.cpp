@@ -379,7 +379,8 @@ TEST(ChannelEnds, TwoSendersNeverInterleave)
     std::thread a(send, 'a'), b(send, 'b');
     a.join();
     b.join();
-    ASSERT_TRUE(s.fake.waitForRequests(2 * kEach));
+    // The fake decodes 4 MB of encrypted requests after the senders are done: slow in a sanitizer build.
+    ASSERT_TRUE(s.fake.waitForRequests(2 * kEach, std::chrono::seconds(60)));
     int nextA = 0, nextB = 0;
     for (const auto &r : s.fake.requests()) {
         ASSERT_TRUE(r.decoded) << r.head.substr(0, 80);

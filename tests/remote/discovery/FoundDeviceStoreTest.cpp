@@ -6,9 +6,12 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 using qm::discovery::IRemoteSetting;
 using qm::discovery::TVInfo;
@@ -60,6 +63,47 @@ TEST(FoundDeviceStore, SameDeviceOnceAMovedDeviceKeepsItsNumbersAndRemovalNeedsB
     EXPECT_STREQ(list[0].uuid, "u-1");
     settings.ClearFindTV();
     EXPECT_TRUE(settings.GetFindTv().empty());
+}
+
+// Discovery's liveness thread and the legacy session read the list while the control point's
+// threads change it: each reader's copy is its own, whole, and never changed under it.
+TEST(FoundDeviceStore, CopiesTakenWhileOtherThreadsChangeTheListStayWhole)
+{
+    IRemoteSetting settings;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int round = 0; round < 300; ++round) {
+            for (int i = 0; i < 8; ++i) {
+                const std::string n = std::to_string(i);
+                settings.AddFindTV(record(("10.0.0." + n).c_str(), ("u-" + n).c_str(), ("Room " + n).c_str()));
+            }
+            for (int i = 0; i < 8; i += 2) {
+                const std::string n = std::to_string(i);
+                settings.DeleteFindTV(record(("10.0.0." + n).c_str(), ("u-" + n).c_str()));
+            }
+            if (round % 50 == 25)
+                settings.ClearFindTV();
+        }
+        done = true;
+    });
+    std::atomic<int> torn{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r)
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                const std::vector<TVInfo> list = settings.GetFindTv();
+                for (const TVInfo &info : list) {
+                    const std::string n = std::string(info.uuid).substr(2);
+                    if (list.size() > 8 || std::string(info.ip) != "10.0.0." + n || std::string(info.name) != "Room " + n)
+                        ++torn;
+                }
+            }
+        });
+    writer.join();
+    for (auto &reader : readers)
+        reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(settings.GetFindTv().size(), 4u); // the odd ones of the last round
 }
 
 TEST(FoundDeviceStore, KeySlotRefusesLongKeysAndReportsNone)

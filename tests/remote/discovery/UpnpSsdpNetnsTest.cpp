@@ -108,6 +108,16 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_seen.clear();
     }
+    // Waits at least `least`, and beyond it until each end of the pair sent `count` searches (a
+    // loaded machine or a sanitizer build sends late); surplus sends within `least` still show.
+    void waitForEach(size_t count, std::chrono::milliseconds least)
+    {
+        const auto start = Clock::now();
+        const auto deadline = start + std::chrono::seconds(10);
+        while (Clock::now() < deadline &&
+               (Clock::now() < start + least || from(kQm0).size() < count || from(kQm1).size() < count))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 
 private:
     void run()
@@ -209,7 +219,7 @@ TEST_F(SsdpNetnsVeth, AContinuingSearchAndItsPlainRepeatOnEachInterface)
     startLoop();
     const std::string st = "urn:test-org:device:Speaker:1";
     ASSERT_EQ(cpSendMSearch(cp, nullptr, 4, st.c_str(), 1), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    wire.waitForEach(3, std::chrono::milliseconds(1200));
     for (const char *iface : {kQm0, kQm1}) {
         const auto sent = wire.from(iface);
         EXPECT_EQ(pattern(sent, searchText(4, st)), "MMB") << iface << ": twice to the group, once broadcast";
@@ -228,7 +238,7 @@ TEST_F(SsdpNetnsVeth, AContinuingSearchAndItsPlainRepeatOnEachInterface)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(wire.from(kQm0).empty()) << "not within six ticks";
     check_timers_at_tick_time();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1400));
+    wire.waitForEach(4, std::chrono::milliseconds(1400));
     for (const char *iface : {kQm0, kQm1})
         EXPECT_EQ(pattern(wire.from(iface), searchText(4, st)), "MMBB") << iface << ": the repeat is plain";
 
@@ -237,7 +247,7 @@ TEST_F(SsdpNetnsVeth, AContinuingSearchAndItsPlainRepeatOnEachInterface)
     ASSERT_EQ(cpSendMSearch(cp, nullptr, 7, st.c_str(), 0), 1);
     upnp_ip_addrs_t none{};
     EXPECT_EQ(cpSendMSearch(cp, &none, 4, "urn:test-org:device:Other:1", 1), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1400));
+    wire.waitForEach(4, std::chrono::milliseconds(1400));
     for (const char *iface : {kQm0, kQm1})
         EXPECT_EQ(pattern(wire.from(iface), searchText(7, st)), "MMBB") << iface;
     EXPECT_EQ(upnp_timer_count, 0) << "no repeat for nothing";
@@ -253,7 +263,7 @@ TEST_F(SsdpNetnsVeth, ASearchShorterThanItsSendsStillSendsThemAll)
     upnp_durations.collectSecondUsec = 1000;
     upnp_durations.waitSliceUsec = 1000;
     ASSERT_EQ(cpSendMSearch(cp, nullptr, 1, "ssdp:all", 0), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    wire.waitForEach(3, std::chrono::milliseconds(1200));
     for (const char *iface : {kQm0, kQm1})
         EXPECT_EQ(pattern(wire.from(iface), searchText(1, "ssdp:all")), "MMB") << iface;
     EXPECT_EQ(ts_cp_task_join(cp, CP_TASK_MSEARCH_CONTINUE, 1000000), 1);
