@@ -98,7 +98,7 @@ void ZQMyMacSongsItemViewController::addToQueue()
     const ZQMusicItemList list = menuItemsWithSelectedRow();
     const auto speaker = selectedSpeaker();
     if (const QString why = ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(speaker); !why.isEmpty()) {
-        toastOver(view(), why);
+        myMacSongsToastOver(view(), why);
         return;
     }
     if (!speaker->queuelist())

@@ -314,8 +314,10 @@ int runApplication(QApplication &app, const StartOptions &options)
                     delegate.terminateNow();
             });
         });
-        QTimer::singleShot(options.smokeTestLimit, &delegate, [limit = options.smokeTestLimit] {
-            log(QStringLiteral("Smoke test: the main window was not shown within %1 s")
+        QTimer::singleShot(options.smokeTestLimit, &delegate, [limit = options.smokeTestLimit, live = options.smokeTestLive] {
+            log((live ? QStringLiteral("Smoke test: the main window, a found speaker and the media server's description "
+                                       "were not all there within %1 s")
+                      : QStringLiteral("Smoke test: the main window was not shown within %1 s"))
                     .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
             QCoreApplication::exit(kSmokeTestFailedStatus);
         });

@@ -463,7 +463,7 @@ void ZQGlobalSearchController::fillHeaderCell(ZQUniversalSearchCellView *cell, c
             break;
         }
     }
-    if (!found && text != localHeader()) {
+    if (!found && text != globalSearchLocalHeader()) {
         // A service or server the scope list does not hold (yet): its own name, and its icon
         // where it is a service; not this computer's label over another source's results.
         const QString name = iconNameFromCP(text);

@@ -7,7 +7,7 @@
 
 #include "ui/player/PlayerFixtures.h"
 
-#include "fakes/FakeLocalLibrary.h"
+#include "support/model/FakeLocalLibrary.h"
 #include "model/ZQRequestConstants.h"
 #include "model/sources/ZQLocalSource.h"
 #include "support/FakeClock.h"
