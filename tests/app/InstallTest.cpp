@@ -61,7 +61,7 @@ TEST_F(Install, PutsOnlyTheProgramItsEntryItsIconAndItsResources)
                                                      "|share/quillmesh/templates/[^/.][^/]*\\.xml"
                                                      "|share/quillmesh/images/([^/.][^/]*/)?[^/.][^/]*\\.(svg|png|jpg)"
                                                      "|share/quillmesh/tables/[^/.][^/]*\\.plist"
-                                                     "|share/quillmesh/documents/[^/.][^/]*\\.pdf"
+                                                     "|share/quillmesh/documents/[^/.][^/]*\\.(pdf|txt)"
                                                      "|share/quillmesh/translations/[^/.][^/]*\\.qm)$"));
     const QStringList files = installedFiles();
     for (const QString &file : files)

@@ -63,6 +63,8 @@ ZQThisMacQueueListViewController::ZQThisMacQueueListViewController()
     m_addToPlayListButton = makeStripButton(QStringLiteral("addToPlayListButton"), QStringLiteral("COM_HTS_SAVE_AS_PLAYLIST"));
     buildPanel(QStringLiteral("ZQThisMacQueueListViewController"), {m_removeAllButton, m_addToPlayListButton});
     setTailTruncatedTitle(m_addToPlayListButton, QStringLiteral("COM_HTS_SAVE_AS_PLAYLIST"));
+    // "Remove all" keeps its whole title; the other button gives up room and truncates its own.
+    m_removeAllButton->setMinimumWidth(m_removeAllButton->fontMetrics().horizontalAdvance(m_removeAllButton->text()) + 16);
     connect(m_removeAllButton, &QPushButton::clicked, this, [this] { removeAllAction(); });
     connect(m_addToPlayListButton, &QPushButton::clicked, this, [this] { saveAsPlayListAction(); });
 

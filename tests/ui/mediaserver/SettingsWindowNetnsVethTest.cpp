@@ -235,6 +235,8 @@ TEST_F(SettingsWindowNetnsVeth, WithoutADefaultRouteTheServerWaitsAndStartsWhenO
     env.sleepInhibitor = std::make_shared<FakeInhibitor>();
     env.arpTablePath = scratch.path() + QStringLiteral("/arp");
     env.globalCacheDirectory = scratch.path() + QStringLiteral("/cache");
+    // A computer with an iTunes library, as in the fixture: the server has something to share.
+    env.iTunesLibraryExists = [] { return true; };
     manager = QJDMSManager::create(env);
     // The application's notifier, looking often so the test need not wait long.
     qm::ReachabilityNotifier notifier(std::chrono::milliseconds(100));
