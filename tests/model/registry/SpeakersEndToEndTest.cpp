@@ -534,7 +534,11 @@ TEST_F(SpeakersEndToEnd, AConnectionTheSpeakerEndsIsLoggedOnceAndRefusesCommands
         ASSERT_TRUE(closed) << log.toStdString();
         EXPECT_EQ(log.count(QStringLiteral("Connection to speaker ")), 1) << log.toStdString();
         EXPECT_EQ(log.count(QString::fromLatin1(row.logged)), 1) << log.toStdString();
-        EXPECT_EQ(log.count(QStringLiteral("Speaker channel %1: command GetVolume refused").arg(p.address())), 1)
+        // Refused by the ended channel, or, when the send wins the race with the end's report,
+        // failed on the closed socket: either way once, and never sent.
+        EXPECT_EQ(log.count(QStringLiteral("Speaker channel %1: command GetVolume refused").arg(p.address()))
+                      + log.count(QStringLiteral("Speaker channel %1: command GetVolume could not be sent").arg(p.address())),
+                  1)
             << log.toStdString();
     }
 }
