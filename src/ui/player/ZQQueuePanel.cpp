@@ -437,3 +437,20 @@ std::shared_ptr<ZQMusicItem> ZQQueuePanel::nowPlayingItem() const
     const auto mixed = speaker ? speaker->mixedMusicItem() : nullptr;
     return mixed ? mixed->musicItem() : nullptr;
 }
+
+void ZQQueuePanel::paintRow(ZQQueueCellView &view, const ZQMusicItem &item, bool selected) const
+{
+    view.setSelected(selected);
+    view.setNormal();
+    view.setSelectedMark(selected);
+    if (view.selectedMark())
+        view.setSelected();
+    view.setSong(item.title(), item.artist());
+    const auto playing = nowPlayingItem();
+    const bool isPlaying = playing && !playing->mediaId().isEmpty() && item.mediaId() == playing->mediaId();
+    view.setPlaying(isPlaying);
+    if (isPlaying) {
+        view.setSelectedMark(true);
+        view.setSelected();
+    }
+}

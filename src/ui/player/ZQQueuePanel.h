@@ -189,6 +189,8 @@ protected:
     std::shared_ptr<ZQSpeaker> selectedSpeaker() const;
     // The now-playing item of the selected speaker (through its mixed item), or null.
     std::shared_ptr<ZQMusicItem> nowPlayingItem() const;
+    // A row's colours, song and playing mark, shown before the host places the row.
+    void paintRow(ZQQueueCellView &view, const ZQMusicItem &item, bool selected) const;
     // The panel was shown (the view became visible).
     virtual void viewDidAppear() {}
 

@@ -207,21 +207,7 @@ std::shared_ptr<qm::ui::TableRowView> ZQThisMacQueueListViewController::tableVie
         table->makeRowViewWithIdentifier(QString::fromLatin1(kCellIdentifier)));
     if (!view)
         return nullptr;
-    const auto &item = m_musicItems.at(row);
-    // The host places it after this; its colours are decided before.
-    view->setSelected(table->isRowSelected(row));
-    view->setNormal();
-    view->setSelectedMark(table->isRowSelected(row));
-    if (view->selectedMark())
-        view->setSelected();
-    view->setSong(item->title(), item->artist());
-    const auto playing = nowPlayingItem();
-    const bool isPlaying = playing && !playing->mediaId().isEmpty() && item->mediaId() == playing->mediaId();
-    view->setPlaying(isPlaying);
-    if (isPlaying) {
-        view->setSelectedMark(true);
-        view->setSelected();
-    }
+    paintRow(*view, *m_musicItems.at(row), table->isRowSelected(row));
     return view;
 }
 
