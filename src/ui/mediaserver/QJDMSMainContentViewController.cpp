@@ -5,6 +5,7 @@
 #include "platform/Resources.h"
 #include "ui/mediaserver/QJCustomProgressIndicator.h"
 #include "ui/mediaserver/QJDMSModuleViews.h"
+#include "ui/widgets/MiniPopup.h"
 #include "ui/mediaserver/QJDMSSettingsHooks.h"
 #include "ui/platform/WindowNotifications.h"
 #include "ui/platform/Fonts.h"

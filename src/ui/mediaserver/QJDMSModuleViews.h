@@ -124,31 +124,6 @@ private:
 
 // Geometry, colour and enabling helpers on any view.
 namespace JQCommon {
-// The two views a page shows inside its pop-up: a centred, wrapping text above, the buttons
-// centred side by side below, in the order named. None has a parent; the page keeps them.
-struct MiniPopupViews
-{
-    QWidget *upper = nullptr;
-    QWidget *lower = nullptr;
-    QLabel *text = nullptr;
-    QList<QPushButton *> buttons;
-};
-MiniPopupViews makeMiniPopupViews(const QString &textName, std::initializer_list<QString> buttonNames);
-
-// Makes the pop-up around the page's own views, under `title`; false when one is up already.
-bool openMiniPopup(std::unique_ptr<ZQMiniPopupController> &popup, QWidget *upper, QWidget *lower,
-                   const QString &title);
-
-// On the next turn the pop-up becomes the application's modal window, unless it (or `owner`,
-// which holds `popup` and `session`) is gone by then.
-void runMiniPopupLater(QObject *owner, std::unique_ptr<ZQMiniPopupController> &popup,
-                       qm::ui::ModalRunner::Session &session);
-
-// Ends a page's pop-up: its modal session, then the pop-up, whose own views (`views`) leave it
-// first so they outlive it.
-void dropMiniPopup(std::unique_ptr<ZQMiniPopupController> &popup, qm::ui::ModalRunner::Session &session,
-                   std::initializer_list<QWidget *> views);
-
 // The view's child named "colorLayer"; when there is none a new one without a parent (the caller
 // attaches it with setBackgroundColorWith or deletes it).
 QWidget *colorLayer(QWidget *view);

@@ -10,6 +10,7 @@
 #include "ui/mediaserver/QJCustomProgressIndicator.h"
 #include "ui/mediaserver/QJDMSMainContentViewController.h"
 #include "ui/mediaserver/QJDMSModuleViews.h"
+#include "ui/widgets/MiniPopup.h"
 #include "ui/mediaserver/QJDMSSettingsHooks.h"
 #include "ui/mediaserver/QJDMSSharedFolderContentViewController.h"
 #include "ui/platform/Fonts.h"

@@ -4,6 +4,7 @@
 #include "platform/Resources.h"
 #include "ui/mediaserver/QJCustomProgressIndicator.h"
 #include "ui/mediaserver/QJDMSModuleViews.h"
+#include "ui/widgets/MiniPopup.h"
 #include "ui/mediaserver/QJDMSSelectFolderWindowController.h"
 #include "ui/mediaserver/QJDMSSettingsHooks.h"
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
