@@ -3,6 +3,7 @@
 // the right, without precedence). The live Search answers from the media database and runs the
 // parser to refuse what it cannot read.
 
+#include "dms/memdb/DLNA_DataBase.h"
 #include "dms/server/ServerNaming.h"
 
 #include <cstdint>
@@ -70,3 +71,20 @@ void Search_FreeTree(SearchNode *root);
 TokenList *Search_Tokenize(const char *text);
 void Token_FreeList(TokenList *list);
 int Search_CheckLogOp(const Token *token);
+
+// The index of the ")" that closes the group opened at index open, -1 when there is none.
+int32_t Search_GetEndIndexOfGroup(const TokenList *tokens, int32_t open);
+// The property code (1..77) a word token names, else 0.
+int32_t Search_CheckProperty(const Token *token);
+
+// ---- evaluation over the in-memory keyed database ----
+// Container ids are decimal object numbers. A relation gives the records of its property that
+// match, below the container's children and, recursively, its sub-containers; a logical node
+// gives top-level object records. exists true keeps the objects that carry the property, false
+// those that do not. Null when nothing can be evaluated (no such container, an unsearchable
+// property, a value of another type than the stored one). caps null: every property searchable.
+DBDicIter *Search_SearchProcess(const char *containerId, const SearchNode *node, DataBase *database,
+                                const SearchCaps *caps);
+// The relation evaluated in every direct sub-container of the container (each recursively), united.
+DBDicIter *Search_GetSearchIter(const char *containerId, const SearchNode *relation, DataBase *database,
+                                const SearchCaps *caps);

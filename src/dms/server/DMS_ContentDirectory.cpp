@@ -221,8 +221,9 @@ uint32_t itemsOf(uint64_t packed)
 }
 
 // Writes containers then items; the number written goes to *written.
+// itemsOwnParent: each item's parentID is its own row's, not the listed container's.
 void writePage(std::vector<ZLT_ContainerInfo *> &containers, std::vector<ZLT_ItemInfo *> &items, bool extend,
-               const char *parentOverride, DidlDocument *doc, uint32_t *written)
+               const char *parentOverride, DidlDocument *doc, uint32_t *written, bool itemsOwnParent = false)
 {
     *written = 0;
     for (ZLT_ContainerInfo *c : containers) {
@@ -252,7 +253,9 @@ void writePage(std::vector<ZLT_ContainerInfo *> &containers, std::vector<ZLT_Ite
         const ZLT_ItemInfo *i = items[n];
         const ItemResources own = {resources ? resources + first : nullptr, counts[n]};
         first += counts[n];
-        const char *parent = extend || parentOverride ? (parentOverride ? parentOverride : i->parentID) : nullptr;
+        const char *parent = itemsOwnParent               ? nullptr
+                             : extend || parentOverride ? (parentOverride ? parentOverride : i->parentID)
+                                                        : nullptr;
         int rc;
         if (rowsRead) {
             const uint32_t before = doc->length;
@@ -482,10 +485,12 @@ DidlDocument *ContentDirectory_BrowseMetadata(BrowseRequest *request)
         [&](DidlDocument *doc) { return ContentDirectory_MakeMetadataDidlFromFileDB(request, doc); });
 }
 
-int ContentDirectory_MakeChildDidlFromFileDB(BrowseRequest *request, DidlDocument *doc, Server *server)
+namespace {
+
+int writeDirectChildren(BrowseRequest *request, DidlDocument *doc, Server *server, bool itemsOwnParent)
 {
-    const char *id = request->objectId;
-    if (!hasText(id))
+    const char *id = request ? request->objectId : nullptr;
+    if (!hasText(id) || !doc)
         return CDS_ERR_WRITE;
     const int offset = request->startingIndex < 0 ? 0 : request->startingIndex;
     const int count = ContentDirectory_PageCount(request->requestedCount);
@@ -513,7 +518,7 @@ int ContentDirectory_MakeChildDidlFromFileDB(BrowseRequest *request, DidlDocumen
         ZLT_getChildFileList(id, request->sortCriteria, itemOffset, static_cast<int>(items.size()), "", caps,
                              items.data());
     uint32_t written = 0;
-    writePage(containers, items, true, nullptr, doc, &written);
+    writePage(containers, items, true, nullptr, doc, &written, itemsOwnParent);
     freeRecords(containers);
     freeRecords(items);
     request->numberReturned = written;
@@ -521,6 +526,18 @@ int ContentDirectory_MakeChildDidlFromFileDB(BrowseRequest *request, DidlDocumen
     Debug_PrintTraceMid(ZLT_MODULE_DMS, "[CDS] MakeChildDidlFromFileDB : NumberReturned:%d, TotalMatches:%d\n",
                         static_cast<int>(written), static_cast<int>(total));
     return 0;
+}
+
+} // namespace
+
+int ContentDirectory_MakeChildDidlFromFileDB(BrowseRequest *request, DidlDocument *doc, Server *server)
+{
+    return writeDirectChildren(request, doc, server, false);
+}
+
+int ContentDirectory_MakeAudioCategoryDataFromFileDB(BrowseRequest *request, DidlDocument *doc, Server *server)
+{
+    return writeDirectChildren(request, doc, server, true);
 }
 
 DidlDocument *ContentDirectory_DirectChildren(BrowseRequest *request, void *, Server *server)
@@ -753,7 +770,7 @@ char *ContentDirectory_CategoryData(void)
             if (allAllocated(records)) {
                 ZLT_getChildContainerList(ZLT_getKXDependContainerName(type), "", 0, n, "", nullptr, records.data());
                 for (ZLT_ContainerInfo *r : records)
-                    if (!Util_StringData_InsertItem(data, "CategoryData", r->title, r->browseID))
+                    if (ContentDirectory_MakeStringDataFromFileDB(data, r) != 0)
                         Debug_PrintTraceMid(ZLT_MODULE_DMS, "category %s left out", r->browseID);
             }
             freeRecords(records);
@@ -804,4 +821,99 @@ int ContentDirectory_SetActionResponse(int32_t index, const char *value, ActionR
     }
     action->ActionResult = response;
     return 0;
+}
+
+// ---- remainders with no caller in this system ----
+
+const char *const CDS_EMPTY_BROWSE_RESULT = "<DIDL-Lite xmlns=\"urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/\""
+                                            " xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
+                                            " xmlns:upnp=\"urn:schemas-upnp-org:metadata-1-0/upnp/\"></DIDL-Lite>";
+
+int32_t *ContentDirectory_NewFilterList(const char *filter, int kind, int *count)
+{
+    // the defaults and at most one entry per comma-separated name
+    const int max = 8 + ContentDirectory_GetNumInputFilter(filter);
+    auto *list = static_cast<int32_t *>(calloc(static_cast<size_t>(max), sizeof(int32_t)));
+    const int n = list ? ContentDirectory_MakeFilterList(filter, kind, list, max) : 0;
+    if (count)
+        *count = n;
+    return list;
+}
+
+void ContentDirectory_DestroyFilterList(int32_t *list)
+{
+    free(list);
+}
+
+int ContentDirectory_MakeStringDataFromFileDB(Util_StringData *data, const ZLT_ContainerInfo *container)
+{
+    if (!data || !container)
+        return 1;
+    return Util_StringData_InsertItem(data, "CategoryData", container->title, container->browseID) ? 0 : 1;
+}
+
+int ContentDirectory_BrowseNoItemResponse(ActionRequestRecord *action, Server *server)
+{
+    if (!action || !server)
+        return ZLT_ERR_NULL_PARAM;
+    const char *name = GLOBAL_CDS_ACTION_NAME[4];
+    const char *type = cdsServiceType(server);
+    IXML_Document *response = nullptr;
+    int rc = UpnpAddToActionResponse(&response, name, type, "Result", CDS_EMPTY_BROWSE_RESULT);
+    if (rc == 0)
+        rc = UpnpAddToActionResponse(&response, name, type, "NumberReturned", "");
+    if (rc == 0)
+        rc = UpnpAddToActionResponse(&response, name, type, "TotalMatches", "");
+    if (rc == 0)
+        rc = UpnpAddToActionResponse(&response, name, type, "UpdateID", "0");
+    if (rc != 0) {
+        if (response)
+            ixmlDocument_free(response);
+        return rc;
+    }
+    action->ActionResult = response;
+    return 0;
+}
+
+int ContentDirectory_AddClassItem(int32_t classType)
+{
+    // the closing entries of the class table describe no class of their own
+    static const bool kListed[32] = {false, false, false, true,  true, true, true, false, true, true, true,
+                                     true,  false, true,  true,  false, true, true, false, true, true, true,
+                                     true,  true,  true,  true,  true,  true, true, true,  true, true};
+    return classType >= 3 && classType <= 31 && kListed[classType] ? 0 : 74;
+}
+
+int ContentDirectory_CreateObjectResponse(void *, ActionRequestRecord *, Server *)
+{
+    return 3;
+}
+
+int ContentDirectory_MakeCategoryFromFileDB_Extend(const ZLT_ContainerInfo *container, void *, DidlDocument *doc)
+{
+    if (!container || !doc)
+        return CDS_ERR_WRITE;
+    if (strncmp(container->browseID, "file://", 7) == 0)
+        Debug_PrintTraceLow(ZLT_MODULE_DMS, "file browse : %s\n", container->browseID);
+    const uint32_t before = doc->length;
+    return finishObject(doc, before,
+                        writeContainer(doc, *container, ZLT_getContainerChildCount(container->browseID), false));
+}
+
+int ContentDirectory_MakeItemFromFileDBMixedCategory(const char *objectId, int32_t classType, void *filter,
+                                                     DidlDocument *doc)
+{
+    return ContentDirectory_MakeItemFromFileDB(objectId, classType, filter, doc);
+}
+
+int CDS_DidlAddClassContainerFromFileDB(int32_t classType, DidlDocument *)
+{
+    const bool closing = classType == 7 || classType == 12 || classType == 15 || classType == 18;
+    return classType >= 3 && classType <= 34 && !closing ? 0 : 74;
+}
+
+int CDS_DidlAddClassItemFromFileDB(int32_t classType, DidlDocument *)
+{
+    const bool excluded = classType == 7 || classType == 12 || classType == 15 || classType == 18 || classType == 19;
+    return classType >= 3 && classType <= 31 && !excluded ? 0 : 74;
 }
