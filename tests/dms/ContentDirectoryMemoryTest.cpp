@@ -553,6 +553,8 @@ TEST_F(ContentDirectoryMemory, EvaluatorReadsStoredTypesAndSurvivesLoops)
     EXPECT_EQ(titlesOf("0", "dc:title doesNotContain \"o\""), (Titles{"Zebra", "Clip"}));
     EXPECT_EQ(titlesOf("0", "res@size exists true"), (Titles{"Love Song", "Love Me", "Clip"}));
     EXPECT_EQ(titlesOf("0", "res@size exists false"), (Titles{"Folder A", "Folder B", "song & dance", "Zebra"}));
+    EXPECT_EQ(titlesOf("0", "dc:title = true"), Titles{});
+    EXPECT_EQ(titlesOf("0", "dc:title exists \"x\""), Titles{});
     EXPECT_EQ(titlesOf("zero", "dc:title contains \"o\""), Titles{});
 
     // a folder that is its own grandparent is searched once

@@ -318,12 +318,12 @@ DBDicIter *searchEvalRelationIn(int32_t container, const SearchNode *relation, S
         return nullptr; // a container met twice (a loop of parent numbers) adds nothing
     DBDicIter *own = nullptr;
     if (DBDicIter *children = searchEvalChildren(container, ctx.db)) {
-        const bool exists = relation->opcode == SEARCH_OP_EXISTS || (relation->second &&
-                                                                     relation->second->kind == SEARCH_NODE_BOOLEAN);
-        if (exists) {
-            own = relation->second && relation->second->kind == SEARCH_NODE_BOOLEAN
-                      ? searchEvalExists(children, relation, ctx.db)
-                      : nullptr;
+        const bool boolean = relation->second->kind == SEARCH_NODE_BOOLEAN;
+        if (boolean || relation->opcode == SEARCH_OP_EXISTS) {
+            // exists takes true or false; any other operator with them, or exists with a text,
+            // selects nothing
+            own = boolean && relation->opcode == SEARCH_OP_EXISTS ? searchEvalExists(children, relation, ctx.db)
+                                                                  : nullptr;
         } else if (DBDicIter *candidates = searchEvalPropertyRecords(
                        static_cast<uint32_t>(relation->first->number), children, ctx.db)) {
             own = searchEvalFilter(candidates, relation, ctx.db);

@@ -24,12 +24,13 @@ const int32_t kCdsDbContainerType = 1;
 bool cdsDbObjectNumber(const char *objectId, int32_t *out)
 {
     const char *hash = objectId ? strrchr(objectId, '#') : nullptr;
-    if (!hash || !hash[1])
+    // digits only, with an optional minus: no blanks or plus sign that strtol would pass over
+    if (!hash || !(hash[1] == '-' || (hash[1] >= '0' && hash[1] <= '9')))
         return false;
     errno = 0;
     char *end = nullptr;
     const long n = strtol(hash + 1, &end, 10);
-    if (errno != 0 || *end != '\0' || n < INT32_MIN || n > INT32_MAX || !(hash[1] == '-' || (hash[1] >= '0' && hash[1] <= '9')))
+    if (errno != 0 || end == hash + 1 || *end != '\0' || n < INT32_MIN || n > INT32_MAX)
         return false;
     *out = static_cast<int32_t>(n);
     return true;
