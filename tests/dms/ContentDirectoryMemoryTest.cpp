@@ -16,6 +16,7 @@
 #include <ixml.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
