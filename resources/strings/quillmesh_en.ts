@@ -276,6 +276,10 @@
         <translation>Office</translation>
     </message>
     <message id="COM_SID_EQUALIZER">
+        <source>Equalizer</source>
+        <translation>Equalizer</translation>
+    </message>
+    <message id="COM_SID_SPEAKER">
         <source>Speaker</source>
         <translation>Speaker</translation>
     </message>
@@ -918,6 +922,50 @@ again.</translation>
     <message id="COM_SID_CHANGE">
         <source>Change</source>
         <translation>Change</translation>
+    </message>
+    <message id="COM_SID_BASS">
+        <source>Bass</source>
+        <translation>Bass</translation>
+    </message>
+    <message id="COM_SID_TREBLE">
+        <source>Treble</source>
+        <translation>Treble</translation>
+    </message>
+    <message id="COM_SID_BALANCE">
+        <source>Balance</source>
+        <translation>Balance</translation>
+    </message>
+    <message id="COM_SID_RESET">
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message id="COM_SID_SAVE">
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message id="COM_SID_WIRED">
+        <source>Wired</source>
+        <translation>Wired</translation>
+    </message>
+    <message id="HTS_SID_CURRENT_NETWORK_SIGNAL_WEEK">
+        <source>The current network signal is weak. Move the speaker closer to the access point.</source>
+        <translation>The current network signal is weak. Move the speaker closer to the access point.</translation>
+    </message>
+    <message id="COM_SID_CURRENT_LASTEST_VERSION">
+        <source>The current version is the latest version.</source>
+        <translation>The current version is the latest version.</translation>
+    </message>
+    <message id="HTS_SID_INITIALIZING_DOT">
+        <source>Initializing...</source>
+        <translation>Initializing...</translation>
+    </message>
+    <message id="COM_SID_UPDATE_COMPLETE">
+        <source>Update complete.</source>
+        <translation>Update complete.</translation>
+    </message>
+    <message id="COM_UPDATE_FAILED">
+        <source>Update failed.</source>
+        <translation>Update failed.</translation>
     </message>
 </context>
 </TS>

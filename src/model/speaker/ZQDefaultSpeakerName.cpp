@@ -24,7 +24,7 @@ QList<std::shared_ptr<ZQDefaultSpeakerName>> ZQDefaultSpeakerName::defaultNames(
         {QT_TRID_NOOP("HTS_LIBRARY"), "speakers_icon_library_02_"},
         {QT_TRID_NOOP("HTS_SID_HOME"), "speakers_icon_home_02_"},
         {QT_TRID_NOOP("HTS_SID_OFFICE"), "speakers_icon_office_02_"},
-        {QT_TRID_NOOP("COM_SID_EQUALIZER"), "speakers_icon_seaker_02_"},
+        {QT_TRID_NOOP("COM_SID_SPEAKER"), "speakers_icon_seaker_02_"},
     };
     QList<std::shared_ptr<ZQDefaultSpeakerName>> names;
     for (const auto &preset : kPresets)

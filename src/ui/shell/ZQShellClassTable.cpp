@@ -9,6 +9,7 @@
 #include "ui/shell/ZQSpeakerBarController.h"
 #include "ui/shell/ZQTermAndConditionsForOneSpeaker.h"
 #include "ui/speakers/ZQCreateGroupController.h"
+#include "ui/speakers/ZQEqualizerController.h"
 #include "ui/speakers/ZQGroupVolumeViewController.h"
 #include "ui/speakers/ZQSpeakerSourceController.h"
 #include "ui/speakers/ZQSpeakerTabPanel.h"
@@ -49,6 +50,7 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     // The speaker dialogs the speaker list and the player open by name.
     registry.add<ZQCreateGroupController>(QString::fromLatin1(ZQShellClassNames::kCreateGroupController));
     registry.add<ZQSpeakerSourceController>(QStringLiteral("ZQSpeakerSourceController"));
+    registry.add<ZQEqualizerController>(QStringLiteral("ZQEqualizerController"));
     // The group volume pane of the main window: the speaker list's panel subclass.
     registry.add<ZQGroupVolumeViewController>(QString::fromLatin1(ZQShellClassNames::kGroupVolume));
     // The source list and the browser area.

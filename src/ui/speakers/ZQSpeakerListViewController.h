@@ -174,6 +174,7 @@ public:
     // The dialogs as last made; null before their first opening.
     ZQShellComponent *createGroupController() const { return m_createGroupController.get(); }
     ZQShellComponent *speakerSourcesController() const { return m_speakerSourcesController.get(); }
+    ZQShellComponent *equalizerController() const { return m_equalizerController.get(); }
 
 protected:
     // A panel over the speakers' rows (the group volume list): it follows every listed speaker's

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 // ---- geometry
 
@@ -98,9 +99,74 @@ void ZQCustomSlider::setRange(double minimum, double maximum)
     update();
 }
 
+float ZQCustomSlider::restricted(double value) const
+{
+    const double clamped = std::clamp(value, m_minimum, m_maximum);
+    return float(restrictsToTickMarks() ? closestTickMarkValueToValue(clamped) : clamped);
+}
+
+void ZQCustomSlider::setNumberOfTickMarks(int count)
+{
+    m_tickMarks = std::max(count, 0);
+    m_value = restricted(m_value);
+    update();
+}
+
+void ZQCustomSlider::setAllowsTickMarkValuesOnly(bool only)
+{
+    m_tickValuesOnly = only;
+    // A toggle takes the keyboard focus on a click or Tab, for its arrow keys.
+    setFocusPolicy(only ? Qt::StrongFocus : Qt::NoFocus);
+    m_value = restricted(m_value);
+    update();
+}
+
+void ZQCustomSlider::setTwoPositionMode()
+{
+    setNumberOfTickMarks(2);
+    setAllowsTickMarkValuesOnly(true);
+}
+
+double ZQCustomSlider::tickMarkValueAtIndex(int index) const
+{
+    if (m_tickMarks < 2)
+        return m_minimum;
+    index = std::clamp(index, 0, m_tickMarks - 1);
+    return m_minimum + (m_maximum - m_minimum) * index / (m_tickMarks - 1);
+}
+
+double ZQCustomSlider::closestTickMarkValueToValue(double value) const
+{
+    if (m_tickMarks < 2)
+        return value;
+    double best = tickMarkValueAtIndex(0);
+    for (int i = 1; i < m_tickMarks; ++i) {
+        const double mark = tickMarkValueAtIndex(i);
+        if (std::abs(mark - value) < std::abs(best - value))
+            best = mark;
+    }
+    return best;
+}
+
+bool ZQCustomSlider::stepTickMark(int direction)
+{
+    const double current = closestTickMarkValueToValue(m_value);
+    int index = 0;
+    for (int i = 0; i < m_tickMarks; ++i)
+        if (tickMarkValueAtIndex(i) == current)
+            index = i;
+    const int next = std::clamp(index + direction, 0, m_tickMarks - 1);
+    const float value = float(tickMarkValueAtIndex(next));
+    if (value == m_value)
+        return false;
+    m_value = value;
+    update();
+    return true;
+}
+
 void ZQCustomSlider::setFloatValue(float value)
 {
-    m_value = std::clamp<float>(value, m_minimum, m_maximum);
+    m_value = restricted(value);
     update();
     if (!m_isInDrag && m_delegate)
         m_delegate->moveSliderPopUp();
@@ -184,7 +250,8 @@ void ZQCustomSlider::drawBarInside(QPainter &painter, const QRectF &, bool flipp
 void ZQCustomSlider::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    drawBarInside(painter, rect(), true); // Qt's views are flipped
+    if (!m_trackHidden)
+        drawBarInside(painter, rect(), true); // Qt's views are flipped
     drawKnob(painter, knobRectFlipped());
     m_isInDrag = false;
 }
@@ -229,7 +296,7 @@ void ZQCustomSlider::trackTo(const QPointF &position)
         fraction = (position.x() - knob.width() / 2) / travel;
     }
     fraction = std::clamp(fraction, 0.0, 1.0);
-    m_value = float(m_minimum + fraction * (m_maximum - m_minimum));
+    m_value = restricted(m_minimum + fraction * (m_maximum - m_minimum));
     update();
 }
 
@@ -273,6 +340,13 @@ void ZQCustomSlider::mouseReleaseEvent(QMouseEvent *event)
 
 void ZQCustomSlider::wheelEvent(QWheelEvent *event)
 {
+    if (restrictsToTickMarks() && !m_volume) {
+        const int notch = event->angleDelta().y() + event->angleDelta().x();
+        if (notch != 0 && isEnabled() && stepTickMark(notch > 0 ? 1 : -1))
+            sendAction(ActionEvent::Other);
+        event->accept();
+        return;
+    }
     if (!m_volume) {
         event->ignore();
         return;
@@ -282,6 +356,26 @@ void ZQCustomSlider::wheelEvent(QWheelEvent *event)
     stepValue(delta);
     update();
     sendAction(ActionEvent::Other);
+}
+
+void ZQCustomSlider::keyPressEvent(QKeyEvent *event)
+{
+    if (!restrictsToTickMarks() || m_volume) {
+        QAbstractSlider::keyPressEvent(event);
+        return;
+    }
+    int direction = 0;
+    if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Up)
+        direction = 1;
+    else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Down)
+        direction = -1;
+    if (direction == 0) {
+        QAbstractSlider::keyPressEvent(event);
+        return;
+    }
+    if (isEnabled() && stepTickMark(direction))
+        sendAction(ActionEvent::Other);
+    event->accept();
 }
 
 void ZQCustomSlider::enterEvent(QEnterEvent *)

@@ -1,7 +1,12 @@
 #pragma once
-// The one slider of the application (time bar, volume, equaliser bands): a track and a knob drawn
-// from the owner's images in plain, volume and equaliser styles, a value tip owned by the
-// delegate, and arrow-key and wheel stepping for volume sliders. Main thread only.
+// The one slider of the application (time bar, volume, equaliser bands, on/off toggles): a track
+// and a knob drawn from the owner's images in plain, volume and equaliser styles, a value tip owned
+// by the delegate, and arrow-key and wheel stepping for volume sliders.
+//
+// Tick marks (never drawn) with values restricted to them make a stepped slider; two of them make
+// a toggle that rests only at its minimum or its maximum: a drag and its release snap to the
+// nearer mark, a value set by code takes the nearest mark, and the wheel and the arrow keys (while
+// the slider has the focus) move one mark, each move sending the action. Main thread only.
 
 #include <QAbstractSlider>
 #include <QImage>
@@ -69,6 +74,18 @@ public:
     bool sendAction();
 
     void sizeToFit(int tickMarks = 0);
+
+    // Marks spread evenly from the minimum (mark 0) to the maximum; 0 or 1 mark restricts nothing.
+    int numberOfTickMarks() const { return m_tickMarks; }
+    void setNumberOfTickMarks(int count);
+    bool allowsTickMarkValuesOnly() const { return m_tickValuesOnly; }
+    void setAllowsTickMarkValuesOnly(bool only);
+    // Two marks, values only at marks: the on/off toggle.
+    void setTwoPositionMode();
+    bool restrictsToTickMarks() const { return m_tickValuesOnly && m_tickMarks >= 2; }
+    double tickMarkValueAtIndex(int index) const;
+    // The value of the mark nearest to `value` (the lower one of two equally near).
+    double closestTickMarkValueToValue(double value) const;
     QRectF knobFrame() const { return m_knobFrame; }
     QRectF knobRect() const;
     QRectF knobRectFlipped() const { return knobRect(); }
@@ -91,6 +108,9 @@ public:
     void setIsvolumeslider(bool volume) { m_volume = volume; }
     bool isEqualizerSlider() const { return m_equalizer; }
     void setIsEqualizerSlider(bool equalizer) { m_equalizer = equalizer; }
+    // Only the knob is drawn (a switch over a picture of its own).
+    bool isTrackHidden() const { return m_trackHidden; }
+    void setTrackHidden(bool hidden) { m_trackHidden = hidden; update(); }
     bool islinked() const { return m_linked; }
     void setIslinked(bool linked) { m_linked = linked; }
     bool hasKeyMonitor() const { return m_keyMonitor; }
@@ -115,6 +135,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -124,6 +145,9 @@ private:
     bool sendAction(ActionEvent event);
     void trackTo(const QPointF &position);
     void stepValue(double delta);
+    // Moves to the next mark up (+1) or down (-1); false when already at the end.
+    bool stepTickMark(int direction);
+    float restricted(double value) const;
     void installKeyMonitor();
     void removeKeyMonitor();
 
@@ -137,6 +161,9 @@ private:
     bool m_equalizer = false;
     bool m_linked = false;
     bool m_keyMonitor = false;
+    bool m_trackHidden = false;
+    int m_tickMarks = 0;
+    bool m_tickValuesOnly = false;
     QRectF m_knobFrame;
     ZQCustomSliderDelegate *m_delegate = nullptr;
     ZQCustomSliderCellDelegate *m_cellDelegate = nullptr;

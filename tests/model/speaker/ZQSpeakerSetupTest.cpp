@@ -82,7 +82,7 @@ TEST(ZQDefaultSpeakerName, PresetsInOrderWithTheirImages)
         {"HTS_SID_BATHROOM", "speakers_icon_bathroom_02_"},       {"HTS_SID_ROMM", "speakers_icon_room_02_"},
         {"HTS_SID_SMAL_ROMM", "speakers_icon_room_02_"},          {"COM_SID_TRANS_KITCHEN", "speakers_icon_kitchen_02_"},
         {"HTS_LIBRARY", "speakers_icon_library_02_"},             {"HTS_SID_HOME", "speakers_icon_home_02_"},
-        {"HTS_SID_OFFICE", "speakers_icon_office_02_"},           {"COM_SID_EQUALIZER", "speakers_icon_seaker_02_"},
+        {"HTS_SID_OFFICE", "speakers_icon_office_02_"},           {"COM_SID_SPEAKER", "speakers_icon_seaker_02_"},
     };
     ASSERT_EQ(names.size(), 10);
     for (int i = 0; i < 10; ++i) {

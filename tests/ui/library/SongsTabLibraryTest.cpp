@@ -24,6 +24,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QUrl>

@@ -169,6 +169,7 @@ TEST_F(PlayerDialogsTest, EqualiserRunsInAModalSessionUntilItsWindowCloses)
     EXPECT_EQ(settings->windowModality(), Qt::ApplicationModal);
     EXPECT_TRUE(settings->isVisible());
     EXPECT_EQ(player->equalizerBtn()->property("titleKey").toString(), QStringLiteral("COM_SID_EQUALIZER"));
+    EXPECT_EQ(player->equalizerBtn()->text(), QStringLiteral("Equalizer"));
 
     // Pressed again while open: the same window, still one session.
     player->Equalizer();

@@ -95,6 +95,7 @@ TEST_F(MainWindowMenusTest, TitlesAndTheItemsOfUnregisteredWindows)
     EXPECT_EQ(item("menuItemTutorial")->text(), qm::localized("COM_TV_SID_TUTORIAL_KR_BLANK"));
     EXPECT_EQ(item("menuItemExitProgram")->text(), qm::localized("HTS_SID_EXIT_PROGRAM"));
     EXPECT_EQ(item("menuItemEqualizer")->text(), qm::localized("COM_SID_EQUALIZER"));
+    EXPECT_EQ(item("menuItemEqualizer")->text(), QStringLiteral("Equalizer"));
     EXPECT_EQ(item("hubWirlessBand")->text(), qm::localized("HTS_SID_HUB_WIRELESS_BAND"));
     // The version once, as the command line gives it, bound to no key.
     const QString version = item("menuItemSoftwareVersion")->text();

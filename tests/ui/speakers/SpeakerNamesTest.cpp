@@ -34,7 +34,7 @@ TEST_F(SpeakerNamesTest, IconNumbersIgnoreCaseAndAnyOtherNameIsNine)
         int number;
     } rows[] = {{"HTS_SID_LIVING_ROOM", 0}, {"HTS_SID_BEDROOM", 1}, {"HTS_SID_BATHROOM", 2}, {"HTS_SID_ROMM", 3},
                 {"HTS_SID_SMAL_ROMM", 4},   {"COM_SID_TRANS_KITCHEN", 5}, {"HTS_LIBRARY", 6}, {"HTS_SID_HOME", 7},
-                {"HTS_SID_OFFICE", 8},      {"COM_SID_EQUALIZER", 9}};
+                {"HTS_SID_OFFICE", 8},      {"COM_SID_SPEAKER", 9}};
     for (const auto &row : rows) {
         EXPECT_EQ(ZQSpeakerNamesController::iconNumberByName(qm::localized(row.key)), row.number) << row.key;
         EXPECT_EQ(ZQSpeakerNamesController::iconNumberByName(qm::localized(row.key).toUpper()), row.number) << row.key;
