@@ -919,5 +919,57 @@ again.</translation>
         <source>Change</source>
         <translation>Change</translation>
     </message>
+    <message id="PC_APP_REMOVE_FAVOURITE">
+        <source>Remove from favourites</source>
+        <translation>Remove from favourites</translation>
+    </message>
+    <message id="Add to My Music">
+        <source>Add to My Music</source>
+        <translation>Add to My Music</translation>
+    </message>
+    <message id="Remove from My Music">
+        <source>Remove from My Music</source>
+        <translation>Remove from My Music</translation>
+    </message>
+    <message id="Added to My Music">
+        <source>Added to My Music</source>
+        <translation>Added to My Music</translation>
+    </message>
+    <message id="Removed from MY Music">
+        <source>Removed from My Music</source>
+        <translation>Removed from My Music</translation>
+    </message>
+    <message id="Add to My Playlists">
+        <source>Add to My Playlists</source>
+        <translation>Add to My Playlists</translation>
+    </message>
+    <message id="Track Radio">
+        <source>Track Radio</source>
+        <translation>Track Radio</translation>
+    </message>
+    <message id="Add track to favourties">
+        <source>Add track to favourites</source>
+        <translation>Add track to favourites</translation>
+    </message>
+    <message id="Remove track from favourites">
+        <source>Remove track from favourites</source>
+        <translation>Remove track from favourites</translation>
+    </message>
+    <message id="Add artist to favourites">
+        <source>Add artist to favourites</source>
+        <translation>Add artist to favourites</translation>
+    </message>
+    <message id="Remove artist from favourites">
+        <source>Remove artist from favourites</source>
+        <translation>Remove artist from favourites</translation>
+    </message>
+    <message id="Add album to favourites">
+        <source>Add album to favourites</source>
+        <translation>Add album to favourites</translation>
+    </message>
+    <message id="Remove album from favourites">
+        <source>Remove album from favourites</source>
+        <translation>Remove album from favourites</translation>
+    </message>
 </context>
 </TS>

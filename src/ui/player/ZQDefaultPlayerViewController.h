@@ -63,9 +63,9 @@ public:
     ~ZQDefaultPlayerViewController() override;
 
     virtual bool isDefaultFamily() const { return true; }
-    // The source the manager shows this player for (held weakly); service players read their own.
+    // The source the manager shows this player for (held weakly); service players answer their own.
     void setCurrentSource(const std::shared_ptr<ZQSource> &source) override { m_currentSource = source; }
-    std::shared_ptr<ZQSource> currentSource() const { return m_currentSource.lock(); }
+    virtual std::shared_ptr<ZQSource> currentSource() const { return m_currentSource.lock(); }
 
     // ---- items and time
     void setCurrentMusicItem(const std::shared_ptr<ZQMusicItem> &item) override;

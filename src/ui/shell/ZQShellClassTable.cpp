@@ -20,6 +20,8 @@
 #include "ui/player/ZQQueueListViewController.h"
 #include "ui/player/ZQThisMacQueueListViewController.h"
 #include "ui/player/ZQUSBPlayerViewController.h"
+#include "ui/player/ZQCatalogPlayers.h"
+#include "ui/player/ZQServiceQueuePlayers.h"
 
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
 #include "ui/services/ZQSiriusXMViewController.h"
@@ -40,6 +42,19 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQDevicePlayerViewController>(QStringLiteral("ZQDevicePlayerViewController"));
     registry.add<ZQUSBPlayerViewController>(QStringLiteral("ZQUSBPlayerViewController"));
     registry.add<ZQMyMacPlayerViewController>(QStringLiteral("ZQMyMacPlayerViewController"));
+    // The players of the services with a queue and of the catalogue services.
+    registry.add<ZQRhapsodyPlayerViewController>(QStringLiteral("ZQRhapsodyPlayerViewController"));
+    registry.add<ZQNapsterPlayerViewController>(QStringLiteral("ZQNapsterPlayerViewController"));
+    registry.add<ZQRdioPlayerViewController>(QStringLiteral("ZQRdioPlayerViewController"));
+    registry.add<ZQBugsMusicPlayerViewController>(QStringLiteral("ZQBugsMusicPlayerViewController"));
+    registry.add<ZQSpotifyPlayerViewController>(QStringLiteral("ZQSpotifyPlayerViewController"));
+    registry.add<ZQMurfiePlayerViewController>(QStringLiteral("ZQMurfiePlayerViewController"));
+    registry.add<ZQ7DigitalPlayerViewController>(QStringLiteral("ZQ7DigitalPlayerViewController"));
+    registry.add<ZQJukePlayerViewController>(QStringLiteral("ZQJukePlayerViewController"));
+    registry.add<ZQQobuzPlayerViewController>(QStringLiteral("ZQQobuzPlayerViewController"));
+    registry.add<ZQTidalPlayerViewController>(QStringLiteral("ZQTidalPlayerViewController"));
+    registry.add<ZQDeezerPlayerViewController>(QStringLiteral("ZQDeezerPlayerViewController"));
+    registry.add<ZQAmazonPlayerViewController>(QStringLiteral("ZQAmazonPlayerViewController"));
     // The two queue panels of the main window's queue column.
     registry.add<ZQThisMacQueueListViewController>(QString::fromLatin1(ZQShellClassNames::kThisMacQueue));
     registry.add<ZQQueueListViewController>(QString::fromLatin1(ZQShellClassNames::kServiceQueue));
