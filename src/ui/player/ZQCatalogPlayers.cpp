@@ -157,23 +157,14 @@ void ZQJukePlayerViewController::addedtomymusicNotification(const QVariantMap &i
 
 void ZQJukePlayerViewController::showToastPopupForaddtomymusicButton()
 {
-    toast(qm::localized("Added to My Music"));
+    showToast(qm::localized("Added to My Music"));
     setMoreToggle(m_addtomymusic, true, QStringLiteral("Remove from My Music"));
 }
 
 void ZQJukePlayerViewController::showToastPopupForremovefrommymusicButton()
 {
-    toast(qm::localized("Removed from MY Music"));
+    showToast(qm::localized("Removed from MY Music"));
     setMoreToggle(m_addtomymusic, false, QStringLiteral("Add to My Music"));
-}
-
-void ZQJukePlayerViewController::toast(const QString &text)
-{
-    QWidget *window = view() ? view()->window() : nullptr;
-    auto *main = qobject_cast<ZQWindow *>(window);
-    QWidget *host = main && main->contentView() ? main->contentView() : window;
-    if (host)
-        ZQToastPopup::showToastPopupWithMessage(text, host);
 }
 
 // ---- Qobuz

@@ -68,8 +68,6 @@ protected:
     void showItemFlags(const std::shared_ptr<ZQMusicItem> &item) override;
 
 private:
-    void toast(const QString &key);
-
     ZQServicePlaylistChooser *m_chooser = nullptr;
     QPushButton *m_addtomymusic = nullptr;
     QPushButton *m_addtomyplaylist = nullptr;

@@ -143,14 +143,14 @@ public:
     std::shared_ptr<ZQMusicItem> rowItem(int row) const;
 
     // ---- drops: the first item is played on its source; answers whether anything was played
-    bool concludeDrop(const QByteArray &archive);
+    virtual bool concludeDrop(const QByteArray &archive);
 
     // ---- group, surround, equaliser, more
     void updateGroupSurroundButton();
     void groupBtnAction();
     void surroundBtnAction();
     // Opens the speaker's equaliser page in an application-modal session until its window closes.
-    void Equalizer();
+    virtual void Equalizer();
     // The equaliser window is closing: its session ends and the window is dropped.
     void windowWillClose(QWidget *window);
     bool equalizerSessionOpen() const { return m_modalSession != 0; }

@@ -10,6 +10,8 @@
 #include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/platform/Fonts.h"
 #include "ui/widgets/ViewCategories.h"
+#include "ui/widgets/ZQToastPopup.h"
+#include "ui/widgets/ZQWindow.h"
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
 #include <QEvent>
@@ -94,12 +96,20 @@ void ZQServicePlayerViewController::shuffleBtnAction()
 
 void ZQServicePlayerViewController::nextSongBtnAction()
 {
+    if (!m_options.ownTransport) {
+        ZQDefaultPlayerViewController::nextSongBtnAction();
+        return;
+    }
     if (const auto source = serviceSource())
         source->skipCurrentTrack();
 }
 
 void ZQServicePlayerViewController::previousSongBtnAction()
 {
+    if (!m_options.ownTransport) {
+        ZQDefaultPlayerViewController::previousSongBtnAction();
+        return;
+    }
     if (const auto source = serviceSource())
         source->setPreviousTrack();
 }
@@ -108,7 +118,7 @@ void ZQServicePlayerViewController::doubleClickRow()
 {
     const int row = playlistTableView() ? playlistTableView()->correctedSelectedRow() : -1;
     const auto item = rowItem(row);
-    if (row < 0 || !item)
+    if (!m_options.queuePlays || row < 0 || !item)
         return;
     if (const auto source = serviceSource())
         source->playCpPlaylistSelectedTrack(item);
@@ -141,13 +151,24 @@ void ZQServicePlayerViewController::cleanUp()
 {
     // The base still sends a volume or mute the user set just before.
     ZQBasePlayerViewController::cleanUp();
-    stopTimer();
+    if (m_options.stopsClockOnCleanUp)
+        stopTimer();
     closePopOver();
 }
 
 void ZQServicePlayerViewController::viewDidDisappear()
 {
-    closeSliderPopUp();
+    if (m_options.closesTipOnDisappear)
+        closeSliderPopUp();
+}
+
+void ZQServicePlayerViewController::showToast(const QString &text)
+{
+    QWidget *window = view() ? view()->window() : nullptr;
+    auto *main = qobject_cast<ZQWindow *>(window);
+    QWidget *host = main && main->contentView() ? main->contentView() : window;
+    if (host)
+        ZQToastPopup::showToastPopupWithMessage(text, host);
 }
 
 bool ZQServicePlayerViewController::eventFilter(QObject *watched, QEvent *event)

@@ -47,8 +47,15 @@ public:
         // Repeat and shuffle presses act (otherwise the default's empty hooks apply).
         bool repeatActs = true;
         bool shuffleActs = true;
-        // setCurrentMusicItem restarts the clock on every item (the catalogue players).
+        // setCurrentMusicItem restarts the clock on every item (the catalogue and radio players).
         bool restartsClockOnItem = false;
+        // A queue row double-clicked plays on the own source (otherwise nothing is sent).
+        bool queuePlays = true;
+        // Next and previous go through the own source (otherwise the default's apply).
+        bool ownTransport = true;
+        // cleanUp stops the clock; the view's disappearing closes the time-bar tip.
+        bool stopsClockOnCleanUp = true;
+        bool closesTipOnDisappear = true;
     };
 
     explicit ZQServicePlayerViewController(Options options);
@@ -85,6 +92,9 @@ public:
     QWidget *moreContent() const { return m_moreContent; }
     // How every more-menu action ends.
     void endMoreAction();
+
+    // A toast on the content view of the player's window.
+    void showToast(const QString &text);
 
     // Sets a more-menu button's title from a key and, for a toggle, its state.
     static void setMoreTitle(QPushButton *button, const QString &key);

@@ -21,6 +21,7 @@
 #include "ui/player/ZQThisMacQueueListViewController.h"
 #include "ui/player/ZQUSBPlayerViewController.h"
 #include "ui/player/ZQCatalogPlayers.h"
+#include "ui/player/ZQRadioPlayers.h"
 #include "ui/player/ZQServiceQueuePlayers.h"
 
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
@@ -55,6 +56,14 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQTidalPlayerViewController>(QStringLiteral("ZQTidalPlayerViewController"));
     registry.add<ZQDeezerPlayerViewController>(QStringLiteral("ZQDeezerPlayerViewController"));
     registry.add<ZQAmazonPlayerViewController>(QStringLiteral("ZQAmazonPlayerViewController"));
+    // The players of the radio-style services.
+    registry.add<ZQTuneInPlayerViewController>(QStringLiteral("ZQTuneInPlayerViewController"));
+    registry.add<ZQPandoraPlayerViewController>(QStringLiteral("ZQPandoraPlayerViewController"));
+    registry.add<ZQiHeartPlayerViewController>(QStringLiteral("ZQiHeartPlayerViewController"));
+    registry.add<ZQSiriusPlayerViewController>(QStringLiteral("ZQSiriusPlayerViewController"));
+    registry.add<ZQ8tracksPlayerViewController>(QStringLiteral("ZQ8tracksPlayerViewController"));
+    registry.add<ZQMelonPlayerViewController>(QStringLiteral("ZQMelonPlayerViewController"));
+    registry.add<ZQWispPlayerViewController>(QStringLiteral("ZQWispPlayerViewController"));
     // The two queue panels of the main window's queue column.
     registry.add<ZQThisMacQueueListViewController>(QString::fromLatin1(ZQShellClassNames::kThisMacQueue));
     registry.add<ZQQueueListViewController>(QString::fromLatin1(ZQShellClassNames::kServiceQueue));
