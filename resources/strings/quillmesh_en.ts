@@ -967,5 +967,185 @@ again.</translation>
         <source>Update failed.</source>
         <translation>Update failed.</translation>
     </message>
+    <message id="PC_APP_REMOVE_FAVOURITE">
+        <source>Remove from favourites</source>
+        <translation>Remove from favourites</translation>
+    </message>
+    <message id="Add to My Music">
+        <source>Add to My Music</source>
+        <translation>Add to My Music</translation>
+    </message>
+    <message id="Remove from My Music">
+        <source>Remove from My Music</source>
+        <translation>Remove from My Music</translation>
+    </message>
+    <message id="Added to My Music">
+        <source>Added to My Music</source>
+        <translation>Added to My Music</translation>
+    </message>
+    <message id="Removed from MY Music">
+        <source>Removed from My Music</source>
+        <translation>Removed from My Music</translation>
+    </message>
+    <message id="Add to My Playlists">
+        <source>Add to My Playlists</source>
+        <translation>Add to My Playlists</translation>
+    </message>
+    <message id="Track Radio">
+        <source>Track Radio</source>
+        <translation>Track Radio</translation>
+    </message>
+    <message id="Add track to favourties">
+        <source>Add track to favourites</source>
+        <translation>Add track to favourites</translation>
+    </message>
+    <message id="Remove track from favourites">
+        <source>Remove track from favourites</source>
+        <translation>Remove track from favourites</translation>
+    </message>
+    <message id="Add artist to favourites">
+        <source>Add artist to favourites</source>
+        <translation>Add artist to favourites</translation>
+    </message>
+    <message id="Remove artist from favourites">
+        <source>Remove artist from favourites</source>
+        <translation>Remove artist from favourites</translation>
+    </message>
+    <message id="Add album to favourites">
+        <source>Add album to favourites</source>
+        <translation>Add album to favourites</translation>
+    </message>
+    <message id="Remove album from favourites">
+        <source>Remove album from favourites</source>
+        <translation>Remove album from favourites</translation>
+    </message>
+    <message id="Waiting response...">
+        <source>Waiting response...</source>
+        <translation>Waiting response...</translation>
+    </message>
+    <message id="You like the song">
+        <source>You like the song</source>
+        <translation>You like the song</translation>
+    </message>
+    <message id="by">
+        <source>by</source>
+        <translation>by</translation>
+    </message>
+    <message id="Thanks for the feedback.We'll let our DJ's know that you've heard enough of this song.">
+        <source>Thanks for the feedback. We'll let our DJs know that you've heard enough of this song.</source>
+        <translation>Thanks for the feedback. We'll let our DJs know that you've heard enough of this song.</translation>
+    </message>
+    <message id="Added to Liked">
+        <source>Added to Liked</source>
+        <translation>Added to Liked</translation>
+    </message>
+    <message id="Removed from Liked">
+        <source>Removed from Liked</source>
+        <translation>Removed from Liked</translation>
+    </message>
+    <message id="Add to Favorite Tracks">
+        <source>Add to Favorite Tracks</source>
+        <translation>Add to Favorite Tracks</translation>
+    </message>
+    <message id="Remove from Favorite Tracks">
+        <source>Remove from Favorite Tracks</source>
+        <translation>Remove from Favorite Tracks</translation>
+    </message>
+    <message id="Removed from Favorite Tracks">
+        <source>Removed from Favorite Tracks</source>
+        <translation>Removed from Favorite Tracks</translation>
+    </message>
+    <message id="Add to Liked">
+        <source>Add to Liked</source>
+        <translation>Add to Liked</translation>
+    </message>
+    <message id="Remove from Liked">
+        <source>Remove from Liked</source>
+        <translation>Remove from Liked</translation>
+    </message>
+    <message id="좋아요 반영 되었습니다.">
+        <source>좋아요 반영 되었습니다.</source>
+        <translation>좋아요 반영 되었습니다.</translation>
+    </message>
+    <message id="좋아요 취소 되었습니다.">
+        <source>좋아요 취소 되었습니다.</source>
+        <translation>좋아요 취소 되었습니다.</translation>
+    </message>
+    <message id="Save station to favorites?">
+        <source>Save station to favorites?</source>
+        <translation>Save station to favorites?</translation>
+    </message>
+    <message id="Remove station from favorites?">
+        <source>Remove station from favorites?</source>
+        <translation>Remove station from favorites?</translation>
+    </message>
+    <message id="PC_APP_PANDORA_BOOKMARK">
+        <source>Bookmark this song</source>
+        <translation>Bookmark this song</translation>
+    </message>
+    <message id="PC_APP_PANDORA_WHYTHISTRACK">
+        <source>Why this track?</source>
+        <translation>Why this track?</translation>
+    </message>
+    <message id="PC_APP_TRACKS8_REMOVE_LIKED">
+        <source>Remove from Liked</source>
+        <translation>Remove from Liked</translation>
+    </message>
+    <message id="PC_APP_TRACKS8_ADD_LIKED">
+        <source>Add to Liked</source>
+        <translation>Add to Liked</translation>
+    </message>
+    <message id="PC_APP_PENDING_STRING21">
+        <source>Unfavourite song</source>
+        <translation>Unfavourite song</translation>
+    </message>
+    <message id="PC_APP_PENDING_STRING22">
+        <source>Favourite song</source>
+        <translation>Favourite song</translation>
+    </message>
+    <message id="PC_APP_PENDING_STRING23">
+        <source>Remove from My Stations</source>
+        <translation>Remove from My Stations</translation>
+    </message>
+    <message id="PC_APP_PENDING_STRING24">
+        <source>Add to My Stations</source>
+        <translation>Add to My Stations</translation>
+    </message>
+    <message id="Add to following">
+        <source>Add to following</source>
+        <translation>Add to following</translation>
+    </message>
+    <message id="Remove from following">
+        <source>Remove from following</source>
+        <translation>Remove from following</translation>
+    </message>
+    <message id="Dislike Song">
+        <source>Dislike Song</source>
+        <translation>Dislike Song</translation>
+    </message>
+    <message id="like Song">
+        <source>Like Song</source>
+        <translation>Like Song</translation>
+    </message>
+    <message id="Unfavourite Song">
+        <source>Unfavourite song</source>
+        <translation>Unfavourite song</translation>
+    </message>
+    <message id="Favourite song">
+        <source>Favourite song</source>
+        <translation>Favourite song</translation>
+    </message>
+    <message id="Add to My Stations">
+        <source>Add to My Stations</source>
+        <translation>Add to My Stations</translation>
+    </message>
+    <message id="Remove from My Stations">
+        <source>Remove from My Stations</source>
+        <translation>Remove from My Stations</translation>
+    </message>
+    <message id="Never play this song">
+        <source>Never play this song</source>
+        <translation>Never play this song</translation>
+    </message>
 </context>
 </TS>

@@ -63,9 +63,9 @@ public:
     ~ZQDefaultPlayerViewController() override;
 
     virtual bool isDefaultFamily() const { return true; }
-    // The source the manager shows this player for (held weakly); service players read their own.
+    // The source the manager shows this player for (held weakly); service players answer their own.
     void setCurrentSource(const std::shared_ptr<ZQSource> &source) override { m_currentSource = source; }
-    std::shared_ptr<ZQSource> currentSource() const { return m_currentSource.lock(); }
+    virtual std::shared_ptr<ZQSource> currentSource() const { return m_currentSource.lock(); }
 
     // ---- items and time
     void setCurrentMusicItem(const std::shared_ptr<ZQMusicItem> &item) override;
@@ -143,14 +143,14 @@ public:
     std::shared_ptr<ZQMusicItem> rowItem(int row) const;
 
     // ---- drops: the first item is played on its source; answers whether anything was played
-    bool concludeDrop(const QByteArray &archive);
+    virtual bool concludeDrop(const QByteArray &archive);
 
     // ---- group, surround, equaliser, more
     void updateGroupSurroundButton();
     void groupBtnAction();
     void surroundBtnAction();
     // Opens the speaker's equaliser page in an application-modal session until its window closes.
-    void Equalizer();
+    virtual void Equalizer();
     // The equaliser window is closing: its session ends and the window is dropped.
     void windowWillClose(QWidget *window);
     bool equalizerSessionOpen() const { return m_modalSession != 0; }

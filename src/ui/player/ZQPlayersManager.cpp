@@ -839,6 +839,8 @@ void ZQPlayersManager::userPlayListNotification(const qm::Notification &notifica
         m_userPlaylistArray = info.value(kZQCPMJUKEMyPlaylistMessageKey).toList();
     else
         m_userPlaylistArray.clear();
+    // Kept with the list, so a chooser shows only its own service's playlists.
+    m_userPlaylistService = m_userPlaylistArray.isEmpty() ? QString() : service;
     qm::NotificationCenter::defaultCenter().post(kCPMplaylistdisplayNotification, notification.object);
 }
 

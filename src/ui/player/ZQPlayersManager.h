@@ -66,6 +66,8 @@ public:
     ZQBasePlayerViewController *playerForMode(int mode) const;
     std::shared_ptr<ZQSource> currentSource() const { return m_currentSource; }
     QVariantList userPlaylistArray() const { return m_userPlaylistArray; }
+    // The service the list is of ("7digital", "JUKE"); empty when the last answer named none.
+    QString userPlaylistService() const { return m_userPlaylistService; }
     // The "PandoraErrorCodes" table, read once: code -> comment.
     const QVariantMap &pandoraErrorList();
     // Reads the table from another file from now on (tests); empty: the bundled resource.
@@ -148,6 +150,7 @@ private:
     std::shared_ptr<ZQSource> m_currentSource;
     int m_mode = 0;
     QVariantList m_userPlaylistArray;
+    QString m_userPlaylistService;
     QVariantMap m_pandoraErrorList;
     bool m_pandoraLoaded = false;
     QString m_pandoraPath;

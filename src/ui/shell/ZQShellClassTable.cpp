@@ -21,6 +21,9 @@
 #include "ui/player/ZQQueueListViewController.h"
 #include "ui/player/ZQThisMacQueueListViewController.h"
 #include "ui/player/ZQUSBPlayerViewController.h"
+#include "ui/player/ZQCatalogPlayers.h"
+#include "ui/player/ZQRadioPlayers.h"
+#include "ui/player/ZQServiceQueuePlayers.h"
 
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
 #include "ui/services/ZQSiriusXMViewController.h"
@@ -41,6 +44,27 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQDevicePlayerViewController>(QStringLiteral("ZQDevicePlayerViewController"));
     registry.add<ZQUSBPlayerViewController>(QStringLiteral("ZQUSBPlayerViewController"));
     registry.add<ZQMyMacPlayerViewController>(QStringLiteral("ZQMyMacPlayerViewController"));
+    // The players of the services with a queue and of the catalogue services.
+    registry.add<ZQRhapsodyPlayerViewController>(QStringLiteral("ZQRhapsodyPlayerViewController"));
+    registry.add<ZQNapsterPlayerViewController>(QStringLiteral("ZQNapsterPlayerViewController"));
+    registry.add<ZQRdioPlayerViewController>(QStringLiteral("ZQRdioPlayerViewController"));
+    registry.add<ZQBugsMusicPlayerViewController>(QStringLiteral("ZQBugsMusicPlayerViewController"));
+    registry.add<ZQSpotifyPlayerViewController>(QStringLiteral("ZQSpotifyPlayerViewController"));
+    registry.add<ZQMurfiePlayerViewController>(QStringLiteral("ZQMurfiePlayerViewController"));
+    registry.add<ZQ7DigitalPlayerViewController>(QStringLiteral("ZQ7DigitalPlayerViewController"));
+    registry.add<ZQJukePlayerViewController>(QStringLiteral("ZQJukePlayerViewController"));
+    registry.add<ZQQobuzPlayerViewController>(QStringLiteral("ZQQobuzPlayerViewController"));
+    registry.add<ZQTidalPlayerViewController>(QStringLiteral("ZQTidalPlayerViewController"));
+    registry.add<ZQDeezerPlayerViewController>(QStringLiteral("ZQDeezerPlayerViewController"));
+    registry.add<ZQAmazonPlayerViewController>(QStringLiteral("ZQAmazonPlayerViewController"));
+    // The players of the radio-style services.
+    registry.add<ZQTuneInPlayerViewController>(QStringLiteral("ZQTuneInPlayerViewController"));
+    registry.add<ZQPandoraPlayerViewController>(QStringLiteral("ZQPandoraPlayerViewController"));
+    registry.add<ZQiHeartPlayerViewController>(QStringLiteral("ZQiHeartPlayerViewController"));
+    registry.add<ZQSiriusPlayerViewController>(QStringLiteral("ZQSiriusPlayerViewController"));
+    registry.add<ZQ8tracksPlayerViewController>(QStringLiteral("ZQ8tracksPlayerViewController"));
+    registry.add<ZQMelonPlayerViewController>(QStringLiteral("ZQMelonPlayerViewController"));
+    registry.add<ZQWispPlayerViewController>(QStringLiteral("ZQWispPlayerViewController"));
     // The two queue panels of the main window's queue column.
     registry.add<ZQThisMacQueueListViewController>(QString::fromLatin1(ZQShellClassNames::kThisMacQueue));
     registry.add<ZQQueueListViewController>(QString::fromLatin1(ZQShellClassNames::kServiceQueue));

@@ -29,6 +29,7 @@
 #include <memory>
 
 class QAbstractButton;
+class ZQMusicItem;
 class ZQSource;
 class ZQSpeaker;
 
@@ -78,6 +79,19 @@ public:
     // The group and surround buttons of the default-family players; null for the others.
     virtual QAbstractButton *groupBtn() { return nullptr; }
     virtual QAbstractButton *surroundBtn() { return nullptr; }
+};
+
+// The 7digital player (ZQ7DigitalPlayerViewController) as its service's track table reaches it by
+// class name to add the songs chosen there to one of the user's playlists. The caller makes the
+// player, has it build its view (setup()) and keeps it while the chooser is open; the player shows
+// its playlist chooser over the dimmed main window and sends the addition when the user confirms.
+class ZQ7DigitalPlaylistChooserRole
+{
+public:
+    virtual ~ZQ7DigitalPlaylistChooserRole() = default;
+    // `fromMoreMenu`: add the playing track (items unused); otherwise add `items` (an empty list
+    // keeps the songs given last).
+    virtual void performAddToPlaylist(bool fromMoreMenu, const QList<std::shared_ptr<ZQMusicItem>> &items) = 0;
 };
 
 // The players manager (ZQPlayersManager): picks and makes the player of the selected speaker.

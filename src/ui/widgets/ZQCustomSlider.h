@@ -119,6 +119,7 @@ public:
     void setSliderDelegate(ZQCustomSliderCellDelegate *delegate) { m_cellDelegate = delegate; }
 
     void setKnobImage(const QImage &image) { m_knobImage = image; }
+    QImage knobImage() const { return m_knobImage; }
     void setSliderImage(const QImage &image) { m_sliderImage = image; }
     void setSliderImageSelected(const QImage &image) { m_sliderImageSelected = image; }
     void setSliderImageLeft(const QImage &image) { m_left = image; }

@@ -5,8 +5,11 @@
 
 #include "model/ZQRequestConstants.h"
 #include "model/speaker/ZQSpeakerSource.h"
+#include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
+#include "ui/player/ZQCatalogPlayers.h"
 #include "ui/player/ZQDefaultPlayerViewController.h"
+#include "ui/player/ZQRadioPlayers.h"
 #include "ui/player/ZQPlayersManager.h"
 #include "ui/shell/ZQMainWindowController.h"
 #include "ui/widgets/ZQScrollingTextView.h"
@@ -83,6 +86,110 @@ TEST_F(MainWindowPlayerTest, ThePlayerPaneShowsTheSelectedSpeakersNowPlayingView
     // The default cover fills the artwork at the pane's left.
     const QPoint cover = player->albumThumbnail()->mapTo(window, player->albumThumbnail()->rect().center());
     EXPECT_NE(shot.pixel(cover), shot.pixel(button.x() - 30, button.y() - 30));
+}
+
+TEST_F(MainWindowPlayerTest, ASpeakerPlayingDeezerShowsDeezersPlayerWhoseTransportIsTheServices)
+{
+    registerShellClasses(classes.registry);
+    players = std::make_unique<ZQPlayersManager>(&classes.registry);
+    const auto speaker = arrive(2);
+    select(speaker);
+    speaker->setConnectionSource(std::make_shared<ZQWifiSpeakerSource>());
+    controller = std::make_unique<ZQMainWindowController>(manager, players.get(), classes.registry);
+    auto *window = make<ZQWindow>();
+    window->resize(1200, 760);
+    window->customize();
+    controller->setWindow(window);
+    ASSERT_TRUE(showAndWait(window));
+    qm::test::pumpMainQueue();
+
+    // The speaker reports a Deezer stream, read by the real handlers.
+    auto &fake = fakeOf(speaker);
+    fake.pushEvent("<CPM><method>RadioInfo</method><version>1.0</version><user_identifier></user_identifier>"
+                   "<response result=\"ok\"><cpname>Deezer</cpname><mediaid>d1</mediaid><title>Tide</title>"
+                   "<artist>Sea</artist><playstatus>play</playstatus></response></CPM>");
+    ASSERT_TRUE(qm::test::pumpUntil([&] {
+        processEvents();
+        return controller->playerViewController()
+               && controller->playerViewController()->className() == QLatin1String("ZQDeezerPlayerViewController");
+    }));
+    auto *player = dynamic_cast<ZQDeezerPlayerViewController *>(controller->playerViewController());
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->view()->parentWidget(), controller->playerView());
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return player->currentMusicItem() && player->currentMusicItem()->title() == QLatin1String("Tide"); }));
+
+    auto cpm = [&](const std::string &name) {
+        QList<qm::test::SentCommand> out;
+        for (const auto &command : sent(fake, name))
+            if (command.family == QLatin1String("CPM"))
+                out.append(command);
+        return out;
+    };
+    player->playPauseBtnAction();
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return cpm("SetPlaybackControl").size() == 1; }));
+    EXPECT_EQ(cpm("SetPlaybackControl").last().values, QStringList{QStringLiteral("pause")});
+    player->currentMusicItem()->setPlaybackStatus(2);
+    player->playPauseBtnAction();
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return cpm("SetPlaybackControl").size() == 2; }));
+    EXPECT_EQ(cpm("SetPlaybackControl").last().values, QStringList{QStringLiteral("play")});
+    qm::test::NotificationRecorder marks({kZQPlayActionDidSend});
+    player->nextSongBtnAction();
+    player->previousSongBtnAction();
+    EXPECT_EQ(marks.records(kZQPlayActionDidSend).size(), 2u) << "the play mark comes first";
+    EXPECT_TRUE(qm::test::pumpUntil([&] { return cpm("SetSkipCurrentTrack").size() == 1 && cpm("SetPreviousTrack").size() == 1; }));
+}
+
+TEST_F(MainWindowPlayerTest, ASpeakerPlayingTuneInShowsTuneInsPlayerWhichPlaysAndStops)
+{
+    registerShellClasses(classes.registry);
+    players = std::make_unique<ZQPlayersManager>(&classes.registry);
+    const auto speaker = arrive(2);
+    select(speaker);
+    speaker->setConnectionSource(std::make_shared<ZQWifiSpeakerSource>());
+    controller = std::make_unique<ZQMainWindowController>(manager, players.get(), classes.registry);
+    auto *window = make<ZQWindow>();
+    window->resize(1200, 760);
+    window->customize();
+    controller->setWindow(window);
+    ASSERT_TRUE(showAndWait(window));
+    qm::test::pumpMainQueue();
+
+    auto &fake = fakeOf(speaker);
+    auto radioInfo = [&](const std::string &station, const std::string &preset, const std::string &status) {
+        fake.pushEvent("<CPM><method>RadioInfo</method><version>1.0</version><user_identifier></user_identifier>"
+                       "<response result=\"ok\"><cpname>TuneIn</cpname><mediaid>" + station + "</mediaid><title>Jazz</title>"
+                       "<presetindex>" + preset + "</presetindex><playstatus>" + status + "</playstatus></response></CPM>");
+    };
+    auto cpm = [&](const std::string &name) {
+        QList<qm::test::SentCommand> out;
+        for (const auto &command : sent(fake, name))
+            if (command.family == QLatin1String("CPM"))
+                out.append(command);
+        return out;
+    };
+    radioInfo("s1", "3", "play");
+    ASSERT_TRUE(qm::test::pumpUntil([&] {
+        processEvents();
+        return controller->playerViewController()
+               && controller->playerViewController()->className() == QLatin1String("ZQTuneInPlayerViewController");
+    }));
+    auto *player = dynamic_cast<ZQTuneInPlayerViewController *>(controller->playerViewController());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return player->currentMusicItem() && player->currentMusicItem()->title() == QLatin1String("Jazz"); }));
+    EXPECT_EQ(ZQBasePlayerViewController::imageNameOf(player->playPauseBtn()), QStringLiteral("status_ic_stop"));
+    EXPECT_TRUE(player->moreBtn()->isEnabled());
+    player->playPauseBtnAction();
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return cpm("SetPlaybackControl").size() == 1; }));
+    EXPECT_EQ(cpm("SetPlaybackControl").last().values, QStringList{QStringLiteral("stop")});
+
+    // Another station, stopped, of preset 1: more off, play/pause sends "play".
+    radioInfo("s2", "1", "stop");
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return player->currentMusicItem() && player->currentMusicItem()->playbackStatus() == 3; }));
+    qm::test::pumpMainQueue();
+    EXPECT_FALSE(player->moreBtn()->isEnabled());
+    player->playPauseBtnAction();
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return cpm("SetPlaybackControl").size() == 2; }));
+    EXPECT_EQ(cpm("SetPlaybackControl").last().values, QStringList{QStringLiteral("play")});
 }
 
 } // namespace

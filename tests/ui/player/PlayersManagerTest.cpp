@@ -31,6 +31,14 @@ namespace {
 
 int g_playersManagerCleanUps = 0;
 
+// A service whose player class nobody registered.
+class PlayersManagerUnknownPlayerSource : public ZQCPMSource
+{
+public:
+    using ZQCPMSource::ZQCPMSource;
+    QString playerClass() const override { return QStringLiteral("ZQNobodysPlayerViewController"); }
+};
+
 // Stands for a player class (the manager's side is under test here); counts its clean-ups and
 // queue pages.
 class PlayersManagerRecordingPlayer : public ZQDefaultPlayerViewController
@@ -160,9 +168,9 @@ TEST_F(PlayersManagerTest, ClassTablesPickThePlayerAndTheOldOneIsCleanedUp)
         EXPECT_EQ(player->className(), row.expected) << row.mode << " " << row.service.toStdString();
     }
     // A kind naming a class nobody registered yet: the default player stands in.
-    const auto spotify = std::make_shared<ZQSpotifyCPMSource>(QStringLiteral("Spotify"), QStringLiteral("Spotify"));
+    const auto unknown = std::make_shared<PlayersManagerUnknownPlayerSource>(QStringLiteral("Elsewhere"), QStringLiteral("99"));
     setInput("wifi");
-    EXPECT_EQ(players->playerForSource(spotify)->className(), QStringLiteral("ZQDefaultPlayerViewController"));
+    EXPECT_EQ(players->playerForSource(unknown)->className(), QStringLiteral("ZQDefaultPlayerViewController"));
 
     // The old recording player was cleaned up before it went.
     g_playersManagerCleanUps = 0;
