@@ -5,12 +5,15 @@
 
 #include "support/model/FakeLocalLibrary.h"
 
+#include "mediahost/LMCItem.h"
+
 #include "model/content/ZQPlaylist.h"
 #include "model/content/ZQPlaylistsManager.h"
 #include "model/sources/ZQLocalSource.h"
 #include "platform/Defaults.h"
 #include "platform/Resources.h"
 #include "ui/library/ZQAddSongsToPlaylistController.h"
+#include "ui/library/ZQLibraryContent.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
 #include "ui/library/ZQPlaylistsStackedViewController.h"
 
@@ -34,16 +37,41 @@ QApplication &playlistsBenchApplication()
     return *app;
 }
 
+// The library in memory, its song pages sliced straight from the list: the test library's own
+// pages filter a copy of every song for each page, which would be what the benchmark measures.
+class PlaylistsBenchLibrary : public qm::fakes::FakeLocalLibrary
+{
+public:
+    explicit PlaylistsBenchLibrary(int songs)
+    {
+        for (int i = 0; i < songs; ++i) {
+            LMCItem song;
+            const QString title = QStringLiteral("Song %1").arg(i, 5, 10, QLatin1Char('0'));
+            song.setObjectId(QStringLiteral("song:") + title);
+            song.setTitle(title);
+            song.setArtist(QStringLiteral("Artist %1").arg(i % 400));
+            song.setAlbum(QStringLiteral("Album %1").arg(i % 2000));
+            song.setDuration(200000);
+            m_all.append(song);
+        }
+    }
+    Songs ZLT_LMC_GetSongs(int start, int count) override
+    {
+        if (start < 0 || start >= m_all.size())
+            return std::nullopt;
+        return m_all.mid(start, count);
+    }
+
+private:
+    QList<LMCItem> m_all;
+};
+
 // A library of `songs` songs in memory, the process's library while it lives.
-std::unique_ptr<qm::fakes::FakeLocalLibrary> playlistsBenchLibrary(int songs)
+std::unique_ptr<PlaylistsBenchLibrary> playlistsBenchLibrary(int songs)
 {
     playlistsBenchApplication();
     ZQLocalSource::sharedLocalSource()->setIdentifier(QStringLiteral("uuid:bench-library"));
-    auto library = std::make_unique<qm::fakes::FakeLocalLibrary>();
-    for (int i = 0; i < songs; ++i)
-        library->addSong(QStringLiteral("Song %1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Artist %1").arg(i % 400),
-                         QStringLiteral("Album %1").arg(i % 2000));
-    return library;
+    return std::make_unique<PlaylistsBenchLibrary>(songs);
 }
 
 // 200 playlists of 20 songs, and one of 360, in the shared store.
@@ -69,6 +97,14 @@ void BM_SongsTabLoads10000Songs(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SongsTabLoads10000Songs)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAll50000Songs(benchmark::State &state)
+{
+    const auto library = playlistsBenchLibrary(50000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ZQLibraryContent::allSongs(*ZQLocalSource::sharedLocalSource()).size());
+}
+BENCHMARK(BM_ReadAll50000Songs)->Unit(benchmark::kMillisecond);
 
 void BM_PlaylistPageWith200Playlists(benchmark::State &state)
 {

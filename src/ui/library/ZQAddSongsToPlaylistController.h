@@ -12,17 +12,17 @@
 #include "ui/library/ZQDMSBaseSongsViewController.h"
 #include "ui/library/ZQLocalSourceStackedViewController.h"
 #include "ui/library/ZQPlaylistTypeViewController.h"
+#include "ui/widgets/ZQWindow.h"
 
 #include <QObject>
+#include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QSet>
 
 #include <memory>
 
-class QLabel;
-class QPushButton;
 class ZQCustomImageTextCellView;
-class ZQWindow;
 
 class ZQSongsTypeViewControllerDelegate
 {

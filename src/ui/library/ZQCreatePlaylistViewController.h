@@ -8,17 +8,17 @@
 
 #include "ui/library/ZQDMSItemViewController.h"
 #include "ui/shell/ZQShellComponents.h"
+#include "ui/widgets/ZQWindow.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 
 #include <memory>
 #include <optional>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class ZQPlaylist;
-class ZQWindow;
 
 class ZQCreatePlaylistViewController : public ZQShellComponent, public ZQCreatePlaylistRole
 {

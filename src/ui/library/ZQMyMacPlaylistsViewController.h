@@ -14,14 +14,14 @@
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
 #include <QHash>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QPointer>
 
 #include <memory>
 #include <vector>
 
-class QLineEdit;
-class QMenu;
-class QPushButton;
 class ZQAddToPlaylistCell;
 class ZQPlaylist;
 

@@ -16,14 +16,14 @@
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 
 #include <memory>
 #include <vector>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class ZQAddSongsToPlaylistController;
 class ZQMiniPopupController;
 class ZQPlaylist;

@@ -18,12 +18,12 @@
 #include "ui/library/ZQDMSBaseSongsViewController.h"
 
 #include <QHash>
+#include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 
 #include <memory>
 
-class QLabel;
-class QPushButton;
 class ZQPlaylist;
 class ZQPlaylistSongListViewController;
 
