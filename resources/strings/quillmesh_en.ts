@@ -1147,5 +1147,81 @@ again.</translation>
         <source>Never play this song</source>
         <translation>Never play this song</translation>
     </message>
+    <message id="%lu song added">
+        <source>%lu song added</source>
+        <translation>%lu song added</translation>
+    </message>
+    <message id="%lu songs added">
+        <source>%lu songs added</source>
+        <translation>%lu songs added</translation>
+    </message>
+    <message id="A playlist with the selected name already exists. Please choose a different name.">
+        <source>A playlist with the selected name already exists. Please choose a different name.</source>
+        <translation>A playlist with the selected name already exists. Please choose a different name.</translation>
+    </message>
+    <message id="Are you sure you want to delete all playlists?">
+        <source>Are you sure you want to delete all playlists?</source>
+        <translation>Are you sure you want to delete all playlists?</translation>
+    </message>
+    <message id="Are you sure you want to delete these playlists?">
+        <source>Are you sure you want to delete these playlists?</source>
+        <translation>Are you sure you want to delete these playlists?</translation>
+    </message>
+    <message id="Are you sure you want to delete this playlist?">
+        <source>Are you sure you want to delete this playlist?</source>
+        <translation>Are you sure you want to delete this playlist?</translation>
+    </message>
+    <message id="COM_BDP_SID_NEXT_SONG">
+        <source>Play next</source>
+        <translation>Play next</translation>
+    </message>
+    <message id="COM_FAVORITE_KR_BOOKMARK">
+        <source>Add to favourites</source>
+        <translation>Add to favourites</translation>
+    </message>
+    <message id="COM_SID_FAVORITES">
+        <source>Favourites</source>
+        <translation>Favourites</translation>
+    </message>
+    <message id="COM_TV_SID_GENRES">
+        <source>Genres</source>
+        <translation>Genres</translation>
+    </message>
+    <message id="COM_TV_SID_PLAYLIST_KR_BLANK">
+        <source>Playlists</source>
+        <translation>Playlists</translation>
+    </message>
+    <message id="HTS_ARTISTS">
+        <source>Artists</source>
+        <translation>Artists</translation>
+    </message>
+    <message id="HTS_SID_ADD_SONGS">
+        <source>Add songs</source>
+        <translation>Add songs</translation>
+    </message>
+    <message id="HTS_SID_CREATE_PLAYLIST_STORED">
+        <source>Playlists you create are stored on this computer.</source>
+        <translation>Playlists you create are stored on this computer.</translation>
+    </message>
+    <message id="HTS_SID_MUSIC_ALBUMS">
+        <source>Albums</source>
+        <translation>Albums</translation>
+    </message>
+    <message id="HTS_SID_MY_PLAYLISTS">
+        <source>My playlists</source>
+        <translation>My playlists</translation>
+    </message>
+    <message id="HTS_SID_PLAYLISTS_GOOD_LISTEN_SONG_ANYTIME">
+        <source>Listen to your favourite songs at any time.</source>
+        <translation>Listen to your favourite songs at any time.</translation>
+    </message>
+    <message id="PC_APP_PENDING_STRING26">
+        <source>Do you want to delete the selected playlists?</source>
+        <translation>Do you want to delete the selected playlists?</translation>
+    </message>
+    <message id="Play Playlist">
+        <source>Play playlist</source>
+        <translation>Play playlist</translation>
+    </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace qm {
 
@@ -222,6 +223,19 @@ void Defaults::remove(const QString &key)
 bool Defaults::sync()
 {
     QMutexLocker lock(&m_mutex);
+    if (m_settings->status() != QSettings::NoError) {
+        // QSettings keeps its first error for good: after a failed sync every later one would
+        // report failure too. A fresh object for the same file, given every value the old one
+        // holds (the unsaved ones included), tells whether this sync succeeds.
+        auto fresh = std::make_unique<QSettings>(m_settings->fileName(), m_settings->format());
+        const QStringList held = m_settings->allKeys();
+        for (const QString &key : fresh->allKeys())
+            if (!held.contains(key))
+                fresh->remove(key);
+        for (const QString &key : held)
+            fresh->setValue(key, m_settings->value(key));
+        m_settings = std::move(fresh);
+    }
     m_settings->sync();
     if (m_settings->status() == QSettings::NoError)
         return true;

@@ -78,18 +78,26 @@ void ZQPlaylistsManager::load()
                                                  {{kZQErrorMessageKey, message}});
 }
 
+namespace {
+
+bool playlistsManagerSaveFailed(const QString &message)
+{
+    qm::log(message);
+    qm::NotificationCenter::defaultCenter().post(kZQPlaylistsSaveErrorNotification, {}, {{kZQErrorMessageKey, message}});
+    return false;
+}
+
+} // namespace
+
 bool ZQPlaylistsManager::save()
 {
     const QByteArray data = qm::Archive::archivedData(qm::ArchiveValue(list()));
-    if (data.isEmpty()) {
-        qm::log(QStringLiteral("Playlists not saved: they could not be archived"));
-        return false;
-    }
+    if (data.isEmpty())
+        return playlistsManagerSaveFailed(QStringLiteral("Playlists not saved: they could not be archived"));
     m_defaults.setData(kZQPlaylistsManagerPlaylistsKey, data);
-    if (!m_defaults.sync()) {
-        qm::log(QStringLiteral("Playlists not saved: the defaults file %1 could not be written").arg(m_defaults.filePath()));
-        return false;
-    }
+    if (!m_defaults.sync())
+        return playlistsManagerSaveFailed(
+            QStringLiteral("Playlists not saved: the settings file %1 could not be written").arg(m_defaults.filePath()));
     return true;
 }
 

@@ -6,7 +6,9 @@
 // is the list after every "ZQPlaylistDidChange" of any playlist. A stored value that cannot be
 // read is not overwritten silently: its value is moved aside under
 // "ZQPlaylistsManagerPlaylistsKey.unreadable", a log line and kZQPlaylistsLoadErrorNotification
-// report it, and the list starts empty. A save that fails is logged and reported as false.
+// report it, and the list starts empty. A save that fails is logged, announced by
+// kZQPlaylistsSaveErrorNotification and reported as false; the list stays in memory as edited,
+// so the next save that succeeds writes every edit made meanwhile.
 //
 // Meant for the main thread, as the views call it; only the first load is guarded.
 
@@ -28,6 +30,8 @@ inline constexpr QLatin1String kZQPlaylistsManagerPlaylistsKey{"ZQPlaylistsManag
 inline constexpr QLatin1String kZQPlaylistsManagerUnreadableKey{"ZQPlaylistsManagerPlaylistsKey.unreadable"};
 // Object none; kZQErrorMessageKey tells why the stored playlists could not be read.
 inline constexpr QLatin1String kZQPlaylistsLoadErrorNotification{"ZQPlaylistsLoadErrorNotification"};
+// Object none; kZQErrorMessageKey tells why the playlists could not be saved.
+inline constexpr QLatin1String kZQPlaylistsSaveErrorNotification{"ZQPlaylistsSaveErrorNotification"};
 
 class ZQPlaylistsManager
 {

@@ -83,7 +83,7 @@ public:
     virtual void reloadMenuSpeakers() {}
 
     // The items at the content indexes as dragged items; false when there are none.
-    bool writeItemsAtIndexes(const QList<int> &indexes, QMimeData *data) const;
+    virtual bool writeItemsAtIndexes(const QList<int> &indexes, QMimeData *data) const;
     // The items a drag of ours carries; none for data that is not an archived item array.
     static std::optional<ZQMusicItemList> musicItemsFromDragData(const QMimeData *data);
 

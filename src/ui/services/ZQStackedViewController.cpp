@@ -40,6 +40,7 @@ public:
     void didClickAddToPlayList() override { m_stack->didClickAddToPlayList(); }
     void didClickAddToQueue() override { m_stack->didClickAddToQueue(); }
     void didClickDelete() override { m_stack->didClickDelete(); }
+    void didClickRemove() override { m_stack->didClickRemove(); }
     void didClickPlay() override { m_stack->didClickPlay(); }
     void didClickRefresh() override { m_stack->didClickRefresh(); }
     std::optional<bool> shouldShowSearchControls() override { return m_stack->shouldShowSearchControls(); }

@@ -96,6 +96,8 @@ public:
     void didClickPlay() override;
     void didClickAddToQueue() override;
     void didClickAddToPlayList() override;
+    // The bar's Remove; the base removes nothing.
+    virtual void didClickRemove() {}
     void didSearchWithText(const QString &text) override;
     void didClickRefresh() override;
     void didCancelSearch() override;

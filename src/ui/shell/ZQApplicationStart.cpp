@@ -2,6 +2,7 @@
 
 #include "mediahost/QJDMSManagerLink.h"
 #include "ui/library/ZQLibraryContent.h"
+#include "ui/library/ZQMyMacPlaylistsViewController.h"
 #include "ui/mediaserver/QJDMSSettingsAppController.h"
 
 #include "mediahost/ZELTA_MAC_DMS_Lib.h"
@@ -261,6 +262,8 @@ int runApplication(QApplication &app, const StartOptions &options)
     // The stored playlists, for the add-to-playlist menus and pop-up.
     static ZQPlaylistsManagerLink playlistsLink(ZQPlaylistsManager::sharedInstance());
     ZQPlaylistsLink::setShared(&playlistsLink);
+    // The page stacks' add-to-playlist sheet.
+    ZQStackedViewController::setSheetFactory([] { return std::make_unique<ZQAddToPlaylistSheetController>(); });
     // The media server announces itself on the network: like the search, not on a smoke start
     // unless asked to.
     static DMSManagerLink dmsLink;
@@ -335,6 +338,7 @@ int runApplication(QApplication &app, const StartOptions &options)
     // The players send what the user set last while their views, in the main window, still exist.
     playersManager.reset();
     ZQPlaylistsLink::setShared(nullptr);
+    ZQStackedViewController::setSheetFactory({});
     // Their threads would otherwise run on into the destruction of what they call.
     if (searches) {
         const bool stopped = stopDiscoveryAndMediaServer();

@@ -17,7 +17,9 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "ui/library/ZQDMSItemViewController.h"
 #include "ui/library/ZQQueueLimit.h"
+#include "ui/widgets/tables/ZQCustomMenuTableView.h"
 #include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/Images.h"
@@ -769,8 +771,17 @@ void ZQGlobalSearchController::menuCreatePlaylist()
     const auto item = selectedLocalItem();
     if (!item)
         return;
-    // The create-playlist window comes with the local playlists; the main window's add-to-playlist
-    // pop-up takes the items meanwhile.
-    qm::NotificationCenter::defaultCenter().post(kShowAddToPlaylist, nullptr,
-                                                 ZQPlaylistsLink::userInfoWithMusicItems(tracksOf(item)));
+    std::unique_ptr<ZQShellComponent> dialog =
+        createShellComponent(sharedShellClassRegistry(), QString::fromLatin1(ZQLibraryClassNames::kCreatePlaylistDialog));
+    auto *creating = dynamic_cast<ZQCreatePlaylistRole *>(dialog.get());
+    if (!creating) {
+        qm::log(QStringLiteral("Global search: no create-playlist dialog is available"));
+        return;
+    }
+    const std::optional<int> created = creating->runModalForNewPlaylist();
+    ZQPlaylistsLink *link = ZQPlaylistsLink::shared();
+    if (!created || !link)
+        return;
+    link->addUniqueMusicItems(*created, tracksOf(item));
+    ZQToastPopup::showToastPopupWithMessage(qm::localized("HTS_SID_PLAYIST_CREATED"), toastHost());
 }

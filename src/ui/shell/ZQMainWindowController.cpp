@@ -3,6 +3,7 @@
 #include "mediahost/QJDMSManagerLink.h"
 #include "ui/mediaserver/QJDMSSettingsAppController.h"
 #include "model/ZQRequestConstants.h"
+#include "model/content/ZQPlaylistsManager.h"
 #include "model/registry/ZQGroupsManager.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
 #include "model/registry/ZQSearchDeviceLink.h"
@@ -272,6 +273,18 @@ void ZQMainWindowController::registerObservers()
                                                   observation.run(this, n);
                                               }));
     }
+    // The stored playlists could not be read or written: the user learns it at once, as nothing
+    // else would show it before the playlists are looked for.
+    for (const QLatin1String name : {kZQPlaylistsLoadErrorNotification, kZQPlaylistsSaveErrorNotification})
+        m_tokens.push_back(center.addObserver(QString(name), nullptr, &qm::mainQueue(),
+                                              [this](const qm::Notification &n) { playlistsStoreFailed(n); }));
+}
+
+void ZQMainWindowController::playlistsStoreFailed(const qm::Notification &notification)
+{
+    const QString message = notification.userInfo.value(kZQErrorMessageKey).toString();
+    if (!message.isEmpty())
+        ZQToastPopup::showToastPopupWithMessage(message, mainContentView());
 }
 
 void ZQMainWindowController::setWindow(ZQWindow *window)

@@ -109,6 +109,8 @@ public:
     static QString noAnswerText(const QString &speakerName);
     void playModeDidChange(const qm::Notification &notification);
     void onPlaybackError(const qm::Notification &notification);
+    // A toast of why the stored playlists could not be read or saved.
+    void playlistsStoreFailed(const qm::Notification &notification);
     void switchPlayerMode();
     void playernomusic();
     void setplayerforsignout(const qm::Notification &notification);

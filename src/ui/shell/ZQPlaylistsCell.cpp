@@ -5,6 +5,7 @@
 #include "ui/widgets/ZQSongsTableRowView.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 
 ZQPlaylistsCell::ZQPlaylistsCell(QWidget *parent) : ZQColorStateCellView(parent)
 {
@@ -16,6 +17,12 @@ ZQPlaylistsCell::ZQPlaylistsCell(QWidget *parent) : ZQColorStateCellView(parent)
     m_songsCount = new ZQScrollingTextView;
     m_songsCount->setObjectName(QStringLiteral("songsCount"));
     m_songsCount->setFixedWidth(60);
+    m_imageView = new QLabel;
+    m_imageView->setObjectName(QStringLiteral("imageView"));
+    m_imageView->setFixedSize(29, 29);
+    m_imageView->setAlignment(Qt::AlignCenter);
+    m_imageView->hide();
+    row->addWidget(m_imageView);
     row->addWidget(m_playlistName, 1);
     row->addWidget(m_songsCount);
     changeTextColor();

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+class QLabel;
 class ZQScrollingTextView;
 
 class ZQPlaylistsCell : public ZQColorStateCellView
@@ -19,6 +20,8 @@ public:
 
     ZQScrollingTextView *playlistName() const { return m_playlistName; }
     ZQScrollingTextView *songsCount() const { return m_songsCount; }
+    // The playlist's cover, left of the name; hidden until the owner gives it a picture.
+    QLabel *imageView() const { return m_imageView; }
     // Only inside a selected regular row.
     bool isSelected() const override;
     void changeTextColor() override;
@@ -30,6 +33,7 @@ public:
 private:
     ZQScrollingTextView *m_playlistName = nullptr;
     ZQScrollingTextView *m_songsCount = nullptr;
+    QLabel *m_imageView = nullptr;
     QColor m_main;
     QColor m_highlight;
     int m_changes = 0;

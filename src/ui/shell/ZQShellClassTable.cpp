@@ -31,6 +31,8 @@
 #include "ui/services/ZQTuneInViewController.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
 #include "ui/library/ZQMyMacViewController.h"
+#include "ui/library/ZQCreatePlaylistViewController.h"
+#include "ui/library/ZQPlaylistsStackedViewController.h"
 
 void registerShellClasses(ZQShellClassRegistry &registry)
 {
@@ -100,4 +102,7 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));
+    // The Playlists tab, and the dialog the add-to-playlist menus open to name a new playlist.
+    registry.add<ZQPlaylistsStackedViewController>(QStringLiteral("ZQPlaylistsStackedViewController"));
+    registry.add<ZQCreatePlaylistViewController>(QString::fromLatin1(ZQLibraryClassNames::kCreatePlaylistDialog));
 }

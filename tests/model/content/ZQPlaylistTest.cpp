@@ -12,7 +12,9 @@
 #include "model/sources/ZQDMSSource.h"
 #include "support/NotificationRecorder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +246,40 @@ TEST_F(Playlists, AnUnreadableStoredValueIsKeptAsideAndReported)
         EXPECT_EQ(ZQPlaylistsManager(defaults).playlists().size(), 1) << c.name;
         EXPECT_EQ(defaults.value(kZQPlaylistsManagerUnreadableKey), c.stored) << c.name;
     }
+}
+
+TEST_F(Playlists, ASaveThatFailsIsReportedAndTheNextSaveWritesEveryEdit)
+{
+    // The settings file's folder is a plain file: no sync can write, whoever runs the test.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString blocker = folder.path() + QStringLiteral("/settings");
+    const QString path = blocker + QStringLiteral("/Quillmesh.ini");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    qm::Defaults defaults(path);
+    ZQPlaylistsManager manager(defaults);
+    NotificationRecorder errors({kZQPlaylistsSaveErrorNotification});
+    const auto first = manager.createPlaylist();
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_TRUE(errors.records().front().userInfo.value(kZQErrorMessageKey).toString().contains(path));
+    first->addMusicItem(song("kept"));
+    EXPECT_EQ(errors.count(), 2);
+    ASSERT_EQ(manager.playlists().size(), 1);
+
+    // Writable again: the next edit writes both.
+    ASSERT_TRUE(QFile::remove(blocker));
+    ASSERT_TRUE(QDir().mkpath(blocker));
+    manager.createPlaylist();
+    EXPECT_EQ(errors.count(), 2);
+    qm::Defaults fromDisk(path);
+    const auto read = ZQPlaylistsManager(fromDisk).playlists();
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0]->name(), QStringLiteral("New playlist 1"));
+    EXPECT_EQ(ids(*read[0]), QStringList{"kept"});
+    EXPECT_EQ(read[1]->name(), QStringLiteral("New playlist 2"));
 }
 
 TEST_F(Playlists, PlayCommandCarriesTheNameAsTextAndTheSongsAsFragments)

@@ -38,6 +38,12 @@ void FakeLocalLibrary::addSong(const QString &title, const QString &artist, cons
     m_songs.append(song);
 }
 
+void FakeLocalLibrary::addSongItem(const LMCItem &song)
+{
+    std::lock_guard lock(m_lock);
+    m_songs.append(song);
+}
+
 void FakeLocalLibrary::addContainer(const QString &parentId, const QString &title)
 {
     LMCContainer container;
@@ -106,6 +112,21 @@ QList<LMCContainer> FakeLocalLibrary::containersOf(const QString &parentId) cons
         if (container.parentId() == parentId)
             found.append(container);
     return found;
+}
+
+bool FakeLocalLibrary::songUnder(const LMCItem &song, const QString &containerId) const
+{
+    const QString category = containerId.section(QLatin1Char(':'), 0, 0);
+    const QString value = containerId.section(QLatin1Char(':'), 1);
+    if (category == QLatin1String("artist"))
+        return song.artist() == value;
+    if (category == QLatin1String("album"))
+        return song.album() == value;
+    if (category == QLatin1String("genre"))
+        return song.genre() == value;
+    if (category == QLatin1String("year"))
+        return song.year() == value;
+    return song.parentId() == containerId;
 }
 
 ZQLocalBrowse::Songs FakeLocalLibrary::ZLT_LMC_GetSongs(int start, int count)
@@ -193,7 +214,12 @@ ZQLocalBrowse::Containers FakeLocalLibrary::ZLT_LMC_GetGenreList(int start, int 
 ZQLocalBrowse::Songs FakeLocalLibrary::ZLT_LMC_GetContentsOfGenre(const QString &containerId, int start, int count)
 {
     record("GetContentsOfGenre", containerId, start, count);
-    return std::nullopt;
+    std::lock_guard lock(m_lock);
+    QList<LMCItem> found;
+    for (const LMCItem &song : m_songs)
+        if (songUnder(song, containerId))
+            found.append(song);
+    return pageOf(found, start, count);
 }
 
 ZQLocalBrowse::Containers FakeLocalLibrary::ZLT_LMC_GetYearList(int start, int count)
@@ -205,7 +231,12 @@ ZQLocalBrowse::Containers FakeLocalLibrary::ZLT_LMC_GetYearList(int start, int c
 ZQLocalBrowse::Songs FakeLocalLibrary::ZLT_LMC_GetContentsOfYear(const QString &containerId, int start, int count)
 {
     record("GetContentsOfYear", containerId, start, count);
-    return std::nullopt;
+    std::lock_guard lock(m_lock);
+    QList<LMCItem> found;
+    for (const LMCItem &song : m_songs)
+        if (songUnder(song, containerId))
+            found.append(song);
+    return pageOf(found, start, count);
 }
 
 ZQLocalBrowse::Containers FakeLocalLibrary::ZLT_LMC_GetFolderList(int start, int count)
@@ -217,14 +248,24 @@ ZQLocalBrowse::Containers FakeLocalLibrary::ZLT_LMC_GetFolderList(int start, int
 ZQLocalBrowse::Songs FakeLocalLibrary::ZLT_LMC_GetContentsOfFolder(const QString &containerId, int start, int count)
 {
     record("GetContentsOfFolder", containerId, start, count);
-    return std::nullopt;
+    std::lock_guard lock(m_lock);
+    QList<LMCItem> found;
+    for (const LMCItem &song : m_songs)
+        if (songUnder(song, containerId))
+            found.append(song);
+    return pageOf(found, start, count);
 }
 
 ZQLocalBrowse::Songs FakeLocalLibrary::ZLT_LMC_GetBrowseMixed(const QString &first, const QString &second, int start,
                                                               int count)
 {
     record("GetBrowseMixed", first + QLatin1Char('+') + second, start, count);
-    return std::nullopt;
+    std::lock_guard lock(m_lock);
+    QList<LMCItem> found;
+    for (const LMCItem &song : m_songs)
+        if (songUnder(song, first) && songUnder(song, second))
+            found.append(song);
+    return pageOf(found, start, count);
 }
 
 ZQLocalBrowse::Songs FakeLocalLibrary::ZLT_LMC_GetFavouritesList(int start, int count)

@@ -28,6 +28,8 @@ public:
 
     // Songs "<title>" by `artist` on `album`, object id "song:<title>".
     void addSong(const QString &title, const QString &artist = QString(), const QString &album = QString());
+    // A song as given (tags, parent folder id, object id).
+    void addSongItem(const LMCItem &song);
     void addContainer(const QString &parentId, const QString &title);
     void setFavouriteIds(const QStringList &ids);
     QStringList favouriteIds() const;
@@ -63,6 +65,9 @@ private:
     Containers page(const QList<LMCContainer> &containers, int start, int count) const;
     QList<LMCItem> songsWhere(bool (*matches)(const LMCItem &, const QString &), const QString &text) const;
     QList<LMCContainer> containersOf(const QString &parentId) const;
+    // Whether the song lies under the container "<category>:<value>" (artist, album, genre, year)
+    // or, for any other id, directly in the folder of that id.
+    bool songUnder(const LMCItem &song, const QString &containerId) const;
 
     mutable std::mutex m_lock; // guards everything below
     QList<LMCItem> m_songs;
