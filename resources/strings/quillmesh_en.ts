@@ -919,5 +919,45 @@ again.</translation>
         <source>Change</source>
         <translation>Change</translation>
     </message>
+    <message id="HTS_SID_MUSIC_ALBUMS">
+        <source>Albums</source>
+        <translation>Albums</translation>
+    </message>
+    <message id="HTS_ARTISTS">
+        <source>Artists</source>
+        <translation>Artists</translation>
+    </message>
+    <message id="COM_TV_SID_GENRES">
+        <source>Genres</source>
+        <translation>Genres</translation>
+    </message>
+    <message id="COM_SID_FAVORITES">
+        <source>Favourites</source>
+        <translation>Favourites</translation>
+    </message>
+    <message id="HTS_SID_PLAY_THIS_ALBUM">
+        <source>Play Album</source>
+        <translation>Play Album</translation>
+    </message>
+    <message id="Play Artist">
+        <source>Play Artist</source>
+        <translation>Play Artist</translation>
+    </message>
+    <message id="Play Genre">
+        <source>Play Genre</source>
+        <translation>Play Genre</translation>
+    </message>
+    <message id="Play Folder">
+        <source>Play Folder</source>
+        <translation>Play Folder</translation>
+    </message>
+    <message id="Artist+Y">
+        <source>Artist + Year</source>
+        <translation>Artist + Year</translation>
+    </message>
+    <message id="Genre+Y">
+        <source>Genre + Year</source>
+        <translation>Genre + Year</translation>
+    </message>
 </context>
 </TS>
