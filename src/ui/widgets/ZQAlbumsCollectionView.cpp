@@ -90,8 +90,16 @@ void ZQAlbumCollectionItem::paint(QPainter &painter, const QRect &frame)
     if (m_innerBackground.alpha() > 0)
         painter.fillRect(frame, m_innerBackground);
     const QImage picture = image();
-    if (!picture.isNull())
-        painter.drawImage(QRect(10, 6, kWidth - 20, kWidth - 20).translated(frame.topLeft()), picture);
+    if (!picture.isNull()) {
+        // Scaled once per picture, not on every paint of a scrolling grid.
+        const QSize side(kWidth - 20, kWidth - 20);
+        if (m_scaledKey != picture.cacheKey() || m_scaled.isNull()) {
+            m_scaled = picture.size() == side ? picture
+                                              : picture.scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_scaledKey = picture.cacheKey();
+        }
+        painter.drawImage(QPoint(10, 6) + frame.topLeft(), m_scaled);
+    }
     for (const auto &[text, rect] : textFrames())
         paintTileText(painter, *text, rect.translated(frame.topLeft()));
 }

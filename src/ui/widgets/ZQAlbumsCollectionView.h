@@ -32,6 +32,8 @@ public:
 private:
     void setTextColors(const QColor &text, const QColor &highlight);
     bool m_coverRequested = false;
+    QImage m_scaled;          // the picture at the cover's size
+    qint64 m_scaledKey = 0;   // the cache key of the picture it was made from
     ZQTileText m_album;
     ZQTileText m_artist;
     QColor m_innerBackground = Qt::transparent;
