@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int kMyMacSongsPageCoverSide = 60;
-constexpr const char *kMyMacDefaultAlbumCover = "albumcover_default_310x310_01";
 
 void myMacBrowseToastOver(QWidget *host, const QString &message)
 {
