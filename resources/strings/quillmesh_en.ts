@@ -1223,5 +1223,29 @@ again.</translation>
         <source>Play playlist</source>
         <translation>Play playlist</translation>
     </message>
+    <message id="HTS_SID_PLAY_THIS_ALBUM">
+        <source>Play Album</source>
+        <translation>Play Album</translation>
+    </message>
+    <message id="Play Artist">
+        <source>Play Artist</source>
+        <translation>Play Artist</translation>
+    </message>
+    <message id="Play Genre">
+        <source>Play Genre</source>
+        <translation>Play Genre</translation>
+    </message>
+    <message id="Play Folder">
+        <source>Play Folder</source>
+        <translation>Play Folder</translation>
+    </message>
+    <message id="Artist+Y">
+        <source>Artist + Year</source>
+        <translation>Artist + Year</translation>
+    </message>
+    <message id="Genre+Y">
+        <source>Genre + Year</source>
+        <translation>Genre + Year</translation>
+    </message>
 </context>
 </TS>

@@ -265,3 +265,43 @@ TEST_F(LocalBrowse, FavouritesAndPagesWithoutAnything)
     EXPECT_FALSE(ZLT_LMC_Inter_Interface::sharedInstance().ZLT_LMCII_getSearchObjectsFromFileDB(
         QString(), QString(), 0, 4, QString(), QString()));
 }
+
+TEST_F(LocalBrowse, AlbumAndArtistSearchesMatchTheWholeTextLiterally)
+{
+    // Names the criteria reader would split, cut or read as operators find exactly themselves.
+    const QStringList albums = {QStringLiteral("Rock and Roll"), QStringLiteral("Rock"), QStringLiteral("Roll"),
+                                QStringLiteral("12\" Mix"), QStringLiteral("12 Mix"), QStringLiteral("50%"),
+                                QStringLiteral("500"), QStringLiteral("a=b or c"), QStringLiteral("Fresh Start")};
+    QList<int> numbers;
+    for (int i = 0; i < albums.size(); ++i)
+        numbers.append(i);
+    qm::mediahost::inBatches(numbers, [&albums](const QList<int> &batch) {
+        qm::mediahost::RecordBatch records;
+        for (int i : batch) {
+            auto r = qm::mediahost::newAudioRecord();
+            qm::mediahost::setField(r->fullPath, QStringLiteral("/srv/music/%1.mp3").arg(i));
+            qm::mediahost::setField(r->displayTitle, QStringLiteral("Song %1").arg(i));
+            qm::mediahost::setField(r->title, QStringLiteral("Song %1").arg(i));
+            qm::mediahost::setField(r->artist, albums[i]);
+            qm::mediahost::setField(r->album, albums[i]);
+            records.add(std::move(r));
+        }
+        ZLT_MediaList list = records.list();
+        EXPECT_EQ(ZLT_HTTP_AddMediaInfoFromMediaLibrary(&list, ZLT_DB_MAIN), 0);
+    });
+    ZLT_updateDBforKXOnlyiOS(ZLT_DB_MAIN);
+    for (const QString &name : {QStringLiteral("Rock and Roll"), QStringLiteral("12\" Mix"), QStringLiteral("50%"),
+                                QStringLiteral("a=b or c"), QStringLiteral("Fresh Start")}) {
+        EXPECT_EQ(titles(facade().ZLT_LMC_GetAlbumSearch(name, 0, 0)), QStringList{name}) << name.toStdString();
+        EXPECT_EQ(titles(facade().ZLT_LMC_GetArtistSearch(name, 0, 0)), QStringList{name}) << name.toStdString();
+        const auto songs = facade().ZLT_LMC_GetSearchByAlbum(name, 0, 0);
+        ASSERT_TRUE(songs) << name.toStdString();
+        ASSERT_EQ(songs->size(), 1) << name.toStdString();
+        EXPECT_EQ(songs->first().album(), name);
+    }
+    // Case does not matter, as for a plain search; a text in no name finds nothing.
+    EXPECT_EQ(titles(facade().ZLT_LMC_GetAlbumSearch(QStringLiteral("ROCK AND"), 0, 0)), QStringList{"Rock and Roll"});
+    const auto none = facade().ZLT_LMC_GetAlbumSearch(QStringLiteral("Rock and Jazz"), 0, 0);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->isEmpty());
+}

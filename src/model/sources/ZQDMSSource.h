@@ -13,6 +13,7 @@ inline constexpr QLatin1String kMusicItemsSearchQueryCategoryTitle{"title"};
 inline constexpr QLatin1String kMusicItemsSearchQueryCategoryAlbum{"album"};
 inline constexpr QLatin1String kMusicItemsSearchQueryCategoryArtist{"artist"};
 inline constexpr QLatin1String kMusicListFilterSongs{"songs"};
+inline constexpr QLatin1String kMusicListFilterArtist{"artist"};
 inline constexpr QLatin1String kMusicListFilterGenre{"genre"};
 inline constexpr QLatin1String kMusicListFilterFolder{"folder"};
 inline constexpr QLatin1String kMusicListFilterYear{"year"};

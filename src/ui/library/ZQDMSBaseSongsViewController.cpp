@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -243,12 +244,24 @@ QString ZQDMSBaseSongsViewController::textForColumn(const QString &identifier, c
 void ZQDMSBaseSongsViewController::loadView()
 {
     auto *view = new ZQCustomColorView;
-    auto *table = new ZQLibrarySongsTableView(view);
+    // A page with a bar above its songs gets a column: the bar, then the table in a host of its
+    // own, which the empty-list cover then covers.
+    QWidget *tableHost = view;
+    if (QWidget *bar = loadTopBarView()) {
+        auto *column = new QVBoxLayout(view);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        bar->setParent(view);
+        column->addWidget(bar);
+        tableHost = new QWidget(view);
+        column->addWidget(tableHost, 1);
+    }
+    auto *table = new ZQLibrarySongsTableView(tableHost);
     table->setObjectName(QStringLiteral("musicItemsTable"));
     for (const Column &c : tableColumns())
         table->addTableColumn(c.identifier, c.identifier == kSongNumberIdentifier ? c.identifier : QString(), c.width);
-    // In the view's fill grid, so that the empty-list cover lies over the table, not below it.
-    qm::ui::fill(view, table);
+    // In the host's fill grid, so that the empty-list cover lies over the table, not below it.
+    qm::ui::fill(tableHost, table);
     setView(view);
     setMusicItemsTable(table);
 
@@ -338,6 +351,7 @@ QMenu *ZQDMSBaseSongsViewController::ensureMenu()
         setViewMenu(menu);
         if (auto *table = songsTable())
             table->setMenu(menu);
+        refreshSpeakerSubmenuOnOpen(menu);
     }
     return viewMenu();
 }

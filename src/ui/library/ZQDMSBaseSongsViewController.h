@@ -113,6 +113,9 @@ public:
 
 protected:
     void loadView() override;
+    // A bar shown above the song table (the songs page's back control and header); none here.
+    // Asked once, while the view is made; the page's view takes it.
+    virtual QWidget *loadTopBarView() { return nullptr; }
     // The items a menu action works on: the selection, or the selected row's item; then the
     // selected row's item appended when missing.
     ZQMusicItemList menuItemsWithSelectedRow() const;

@@ -8,6 +8,8 @@
 #include "platform/Resources.h"
 #include "ui/platform/DragTypes.h"
 #include "ui/shell/ZQPlaylistsLink.h"
+#include "model/registry/ZQSpeakersManager.h"
+#include "ui/widgets/ZQCustomCollectionView.h"
 #include "ui/widgets/ZQToastPopup.h"
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
@@ -48,8 +50,19 @@ void ZQDMSItemViewController::updateCurrentMusicItem(const std::shared_ptr<ZQMus
         m_musicItemsTable->reloadDataWithPreservedSelection();
         return;
     }
-    if (m_musicItemsCollectionView)
-        reloadContent(contentItems());
+    // Tiles are redrawn, not made anew: their covers and hover state stay.
+    if (ZQCustomCollectionView *grid = collectionView()) {
+        const auto speaker = selectedSpeaker();
+        const auto current = speaker ? speaker->musicItem() : nullptr;
+        for (qsizetype i = 0; i < grid->count(); ++i) {
+            ZQCustomCollectionItem *tile = grid->itemAtIndex(i);
+            const auto item = tile ? tile->representedObject() : nullptr;
+            if (tile)
+                tile->setPlaying(item && current && !current->mediaId().isEmpty()
+                                 && current->mediaId() == item->mediaId());
+        }
+        grid->viewport()->update();
+    }
 }
 
 void ZQDMSItemViewController::playMusicItemAtIndex(int index, ZQLibraryItemKind kind, QAction *speakerEntry)
@@ -107,7 +120,37 @@ int ZQDMSItemViewController::songIndex() const
 {
     if (m_musicItemsTable)
         return m_musicItemsTable->correctedSelectedRow();
+    if (ZQCustomCollectionView *grid = collectionView()) {
+        const qsizetype first = grid->firstSelectedIndex();
+        return first == kZQNotFound ? -1 : int(first);
+    }
     return -1;
+}
+
+ZQCustomCollectionView *ZQDMSItemViewController::collectionView() const
+{
+    return qobject_cast<ZQCustomCollectionView *>(m_musicItemsCollectionView.data());
+}
+
+void ZQDMSItemViewController::refreshSpeakerSubmenuOnOpen(QMenu *menu)
+{
+    if (!menu)
+        return;
+    QPointer<ZQDMSItemViewController> self(this);
+    connect(menu, &QMenu::aboutToShow, this, [self] {
+        if (self)
+            self->refreshSpeakerSubmenu();
+    });
+}
+
+void ZQDMSItemViewController::refreshSpeakerSubmenu()
+{
+    QMenu *menu = m_viewMenu;
+    if (!menu || menu->actions().size() < 2 || !menu->actions().at(1)->menu())
+        return;
+    reloadMenuSpeakers();
+    const auto items = ZQUICPlaybackMenuManager::speakersManager().speakerItemsList();
+    menu->actions().at(1)->setEnabled(items && items->size() >= 2);
 }
 
 ZQMusicItemList ZQDMSItemViewController::itemsForPlaylist()

@@ -30,6 +30,7 @@
 class QAction;
 class QMenu;
 class QMimeData;
+class ZQCustomCollectionView;
 class ZQCustomMenuTableView;
 class ZQMixedSpeakerListItem;
 
@@ -78,6 +79,12 @@ public:
     void playMusicItemAtIndex(int index, ZQLibraryItemKind kind, QAction *speakerEntry);
     void reloadMenuSpeakersWithItem(QMenu *submenu, QObject *target, const ZQUICPlaybackMenuManager::MenuAction &action);
 
+    // Makes `menu` refill its "play on another speaker" submenu (position 1) and set that entry's
+    // enabled state (at least two speaker-bar items) each time it opens, so neither is stale.
+    void refreshSpeakerSubmenuOnOpen(QMenu *menu);
+    // The refill itself: reloadMenuSpeakers, then the entry's enabled state.
+    void refreshSpeakerSubmenu();
+
     virtual void menuPlay() {}
     virtual void menuSelectSpeaker(QAction *entry) { Q_UNUSED(entry); }
     virtual void reloadMenuSpeakers() {}
@@ -101,6 +108,8 @@ public:
     QMenu *viewMenu() const { return m_viewMenu; }
     // The table's selected row as content index, or the grid's first selected index; -1 for none.
     virtual int songIndex() const;
+    // The grid as its class; null for a table page.
+    ZQCustomCollectionView *collectionView() const;
 
     // Closes the open menu.
     virtual void viewDidDisappear();

@@ -1,10 +1,12 @@
 #include "ui/library/ZQMyMacSongsViewControllers.h"
 
 #include "model/ZQRequestConstants.h"
+#include "model/content/ZQFavoritesManager.h"
 #include "model/content/ZQMusicItem.h"
 #include "model/registry/ZQSpeakersManager.h"
 #include "model/sources/ZQLocalSource.h"
 #include "model/speaker/ZQSpeaker.h"
+#include "platform/Log.h"
 #include "platform/Resources.h"
 #include "ui/library/ZQLibraryContent.h"
 #include "ui/library/ZQSongListCell.h"
@@ -158,6 +160,8 @@ ZQMyMacSongsStackedViewController::ZQMyMacSongsStackedViewController(QObject *pa
 void ZQMyMacSongsStackedViewController::loadView()
 {
     ZQLocalSourceStackedViewController::loadView();
+    if (!ZQFavoritesManager::sharedInstance().favorites().isEmpty())
+        qm::log(QStringLiteral("Favorites Manager is Created"));
     auto page = std::make_shared<ZQMyMacSongsItemViewController>();
     page->setParentViewController(this);
     page->loadViewIfNeeded();

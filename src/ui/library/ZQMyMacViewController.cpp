@@ -57,6 +57,18 @@ void ZQMyMacViewController::viewControllerInitialization()
         if (name == QLatin1String("ZQMyMacSongsStackedViewController"))
             m_songsVC = page;
     }
+    const auto keep = [this](const char *name) -> ZQStackedViewController::Page {
+        std::unique_ptr<ZQShellComponent> made = createShellComponent(m_classes, QString::fromLatin1(name));
+        auto *stack = dynamic_cast<ZQStackedViewController *>(made.get());
+        if (!stack)
+            return nullptr;
+        made.release();
+        ZQStackedViewController::Page page(stack);
+        page->setParentViewController(this);
+        return page;
+    };
+    m_artistYearsVC = keep("ZQMyMacArtistYearsStackedViewController");
+    m_genresYearsVC = keep("ZQMyMacGenreYearsStackedViewController");
 }
 
 void ZQMyMacViewController::awakeFromNib()

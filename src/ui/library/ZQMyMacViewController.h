@@ -1,7 +1,9 @@
 #pragma once
 // The root of the browser of this computer's library: a tab bar of the seven library stacks
 // (Songs, Albums, Artists, Genres, Folders, Playlists, Favourites), made by class name through
-// the shell's registry (a stack nobody registered yet is left out), Songs first and focused. When
+// the shell's registry (a stack nobody registered yet is left out), Songs first and focused. It
+// also makes the two two-key stacks and keeps them without a tab (their views load only when
+// something shows them). When
 // the media server has refreshed its contents only the shown tab reloads; the others reload when
 // next selected. It stands as the media-server manager's loader delegate, which shows nothing.
 // Main thread only.
@@ -24,6 +26,9 @@ public:
     // The tab stacks that could be made, in tab order.
     QList<ZQStackedViewController::Page> viewControllers() const { return m_stacks; }
     ZQStackedViewController::Page songsVC() const { return m_songsVC; }
+    // The two two-key stacks (artist and year, genre and year): made and kept, given no tab.
+    ZQStackedViewController::Page artistYearsVC() const { return m_artistYearsVC; }
+    ZQStackedViewController::Page genresYearsVC() const { return m_genresYearsVC; }
 
     using ZQServiceViewController::tabBarController;
     void tabBarController(ZQTabBarController *controller, QWidget *selected) override;
@@ -45,5 +50,7 @@ private:
     std::shared_ptr<LoaderDelegate> m_loaderDelegate;
     QList<ZQStackedViewController::Page> m_stacks;
     ZQStackedViewController::Page m_songsVC;
+    ZQStackedViewController::Page m_artistYearsVC;
+    ZQStackedViewController::Page m_genresYearsVC;
     qm::ObserverToken m_refreshToken;
 };

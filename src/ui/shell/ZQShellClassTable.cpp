@@ -33,6 +33,10 @@
 #include "ui/library/ZQMyMacViewController.h"
 #include "ui/library/ZQCreatePlaylistViewController.h"
 #include "ui/library/ZQPlaylistsStackedViewController.h"
+#include "ui/library/ZQMyMacAlbumsStackedViewController.h"
+#include "ui/library/ZQMyMacContainerListViewControllers.h"
+#include "ui/library/ZQMyMacFavoritesViewControllers.h"
+#include "ui/library/ZQMyMacMultiContentViewControllers.h"
 
 void registerShellClasses(ZQShellClassRegistry &registry)
 {
@@ -102,7 +106,15 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));
+    registry.add<ZQMyMacAlbumsStackedViewController>(QStringLiteral("ZQMyMacAlbumsStackedViewController"));
+    registry.add<ZQMyMacArtistsStackedViewController>(QStringLiteral("ZQMyMacArtistsStackedViewController"));
+    registry.add<ZQMyMacGenresStackedViewController>(QStringLiteral("ZQMyMacGenresStackedViewController"));
+    registry.add<ZQMyMacFoldersStackedViewController>(QStringLiteral("ZQMyMacFoldersStackedViewController"));
+    registry.add<ZQMyMacFavoritesStackedViewController>(QStringLiteral("ZQMyMacFavoritesStackedViewController"));
     // The Playlists tab, and the dialog the add-to-playlist menus open to name a new playlist.
     registry.add<ZQPlaylistsStackedViewController>(QStringLiteral("ZQPlaylistsStackedViewController"));
     registry.add<ZQCreatePlaylistViewController>(QString::fromLatin1(ZQLibraryClassNames::kCreatePlaylistDialog));
+    // The two-key stacks the root keeps and no tab shows.
+    registry.add<ZQMyMacArtistYearsStackedViewController>(QStringLiteral("ZQMyMacArtistYearsStackedViewController"));
+    registry.add<ZQMyMacGenreYearsStackedViewController>(QStringLiteral("ZQMyMacGenreYearsStackedViewController"));
 }

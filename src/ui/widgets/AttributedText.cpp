@@ -1,5 +1,6 @@
 #include "ui/widgets/AttributedText.h"
 
+#include <QFontMetricsF>
 #include <QApplication>
 #include <QFontMetricsF>
 

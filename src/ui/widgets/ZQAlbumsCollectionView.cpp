@@ -6,6 +6,7 @@
 #include "ui/widgets/ZQCustomImageTextCellView.h"
 
 #include <QPainter>
+#include <QUrl>
 
 namespace {
 QColor listBlue(qreal alpha)
@@ -59,13 +60,46 @@ void ZQAlbumCollectionItem::stopTextAnimation()
     m_album.offset = m_artist.offset = 0;
 }
 
+void ZQAlbumCollectionItem::requestCoverOnce()
+{
+    if (m_coverRequested)
+        return;
+    m_coverRequested = true;
+    const auto item = representedObject();
+    const QString resource = item ? item->albumThumbnailResource() : QString();
+    if (resource.isEmpty())
+        return;
+    // The item's own picture shows until the cache delivers one; the item keeps it, so a tile
+    // made anew for the same item shows it at once.
+    std::weak_ptr<ZQCustomCollectionItem> weak = shared_from_this();
+    std::weak_ptr<ZQMusicItem> weakItem = item;
+    ZQCache::defaultCache().requestImageResourceAtURL(QUrl(resource), [weak, weakItem](const auto &cached) {
+        if (!cached || cached->image().isNull())
+            return;
+        if (auto owner = weakItem.lock())
+            owner->setAlbumThumbnail(cached->image());
+        if (auto alive = weak.lock())
+            alive->setImage(cached->image());
+    });
+}
+
 void ZQAlbumCollectionItem::paint(QPainter &painter, const QRect &frame)
 {
+    // Covers are asked for the tiles drawn, not for every tile of the grid.
+    requestCoverOnce();
     if (m_innerBackground.alpha() > 0)
         painter.fillRect(frame, m_innerBackground);
     const QImage picture = image();
-    if (!picture.isNull())
-        painter.drawImage(QRect(10, 6, kWidth - 20, kWidth - 20).translated(frame.topLeft()), picture);
+    if (!picture.isNull()) {
+        // Scaled once per picture, not on every paint of a scrolling grid.
+        const QSize side(kWidth - 20, kWidth - 20);
+        if (m_scaledKey != picture.cacheKey() || m_scaled.isNull()) {
+            m_scaled = picture.size() == side ? picture
+                                              : picture.scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_scaledKey = picture.cacheKey();
+        }
+        painter.drawImage(QPoint(10, 6) + frame.topLeft(), m_scaled);
+    }
     for (const auto &[text, rect] : textFrames())
         paintTileText(painter, *text, rect.translated(frame.topLeft()));
 }
@@ -110,15 +144,6 @@ ZQAlbumsCollectionView::newItemForRepresentedObject(const std::shared_ptr<ZQMusi
     }
     tile->artistTextView().text = item->artist();
     tile->albumTextView().text = item->title();
-    // The item's own picture shows until the cache delivers one; the item keeps its own.
-    const QString resource = item->albumThumbnailResource();
-    if (!resource.isEmpty()) {
-        std::weak_ptr<ZQCustomCollectionItem> weak = tile;
-        ZQCache::defaultCache().requestImageResourceAtURL(QUrl(resource), [weak](const auto &cached) {
-            if (auto alive = weak.lock(); alive && cached)
-                alive->setImage(cached->image());
-        });
-    }
     tile->stopTextAnimation();
     return tile;
 }

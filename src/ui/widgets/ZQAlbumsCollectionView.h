@@ -1,6 +1,6 @@
 #pragma once
 // The album grid: cover, album and artist title per tile; the hovered tile's box is tinted and a
-// selected or playing tile's texts turn blue.
+// selected or playing tile's texts turn blue. A tile asks for its cover when it is first drawn.
 
 #include "ui/widgets/ZQCustomCollectionView.h"
 
@@ -26,8 +26,14 @@ public:
     void paint(QPainter &painter, const QRect &frame) override;
     std::vector<std::pair<ZQTileText *, QRect>> textFrames() override;
 
+    // Asks the cache for the represented album's cover, once per tile.
+    void requestCoverOnce();
+
 private:
     void setTextColors(const QColor &text, const QColor &highlight);
+    bool m_coverRequested = false;
+    QImage m_scaled;          // the picture at the cover's size
+    qint64 m_scaledKey = 0;   // the cache key of the picture it was made from
     ZQTileText m_album;
     ZQTileText m_artist;
     QColor m_innerBackground = Qt::transparent;

@@ -6,7 +6,9 @@
 #include <QAbstractListModel>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDrag>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 
 bool ZQTileText::advance(int width)
@@ -157,6 +159,10 @@ public:
         const auto &item = m_view->m_content[size_t(index.row())];
         return item ? item->title() : QString();
     }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return QAbstractListModel::flags(index) | (index.isValid() ? Qt::ItemIsDragEnabled : Qt::NoItemFlags);
+    }
     void reset(const std::function<void()> &change)
     {
         beginResetModel();
@@ -184,6 +190,8 @@ ZQCustomCollectionView::ZQCustomCollectionView(QWidget *parent) : QListView(pare
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMouseTracking(true);
     setItemDelegate(new ZQCollectionItemPainter(this));
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
     setModel(m_model);
     ZQScrollingTextView::addTickReceiver(this, [this] { advanceTextAnimations(); });
     m_prototype = [] { return std::make_shared<ZQCustomCollectionItem>(); };
@@ -431,6 +439,26 @@ void ZQCustomCollectionView::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     QListView::mouseDoubleClickEvent(event);
+}
+
+void ZQCustomCollectionView::startDrag(Qt::DropActions)
+{
+    const ZQIndexSet indexes = selectionIndexes();
+    if (indexes.empty() || !m_delegate)
+        return;
+    auto *data = new QMimeData;
+    if (!m_delegate->collectionViewWriteItemsAtIndexes(this, indexes, data)) {
+        delete data;
+        return;
+    }
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    if (ZQCustomCollectionItem *first = itemAtIndex(*indexes.begin())) {
+        const QImage picture = first->image();
+        if (!picture.isNull())
+            drag->setPixmap(QPixmap::fromImage(picture.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void ZQCustomCollectionView::contextMenuEvent(QContextMenuEvent *event)

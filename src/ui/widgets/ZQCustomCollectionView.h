@@ -3,7 +3,9 @@
 // sources): a list view laid out as a grid over a content array of music items. Each element has
 // a tile object (no widget) that the grid's delegate paints; tiles hear double clicks, right
 // clicks and the pointer entering and leaving. Keys and mouse gestures reach the grid's owner as
-// index sets: positions in the content array. Main thread only.
+// index sets: positions in the content array. Selected tiles drag out with the payload the owner
+// writes (collectionViewWriteItemsAtIndexes); the drag pixmap is the first dragged tile's picture.
+// Main thread only.
 
 #include "ui/widgets/ZQDoubleClickView.h"
 
@@ -22,6 +24,7 @@
 #include <set>
 #include <vector>
 
+class QMimeData;
 class ZQCustomCollectionItem;
 class ZQCustomCollectionView;
 class ZQMusicItem;
@@ -51,6 +54,13 @@ public:
     virtual void zqCollectionViewDidCheckItem(ZQCustomCollectionView *view, const ZQIndexSet &indexes) {}
     virtual void zqCollectionViewDidDoubleClickItem(ZQCustomCollectionView *view, const ZQIndexSet &indexes) {}
     virtual void zqCollectionViewDidDeleteItem(ZQCustomCollectionView *view, const ZQIndexSet &indexes) {}
+    // Tiles dragged out: the owner writes their items into `data`; false (the default) starts no
+    // drag.
+    virtual bool collectionViewWriteItemsAtIndexes(ZQCustomCollectionView *view, const ZQIndexSet &indexes,
+                                                   QMimeData *data)
+    {
+        return false;
+    }
 };
 
 // One line of a tile's text: what a scrolling text view of the tile shows and in which colours.
@@ -198,6 +208,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Dragging selected tiles out: the owner writes the payload (collectionViewWriteItemsAtIndexes).
+    void startDrag(Qt::DropActions supportedActions) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;

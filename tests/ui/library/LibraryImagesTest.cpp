@@ -1,6 +1,6 @@
 // Every image the library's pages draw is found among the application's images: the control bar,
 // the song table (header, sort arrows, check boxes, rows), the search field and the buttons, and the
-// default covers the music items fall back to.
+// default covers the music items fall back to, the album page's default cover and the folder icon.
 
 #include "model/content/ZQMusicItem.h"
 #include "platform/Resources.h"
@@ -19,8 +19,8 @@ TEST(LibraryImagesTest, EveryNamedImageResolves)
         // song table
         "sorting_bg", "content_sorting_up", "content_sorting_down", "content_check_box_normal",
         "content_check_box_selected", "listItem_bg", "tab_bg_05", "tab_bg_playlist",
-        // default covers
-        "album_default_29x29_01", "album_default_29x29_02"};
+        // default covers, the album page's header cover and the folder rows' icon
+        "album_default_29x29_01", "album_default_29x29_02", "albumcover_default_310x310_01", "icon_folder_01"};
     for (const char *name : names) {
         const QImage image = qm::ui::imageNamed(QString::fromLatin1(name));
         EXPECT_FALSE(image.isNull()) << name;
