@@ -25,6 +25,7 @@
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
+#include "ui/signin/ZQSignInOutWindowController.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
 #include "ui/library/ZQMyMacViewController.h"
 
@@ -74,4 +75,6 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));
+    // The services' sign-in screens (made by their roots) and sign-in windows (by the source menu).
+    registerSignInClasses(registry);
 }
