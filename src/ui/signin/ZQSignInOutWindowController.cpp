@@ -169,6 +169,12 @@ void ZQSignInOutWindowController::setup()
         intro->setVisible(wisp);
     if (QWidget *terms = outlet(QStringLiteral("termsAndConditionsTextField")))
         terms->setVisible(m_windowClassName == QLatin1String("ZQSignInOut7DigitalController"));
+    // A link without a page would do nothing: not shown.
+    m_passwordResetButton->setVisible(!wisp && !passwordResetURL().isEmpty());
+    const bool registers = !urlStringForRegister().isEmpty();
+    m_signUpButton->setVisible(registers);
+    if (QWidget *noAccount = outlet(QStringLiteral("noAccountTextField")))
+        noAccount->setVisible(registers);
     for (QLabel *line : {qobject_cast<QLabel *>(outlet(QStringLiteral("signScreenLine1TextField"))),
                          qobject_cast<QLabel *>(outlet(QStringLiteral("signScreenLine2TextField")))})
         if (line)
@@ -282,6 +288,8 @@ void ZQSignInOutWindowController::buildWindow()
     m_miniDownView = mini.lower;
     m_signOutConfirmationLabel = mini.text;
     m_signOutConfirmationLabel->setTextFormat(Qt::PlainText);
+    // Dark on the pop-up's white.
+    signInOutTextColor(m_signOutConfirmationLabel, Qt::black);
     m_okButton = mini.buttons.value(0);
     m_cancelButton = mini.buttons.value(1);
 
@@ -738,8 +746,12 @@ void ZQSignInOutWindowController::signInOutStatusDidChange(const qm::Notificatio
 
 void ZQSignInOutWindowController::speakerDidDisconnect(const qm::Notification &notification)
 {
-    if (concerns(notification))
-        setState(Error);
+    if (!concerns(notification))
+        return;
+    // Say why, rather than keep the text of the window's creation.
+    if (m_errorTextField)
+        m_errorTextField->setText(qm::localized("Disconnected speaker"));
+    setState(Error);
 }
 
 void ZQSignInOutWindowController::deviceInfoRecieved(const qm::Notification &notification)
