@@ -30,8 +30,9 @@ ZQWispWaitingScene::ZQWispWaitingScene(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
-    m_text = new QLabel(qm::localized("Sign in with your Velmora account on the page that opened in your web browser. "
-                                      "This window follows as soon as the speaker reports the sign-in."));
+    // clang-format off
+    m_text = new QLabel(qm::localized("Sign in with your Velmora account on the page that opened in your web browser. This window follows as soon as the speaker reports the sign-in."));
+    // clang-format on
     m_text->setObjectName(QStringLiteral("wispWaitingText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);

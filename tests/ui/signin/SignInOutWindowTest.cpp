@@ -236,12 +236,14 @@ TEST_F(SignInOutWindowTest, WispSignsInOnItsPageInTheBrowser)
     auto wisp = sourceOf(speaker, ZQSourceIDWispMusic);
     wisp->setSignedIn(false);
     const auto from = fake().requests().size();
+    // The speaker's first queries asked for its radio information already.
+    const int radioInfos = sentCount("GetRadioInfo");
     RecordingWindowDelegate delegate;
     auto window = windowFor(ZQSourceIDWispMusic, &delegate);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(showAndWait(window->view()));
     // Selecting the source selects the service on the window's speaker.
-    ASSERT_TRUE(waitSent(fake(), "GetRadioInfo"));
+    ASSERT_TRUE(waitSent(fake(), "GetRadioInfo", radioInfos + 1));
     EXPECT_EQ(names(fake(), from), (QStringList{"SetCpService", "GetRadioInfo"}));
     EXPECT_EQ(sent(fake(), "SetCpService").last().values, QStringList{"17"});
     EXPECT_EQ(sent(fake(), "GetRadioInfo").last().values, QStringList{"Wisp Music"});
