@@ -1247,5 +1247,121 @@ again.</translation>
         <source>Genre + Year</source>
         <translation>Genre + Year</translation>
     </message>
+    <message id="OSD_PASSWORD">
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message id="HTS_SID_DON_T_ACCOUNT">
+        <source>Don't have an account?</source>
+        <translation>Don't have an account?</translation>
+    </message>
+    <message id="COM_BUTTON_SIGN_UP">
+        <source>Sign up</source>
+        <translation>Sign up</translation>
+    </message>
+    <message id="COM_SID_USERNAME">
+        <source>User name</source>
+        <translation>User name</translation>
+    </message>
+    <message id="HTS_SID_TUNEIN_ACCOUNT_SIGNIN_SAVE_ACESS">
+        <source>Sign in with your TuneIn account to save and reach your favourites.</source>
+        <translation>Sign in with your TuneIn account to save and reach your favourites.</translation>
+    </message>
+    <message id="HTS_JOIN_TUNEIN">
+        <source>Join TuneIn</source>
+        <translation>Join TuneIn</translation>
+    </message>
+    <message id="HTS_SID_USERNAME_OR_EMAIL">
+        <source>User name or e-mail</source>
+        <translation>User name or e-mail</translation>
+    </message>
+    <message id="Ok">
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message id="COM_EMAIL_ADDRESS">
+        <source>E-mail address</source>
+        <translation>E-mail address</translation>
+    </message>
+    <message id="COM_TV_SID_RESET_PASSWORD">
+        <source>Reset password</source>
+        <translation>Reset password</translation>
+    </message>
+    <message id="Email / ID">
+        <source>Email / ID</source>
+        <translation>Email / ID</translation>
+    </message>
+    <message id="COM_TV_SID_EMAIL_KR_E">
+        <source>E-mail</source>
+        <translation>E-mail</translation>
+    </message>
+    <message id="COM_SID_EMAIL_PASSWORD_INCORRECT_PLZ_CHECK_TRY_AGAIN_KR_OR">
+        <source>The e-mail address or password is incorrect. Please check them and try again.</source>
+        <translation>The e-mail address or password is incorrect. Please check them and try again.</translation>
+    </message>
+    <message id="HTS_SID_A_VAILD_RHAPSODY_ACCOUNT_IS_REQUIRED_FOR_ACCESS">
+        <source>A valid Rhapsody account is required for access.</source>
+        <translation>A valid Rhapsody account is required for access.</translation>
+    </message>
+    <message id="HTS_SID_MUSIC_IS_BACK">
+        <source>Music is back</source>
+        <translation>Music is back</translation>
+    </message>
+    <message id="HTS_SID_QOBUZ_LEADING_HIGH_FIDELITY_MUSIC_SERVICE">
+        <source>Qobuz, the leading high-fidelity music service</source>
+        <translation>Qobuz, the leading high-fidelity music service</translation>
+    </message>
+    <message id="HTS_SID_WELCOME_TO_DEEZER">
+        <source>Welcome to Deezer</source>
+        <translation>Welcome to Deezer</translation>
+    </message>
+    <message id="HTS_SID_UNLIMITED_MUSIC_MOBILE_TABLET_COMPUTER">
+        <source>Unlimited music on your mobile, tablet and computer</source>
+        <translation>Unlimited music on your mobile, tablet and computer</translation>
+    </message>
+    <message id="COM_SID_REGISTER">
+        <source>Register</source>
+        <translation>Register</translation>
+    </message>
+    <message id="HTS_SID_KICK_CD_MURFIE_YOU_WANT">
+        <source>Kick the CDs: Murfie keeps your music wherever you want it.</source>
+        <translation>Kick the CDs: Murfie keeps your music wherever you want it.</translation>
+    </message>
+    <message id="COM_IDWS_MOIP_POPUP_EXIT_SIGN_OUT">
+        <source>Sign out</source>
+        <translation>Sign out</translation>
+    </message>
+    <message id="HTS_SID_SIGN_IN_VELMORA_ACCOUNT">
+        <source>Sign in with your Velmora account.</source>
+        <translation>Sign in with your Velmora account.</translation>
+    </message>
+    <message id="HTS_SID_MUSIC_EXTENSION_OF_YOU">
+        <source>Music as an extension of you.</source>
+        <translation>Music as an extension of you.</translation>
+    </message>
+    <message id="HTS_SID_WISP_MUSIC_SYNC_VELMORA_ACCOUNT">
+        <source>Wisp Music stays in step with your Velmora account.</source>
+        <translation>Wisp Music stays in step with your Velmora account.</translation>
+    </message>
+    <message id="HTS_REGISTER_FOR_FREE">
+        <source>Register for free</source>
+        <translation>Register for free</translation>
+    </message>
+    <message id="HTS_SID_MIX_ACCOUNT">
+        <source>Account: %@</source>
+        <translation>Account: %@</translation>
+    </message>
+    <message id="COM_SID_ARE_U_WANT_SIGN_OUT">
+        <source>Do you want to sign out of %@?</source>
+        <translation>Do you want to sign out of %@?</translation>
+    </message>
+    <message id="HTS_LOG_IN_PANDORA_MUSIC_JOIN">
+        <source>Sign in to Pandora, or join for free.</source>
+        <translation>Sign in to Pandora, or join for free.</translation>
+    </message>
+    <message id="Sign in with your Velmora account on the page that opened in your web browser. This window follows as soon as the speaker reports the sign-in.">
+        <source>Sign in with your Velmora account on the page that opened in your web browser. This window follows as soon as the speaker reports the sign-in.</source>
+        <translation>Sign in with your Velmora account on the page that opened in your web browser. This window follows as soon as the speaker reports the sign-in.</translation>
+    </message>
 </context>
 </TS>

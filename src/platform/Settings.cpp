@@ -57,6 +57,13 @@ QString supportFaqAddress()
     return textOr(kSupportFaqAddressKey, QStringLiteral("http://www.example.com/support/faq"));
 }
 
+QString servicePageAddress(const QString &pageName)
+{
+    const QString key = QLatin1String(kServicePageKeyPrefix) + pageName;
+    const QString stored = Defaults::standard().textValue(key);
+    return stored.isEmpty() ? QStringLiteral("https://www.example.com/services/") + pageName : stored;
+}
+
 QString applicationUpdateAddress()
 {
     return textOr(kApplicationUpdateAddressKey, QStringLiteral("http://www.example.com/support/update"));

@@ -45,6 +45,12 @@ QString supportFaqAddress();  // placeholder "http://www.example.com/support/faq
 // The application-update page the media-server settings offer (http or https only).
 inline constexpr const char *kApplicationUpdateAddressKey = "ApplicationUpdateAddress";
 QString applicationUpdateAddress(); // placeholder "http://www.example.com/support/update"
+// The outside services' web pages that the sign-in screens and windows open (sign-up, home,
+// password reset, terms, the maker's account support page), by page name ("TidalSignUp"): the
+// stored address under "ServicePage<name>", else a neutral placeholder
+// "https://www.example.com/services/<name>". Opened only when http or https.
+inline constexpr const char *kServicePageKeyPrefix = "ServicePage";
+QString servicePageAddress(const QString &pageName);
 // The soundbar models with three front channels (their surround groups count main + 3 channels).
 inline constexpr const char *kThreeFrontSoundbarModelsKey = "SoundbarThreeFrontChannelModels";
 QStringList threeFrontSoundbarModels(); // placeholders "SOUNDBAR-5CH-A", "-B", "-C"

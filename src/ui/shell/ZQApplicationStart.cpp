@@ -29,6 +29,7 @@
 #include "ui/speakers/ZQCustomSpeakerButton.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QLabel>

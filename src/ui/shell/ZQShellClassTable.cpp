@@ -29,6 +29,7 @@
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
+#include "ui/signin/ZQSignInOutWindowController.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
 #include "ui/library/ZQMyMacViewController.h"
 #include "ui/library/ZQCreatePlaylistViewController.h"
@@ -117,4 +118,6 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     // The two-key stacks the root keeps and no tab shows.
     registry.add<ZQMyMacArtistYearsStackedViewController>(QStringLiteral("ZQMyMacArtistYearsStackedViewController"));
     registry.add<ZQMyMacGenreYearsStackedViewController>(QStringLiteral("ZQMyMacGenreYearsStackedViewController"));
+    // The services' sign-in screens (made by their roots) and sign-in windows (by the source menu).
+    registerSignInClasses(registry);
 }

@@ -11,6 +11,7 @@
 #include "ui/platform/Anchors.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/shell/ZQSourceListViewController.h"
+#include "ui/signin/ZQSignInOutWindowController.h"
 
 #include <QApplication>
 
@@ -204,7 +205,8 @@ void ZQSourceMenuViewController::showSignInWindow(const std::shared_ptr<ZQSource
 {
     if (!std::dynamic_pointer_cast<ZQCPMSource>(service))
         return;
-    auto window = createShellComponent(m_classes, QString::fromLatin1(ZQShellClassNames::kSignInOutWindow));
+    // The service's own class; none for a service without a window (logged there).
+    auto window = ZQSignInOutWindowController::controllerForSource(m_classes, service, speakers().selectedZQSpeaker());
     auto *role = dynamic_cast<ZQSignInOutWindowRole *>(window.get());
     if (!role) {
         qm::log("No sign-in window class: the services menu opens nothing");
@@ -214,7 +216,6 @@ void ZQSourceMenuViewController::showSignInWindow(const std::shared_ptr<ZQSource
         old->setDelegate(nullptr);
     endSession();
     m_loginWindow = std::move(window);
-    role->setSourceAndSpeaker(service, speakers().selectedZQSpeaker());
     role->setDelegate(this);
     if (QWidget *w = m_loginWindow->view()) {
         // The sign-in window does not keep the application running.

@@ -283,7 +283,7 @@ TEST_F(SiriusXMBrowserTest, SignedOutTheCoverAloneShowsAndItsButtonOpensTheSignI
 
     // Sign in opens the services menu's sign-in window for SiriusXM.
     RecordingSignInWindow *made = nullptr;
-    classes.add(QString::fromLatin1(ZQShellClassNames::kSignInOutWindow), [&made] {
+    classes.add(QStringLiteral("ZQSignInOutSiriusXMController"), [&made] {
         auto window = std::make_unique<RecordingSignInWindow>();
         made = window.get();
         return window;

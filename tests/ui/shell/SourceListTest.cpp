@@ -516,7 +516,8 @@ TEST_F(SourceMenuTest, TheSignInWindowRunsInASessionAndSignOutRunsItsConfirmatio
 {
     const auto speaker = speakerWithServices();
     RecordingSignIn *window = nullptr;
-    classes.add(QString::fromLatin1(ZQShellClassNames::kSignInOutWindow), [&window] {
+    // The window is made by the class its service names.
+    classes.add(QStringLiteral("ZQSignInOutDeezerController"), [&window] {
         auto made = std::make_unique<RecordingSignIn>();
         window = made.get();
         return made;

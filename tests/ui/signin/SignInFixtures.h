@@ -1,0 +1,168 @@
+#pragma once
+// What the sign-in tests share: two fake speakers, the first selected, each with one content
+// source per service of the sign-in tables; the sign-in classes from the application's table;
+// sign-in answers in the speaker's form; an alert catcher and toast readers.
+
+#include "ui/services/ServiceFixtures.h"
+
+#include "model/sources/ZQCPMSource.h"
+#include "model/sources/ZQSourceSet.h"
+#include "ui/signin/ZQRegisterSpeakerController.h"
+#include "ui/signin/ZQSignInOutWindowController.h"
+#include "ui/widgets/ZQDimViewController.h"
+#include "ui/widgets/ZQLoaderView.h"
+#include "ui/widgets/ZQToastPopup.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace qm::test {
+
+// A sign-in answer as the speaker sends it (accepted, or refused with a code and a text).
+inline std::string signInAnswer(const QString &cpname, bool signedIn, const QString &username = QString())
+{
+    return cpmAnswerText(QStringLiteral("SignInStatus"),
+                         QStringLiteral("<cpname>%1</cpname><signinstatus>%2</signinstatus><username>%3</username>")
+                             .arg(cpname, signedIn ? QStringLiteral("1") : QStringLiteral("0"), username));
+}
+inline std::string signInRefusal(const QString &cpname, const QString &message, int code = 5)
+{
+    return cpmAnswerText(QStringLiteral("SignInStatus"),
+                         QStringLiteral("<cpname>%1</cpname><errcode>%2</errcode><errmessage>%3</errmessage>")
+                             .arg(cpname)
+                             .arg(code)
+                             .arg(message.toHtmlEscaped()),
+                         QStringLiteral("ng"));
+}
+inline std::string deviceInfoAnswer(const QString &cpname, const QString &status, const QString &address)
+{
+    return cpmAnswerText(QStringLiteral("DeviceInfo"),
+                         QStringLiteral("<cpname>%1</cpname><registrationcode></registrationcode><signinstatus>%2</signinstatus>"
+                                        "<registrationurl>%3</registrationurl>")
+                             .arg(cpname, status, address.toHtmlEscaped()));
+}
+
+// What an alert showed; the catcher presses its button.
+struct CaughtAlert
+{
+    bool shown = false;
+    QString text;
+    QString informative;
+    QString button;
+    Qt::TextFormat informativeFormat = Qt::AutoText;
+    Qt::WindowModality modality = Qt::NonModal;
+    int buttons = 0;
+};
+
+// Runs `trigger`; an alert that opens meanwhile is read and dismissed.
+inline CaughtAlert catchAlert(const std::function<void()> &trigger)
+{
+    CaughtAlert seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&seen] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            seen.shown = true;
+            seen.text = box->text();
+            seen.informative = box->informativeText();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+                seen.informativeFormat = label->textFormat();
+            seen.modality = box->windowModality();
+            seen.buttons = int(box->buttons().size());
+            if (QAbstractButton *button = box->buttons().value(0)) {
+                seen.button = button->text();
+                button->click();
+            }
+        }
+    });
+    poll.start();
+    trigger();
+    poll.stop();
+    return seen;
+}
+
+class SignInTest : public ServiceSpeakerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServiceSpeakerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        other = arrive(3);
+        for (const auto &s : {speaker, other})
+            s->setCpmSources(sourcesFor(s));
+        registerSignInClasses(registry);
+        host = make<QWidget>();
+        host->setObjectName(QStringLiteral("mainContent"));
+        host->resize(900, 600);
+        ZQMiniPopupController::setApplicationMainWindow(host);
+        ASSERT_TRUE(showAndWait(host));
+    }
+    void TearDown() override
+    {
+        ZQMiniPopupController::setApplicationMainWindow(nullptr);
+        ServiceSpeakerTest::TearDown();
+    }
+    // One source per service of the tables, named as the speaker names it.
+    static std::shared_ptr<ZQSourceSet> sourcesFor(const std::shared_ptr<ZQSpeaker> &owner)
+    {
+        auto set = ZQSourceSet::sourceSet();
+        const QList<QPair<QString, QString>> services = {
+            {ZQSourceNameTuneIn, ZQSourceIDTuneIn},   {ZQSourceNameTidalHiFi, ZQSourceIDTidalHiFi},
+            {ZQSourceNameSiriusXM, ZQSourceIDSiriusXM}, {ZQSourceName7digital, ZQSourceID7digital},
+            {ZQSourceNameBugsMusic, ZQSourceIDBugsMusic}, {ZQSourceNameJuke, ZQSourceIDJuke},
+            {ZQSourceName8Tracks, ZQSourceID8Tracks}, {ZQSourceNameRhapsody, ZQSourceIDRhapsody},
+            {ZQSourceNameMelon, ZQSourceIDMelon},     {ZQSourceNameQobuz, ZQSourceIDQobuz},
+            {ZQSourceNameNapster, ZQSourceIDNapster}, {ZQSourceNameDeezer, ZQSourceIDDeezer},
+            {ZQSourceNameMurfie, ZQSourceIDMurfie},   {ZQSourceNameRdio, ZQSourceIDRdio},
+            {ZQSourceNameWispMusic, ZQSourceIDWispMusic}, {ZQSourceNameStitcher, ZQSourceIDStitcher},
+            {ZQSourceNamePandora, ZQSourceIDPandora}, {ZQSourceNameiHeart, ZQSourceIDiHeart},
+            {ZQSourceNameAmazon, ZQSourceIDAmazon},   {ZQSourceNameSpotify, ZQSourceIDSpotify},
+        };
+        for (const auto &[name, id] : services) {
+            auto source = std::make_shared<ZQCPMSource>(name, id);
+            source->setSpeaker(owner);
+            set->insertSource(source);
+        }
+        return set;
+    }
+    std::shared_ptr<ZQCPMSource> sourceOf(const std::shared_ptr<ZQSpeaker> &owner, const QString &id) const
+    {
+        return std::dynamic_pointer_cast<ZQCPMSource>(owner->cpmSources()->sourceWithIdentifier(id));
+    }
+    // The sign-in answer of `from` (the selected speaker by default) as its handler posts it.
+    void postSignIn(const QVariantMap &info, const std::shared_ptr<ZQSpeaker> &from = nullptr)
+    {
+        post(kCPMSignInStatusNotification, info, from);
+    }
+    // Texts of the toasts on the main window's content view.
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (ZQToastPopup *toast : host->findChildren<ZQToastPopup *>())
+            out << toast->label()->text();
+        return out;
+    }
+    void closeToasts()
+    {
+        for (ZQToastPopup *toast : host->findChildren<ZQToastPopup *>())
+            delete toast;
+    }
+    static int overlays(QWidget *view)
+    {
+        return view ? int(view->findChildren<ZQLoaderView *>(Qt::FindDirectChildrenOnly).size()) : 0;
+    }
+
+    std::shared_ptr<ZQSpeaker> other;
+    ZQShellClassRegistry registry;
+    QWidget *host = nullptr;
+};
+
+} // namespace qm::test
