@@ -15,6 +15,7 @@
 #include "ui/widgets/ZQWindow.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 

@@ -1,6 +1,7 @@
 #include "ui/widgets/AttributedText.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 
 namespace qm::ui {
 
