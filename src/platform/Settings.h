@@ -45,6 +45,14 @@ QString supportFaqAddress();  // placeholder "http://www.example.com/support/faq
 // The application-update page the media-server settings offer (http or https only).
 inline constexpr const char *kApplicationUpdateAddressKey = "ApplicationUpdateAddress";
 QString applicationUpdateAddress(); // placeholder "http://www.example.com/support/update"
+// Web pages the service browsers open (http or https only): the 7digital web store, and the
+// Spotify desktop application's download page and its guides.
+inline constexpr const char *kSevenDigitalStoreAddressKey = "SevenDigitalStoreAddress";
+QString sevenDigitalStoreAddress();  // placeholder "http://www.example.com/services/7digital/store"
+inline constexpr const char *kSpotifyDownloadAddressKey = "SpotifyDownloadAddress";
+QString spotifyDownloadAddress();    // placeholder "http://www.example.com/services/spotify/download"
+inline constexpr const char *kSpotifyGuidesAddressKey = "SpotifyGuidesAddress";
+QString spotifyGuidesAddress();      // placeholder "http://www.example.com/services/spotify/guides"
 // The soundbar models with three front channels (their surround groups count main + 3 channels).
 inline constexpr const char *kThreeFrontSoundbarModelsKey = "SoundbarThreeFrontChannelModels";
 QStringList threeFrontSoundbarModels(); // placeholders "SOUNDBAR-5CH-A", "-B", "-C"
