@@ -53,6 +53,8 @@ private:
     std::string m_function = "wifi";
     std::string m_service;  // the service last selected ("21" Tidal)
     int m_tidalMenu = 0;    // Tidal's selected sub-menu
+    int m_deezerMenu = 0;   // Deezer's selected sub-menu
+    int m_sevenDigitalMenu = 0; // 7digital's selected sub-menu
 };
 
 } // namespace qm::test
