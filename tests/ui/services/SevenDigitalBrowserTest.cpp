@@ -74,6 +74,9 @@ protected:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(root->view());
         ASSERT_TRUE(showAndWait(window));
+        // The speaker's first burst (its current list among it) is on the fake's side before counting starts.
+        ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
+        ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
         drainQueues();
         start = fake().requests().size();
     }

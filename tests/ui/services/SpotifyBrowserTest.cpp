@@ -35,6 +35,9 @@ protected:
         qm::ui::setUrlOpenerForTesting([this](const QUrl &url) { opened.append(url); });
         spotify = serviceSourceOf(speaker, ZQSourceIDSpotify);
         ASSERT_NE(spotify, nullptr);
+        // The speaker's first burst (its current list among it) is on the fake's side before counting starts.
+        ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
+        ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
         drainQueues();
         start = fake().requests().size();
     }
