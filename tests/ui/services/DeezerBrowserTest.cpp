@@ -5,7 +5,9 @@
 
 #include "ui/services/ServiceFixtures.h"
 
+#include "fakes/DemoSpeaker.h"
 #include "model/content/ZQMixedMusicItem.h"
+#include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/Images.h"
@@ -555,6 +557,47 @@ TEST_F(DeezerBrowserTest, TheSearchStackIsBuiltButNeverATab)
     EXPECT_EQ(search->subControllerForCategoryName(QStringLiteral("x"))->nibName(), QString(kZQSubContentTableView));
     EXPECT_EQ(root->viewControllers().size(), 3);
     EXPECT_EQ(root->tabBarController()->viewControllers().size(), 3);
+}
+
+// The demo speaker (scripts/demo) on loopback, its channel only: it lists Deezer, 7digital and
+// Spotify signed in, and Deezer's What's Hot comes in sections.
+TEST_F(DeezerBrowserTest, TheDemoSpeakerOffersDeezerSignedInWithASectionedWhatsHot)
+{
+    qm::test::DemoSpeaker::Options options;
+    options.address = "127.0.0.9";
+    options.name = "Demo Kitchen";
+    qm::test::DemoSpeaker demo(options);
+    ASSERT_TRUE(demo.channel().start(options.address));
+    auto info = std::make_shared<ZQRemoteDeviceInfo>();
+    info->setIp(QString::fromStdString(options.address));
+    info->setSpeakerType(1);
+    auto kitchen = ZQSpeaker::speakerWithInfo(info);
+    kitchen->clientSocket()->setPort(demo.channel().port());
+    manager.speakerDiscovered(kitchen);
+    ASSERT_TRUE(pumpUntil([&] { return kitchen->name() == QStringLiteral("Demo Kitchen"); }));
+    for (const QString &id : {QString(ZQSourceIDDeezer), QString(ZQSourceID7digital), QString(ZQSourceIDSpotify)})
+        ASSERT_TRUE(pumpUntil([&] {
+            auto source = serviceSourceOf(kitchen, id);
+            return source && source->isSignedIn();
+        })) << id.toStdString();
+    select(kitchen);
+    pumpMainQueue();
+    kitchen->performActionWithTemplateAndParams(kCPMSetCpService, {QString(ZQSourceIDDeezer)});
+    ZQDeezerViewController demoRoot(&classes);
+    demoRoot.initWithDefaultNib();
+    demoRoot.setSource(serviceSourceOf(kitchen, ZQSourceIDDeezer));
+    demoRoot.serviceWillLoad();
+    demoRoot.serviceDidLoad();
+    auto *whatsHot = dynamic_cast<ZQCPMStackedViewController *>(demoRoot.stackAt(0).get());
+    ASSERT_NE(whatsHot, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return whatsHot->browserList()->contentItems().size() == 7; }));
+    auto controller = whatsHot->browserList()->contentTable()->sectionedTableViewController();
+    ASSERT_TRUE(controller && controller->isSectioned());
+    QStringList keys;
+    for (const auto &section : controller->sectionedDictionary())
+        keys << section.first;
+    EXPECT_EQ(keys, (QStringList{QString::fromLatin1(kNoSectionsKey), "Tracks", "Albums", "Artists"}));
+    demoRoot.unSubscribeNotifications();
 }
 
 } // namespace
