@@ -33,14 +33,14 @@ using qm::test::pumpUntil;
 using qm::test::serviceListAnswer;
 using DeezerRowImage = ZQServiceRow::Image;
 
-const QString kDeezer = QStringLiteral("Deezer");
+const QString kDeezerServiceName = QStringLiteral("Deezer");
 const QStringList kDeezerMenuNames = {"What's Hot", "My library", "Search", "Radio"};
 // Ids unlike the positions, as a speaker may send them.
 const QStringList kDeezerMenuIds = {"20", "21", "22", "23"};
 
 std::shared_ptr<ZQMusicItem> deezerItem(const QString &type, const QString &title, int category = 0)
 {
-    auto item = qm::test::serviceItem(title, type, kDeezer);
+    auto item = qm::test::serviceItem(title, type, kDeezerServiceName);
     item->setArtist(QStringLiteral("Mara Field"));
     item->setSearchCategory(category);
     return item;
@@ -300,9 +300,9 @@ protected:
             return;
         deezer = std::dynamic_pointer_cast<ZQDeezerCPMSource>(serviceSourceOf(speaker, ZQSourceIDDeezer));
         ASSERT_NE(deezer, nullptr);
-        ASSERT_EQ(deezer->name(), kDeezer);
+        ASSERT_EQ(deezer->name(), kDeezerServiceName);
         deezer->setSignedIn(true);
-        fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kDeezer, kDeezerMenuNames, kDeezerMenuIds));
+        fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kDeezerServiceName, kDeezerMenuNames, kDeezerMenuIds));
         window = make<QWidget>();
         window->resize(900, 560);
         root = std::make_unique<ZQDeezerViewController>(&classes);
@@ -374,7 +374,7 @@ TEST_F(DeezerBrowserTest, OpeningAsksForTheSubMenusAndTheFirstFortyItems)
         EXPECT_EQ(stack(i)->title(), titles[i]) << i;
         EXPECT_EQ(stack(i)->browserList()->className(), QStringLiteral("ZQDeezerBaseItemViewController"));
     }
-    open(serviceListAnswer(kDeezer, "What's Hot", "What's Hot", true, whatsHotEntries(), 5));
+    open(serviceListAnswer(kDeezerServiceName, "What's Hot", "What's Hot", true, whatsHotEntries(), 5));
     const QStringList sent = namesSince(start);
     ASSERT_GE(sent.size(), 2);
     EXPECT_EQ(sent.mid(0, 2), (QStringList{"GetCpSubMenu", "GetCurrentRadioList"}));
@@ -397,15 +397,16 @@ TEST_F(DeezerBrowserTest, OpeningAsksForTheSubMenusAndTheFirstFortyItems)
 
 TEST_F(DeezerBrowserTest, ATabSelectsItsSubMenuThenBrowsesAndListsFollowTheSelectedSubMenu)
 {
-    open(serviceListAnswer(kDeezer, "What's Hot", "What's Hot", true, whatsHotEntries(), 5));
+    open(serviceListAnswer(kDeezerServiceName, "What's Hot", "What's Hot", true, whatsHotEntries(), 5));
     const size_t before = fake().requests().size();
     fake().setAnswer("SetSelectCpSubMenu", std::string());
     fake().setAnswer("GetCurrentRadioList",
-                     serviceListAnswer(kDeezer, "Radio", "Radio", true, menuEntry("2", "Morning Radio", "st"), 1));
+                     serviceListAnswer(kDeezerServiceName, "Radio", "Radio", true, menuEntry("2", "Morning Radio", "st"), 1));
+    const int lists = sentCount("GetCurrentRadioList");
     clickTab(2);
     EXPECT_TRUE(ZQLoaderView::isLoaderViewPresentedOnView(root->view()));
     EXPECT_EQ(deezer->selectedSubmenuIndex(), 3u);
-    ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList", 2));
+    ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList", lists + 1));
     EXPECT_EQ(sent(fake(), "SetSelectCpSubMenu").last().values, (QStringList{"23", "0", "40"}));
     EXPECT_EQ(sent(fake(), "GetCurrentRadioList").last().values, (QStringList{"0", "0", "0"}));
     const QStringList order = namesSince(before);
@@ -438,9 +439,9 @@ TEST_F(DeezerBrowserTest, ATabSelectsItsSubMenuThenBrowsesAndListsFollowTheSelec
 
 TEST_F(DeezerBrowserTest, UpdateWithMyLibraryShownAsksOnlyForTheSubMenus)
 {
-    open(serviceListAnswer(kDeezer, "What's Hot", "What's Hot", true, whatsHotEntries(), 5));
+    open(serviceListAnswer(kDeezerServiceName, "What's Hot", "What's Hot", true, whatsHotEntries(), 5));
     fake().setAnswer("SetSelectCpSubMenu", std::string());
-    fake().setAnswer("GetCurrentRadioList", serviceListAnswer(kDeezer, "My library", "My library", true,
+    fake().setAnswer("GetCurrentRadioList", serviceListAnswer(kDeezerServiceName, "My library", "My library", true,
                                                               menuEntry("0", "My albums", "albums"), 1));
     clickTab(1);
     ASSERT_TRUE(pumpUntil([&] { return top(1)->contentItems().size() == 1; }));
@@ -458,25 +459,26 @@ TEST_F(DeezerBrowserTest, UpdateWithMyLibraryShownAsksOnlyForTheSubMenus)
 
 TEST_F(DeezerBrowserTest, ARadioErrorBrowsesRadioAgainOnceAndASearchErrorOnlySelectsMyLibrary)
 {
-    open(serviceListAnswer(kDeezer, "What's Hot", "What's Hot", true, whatsHotEntries(), 5));
+    open(serviceListAnswer(kDeezerServiceName, "What's Hot", "What's Hot", true, whatsHotEntries(), 5));
     fake().setAnswer("SetSelectCpSubMenu", std::string());
     fake().setAnswer("GetCurrentRadioList", std::string());
+    const int lists = sentCount("GetCurrentRadioList");
     clickTab(2);
-    ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList", 2));
-    const int browses = sentCount("GetCurrentRadioList");
-    fake().pushEvent(qm::test::serviceListErrorAnswer(kDeezer, "Radio", "Radio &amp; more is down"));
+    ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList", lists + 1));
+    const int browses = lists + 1;
+    fake().pushEvent(qm::test::serviceListErrorAnswer(kDeezerServiceName, "Radio", "Radio &amp; more is down"));
     ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList", browses + 1));
     EXPECT_EQ(sent(fake(), "GetCurrentRadioList").last().values, (QStringList{"0", "0", "0"}));
     EXPECT_EQ(root->selectedTabIndex(), 2);
     EXPECT_TRUE(ZQToastPopup::isToastPresentedOnView(window));
-    fake().pushEvent(qm::test::serviceListErrorAnswer(kDeezer, "Radio", "still down"));
+    fake().pushEvent(qm::test::serviceListErrorAnswer(kDeezerServiceName, "Radio", "still down"));
     ASSERT_TRUE(pumpUntil([&] { return deezer->rootElement() == 3; }));
     drainQueues();
     pumpMainQueue();
     EXPECT_EQ(sentCount("GetCurrentRadioList"), browses + 1) << "once until a list comes";
 
     const size_t before = fake().requests().size();
-    fake().pushEvent(qm::test::serviceListErrorAnswer(kDeezer, "Search", "nothing found", QStringLiteral("QueryList")));
+    fake().pushEvent(qm::test::serviceListErrorAnswer(kDeezerServiceName, "Search", "nothing found", QStringLiteral("QueryList")));
     ASSERT_TRUE(pumpUntil([&] { return root->selectedTabIndex() == 1; }));
     drainQueues();
     pumpMainQueue();
@@ -526,7 +528,7 @@ TEST_F(DeezerBrowserTest, EachKindOfListOpensItsPage)
 
 TEST_F(DeezerBrowserTest, ASignOutOfDeezerCoversTheRootAndAsksForThePresets)
 {
-    open(serviceListAnswer(kDeezer, "What's Hot", "What's Hot", true, whatsHotEntries(), 5));
+    open(serviceListAnswer(kDeezerServiceName, "What's Hot", "What's Hot", true, whatsHotEntries(), 5));
     // Another service's sign-out changes nothing.
     fake().pushEvent(qm::test::signOutAnswer(QStringLiteral("Tidal HiFi")));
     drainQueues();
@@ -534,7 +536,7 @@ TEST_F(DeezerBrowserTest, ASignOutOfDeezerCoversTheRootAndAsksForThePresets)
     EXPECT_TRUE(deezer->isSignedIn());
     EXPECT_EQ(sentCount("GetPresetList"), 0);
     fake().setAnswer("GetPresetList", std::string());
-    fake().pushEvent(qm::test::signOutAnswer(kDeezer));
+    fake().pushEvent(qm::test::signOutAnswer(kDeezerServiceName));
     ASSERT_TRUE(waitSent(fake(), "GetPresetList"));
     EXPECT_EQ(lastValues("GetPresetList"), (QStringList{"0", "0"}));
     auto *cover = dynamic_cast<ZQSignInStandInController *>(root->registerSpeakerController());

@@ -184,7 +184,12 @@ TEST_F(SevenDigitalBrowserTest, ListsAndErrorsGoByTheirRootTabNumber)
     post(kCPM7DigitalRadioListNotification);
     EXPECT_EQ(root->selectedTabIndex(), 1);
     // A search list keeps the tab and reaches the page shown.
+    fake().setAnswer("SetSelectCpSubMenu", std::string());
+    fake().setAnswer("GetCurrentRadioList", std::string());
+    const int lists = sentCount("GetCurrentRadioList");
     clickTab(0);
+    ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList", lists + 1));
+    drainQueues();
     pumpMainQueue();
     seven->setRootElement(2);
     seven->setCurrentRadioList({qm::test::serviceItem("Found", "audio", kSevenDigital)});
@@ -205,7 +210,7 @@ TEST_F(SevenDigitalBrowserTest, ListsAndErrorsGoByTheirRootTabNumber)
 
     // A search error with Your Music shown browses it again; with the store shown it only toasts.
     fake().setAnswer("GetCurrentRadioList", std::string());
-    const int browses = sentCount("GetCurrentRadioList");
+    const int browses = lists + 1;
     fake().pushEvent(qm::test::serviceListErrorAnswer(kSevenDigital, "Search", "no results", QStringLiteral("QueryList")));
     ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList", browses + 1));
     EXPECT_EQ(sent(fake(), "GetCurrentRadioList").last().values, (QStringList{"0", "0", "0"}));
