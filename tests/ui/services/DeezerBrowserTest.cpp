@@ -583,7 +583,8 @@ TEST_F(DeezerBrowserTest, TheDemoSpeakerOffersDeezerSignedInWithASectionedWhatsH
             return source && source->isSignedIn();
         })) << id.toStdString();
     select(kitchen);
-    pumpMainQueue();
+    // The root observes the speaker selected when it is made.
+    ASSERT_TRUE(pumpUntil([&] { return ZQServiceViewController::selectedSpeaker() == kitchen; }));
     kitchen->performActionWithTemplateAndParams(kCPMSetCpService, {QString(ZQSourceIDDeezer)});
     ZQDeezerViewController demoRoot(&classes);
     demoRoot.initWithDefaultNib();
