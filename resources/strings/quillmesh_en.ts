@@ -1363,5 +1363,61 @@ again.</translation>
         <source>Sign in with your Velmora account on the page that opened in your web browser. This window follows as soon as the speaker reports the sign-in.</source>
         <translation>Sign in with your Velmora account on the page that opened in your web browser. This window follows as soon as the speaker reports the sign-in.</translation>
     </message>
+    <message id="What's Hot">
+        <source>What's Hot</source>
+        <translation>What's Hot</translation>
+    </message>
+    <message id="My library">
+        <source>My library</source>
+        <translation>My library</translation>
+    </message>
+    <message id="Radio">
+        <source>Radio</source>
+        <translation>Radio</translation>
+    </message>
+    <message id="Your Music">
+        <source>Your Music</source>
+        <translation>Your Music</translation>
+    </message>
+    <message id="Store">
+        <source>Store</source>
+        <translation>Store</translation>
+    </message>
+    <message id="Visit the 7digital web store to buy music.">
+        <source>Visit the 7digital web store to buy music.</source>
+        <translation>Visit the 7digital web store to buy music.</translation>
+    </message>
+    <message id="Visit Store">
+        <source>Visit Store</source>
+        <translation>Visit Store</translation>
+    </message>
+    <message id="Spotify">
+        <source>Spotify</source>
+        <translation>Spotify</translation>
+    </message>
+    <message id="HTS_SID_SPORTY_ACCENT_SONGS_OLD_LATER_AMENDED">
+        <source>Millions of songs, old and new: play Spotify on your speakers from the Spotify application.</source>
+        <translation>Millions of songs, old and new: play Spotify on your speakers from the Spotify application.</translation>
+    </message>
+    <message id="HTS_SID_GO_TO_SPOTIFY">
+        <source>Go to Spotify</source>
+        <translation>Go to Spotify</translation>
+    </message>
+    <message id="COM_SID_LEARN_MORE">
+        <source>Learn more</source>
+        <translation>Learn more</translation>
+    </message>
+    <message id="You have Spotify app in your Mac,Please click to open Application.">
+        <source>Spotify is installed on this computer. Please click to open the application.</source>
+        <translation>Spotify is installed on this computer. Please click to open the application.</translation>
+    </message>
+    <message id="Download Spotify,Please click to download Application.">
+        <source>Download Spotify. Please click to download the application.</source>
+        <translation>Download Spotify. Please click to download the application.</translation>
+    </message>
+    <message id="Download Spotify">
+        <source>Download Spotify</source>
+        <translation>Download Spotify</translation>
+    </message>
 </context>
 </TS>

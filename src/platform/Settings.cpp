@@ -69,6 +69,21 @@ QString applicationUpdateAddress()
     return textOr(kApplicationUpdateAddressKey, QStringLiteral("http://www.example.com/support/update"));
 }
 
+QString sevenDigitalStoreAddress()
+{
+    return textOr(kSevenDigitalStoreAddressKey, QStringLiteral("http://www.example.com/services/7digital/store"));
+}
+
+QString spotifyDownloadAddress()
+{
+    return textOr(kSpotifyDownloadAddressKey, QStringLiteral("http://www.example.com/services/spotify/download"));
+}
+
+QString spotifyGuidesAddress()
+{
+    return textOr(kSpotifyGuidesAddressKey, QStringLiteral("http://www.example.com/services/spotify/guides"));
+}
+
 QStringList threeFrontSoundbarModels()
 {
     const QStringList models = Defaults::standard().value(QString::fromLatin1(kThreeFrontSoundbarModelsKey)).toStringList();

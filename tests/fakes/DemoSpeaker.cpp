@@ -107,6 +107,113 @@ std::string tidalFolder(int menu, const std::string &id)
     return tidalList(name, name + " " + id, false, entries, count);
 }
 
+// A list of another service, in the shape of tidalList.
+std::string serviceList(const std::string &cpname, const std::string &root, const std::string &category, bool isRoot,
+                        const std::string &entries, int count)
+{
+    return cpm("RadioList", "<cpname>" + escaped(cpname) + "</cpname><root>" + escaped(root) +
+                                "</root><category isroot=\"" + std::string(isRoot ? "1" : "0") + "\">" +
+                                escaped(category) + "</category><startindex>0</startindex><listcount>" +
+                                std::to_string(count) + "</listcount><totallistcount>" + std::to_string(count) +
+                                "</totallistcount><browsemode>0</browsemode><menulist>" + entries + "</menulist>");
+}
+
+// Deezer's sub-menus; "Search" has no tab.
+const char *const kDeezerMenus[] = {"What's Hot", "My library", "Search", "Radio"};
+
+// An entry of a Deezer list, `cat` its search category ("track", "album", "artist") or none.
+std::string deezerEntry(const std::string &type, const std::string &title, const std::string &id,
+                        const std::string &cat = {}, const std::string &extra = {})
+{
+    return "<menuitem type=\"" + type + "\"" + (cat.empty() ? std::string() : " cat=\"" + cat + "\"") +
+           "><title>" + escaped(title) + "</title><contentid>" + id + "</contentid>" + extra + "</menuitem>";
+}
+
+std::string deezerTrack(int n, const std::string &title, const std::string &artist, const std::string &cat = {})
+{
+    return deezerEntry("1", title, std::to_string(n), cat,
+                       "<artist>" + escaped(artist) + "</artist><mediaid>deezer-" + std::to_string(n) +
+                           "</mediaid><tracklength>201</tracklength>");
+}
+
+// The root list of a Deezer tab. What's Hot mixes categories with tracks, albums and artists, which
+// the page shows in sections.
+std::string deezerRoot(int menu)
+{
+    const std::string name = kDeezerMenus[menu];
+    std::string entries;
+    int count = 0;
+    auto add = [&](const std::string &entry) {
+        entries += entry;
+        ++count;
+    };
+    if (menu == 0) {
+        add(deezerEntry("0", "Selection of the week", "selection"));
+        add(deezerEntry("0", "Charts", "charts"));
+        add(deezerTrack(4, "Harbour Lights", "Mara Field", "track"));
+        add(deezerTrack(6, "Northern Line", "The Quiet Hours", "track"));
+        add(deezerEntry("4", "Blue Hour", "al-blue", "album", "<artist>Mara Field</artist>"));
+        add(deezerEntry("3", "The Quiet Hours", "ar-quiet", "artist"));
+        add(deezerEntry("7", "Jazz", "g-jazz", {}, "<totallistcount>12</totallistcount>"));
+    } else if (menu == 1) {
+        for (const char *title : {"Favourite tracks", "My Playlists", "My albums", "Favourite artists",
+                                  "Favourite Radio channels"})
+            add(deezerEntry("0", title, title));
+    } else {
+        for (const char *title : {"Morning Radio", "Evening Jazz", "Indie Mix"})
+            add(deezerEntry("2", title, std::string("st-") + title, {},
+                            "<artist>Deezer</artist><mediaid>deezer-" + std::string(title) + "</mediaid>"));
+    }
+    return serviceList("Deezer", name, name, true, entries, count);
+}
+
+// What a Deezer folder holds: numbered tracks.
+std::string deezerFolder(int menu, const std::string &id)
+{
+    std::string entries;
+    int count = 0;
+    for (const char *title : {"Harbour Lights", "Northern Line", "Glass Garden", "Low Tide"})
+        entries += deezerTrack(count++, title, "Mara Field");
+    return serviceList("Deezer", kDeezerMenus[menu], id, false, entries, count);
+}
+
+const char *const kSevenDigitalMenus[] = {"Your Music", "Store"};
+
+// 7digital: the collection and the playlists (none made yet: an empty list).
+std::string sevenDigitalRoot(int menu)
+{
+    if (menu == 1)
+        return serviceList("7digital", "Store", "Store", true, {}, 0);
+    const std::string entries = deezerEntry("0", "Collection", "collection") + deezerEntry("0", "Playlists", "playlists");
+    return serviceList("7digital", "Your Music", "Your Music", true, entries, 2);
+}
+
+std::string sevenDigitalFolder(const std::string &id)
+{
+    if (id == "playlists")
+        return serviceList("7digital", "Your Music", "Playlists", false, {}, 0);
+    std::string entries;
+    int count = 0;
+    for (const char *title : {"Paper Boats", "Salt and Stone"}) {
+        const std::string n = std::to_string(++count);
+        entries += deezerEntry("1", title, n, {},
+                               "<artist>Mara Field</artist><mediaid>7d-" + n + "</mediaid><tracknumber>" + n +
+                                   "</tracknumber>");
+    }
+    return serviceList("7digital", "Your Music", "Collection", false, entries, count);
+}
+
+// The sub-menus of a service, ids their positions.
+std::string subMenus(const std::string &cpname, const char *const *names, int count, int selected)
+{
+    std::string items;
+    for (int i = 0; i < count; ++i)
+        items += "<submenuitem text=\"" + escaped(names[i]) + "\" id=\"" + std::to_string(i) + "\"/>";
+    return cpm("SubMenu", "<cpname>" + escaped(cpname) + "</cpname><listcount>" + std::to_string(count) +
+                              "</listcount><submenu selected_id=\"" + std::to_string(selected) + "\">" + items +
+                              "</submenu>");
+}
+
 } // namespace
 
 DemoSpeaker::DemoSpeaker(Options options)
@@ -187,11 +294,16 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
     if (n == "GetSoftwareVersion")
         return {uic("SoftwareVersion", "<version>demo-1.0</version><displayversion>1.0</displayversion>")};
     if (n == "GetCpList")
-        return {cpm("CpList", "<listtotalcount>3</listtotalcount><cplist><cp><cpid>TuneIn</cpid>"
+        return {cpm("CpList", "<listtotalcount>6</listtotalcount><cplist><cp><cpid>TuneIn</cpid>"
                               "<signinstatus>1</signinstatus><cpname>TuneIn</cpname><username></username>"
                               "</cp><cp><cpid>21</cpid><signinstatus>1</signinstatus><cpname>Tidal HiFi</cpname>"
                               "<username>demo</username></cp><cp><cpid>22</cpid><signinstatus>0</signinstatus>"
-                              "<cpname>SiriusXM</cpname><username></username></cp></cplist>")};
+                              "<cpname>SiriusXM</cpname><username></username></cp>"
+                              "<cp><cpid>2</cpid><signinstatus>1</signinstatus><cpname>Deezer</cpname>"
+                              "<username>demo</username></cp><cp><cpid>9</cpid><signinstatus>1</signinstatus>"
+                              "<cpname>7digital</cpname><username>demo</username></cp><cp><cpid>1</cpid>"
+                              "<signinstatus>1</signinstatus><cpname>Spotify</cpname><username></username></cp>"
+                              "</cplist>")};
     // Tidal, signed in: its sub-menus, each tab's list, and the folders below it.
     if (n == "SetCpService") {
         m_service = param(request.text, "cpservice_id");
@@ -218,6 +330,34 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
             return {tidalRoot(m_tidalMenu)};
         if (n == "GetSelectRadioList")
             return {tidalFolder(m_tidalMenu, param(request.text, "contentid"))};
+    }
+    // Deezer, signed in: a sectioned What's Hot, the My library categories, Radio stations.
+    if (m_service == "2") {
+        if (n == "GetCpSubMenu")
+            return {subMenus("Deezer", kDeezerMenus, 4, m_deezerMenu)};
+        if (n == "SetSelectCpSubMenu") {
+            const int menu = std::atoi(param(request.text, "submenuid").c_str());
+            m_deezerMenu = menu >= 0 && menu < 4 && menu != 2 ? menu : 0;
+            return {deezerRoot(m_deezerMenu)};
+        }
+        if (n == "GetCurrentRadioList" || n == "GetUpperRadioList")
+            return {deezerRoot(m_deezerMenu)};
+        if (n == "GetSelectRadioList")
+            return {deezerFolder(m_deezerMenu, param(request.text, "contentid"))};
+    }
+    // 7digital, signed in: Your Music with its collection and an empty playlists list; Store.
+    if (m_service == "9") {
+        if (n == "GetCpSubMenu")
+            return {subMenus("7digital", kSevenDigitalMenus, 2, m_sevenDigitalMenu)};
+        if (n == "SetSelectCpSubMenu") {
+            const int menu = std::atoi(param(request.text, "submenuid").c_str());
+            m_sevenDigitalMenu = menu == 1 ? 1 : 0;
+            return {sevenDigitalRoot(m_sevenDigitalMenu)};
+        }
+        if (n == "GetCurrentRadioList" || n == "GetUpperRadioList")
+            return {sevenDigitalRoot(m_sevenDigitalMenu)};
+        if (n == "GetSelectRadioList")
+            return {sevenDigitalFolder(param(request.text, "contentid"))};
     }
     if (n == "GetMusicInfo")
         return {uic("MusicInfo", "<playbacktype>idle</playbacktype><title></title><artist></artist>"

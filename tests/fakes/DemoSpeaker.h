@@ -2,8 +2,9 @@
 // A whole stand-in speaker on one address: its UPnP side (found by a search for the receiver
 // type of the default settings), its command channel on 55001, answers to the queries a newly
 // connected speaker gets, and a little state (name, volume, mute, input) that its Set commands
-// change. It offers TuneIn and Tidal signed in (Tidal with its tabs, lists and folders) and
-// SiriusXM signed out. Run it inside the private namespace with its veth pair only (it multicasts).
+// change. It offers TuneIn, Tidal, Deezer, 7digital and Spotify signed in (Tidal and Deezer with
+// their tabs, lists and folders, Deezer's What's Hot in sections; 7digital's Your Music with an
+// empty playlists list) and SiriusXM signed out. Run it inside the private namespace with its veth pair only (it multicasts).
 
 #include "fakes/FakeSpeaker.h"
 #include "fakes/FakeUpnpSpeaker.h"
@@ -53,6 +54,8 @@ private:
     std::string m_function = "wifi";
     std::string m_service;  // the service last selected ("21" Tidal)
     int m_tidalMenu = 0;    // Tidal's selected sub-menu
+    int m_deezerMenu = 0;   // Deezer's selected sub-menu
+    int m_sevenDigitalMenu = 0; // 7digital's selected sub-menu
 };
 
 } // namespace qm::test

@@ -454,7 +454,8 @@ void ZQCPMServiceViewController::tabBarController(ZQTabBarController *controller
     setSelectedViewController(page);
     if (auto *selecting = dynamic_cast<ZQPageSelecting *>(page); selecting && selectsStackOnTabChange())
         selecting->didSelectItemViewController();
-    ZQLoaderView::showLoaderOnView(view());
+    if (showsLoaderOnTabChange(page))
+        ZQLoaderView::showLoaderOnView(view());
     focusResponderOf(page);
 }
 

@@ -181,6 +181,13 @@ public:
     virtual bool asksSubMenusAtLoad() const { return false; }
     // Whether a tab change lets the stack send its own request (didSelectItemViewController).
     virtual bool selectsStackOnTabChange() const { return true; }
+    // Whether a tab change to `page` covers the root with the busy overlay (a landing page that
+    // asks for nothing does not).
+    virtual bool showsLoaderOnTabChange(ZQItemViewController *page) const
+    {
+        Q_UNUSED(page);
+        return true;
+    }
     // Whether a list error for root-tab number `number` (whose tab is `tab`, -1 for none) makes
     // the stack then shown re-request (once per failure run): by default when the tab is
     // errorRefreshTab().

@@ -26,7 +26,10 @@
 #include "ui/player/ZQServiceQueuePlayers.h"
 
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
+#include "ui/services/ZQ7DigitalViewController.h"
+#include "ui/services/ZQDeezerViewController.h"
 #include "ui/services/ZQSiriusXMViewController.h"
+#include "ui/services/ZQSpotifyViewController.h"
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
 #include "ui/signin/ZQSignInOutWindowController.h"
@@ -104,6 +107,12 @@ void registerShellClasses(ZQShellClassRegistry &registry)
                  [&registry] { return std::make_unique<ZQTidalViewController>(&registry); });
     registry.add(QStringLiteral("ZQSiriusXMViewController"),
                  [&registry] { return std::make_unique<ZQSiriusXMViewController>(&registry); });
+    registry.add(QStringLiteral("ZQDeezerViewController"),
+                 [&registry] { return std::make_unique<ZQDeezerViewController>(&registry); });
+    registry.add(QStringLiteral("ZQ7DigitalViewController"),
+                 [&registry] { return std::make_unique<ZQ7DigitalViewController>(&registry); });
+    registry.add(QStringLiteral("ZQSpotifyViewController"),
+                 [&registry] { return std::make_unique<ZQSpotifyViewController>(&registry); });
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));

@@ -6,6 +6,7 @@
 
 #include "model/speaker/ZQSpeakerSource.h"
 #include "support/ui/RenderToPng.h"
+#include "ui/platform/ApplicationLauncher.h"
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/shell/ZQMainWindowController.h"
@@ -39,6 +40,11 @@ protected:
         registerShellClasses(registry);
         serviceSourceOf(speaker, ZQSourceIDTidalHiFi)->setSignedIn(true);
         serviceSourceOf(speaker, ZQSourceIDSiriusXM)->setSignedIn(false);
+        for (const QString &id : {QString(ZQSourceIDDeezer), QString(ZQSourceID7digital), QString(ZQSourceIDSpotify)})
+            if (auto source = serviceSourceOf(speaker, id))
+                source->setSignedIn(true);
+        // The Spotify page starts no program here.
+        qm::ui::setApplicationLauncherForTesting([](const QString &) { return false; });
         speaker->setConnectionSource(ZQSpeakerSourceFactory::sourceFromString(QStringLiteral("wifi")));
         controller = std::make_unique<ZQMainWindowController>(manager, &players, registry);
         window = make<ZQWindow>();
@@ -51,6 +57,7 @@ protected:
     }
     void TearDown() override
     {
+        qm::ui::setApplicationLauncherForTesting({});
         controller.reset();
         ServiceSpeakerTest::TearDown();
     }
@@ -69,7 +76,7 @@ protected:
     ZQWindow *window = nullptr;
 };
 
-TEST_F(ServiceRootsMainWindowTest, AClickOnTidalOrSiriusXMOpensItsBrowser)
+TEST_F(ServiceRootsMainWindowTest, AClickOnAServiceOpensItsBrowser)
 {
     auto *list = dynamic_cast<ZQSourceListViewController *>(controller->sourceListViewController());
     auto *menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
@@ -87,7 +94,10 @@ TEST_F(ServiceRootsMainWindowTest, AClickOnTidalOrSiriusXMOpensItsBrowser)
         int sent;
     };
     for (const Case &c : {Case{ZQSourceIDTidalHiFi, "ZQTidalViewController", 1},
-                          Case{ZQSourceIDSiriusXM, "ZQSiriusXMViewController", 2}}) {
+                          Case{ZQSourceIDSiriusXM, "ZQSiriusXMViewController", 2},
+                          Case{ZQSourceIDDeezer, "ZQDeezerViewController", 3},
+                          Case{ZQSourceID7digital, "ZQ7DigitalViewController", 4},
+                          Case{ZQSourceIDSpotify, "ZQSpotifyViewController", 5}}) {
         SCOPED_TRACE(c.id.toStdString());
         const int row = rowOf(*list, c.id);
         ASSERT_GE(row, 0);

@@ -32,6 +32,47 @@ void ZQSectionedTableViewController::createSections()
     for (const auto &section : m_sections)
         counts.push_back(int(section.second.size()));
     m_mapping.setSections(std::move(counts), m_sectioned);
+    mapSectionItems();
+}
+
+void ZQSectionedTableViewController::mapSectionItems()
+{
+    const int count = int(m_contentItems.size());
+    m_itemIndexes.clear();
+    m_itemPositions.assign(size_t(count), -1);
+    // Each section value is the first unused equal content item; the search starts after the last
+    // match, so a list in section order maps in one pass.
+    int hint = 0;
+    for (const auto &section : m_sections) {
+        for (const QVariant &value : section.second) {
+            int found = -1;
+            for (int step = 0; step < count && found < 0; ++step) {
+                const int index = (hint + step) % count;
+                if (m_itemPositions[size_t(index)] < 0 && m_contentItems.at(index) == value)
+                    found = index;
+            }
+            if (found >= 0) {
+                m_itemPositions[size_t(found)] = int(m_itemIndexes.size());
+                hint = found + 1;
+            }
+            m_itemIndexes.push_back(found);
+        }
+    }
+}
+
+int ZQSectionedTableViewController::itemIndexOfPosition(int position) const
+{
+    if (position < 0 || size_t(position) >= m_itemIndexes.size())
+        return position;
+    return m_itemIndexes[size_t(position)];
+}
+
+int ZQSectionedTableViewController::actualRow(int itemIndex) const
+{
+    if (itemIndex < 0 || itemIndex >= int(m_itemPositions.size()))
+        return mapping().actualRow(itemIndex);
+    const int position = m_itemPositions[size_t(itemIndex)];
+    return position < 0 ? -1 : mapping().actualRow(position);
 }
 
 const ZQSectionedRowMapping &ZQSectionedTableViewController::mapping() const
@@ -86,7 +127,7 @@ std::shared_ptr<qm::ui::TableRowView> ZQSectionedTableViewController::tableViewR
     if (map.isFooterRow(row))
         return table ? table->tableViewFooter() : nullptr;
     ZQTableViewDelegate *page = pageDelegate();
-    return page ? page->tableViewRowViewForRow(table, map.correctedRow(row)) : nullptr;
+    return page ? page->tableViewRowViewForRow(table, itemIndexOfPosition(map.correctedRow(row))) : nullptr;
 }
 
 std::shared_ptr<qm::ui::TableRowView> ZQSectionedTableViewController::tableViewHeaderViewForSection(
@@ -104,7 +145,9 @@ std::shared_ptr<qm::ui::TableRowView> ZQSectionedTableViewController::tableViewH
                         : nullptr;
     if (!header)
         header = std::make_shared<ZQTableSectionView>();
-    header->setTitle(entry->first, qm::ui::regularGuiFont(13), QColor(Qt::black));
+    // The unheaded section's header row shows no title (its key is a marker, not a heading).
+    const QString title = entry->first == QLatin1String(kNoSectionsKey) ? QString() : entry->first;
+    header->setTitle(title, qm::ui::regularGuiFont(13), QColor(Qt::black));
     return header;
 }
 
@@ -115,7 +158,7 @@ QWidget *ZQSectionedTableViewController::tableViewViewForTableColumn(
     if (map.isFooterRow(row) || map.isGroupRow(row))
         return nullptr; // full-width row views
     ZQTableViewDelegate *page = pageDelegate();
-    return page ? page->tableViewViewForTableColumn(table, column, map.correctedRow(row)) : nullptr;
+    return page ? page->tableViewViewForTableColumn(table, column, itemIndexOfPosition(map.correctedRow(row))) : nullptr;
 }
 
 double ZQSectionedTableViewController::tableViewHeightOfRow(ZQSectionedTableView *table, int row)
@@ -132,7 +175,7 @@ double ZQSectionedTableViewController::tableViewHeightOfRow(ZQSectionedTableView
         return kSectionedTableDefaultHeaderHeight;
     }
     if (ZQTableViewDelegate *page = pageDelegate()) {
-        if (auto height = page->tableViewHeightOfRow(table, map.mapRow(row).correctedRow))
+        if (auto height = page->tableViewHeightOfRow(table, itemIndexOfPosition(map.mapRow(row).correctedRow)))
             return *height;
     }
     return rowHeight;
@@ -162,5 +205,5 @@ void ZQSectionedTableViewController::doubleClick()
     if (row >= 0 && tableViewIsGroupRow(table, row))
         return;
     if (page)
-        page->doubleClickRow(mapping().correctedRow(row));
+        page->doubleClickRow(correctedRow(row));
 }

@@ -307,6 +307,57 @@ TEST_F(SectionedTableTest, SectionsKeepTheBlocksOrder)
     EXPECT_EQ(controller->correctedRow(5), 2);
 }
 
+TEST_F(SectionedTableTest, RowsMapToTheirOwnItemsWhateverTheListOrder)
+{
+    // Sections B then A over a list that alternates them; "gone" is in no section, "stray" in no list.
+    const QVariantList items = {QStringLiteral("b1"), QStringLiteral("a1"), QStringLiteral("b2"), QStringLiteral("a2"),
+                                QStringLiteral("gone"), QStringLiteral("x"), QStringLiteral("x")};
+    auto sectioned = std::make_shared<ZQSectionedTableViewController>();
+    sectioned->setSectioningBlock([](const QVariantList &all) {
+        ZQSectionDictionary sections;
+        sections.insert({QStringLiteral("B"), {all.at(0), all.at(2)}});
+        sections.insert({QStringLiteral("A"), {all.at(1), all.at(3), QStringLiteral("stray")}});
+        sections.insert({QStringLiteral("X"), {all.at(5), all.at(6)}});
+        return sections;
+    });
+    sectioned->setContentItems(items);
+    EXPECT_EQ(sectioned->contentItems(), items) << "the page's order is kept";
+    // Rows: 0 B, 1 b1, 2 b2, 3 A, 4 a1, 5 a2, 6 stray, 7 X, 8 x, 9 x.
+    struct Case
+    {
+        int row, item;
+    };
+    for (const Case &c : {Case{1, 0}, Case{2, 2}, Case{4, 1}, Case{5, 3}, Case{6, -1}, Case{8, 5}, Case{9, 6}}) {
+        EXPECT_EQ(sectioned->correctedRow(c.row), c.item) << "row " << c.row;
+        if (c.item >= 0) {
+            EXPECT_EQ(sectioned->actualRow(c.item), c.row) << "item " << c.item;
+        }
+    }
+    EXPECT_EQ(sectioned->actualRow(4), -1) << "an item in no section has no row";
+    EXPECT_EQ(sectioned->actualRow(99), 99);
+
+    // On a table: cells, values, heights, selection and double-click all get the row's own item.
+    table = make<ZQSectionedTableView>();
+    table->resize(300, 400);
+    table->addTableColumn(QStringLiteral("Song"), QStringLiteral("Song"), 150);
+    table->addTableColumn(QStringLiteral("Artist"), QStringLiteral("Artist"), 150);
+    table->setSectionedTableViewController(sectioned);
+    table->setDelegate(&page);
+    table->setDataSource(&page);
+    table->reloadData();
+    ASSERT_TRUE(showAndWait(table));
+    EXPECT_EQ(table->model()->index(2, 1).data(), QVariant(2));
+    EXPECT_EQ(table->model()->index(4, 1).data(), QVariant(1));
+    table->selectRowIndexes({5}, false);
+    EXPECT_EQ(table->correctedSelectedRow(), 3);
+    page.doubleClicked.clear();
+    sectioned->doubleClick();
+    EXPECT_EQ(page.doubleClicked, std::vector<int>{3});
+    qm::test::renderImage(table);
+    for (int index : page.viewRows)
+        EXPECT_NE(index, 4) << "the item in no section is never drawn";
+}
+
 TEST_F(SectionedTableTest, HeaderRowsShowTheSectionKeyUnlessThePageGivesOne)
 {
     // The title is in the application's regular face.
