@@ -14,6 +14,7 @@
 #include "model/sources/ZQLocalBrowseBridge.h"
 #include "model/sources/ZQLocalSource.h"
 #include "model/sources/ZQOtherSourcesListManager.h"
+#include "model/speaker/ZQSpeaker.h"
 #include "platform/Log.h"
 #include "platform/ProcessSignals.h"
 #include "platform/Reachability.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>

@@ -1,6 +1,8 @@
 #include "ui/widgets/AttributedText.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QStringList>
 
 namespace qm::ui {
 

@@ -22,6 +22,7 @@
 #include "ui/widgets/ZQToastPopup.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>

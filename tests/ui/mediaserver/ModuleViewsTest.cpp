@@ -1,6 +1,7 @@
 #include "support/ui/WidgetFixture.h"
 #include "ui/mediaserver/QJDMSModuleViews.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPropertyAnimation>

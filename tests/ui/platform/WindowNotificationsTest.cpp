@@ -3,6 +3,7 @@
 #include "ui/platform/WindowNotifications.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "ui/widgets/ZQTabBarController.h"
 #include "ui/widgets/ZQTabBarItem.h"
 
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QImage>
 #include <QLabel>

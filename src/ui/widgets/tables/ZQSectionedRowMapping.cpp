@@ -1,5 +1,6 @@
 #include "ui/widgets/tables/ZQSectionedRowMapping.h"
 
+#include <cstddef>
 #include <numeric>
 #include <utility>
 
