@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -779,18 +780,23 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
         trickling.push_back(connectFrom("127.0.0.21", "127.0.0.1", port));
     const auto trickleStart = std::chrono::steady_clock::now();
     std::atomic<bool> stop{false};
-    std::vector<std::chrono::milliseconds> closedAfter(trickling.size(), std::chrono::milliseconds(-1));
+    // Milliseconds after the start at which each was closed, -1 while open; the main thread
+    // reads them while the trickler writes.
+    std::vector<std::atomic<int64_t>> closedAfter(trickling.size());
+    for (auto &ms : closedAfter)
+        ms = -1;
     std::thread trickler([&] {
         for (int round = 0; !stop; ++round) {
             for (size_t i = 0; i < trickling.size(); ++i) {
-                if (closedAfter[i].count() >= 0)
+                if (closedAfter[i] >= 0)
                     continue;
                 const std::string line = round == 0 ? "GET /description.xml HTTP/1.1\r\n" : "X-Slow: 1\r\n";
                 char byte;
                 if (send(trickling[i], line.data(), line.size(), MSG_NOSIGNAL) < 0 ||
                     recv(trickling[i], &byte, 1, MSG_DONTWAIT) == 0)
                     closedAfter[i] = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - trickleStart);
+                                         std::chrono::steady_clock::now() - trickleStart)
+                                         .count();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
@@ -820,17 +826,18 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
 
     // The trickling heads are closed at the deadline, not before the idle time-out.
     EXPECT_TRUE(eventually([&] {
-        return std::all_of(closedAfter.begin(), closedAfter.end(), [](auto ms) { return ms.count() >= 0; });
+        return std::all_of(closedAfter.begin(), closedAfter.end(), [](const auto &ms) { return ms >= 0; });
     }));
     stop = true;
     trickler.join();
     int refusedTricklers = 0;
-    for (auto ms : closedAfter) {
-        if (ms.count() < idleMs) {
+    for (const auto &closed : closedAfter) {
+        const int64_t ms = closed;
+        if (ms < idleMs) {
             ++refusedTricklers; // refused for the cap
             continue;
         }
-        EXPECT_LT(ms.count(), deadlineMs + 1500) << "closed at the head deadline";
+        EXPECT_LT(ms, deadlineMs + 1500) << "closed at the head deadline";
     }
     EXPECT_EQ(refusedTricklers, 63 - 16);
     // Refused connections got 503; the last ones at once.

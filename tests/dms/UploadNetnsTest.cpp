@@ -9,6 +9,8 @@
 #include "support/Shell.h"
 #include "upnp/FakeClock.h"
 
+#include "dms/debug/ZLT_OSGlue.h"
+#include "dms/device/DLNA_Service.h"
 #include "dms/dlna/DLNA_AllowAccess.h"
 #include "dms/dlna/DLNA_MimeType.h"
 #include "dms/server/DMS_Server.h"
@@ -20,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -101,6 +105,20 @@ protected:
         MediaDbTest::TearDown();
     }
 
+    // Fields of the server that its request and timer threads write under the receiver's lock.
+    template <typename Read> auto underReceiverLock(Read read) const
+    {
+        ZLT_OS_Mutex *mutex = engine_->server->uploadReceiver->mutex;
+        ZLT_OS_MutexLock(mutex);
+        const auto value = read(*engine_->server);
+        ZLT_OS_MutexRelease(mutex);
+        return value;
+    }
+    int32_t pendingUploads() const
+    {
+        return underReceiverLock([](const Server &s) { return s.contentDirectory->pendingUploads; });
+    }
+
     std::string ip() const { return UpnpGetServerIpAddress(); }
     std::string peer() const { return ip() == "10.77.0.2" ? "10.77.0.3" : "10.77.0.2"; }
     AllowTable *table() const { return engine_->server->rootDevice->allowTable; }
@@ -169,6 +187,7 @@ protected:
     uint16_t port_ = 0;
     EngineInfo *engine_ = nullptr;
     std::string folder_;
+    std::optional<FakeClock> clock_;
 };
 
 // What arrives until the head of an answer is complete (or timeoutMs pass).
@@ -228,7 +247,8 @@ TEST_F(UploadNetnsVeth, AnnouncedItemArrivesByteForByteOnce)
     EXPECT_EQ(qm::test::runCommand("cmp '" + file + "' '" + folder_ + "/First Song.mp3' && echo same"), "same\n");
     EXPECT_EQ(curlPost(a.importUri, file), 500) << "the index is used up";
     EXPECT_EQ(uploaded().size(), 1u);
-    EXPECT_EQ(engine_->server->uploadReceiver->completedSize, bytes.size()) << "the server heard the end";
+    EXPECT_EQ(underReceiverLock([](const Server &s) { return s.uploadReceiver->completedSize; }), bytes.size())
+        << "the server heard the end";
 }
 
 TEST_F(UploadNetnsVeth, ExpectGetsTheInterimAnswerBeforeTheBody)
@@ -371,19 +391,19 @@ TEST_F(UploadNetnsVeth, BrokenBodiesAreNeverAnswered200)
 
 TEST_F(UploadNetnsVeth, AbandonedUploadIsForgottenAfter35Seconds)
 {
-    FakeClock clock;
+    // Kept until the engine has stopped: its threads read the clock up to then.
+    FakeClock &clock = clock_.emplace();
     const std::string bytes = randomBytes(100);
     const Announced a = createObject("Late", static_cast<int64_t>(bytes.size()));
-    Service *cds = engine_->server->contentDirectory;
-    EXPECT_EQ(cds->pendingUploads, 10001);
+    EXPECT_EQ(pendingUploads(), 10001);
     clock.advanceSeconds(34);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(cds->pendingUploads, 10001) << "still waiting";
+    EXPECT_EQ(pendingUploads(), 10001) << "still waiting";
     clock.advanceSeconds(1);
-    for (int i = 0; i < 100 && cds->pendingUploads != -1; ++i)
+    for (int i = 0; i < 100 && pendingUploads() != -1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(cds->pendingUploads, -1);
-    EXPECT_EQ(cds->pendingResult, nullptr);
+    EXPECT_EQ(pendingUploads(), -1);
+    EXPECT_TRUE(underReceiverLock([](const Server &s) { return s.contentDirectory->pendingResult == nullptr; }));
     EXPECT_EQ(curlPost(a.importUri, source(bytes)), 500);
     EXPECT_TRUE(uploaded().empty());
 }

@@ -44,8 +44,9 @@ public:
         ::close(fds[1]);
         return sent;
     }
-    // Whether every copy of the write end was closed.
-    bool released()
+    // Whether every copy of the write end was closed, waiting up to `waitMs` for it: the bus
+    // drops its own copy of the reply's descriptor on its thread, a moment after the caller.
+    bool released(int waitMs = 0)
     {
         int fd;
         {
@@ -53,7 +54,7 @@ public:
             fd = readEnd;
         }
         pollfd p{fd, POLLIN, 0};
-        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
+        return ::poll(&p, 1, waitMs) == 1 && (p.revents & POLLHUP);
     }
 
     std::mutex mutex;
@@ -101,7 +102,7 @@ TEST(SleepInhibitor, HoldsLogindsInhibitionUntilEnded)
         }
         EXPECT_FALSE(logind.released()) << "held while the token lives";
         inhibitor->end(token);
-        EXPECT_TRUE(logind.released());
+        EXPECT_TRUE(logind.released(5000));
         server.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind"));

@@ -518,13 +518,20 @@ int Server_EventCB(Upnp_EventType eventType, void *event, void *cookie)
         DMS_NotifySystemUpdateID(server);
         Service_RemoveTempUploadInfo(server);
         break;
+    // Told on the request's thread; the counts are read on others, under the receiver's lock.
     case UPNP_UPLOAD_PROGRESS:
-        if (server && server->uploadReceiver && event)
+        if (server && server->uploadReceiver && event) {
+            ZLT_OS_MutexLock(server->uploadReceiver->mutex);
             server->uploadReceiver->progress = static_cast<uint32_t>(*static_cast<uint64_t *>(event));
+            ZLT_OS_MutexRelease(server->uploadReceiver->mutex);
+        }
         break;
     case UPNP_UPLOAD_DONE:
-        if (server && server->uploadReceiver && event)
+        if (server && server->uploadReceiver && event) {
+            ZLT_OS_MutexLock(server->uploadReceiver->mutex);
             server->uploadReceiver->completedSize = static_cast<uint32_t>(*static_cast<uint64_t *>(event));
+            ZLT_OS_MutexRelease(server->uploadReceiver->mutex);
+        }
         break;
     default:
         Debug_PrintTraceHigh(ZLT_MODULE_DLNA_SERVER, "Un expected event detected - %d\n", static_cast<int>(eventType));

@@ -49,9 +49,14 @@ bool upnp_message_queue::putMsg(const void *data, int32_t length)
     return queued;
 }
 
-bool upnp_message_queue::getMsg(void *buffer, int32_t length, int32_t *fullLength)
+bool upnp_message_queue::getMsg(void *buffer, int32_t length, int32_t *fullLength, bool wait)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (!wait && !m_first) {
+        if (fullLength)
+            *fullLength = -1;
+        return false;
+    }
     m_cond.wait(lock, [this] { return m_first != nullptr; });
     upnp_message_queue_item *item = m_first;
     m_first = item->next;
@@ -110,7 +115,7 @@ int32_t lmsgrcv(int32_t qid, void *buffer, int32_t length, int32_t type, int32_t
     if (!q)
         return -1;
     int32_t full = 0;
-    if (!q->getMsg(buffer, length, &full))
+    if (!q->getMsg(buffer, length, &full, (flags & IPC_NOWAIT) == 0))
         return -1;
     return length < full ? length : full;
 }

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <mutex>
 
+#include <sys/ipc.h>
+
 namespace qm::discovery {
 
 inline constexpr int32_t cp_qid = 2000; // read by the control-point message loop
@@ -54,9 +56,10 @@ public:
 
     // Copies and appends; false for a null source or no memory. Wakes a waiting receiver.
     bool putMsg(const void *data, int32_t length);
-    // Blocks until an item is there, copies at most `length` bytes of the oldest and drops it;
-    // `fullLength` gets the item's own length. True when something was copied.
-    bool getMsg(void *buffer, int32_t length, int32_t *fullLength);
+    // Blocks until an item is there (or, without `wait`, gives up at once on an empty queue with
+    // `fullLength` -1), copies at most `length` bytes of the oldest and drops it; `fullLength`
+    // gets the item's own length. True when something was copied.
+    bool getMsg(void *buffer, int32_t length, int32_t *fullLength, bool wait = true);
 
 private:
     struct upnp_message_queue_item {
@@ -78,7 +81,8 @@ void upnp_msg_q_final();
 
 // Length, or -1 (no such queue, null data, no memory). Flags are ignored.
 int32_t lmsgsnd(int32_t qid, const void *data, int32_t length, int32_t flags);
-// Blocks for a record; bytes copied, or -1 (no such queue, nothing copied). Type and flags are ignored.
+// Blocks for a record; bytes copied, or -1 (no such queue, nothing copied). With IPC_NOWAIT in
+// `flags` an empty queue gives -1 at once. The type is ignored.
 int32_t lmsgrcv(int32_t qid, void *buffer, int32_t length, int32_t type, int32_t flags);
 // One whole record; 1, or -1.
 int32_t SendMessageToStack(int32_t qid, const upnp_msg_t *msg);

@@ -158,6 +158,19 @@ bool environmentUp()
     return true;
 }
 
+// Records still queued for the control point when it stops (actions and queries it never took,
+// searches) own what they point to; the queue frees only its copies of the records.
+void dropQueuedCpMessages()
+{
+    upnp_msg_t msg{};
+    int32_t length = 0;
+    while ((length = lmsgrcv(cp_qid, &msg, int32_t(sizeof msg), 0, IPC_NOWAIT)) > 0) {
+        if (length == int32_t(sizeof msg))
+            cp_free_message(&msg);
+        msg = upnp_msg_t{};
+    }
+}
+
 int32_t environmentDown()
 {
     pthread_mutex_destroy(&upnp_stack_ref_count_mutex);
@@ -169,6 +182,7 @@ int32_t environmentDown()
     sleeperDestroy(g_checkIpSleeper);
     sleeperDestroy(g_deadlockSleeper);
     tm_finalize_timer();
+    dropQueuedCpMessages();
     upnp_msg_q_final();
     return 1;
 }

@@ -1,8 +1,8 @@
 #include "ui/widgets/AttributedText.h"
 
-#include <QFontMetricsF>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QStringList>
 
 namespace qm::ui {
 

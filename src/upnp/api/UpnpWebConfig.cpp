@@ -16,7 +16,7 @@ struct VirtualDirCallbacks virtualDirCallback = {};
 userHTTPHeaderList *pUserHTTPHeaderList = nullptr;
 membuffer gUserHTTPHeaders;
 size_t g_maxContentLength = DEFAULT_SOAP_CONTENT_LENGTH;
-int gDenyAccessVFS = 0;
+std::atomic<int> gDenyAccessVFS{0};
 std::atomic<int> bDBSyncState{0};
 int gAutoDetroyHandle = -1;
 int gAutoDestroyEnabled = 0;

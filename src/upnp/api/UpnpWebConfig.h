@@ -64,7 +64,8 @@ extern struct VirtualDirCallbacks virtualDirCallback;
 extern userHTTPHeaderList *pUserHTTPHeaderList;
 extern membuffer gUserHTTPHeaders;
 extern size_t g_maxContentLength;
-extern int gDenyAccessVFS;
+// Set by the host, read by the request threads.
+extern std::atomic<int> gDenyAccessVFS;
 // Set by the host's thread while it rebuilds the database, read by the request threads.
 extern std::atomic<int> bDBSyncState;
 extern int gAutoDetroyHandle;

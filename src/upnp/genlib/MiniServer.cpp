@@ -257,8 +257,18 @@ void closeAll(MiniServerSockArray *s)
     closeIfOpen(&s->ssdpReqSock6);
 }
 
-// The write end of the running loop's stop pipe (-1 when none).
-std::atomic<int> gStopWriteFd{-1};
+// The write end of the running loop's stop pipe (-1 when none). A stop writes to it under the
+// lock and the loop closes it under the lock: else the write could reach a descriptor number
+// that was closed and given to another file meanwhile.
+std::mutex gStopWriteMutex;
+int gStopWriteFd = -1;
+
+void forgetStopWrite(MiniServerSockArray *s)
+{
+    std::lock_guard lock(gStopWriteMutex);
+    gStopWriteFd = -1;
+    closeIfOpen(&s->miniServerStopWrite);
+}
 
 MiniServerCallback handlerFor(http_method_t method)
 {
@@ -608,7 +618,7 @@ void *RunMiniServer(void *arg)
             break;
     }
     releaseAtStop(&arriving, &overCap);
-    gStopWriteFd = -1;
+    forgetStopWrite(s);
     closeAll(s);
     free(s);
     gMServState = MSERV_IDLE;
@@ -618,7 +628,7 @@ void *RunMiniServer(void *arg)
 void freeSockArray(void *arg)
 {
     auto *s = static_cast<MiniServerSockArray *>(arg);
-    gStopWriteFd = -1;
+    forgetStopWrite(s);
     closeAll(s);
     free(s);
 }
@@ -820,7 +830,10 @@ int StartMiniServer(unsigned short *listen_port4, unsigned short *listen_port6)
         if (ThreadPoolGetAttr(&gMiniServerThreadPool, &attr) == 0)
             gPoolThreads = attr.maxThreads == INFINITE_THREADS ? DEFAULT_MAX_THREADS : attr.maxThreads;
     }
-    gStopWriteFd = s->miniServerStopWrite;
+    {
+        std::lock_guard lock(gStopWriteMutex);
+        gStopWriteFd = s->miniServerStopWrite;
+    }
     ThreadPoolJob job;
     TPJobInit(&job, RunMiniServer, s);
     TPJobSetPriority(&job, MED_PRIORITY);
@@ -843,12 +856,14 @@ int StopMiniServer(void)
         return 0;
     gMServState = MSERV_STOPPING;
     while (gMServState != MSERV_IDLE) {
-        const int fd = gStopWriteFd.load();
-        if (fd >= 0) {
-            ssize_t n;
-            do {
-                n = write(fd, kStopWord, sizeof(kStopWord) - 1);
-            } while (n < 0 && errno == EINTR);
+        {
+            std::lock_guard lock(gStopWriteMutex);
+            if (gStopWriteFd >= 0) {
+                ssize_t n;
+                do {
+                    n = write(gStopWriteFd, kStopWord, sizeof(kStopWord) - 1);
+                } while (n < 0 && errno == EINTR);
+            }
         }
         usleep(1000);
         if (gMServState == MSERV_IDLE)

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/ipc.h>
+
 using namespace qm::discovery;
 
 namespace {
@@ -110,4 +112,20 @@ TEST(MessageQueueLifecycle, DestroyingAQueueFreesOnlyTheCopies)
     EXPECT_EQ(owned, 42);
     EXPECT_EQ(p_cp_queue.load(), nullptr);
     EXPECT_EQ(SendMessageToStack(cp_qid, &m), -1);
+}
+
+TEST_F(MessageQueue, NoWaitReceiveTakesWhatIsQueuedAndReturnsAtOnceWhenEmpty)
+{
+    // What a stop uses to empty the queue: it must not wait for a record that never comes.
+    upnp_msg_t got{};
+    EXPECT_EQ(lmsgrcv(cp_qid, &got, sizeof got, 0, IPC_NOWAIT), -1);
+    const upnp_msg_t a = record(UPNP_ACTION_TYPE, 1), b = record(UPNP_QUERY_TYPE, 2);
+    ASSERT_EQ(SendMessageToStack(cp_qid, &a), 1);
+    ASSERT_EQ(SendMessageToStack(cp_qid, &b), 1);
+    for (const int32_t type : {UPNP_ACTION_TYPE, UPNP_QUERY_TYPE}) {
+        ASSERT_EQ(lmsgrcv(cp_qid, &got, sizeof got, 0, IPC_NOWAIT), int32_t(sizeof got));
+        EXPECT_EQ(got.type, type);
+    }
+    EXPECT_EQ(lmsgrcv(cp_qid, &got, sizeof got, 0, IPC_NOWAIT), -1);
+    EXPECT_EQ(lmsgrcv(4000, &got, sizeof got, 0, IPC_NOWAIT), -1);
 }
