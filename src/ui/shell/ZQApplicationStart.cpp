@@ -32,7 +32,6 @@
 #include <QLabel>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>

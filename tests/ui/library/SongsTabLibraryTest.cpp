@@ -25,7 +25,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QCoreApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QUrl>
