@@ -26,6 +26,7 @@
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
+#include "ui/library/ZQDevicesViewController.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
 #include "ui/library/ZQMyMacViewController.h"
 
@@ -76,4 +77,7 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));
+    // The browser of the other media servers the selected speaker sees.
+    registry.add(QString::fromLatin1(ZQShellClassNames::kDevicesViewController),
+                 [] { return std::make_unique<ZQDevicesViewController>(); });
 }
