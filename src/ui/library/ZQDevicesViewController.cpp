@@ -92,6 +92,17 @@ bool zqIsServerFolder(const ZQMusicItem &item)
     return item.isContainerType() || item.type().compare(kContainerMusicItemType, Qt::CaseInsensitive) == 0;
 }
 
+std::shared_ptr<ZQMusicItemListCollection> zqServerListCollection(const std::shared_ptr<ZQDMSSource> &server)
+{
+    if (!server)
+        return nullptr;
+    const auto speaker = ZQItemViewController::selectedSpeaker();
+    const auto set = speaker ? speaker->dmsSources() : nullptr;
+    if (const auto current = set ? std::dynamic_pointer_cast<ZQDMSSource>(set->sourceWithIdentifier(server->identifier())) : nullptr)
+        return current->musicItemListCollection();
+    return server->musicItemListCollection();
+}
+
 // ---- ZQDevicesListViewController
 
 ZQDevicesListViewController::ZQDevicesListViewController(QObject *parent) : ZQDMSItemViewController(parent)
@@ -369,8 +380,7 @@ QWidget *ZQDeviceMainContentViewController::responderView() const
 
 std::shared_ptr<ZQMusicItemsList> ZQDeviceMainContentViewController::topList()
 {
-    const auto server = dmsSource();
-    const auto collection = server ? server->musicItemListCollection() : nullptr;
+    const auto collection = zqServerListCollection(dmsSource());
     if (!collection)
         return nullptr;
     if (auto list = collection->musicItemListForKey(QString::fromLatin1(ZQDevicesKeys::kTopFolder)))

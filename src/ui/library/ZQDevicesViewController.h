@@ -29,6 +29,7 @@ class ZQCustomImageTextCellView;
 class ZQCustomMenuTableView;
 class ZQDMSSource;
 class ZQDevicesContentViewController;
+class ZQMusicItemListCollection;
 class ZQMusicItemsList;
 
 namespace ZQDevicesKeys {
@@ -40,6 +41,10 @@ inline constexpr const char *kFolderPrefix = "folder";
 
 // Whether a row of another server is a folder: the speaker reports folders as "CONTAINER".
 bool zqIsServerFolder(const ZQMusicItem &item);
+// Where the answers for a server are filed: the selected speaker replaces its server objects each
+// time it reports them, so the collection is that of the speaker's current object of the same
+// identifier, else the server's own.
+std::shared_ptr<ZQMusicItemListCollection> zqServerListCollection(const std::shared_ptr<ZQDMSSource> &server);
 
 // The server list: position 0 of the stack.
 class ZQDevicesListViewController : public ZQDMSItemViewController, public ZQTableViewDataSource, public ZQTableViewDelegate

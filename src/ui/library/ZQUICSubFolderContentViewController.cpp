@@ -142,8 +142,7 @@ ZQCustomImageTextCellView *ZQUICSubFolderContentViewController::makeTextCell() c
 
 std::shared_ptr<ZQMusicItemsList> ZQUICSubFolderContentViewController::shownList()
 {
-    const auto server = dmsSource();
-    const auto collection = server ? server->musicItemListCollection() : nullptr;
+    const auto collection = zqServerListCollection(dmsSource());
     if (!collection)
         return nullptr;
     if (m_showingSearch && !m_searchQueryKey.isEmpty())
@@ -222,9 +221,10 @@ void ZQUICSubFolderContentViewController::clearSearchState()
 {
     const auto server = dmsSource();
     if (server && !m_searchQueryKey.isEmpty()) {
-        const auto collection = server->musicItemListCollection();
-        if (const auto list = collection->musicItemListByFilterID(m_searchQueryKey))
-            collection->clearMusicItemListForKey(list->key());
+        const auto collection = zqServerListCollection(server);
+        if (collection)
+            if (const auto list = collection->musicItemListByFilterID(m_searchQueryKey))
+                collection->clearMusicItemListForKey(list->key());
     }
     m_searchQueryKey.clear();
     m_searchText.clear();

@@ -504,5 +504,8 @@ TEST_F(MediaServerBrowser, RendersTheServerListAndATopLevel)
     answer(mediaServerListAnswer("MusicList", "uuid:nas", "folder", "0", 2,
                                  mediaServerMusic("17", "CONTAINER", "Music") + mediaServerMusic("18", "CONTAINER", "Video")));
     ASSERT_EQ(stack->topPosition(), 1);
+    // The speaker reported its servers again after the browser opened: the answers went to its
+    // new server object, and the page shows them.
+    EXPECT_EQ(mediaServerRowTitles(stack->topViewController()->contentItems()), (QStringList{"Music", "Video"}));
     EXPECT_FALSE(qm::test::renderToPng(root->view(), QStringLiteral("media_server_top_level")).isEmpty());
 }
