@@ -60,6 +60,16 @@ std::shared_ptr<ZQDMSSource> ZQUICSubFolderContentViewController::dmsSource()
     return std::dynamic_pointer_cast<ZQDMSSource>(source());
 }
 
+ZQDevicesContentViewController *ZQUICSubFolderContentViewController::delegate() const
+{
+    return m_delegate;
+}
+
+void ZQUICSubFolderContentViewController::setDelegate(ZQDevicesContentViewController *stack)
+{
+    m_delegate = stack;
+}
+
 void ZQUICSubFolderContentViewController::setBackButtonTitle(const QString &title)
 {
     m_backButtonTitle = title;

@@ -31,8 +31,8 @@ public:
     void setFetchingKey(const QString &key) { m_fetchingKey = key; }
     QString backButtonTitle() const { return m_backButtonTitle; }
     void setBackButtonTitle(const QString &title);
-    ZQDevicesContentViewController *delegate() const { return m_delegate; }
-    void setDelegate(ZQDevicesContentViewController *stack) { m_delegate = stack; }
+    ZQDevicesContentViewController *delegate() const;
+    void setDelegate(ZQDevicesContentViewController *stack);
     QString searchQueryKey() const { return m_searchQueryKey; }
     std::shared_ptr<ZQDMSSource> dmsSource();
     QLabel *backButton() const { return m_backButton; }
