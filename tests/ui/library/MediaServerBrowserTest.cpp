@@ -28,10 +28,13 @@
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
 #include <QAction>
+#include <QColor>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QSet>
+
+#include <cstdlib>
 
 namespace {
 
@@ -79,6 +82,34 @@ QStringList mediaServerRowTitles(const QVariantList &items)
         else if (const auto source = value.value<std::shared_ptr<ZQSource>>())
             titles << source->name();
     return titles;
+}
+
+// Whether some pixel of `area` lies within `tolerance` of `colour` drawn over the list grey.
+bool mediaServerHasColour(const QImage &image, const QRect &area, const QColor &colour, int tolerance = 20)
+{
+    const QColor grey(33, 34, 35);
+    const double a = colour.alphaF();
+    const QColor want(int(colour.red() * a + grey.red() * (1 - a)), int(colour.green() * a + grey.green() * (1 - a)),
+                      int(colour.blue() * a + grey.blue() * (1 - a)));
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor got = image.pixelColor(x, y);
+            if (std::abs(got.red() - want.red()) <= tolerance && std::abs(got.green() - want.green()) <= tolerance
+                && std::abs(got.blue() - want.blue()) <= tolerance)
+                return true;
+        }
+    return false;
+}
+
+// A table row's rectangle in `root`'s coordinates; only the cell of column `identifier` when one is named.
+QRect mediaServerRowRect(ZQSectionedTableView *table, int row, QWidget *root, const QString &identifier = QString())
+{
+    QRect rect = table->rectOfRow(row);
+    for (int column = 0; !identifier.isEmpty() && column < table->numberOfColumns(); ++column)
+        if (table->tableColumn(column)->identifier() == identifier)
+            rect = QRect(table->columnViewportPosition(column), rect.top(), table->columnWidth(column), rect.height());
+    return QRect(table->viewport()->mapTo(root, rect.topLeft()), rect.size());
 }
 
 class MediaServerBrowserFixture : public qm::test::PlayerSpeakersTest
@@ -481,6 +512,17 @@ TEST_F(ServerFolderPage, FolderRowsOpenTheNextLevelAndThePlayingRowIsMarked)
     EXPECT_EQ(row->title(), "Sub");
     EXPECT_FALSE(row->image().isNull());
     EXPECT_FALSE(qm::test::renderToPng(root->view(), QStringLiteral("media_server_folder_page")).isEmpty());
+    {
+        // The playing row's texts in the list blue, the others in grey-white; the folder row too.
+        const QImage image = qm::test::renderImage(root->view());
+        const QColor blue = ZQColorStateCellView::defaultSelectedTextColor();
+        const QColor normal = ZQColorStateCellView::defaultNormalTextColor();
+        const QString name = QStringLiteral("Song");
+        EXPECT_TRUE(mediaServerHasColour(image, mediaServerRowRect(table, 2, root->view(), name), blue));
+        EXPECT_FALSE(mediaServerHasColour(image, mediaServerRowRect(table, 1, root->view(), name), blue, 10));
+        EXPECT_TRUE(mediaServerHasColour(image, mediaServerRowRect(table, 1, root->view(), name), normal));
+        EXPECT_TRUE(mediaServerHasColour(image, mediaServerRowRect(table, 0, root->view()), normal));
+    }
 
     folder->doubleClickRow(0);
     ASSERT_TRUE(waitSent(fakeOf(speaker), "GetMusicListByID", 2));
@@ -508,4 +550,12 @@ TEST_F(MediaServerBrowser, RendersTheServerListAndATopLevel)
     // new server object, and the page shows them.
     EXPECT_EQ(mediaServerRowTitles(stack->topViewController()->contentItems()), (QStringList{"Music", "Video"}));
     EXPECT_FALSE(qm::test::renderToPng(root->view(), QStringLiteral("media_server_top_level")).isEmpty());
+    // The row and header texts in the list's grey-white; the header on its own background.
+    auto *topLevel = top<ZQDeviceMainContentViewController>();
+    const QImage image = qm::test::renderImage(root->view());
+    const QColor text = ZQColorStateCellView::defaultNormalTextColor();
+    EXPECT_TRUE(mediaServerHasColour(image, mediaServerRowRect(topLevel->itemsTable(), 0, root->view()), text));
+    const QLabel *name = topLevel->backButtonTitle();
+    EXPECT_TRUE(mediaServerHasColour(image, QRect(name->mapTo(root->view(), QPoint(0, 0)), name->size()), text, 40));
+    EXPECT_EQ(name->font().pointSizeF(), 13);
 }
