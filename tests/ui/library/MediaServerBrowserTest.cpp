@@ -14,6 +14,7 @@
 #include "support/ui/RenderToPng.h"
 #include "ui/library/ZQDevicesViewController.h"
 #include "ui/library/ZQQueueLimit.h"
+#include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/library/ZQUICSubFolderContentViewController.h"
 #include "ui/platform/Images.h"
 #include "ui/services/ZQServiceViewController.h"
@@ -459,6 +460,10 @@ TEST_F(ServerFolderPage, PlaysSongsOpensFoldersAndKeepsTheLimit)
     EXPECT_EQ(folder->tableViewMenuForRows(table, {0}), nullptr) << "folder row";
     EXPECT_EQ(folder->tableViewMenuForRows(table, {1}), menu);
     arrive(43);
+    ASSERT_TRUE(qm::test::pumpUntil([] {
+        const auto items = ZQUICPlaybackMenuManager::speakersManager().speakerItemsList();
+        return items && items->size() >= 2;
+    }));
     emit menu->actions().at(1)->menu()->aboutToShow();
     EXPECT_TRUE(menu->actions().at(1)->isEnabled()) << "rebuilt when it opens";
 
