@@ -9,8 +9,6 @@
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/tables/ZQSectionedTableViewController.h"
 
-#include <QLineEdit>
-
 namespace {
 // What a tab offers for its ticked rows.
 constexpr ZQControlPanelViewController::Buttons kPlayButtons =
@@ -62,99 +60,14 @@ std::shared_ptr<ZQCPMItemViewController> ZQTuneInBrowserStackedViewController::s
 // ---- search stack
 
 ZQTuneInSearchStackedViewController::ZQTuneInSearchStackedViewController(QObject *parent)
-    : ZQCPMStackedViewController(parent)
+    : ZQServiceSearchStackedViewController(QStringLiteral("ZQTuneInSearchStackedViewController"),
+                                           QStringLiteral("Search stations, shows, songs, artists"), parent)
 {
-    setClassName(QStringLiteral("ZQTuneInSearchStackedViewController"));
-    setTitle(qm::localized("Search"));
-    setDelegate(this);
 }
 
-void ZQTuneInSearchStackedViewController::loadView()
+std::shared_ptr<ZQCPMItemViewController> ZQTuneInSearchStackedViewController::makeResultsPage(const QString &nibName)
 {
-    auto page = std::make_shared<ZQTuneInBaseItemViewController>(QString(kZQContentTableView));
-    page->setDelegate(this);
-    setBrowserList(page);
-    ZQCPMStackedViewController::loadView();
-    if (ZQControlPanelViewController *panel = controlPanelViewController(); panel && panel->searchField()) {
-        const QString placeholder = qm::localized("Search stations, shows, songs, artists");
-        panel->searchField()->setPlaceholderText(placeholder);
-        panel->searchField()->setPlaceholder(placeholder);
-    }
-}
-
-ZQControlPanelViewController::Buttons ZQTuneInSearchStackedViewController::controlPanelButtons() const
-{
-    return kPlayButtons | ZQControlPanelViewController::Search | ZQControlPanelViewController::Refresh;
-}
-
-QWidget *ZQTuneInSearchStackedViewController::responderView() const
-{
-    auto *self = const_cast<ZQTuneInSearchStackedViewController *>(this);
-    ZQControlPanelViewController *panel = self->controlPanelViewController();
-    return panel ? panel->searchField() : nullptr;
-}
-
-void ZQTuneInSearchStackedViewController::didSelectItemViewController()
-{
-    if (auto cpm = cpmSource()) {
-        cpm->setSearchQueryText(QString());
-        cpm->setCurrentRadioList({});
-    }
-    updateContentFromSpeaker(selectedSpeaker());
-}
-
-void ZQTuneInSearchStackedViewController::updateContentFromSpeaker(const std::shared_ptr<ZQSpeaker> &)
-{
-    contentView()->hide();
-    if (ZQControlPanelViewController *panel = controlPanelViewController(); panel && panel->searchField()) {
-        auto cpm = cpmSource();
-        panel->searchField()->setText(cpm ? cpm->searchQueryText() : QString());
-        panel->searchField()->setEnabled(true);
-        panel->searchField()->setFocus(Qt::OtherFocusReason);
-    }
-}
-
-void ZQTuneInSearchStackedViewController::didSearchWithText(const QString &text)
-{
-    if (text.isEmpty()) {
-        contentView()->hide();
-        return;
-    }
-    ZQControlPanelViewController *panel = controlPanelViewController();
-    QPointer<QLineEdit> field = panel ? panel->searchField() : nullptr;
-    if (field)
-        field->setEnabled(false);
-    ZQLoaderView::showLoaderOnView(view(), [field] {
-        if (field)
-            field->setEnabled(true);
-    });
-    if (auto cpm = cpmSource())
-        cpm->searchQuery(text, 0, 0);
-}
-
-void ZQTuneInSearchStackedViewController::didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker)
-{
-    ZQCPMStackedViewController::didReceiveMusicList(speaker);
-    contentView()->show();
-    if (ZQControlPanelViewController *panel = controlPanelViewController(); panel && panel->searchField()) {
-        auto cpm = cpmSource();
-        panel->searchField()->setEnabled(true);
-        panel->searchField()->setFocus(Qt::OtherFocusReason);
-        panel->searchField()->setText(cpm ? cpm->searchQueryText() : QString());
-    }
-}
-
-void ZQTuneInSearchStackedViewController::didCancelSearch()
-{
-    if (auto cpm = cpmSource())
-        cpm->setSearchQueryText(QString());
-    if (view())
-        view()->setFocus(Qt::OtherFocusReason);
-}
-
-std::shared_ptr<ZQCPMItemViewController> ZQTuneInSearchStackedViewController::subControllerForCategoryName(const QString &)
-{
-    return std::make_shared<ZQTuneInBaseItemViewController>(QString(kZQSubContentTableView));
+    return std::make_shared<ZQTuneInBaseItemViewController>(nibName);
 }
 
 // ---- presets stand-in

@@ -7,6 +7,7 @@
 // stand-in stack titled "Following" asks for the presets and lists them.
 // Main thread only.
 
+#include "ui/services/ZQServiceSearchStackedViewController.h"
 #include "ui/services/ZQServiceViewController.h"
 #include "ui/services/ZQTuneInBaseItemViewController.h"
 #include "ui/shell/ZQCPMStackedViewController.h"
@@ -33,26 +34,14 @@ protected:
 };
 
 // The search stack: results of the query in TuneIn list pages.
-class ZQTuneInSearchStackedViewController : public ZQCPMStackedViewController,
-                                            public ZQPageSpeakerUpdating,
-                                            public ZQCPMStackeViewControllerProtocol
+class ZQTuneInSearchStackedViewController : public ZQServiceSearchStackedViewController
 {
     Q_OBJECT
 public:
     explicit ZQTuneInSearchStackedViewController(QObject *parent = nullptr);
 
-    QWidget *responderView() const override;
-    void didSelectItemViewController() override;
-    void updateContentFromSpeaker(const std::shared_ptr<ZQSpeaker> &speaker) override;
-    void didSearchWithText(const QString &text) override;
-    void didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker) override;
-    void didCancelSearch() override;
-    std::shared_ptr<ZQCPMItemViewController> subControllerForCategoryName(const QString &name) override;
-
 protected:
-    void loadView() override;
-    // The play buttons, the search field and Refresh.
-    ZQControlPanelViewController::Buttons controlPanelButtons() const override;
+    std::shared_ptr<ZQCPMItemViewController> makeResultsPage(const QString &nibName) override;
 };
 
 // Stands in for the presets tab until its own class is registered: asks for the presets when
