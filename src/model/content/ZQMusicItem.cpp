@@ -7,6 +7,7 @@
 #include "platform/Resources.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -26,6 +27,14 @@ QImage namedCover(const QString &templateText, int side)
 {
     const QString name = QString(templateText).replace(QLatin1String("%lu"),
                                                        QString::number(QRandomGenerator::global()->bounded(2) + 1));
+    // Read once per name: every tile and row without its own cover shares the one picture, so a
+    // scrolling grid neither reads the file again nor scales it again per tile.
+    static std::mutex lock;
+    static QHash<QString, QImage> loaded;
+    const QString key = name + QLatin1Char('/') + QString::number(side);
+    std::lock_guard guard(lock);
+    if (auto found = loaded.constFind(key); found != loaded.constEnd())
+        return *found;
     QImage image;
     const QString path = qm::Resources::path(QStringLiteral("images"), name, QStringLiteral("png"));
     if (!path.isEmpty())
@@ -35,6 +44,7 @@ QImage namedCover(const QString &templateText, int side)
         image.fill(QColor(0x80, 0x80, 0x80));
         image.setText(QStringLiteral("name"), name);
     }
+    loaded.insert(key, image);
     return image;
 }
 

@@ -8,10 +8,38 @@
 #include <QPainter>
 #include <QUrl>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 QColor listBlue(qreal alpha)
 {
     return qm::ui::rgb255(40, 157, 253, alpha);
+}
+
+// The few pictures many tiles share (the default covers) are scaled once for all of them: the
+// most recently used come first, so the shared ones stay while tiles' own covers pass through.
+// Main thread only.
+QImage albumTileScaled(const QImage &picture, const QSize &side)
+{
+    if (picture.size() == side)
+        return picture;
+    struct Scaled
+    {
+        qint64 key = 0;
+        QSize side;
+        QImage image;
+    };
+    static std::array<Scaled, 8> recent;
+    for (auto it = recent.begin(); it != recent.end(); ++it)
+        if (!it->image.isNull() && it->key == picture.cacheKey() && it->side == side) {
+            std::rotate(recent.begin(), it, it + 1);
+            return recent.front().image;
+        }
+    QImage scaled = picture.scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::rotate(recent.begin(), recent.end() - 1, recent.end());
+    recent.front() = {picture.cacheKey(), side, scaled};
+    return scaled;
 }
 } // namespace
 
@@ -94,8 +122,7 @@ void ZQAlbumCollectionItem::paint(QPainter &painter, const QRect &frame)
         // Scaled once per picture, not on every paint of a scrolling grid.
         const QSize side(kWidth - 20, kWidth - 20);
         if (m_scaledKey != picture.cacheKey() || m_scaled.isNull()) {
-            m_scaled = picture.size() == side ? picture
-                                              : picture.scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_scaled = albumTileScaled(picture, side);
             m_scaledKey = picture.cacheKey();
         }
         painter.drawImage(QPoint(10, 6) + frame.topLeft(), m_scaled);
