@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -174,10 +175,12 @@ TEST_F(PandoraBrowserTest, OpeningAsksTwiceForTheSubMenusAndStationsLandInStatio
     EXPECT_EQ(root->selectedTabIndex(), 0);
 
     // A later update asks only for the sub-menus.
-    size_t before = fake().requests().size();
+    const int subMenus = sentCount("GetCpSubMenu");
+    const int firstLists = sentCount("GetCurrentRadioList");
     root->update();
+    EXPECT_TRUE(waitSent(fake(), "GetCpSubMenu", subMenus + 1));
     drainQueues();
-    EXPECT_EQ(names(fake(), before), QStringList{"GetCpSubMenu"});
+    EXPECT_EQ(sentCount("GetCurrentRadioList"), firstLists);
 
     // Search results with Stations shown change nothing.
     pandora->setRootElement(1);
@@ -292,6 +295,10 @@ TEST_F(PandoraBrowserTest, AreYouStillThereShowsLongPlayOnceAndOKClosesIt)
     EXPECT_EQ(info->descTextField()->text(), QStringLiteral("Are you still there?"));
     EXPECT_EQ(info->descTextField()->textFormat(), Qt::PlainText);
     EXPECT_EQ(overlays().size(), 1);
+    // Once it has slid in, the message shows its title on the window.
+    QTest::qWait(qm::ui::ModalOverlay::kAnimationMs + 150);
+    ASSERT_TRUE(info->view()->isVisible());
+    EXPECT_TRUE(window->rect().contains(info->titleTextField()->mapTo(window, info->titleTextField()->rect().center())));
     qm::test::renderToPng(window, QStringLiteral("pandora_long_play"));
 
     fake().pushEvent("<CPM><method>PlaybackStatus</method><version>1.0</version><response result=\"ng\">"
