@@ -6,8 +6,11 @@
 #include "ui/services/ServiceFixtures.h"
 
 #include "support/ui/RenderToPng.h"
+#include "model/content/ZQMusicItem.h"
+#include "model/speaker/ZQSpeakerSource.h"
 #include "ui/platform/ModalOverlay.h"
 #include "ui/player/ZQPlayersManager.h"
+#include "ui/player/ZQRadioPlayers.h"
 #include "ui/services/ZQBrowsingConstants.h"
 #include "ui/services/ZQPandoraViewController.h"
 #include "ui/services/ZQServiceCategoriesItemViewController.h"
@@ -32,6 +35,11 @@ using qm::test::pumpUntil;
 using qm::test::serviceListAnswer;
 
 const QString kPandora = QStringLiteral("Pandora");
+
+const char kPandoraStillThereFailure[] =
+    "<CPM><method>PlaybackStatus</method><version>1.0</version><response result=\"ng\">"
+    "<cpname>Pandora</cpname><playbacktimeout>Are you still there?</playbacktimeout>"
+    "<errmessage>t</errmessage></response></CPM>";
 
 QString pandoraStations(int count)
 {
@@ -285,9 +293,7 @@ TEST_F(PandoraBrowserTest, AreYouStillThereShowsLongPlayOnceAndOKClosesIt)
     makeRoot(true);
     ZQMiniPopupController::setApplicationMainWindow(window);
     open(2);
-    fake().pushEvent("<CPM><method>PlaybackStatus</method><version>1.0</version><response result=\"ng\">"
-                     "<cpname>Pandora</cpname><playbacktimeout>Are you still there?</playbacktimeout>"
-                     "<errmessage>t</errmessage></response></CPM>");
+    fake().pushEvent(kPandoraStillThereFailure);
     ASSERT_TRUE(pumpUntil([&] { return root->longPlayInfoViewController() != nullptr; }));
     processEvents();
     ZQPopupTextInfoViewController *info = root->longPlayInfoViewController();
@@ -301,14 +307,55 @@ TEST_F(PandoraBrowserTest, AreYouStillThereShowsLongPlayOnceAndOKClosesIt)
     EXPECT_TRUE(window->rect().contains(info->titleTextField()->mapTo(window, info->titleTextField()->rect().center())));
     qm::test::renderToPng(window, QStringLiteral("pandora_long_play"));
 
-    fake().pushEvent("<CPM><method>PlaybackStatus</method><version>1.0</version><response result=\"ng\">"
-                     "<cpname>Pandora</cpname><playbacktimeout>Are you still there?</playbacktimeout>"
-                     "<errmessage>t</errmessage></response></CPM>");
+    fake().pushEvent(kPandoraStillThereFailure);
     ASSERT_TRUE(pumpUntil([&] { return root->longPlayInfoViewController() != info; }));
     processEvents();
     EXPECT_EQ(overlays().size(), 1) << "the first message went";
     // No current player: OK only closes it.
     root->longPlayInfoViewController()->okButton()->click();
+    processEvents();
+    EXPECT_EQ(overlays().size(), 0);
+    ZQMiniPopupController::setApplicationMainWindow(nullptr);
+}
+
+TEST_F(PandoraBrowserTest, LongPlayOKResumesTheCurrentPlayersItemOnTheSpeaker)
+{
+    classes.add<ZQPandoraPlayerViewController>(QStringLiteral("ZQPandoraPlayerViewController"));
+    makeRoot(true);
+    ZQMiniPopupController::setApplicationMainWindow(window);
+    open(2);
+    // The speaker plays a Pandora station; the players manager shows the Pandora player for it.
+    speaker->setConnectionSource(std::make_shared<ZQWifiSpeakerSource>());
+    auto item = song(QStringLiteral("pm0"), QStringLiteral("Station 0"), QStringLiteral("Band"));
+    item->setCpname(ZQSourceNamePandora);
+    item->setPlaybackStatus(0);
+    speaker->mixedMusicItem()->setMusicItem(item);
+    auto *player = dynamic_cast<ZQPandoraPlayerViewController *>(players->playerForSource(pandora));
+    ASSERT_NE(player, nullptr);
+    players->updatePlayerInfo();
+    ASSERT_EQ(player->currentMusicItem(), item);
+    ASSERT_EQ(players->currentPlayer(), player);
+    drainQueues();
+
+    auto playCommands = [&] {
+        QList<qm::test::SentCommand> out;
+        for (const auto &command : sent(fake(), "SetPlaybackControl"))
+            if (command.family == QLatin1String("CPM"))
+                out.append(command);
+        return out;
+    };
+    const auto before = playCommands().size();
+    fake().pushEvent(kPandoraStillThereFailure);
+    ASSERT_TRUE(pumpUntil([&] { return root->longPlayInfoViewController() != nullptr; }));
+    processEvents();
+    EXPECT_EQ(playCommands().size(), before) << "the message alone sends nothing";
+    // Whatever the item's status meanwhile (here playing, whose button sends pause), OK sets 2
+    // and so sends play; the speaker then marks the item as waiting for it (5).
+    item->setPlaybackStatus(0);
+    root->longPlayInfoViewController()->okButton()->click();
+    ASSERT_TRUE(pumpUntil([&] { return playCommands().size() == before + 1; }));
+    EXPECT_EQ(playCommands().last().values, QStringList{QStringLiteral("play")});
+    EXPECT_EQ(item->playbackStatus(), 5);
     processEvents();
     EXPECT_EQ(overlays().size(), 0);
     ZQMiniPopupController::setApplicationMainWindow(nullptr);
