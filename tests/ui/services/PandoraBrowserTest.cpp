@@ -19,7 +19,9 @@
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQToastPopup.h"
 
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -281,6 +283,9 @@ TEST_F(PandoraBrowserTest, TheStandInsListTheCurrentList)
     EXPECT_EQ(stations->title(), QStringLiteral("Stations"));
     EXPECT_EQ(create->title(), QStringLiteral("Create Station"));
     open(4);
+    const QStringList sent = names(fake(), start);
+    EXPECT_EQ(sent.count("GetCpSubMenu"), 2) << sent.join(' ').toStdString();
+    EXPECT_EQ(lastValues("GetCurrentRadioList"), (QStringList{"0", "40", ""}));
     EXPECT_EQ(root->selectedTabIndex(), 0);
     EXPECT_EQ(stations->browserList()->contentItems().size(), 4);
     qm::test::renderToPng(window, QStringLiteral("pandora_stations_tab"));
@@ -306,6 +311,19 @@ TEST_F(PandoraBrowserTest, AreYouStillThereShowsLongPlayOnceAndOKClosesIt)
     ASSERT_TRUE(info->view()->isVisible());
     EXPECT_TRUE(window->rect().contains(info->titleTextField()->mapTo(window, info->titleTextField()->rect().center())));
     qm::test::renderToPng(window, QStringLiteral("pandora_long_play"));
+    // The title is drawn: dark letters on its light bar, over the dark browser.
+    const QImage shot = qm::test::renderImage(window);
+    const QRect titleRect(info->titleTextField()->mapTo(window, QPoint(0, 0)), info->titleTextField()->size());
+    int light = 0, dark = 0;
+    for (int y = titleRect.top(); y <= titleRect.bottom(); ++y)
+        for (int x = titleRect.left(); x <= titleRect.right(); ++x) {
+            const int l = shot.pixelColor(x, y).lightness();
+            light += l > 180;
+            dark += l < 90;
+        }
+    EXPECT_GT(light, titleRect.width() * titleRect.height() / 2) << "the title bar";
+    EXPECT_GT(dark, 20) << "the letters of \"Long Play\"";
+    EXPECT_LT(shot.pixelColor(window->width() - 5, window->height() - 5).lightness(), 90) << "the browser behind";
 
     fake().pushEvent(kPandoraStillThereFailure);
     ASSERT_TRUE(pumpUntil([&] { return root->longPlayInfoViewController() != info; }));
