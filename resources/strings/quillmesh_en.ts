@@ -1419,5 +1419,41 @@ again.</translation>
         <source>Download Spotify</source>
         <translation>Download Spotify</translation>
     </message>
+    <message id="Discover">
+        <source>Discover</source>
+        <translation>Discover</translation>
+    </message>
+    <message id="Purchases">
+        <source>Purchases</source>
+        <translation>Purchases</translation>
+    </message>
+    <message id="Stations">
+        <source>Stations</source>
+        <translation>Stations</translation>
+    </message>
+    <message id="My Stations">
+        <source>My Stations</source>
+        <translation>My Stations</translation>
+    </message>
+    <message id="History">
+        <source>History</source>
+        <translation>History</translation>
+    </message>
+    <message id="Customize Dial">
+        <source>Customize Dial</source>
+        <translation>Customize Dial</translation>
+    </message>
+    <message id="Create Station">
+        <source>Create Station</source>
+        <translation>Create Station</translation>
+    </message>
+    <message id="Added to My Stations.">
+        <source>Added to My Stations.</source>
+        <translation>Added to My Stations.</translation>
+    </message>
+    <message id="Removed from My Stations.">
+        <source>Removed from My Stations.</source>
+        <translation>Removed from My Stations.</translation>
+    </message>
 </context>
 </TS>

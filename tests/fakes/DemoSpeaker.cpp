@@ -215,6 +215,27 @@ std::string subMenus(const std::string &cpname, const char *const *names, int co
                               "</submenu>");
 }
 
+// Qobuz, Wisp Music and Pandora: their sub-menus, ids their positions, and three stations on
+// each tab (Pandora's Create Station is empty).
+const char *const kQobuzMenus[] = {"Recommendation", "Playlists", "Genres", "Favorites", "Purchases"};
+const char *const kWispMenus[] = {"Stations", "My Stations", "Favorites", "History"};
+const char *const kPandoraMenus[] = {"Stations", "Create Station"};
+
+std::string stationsServiceRoot(const std::string &cpname, const std::string &root, const std::string &prefix,
+                                bool empty)
+{
+    std::string entries;
+    int count = 0;
+    for (const char *title : {"Morning Light", "Harbour Lights", "Night Train"}) {
+        if (empty)
+            break;
+        const std::string n = std::to_string(++count);
+        entries += deezerEntry("2", title, n, {},
+                               "<artist>" + escaped(cpname) + "</artist><mediaid>" + prefix + n + "</mediaid>");
+    }
+    return serviceList(cpname, root, root, true, entries, count);
+}
+
 // The stand-in media server the demo speaker reports: a top level of two folders, one with songs.
 const char *const kDemoServerName = "Demo NAS";
 const char *const kDemoServerUdn = "uuid:demo-nas";
@@ -351,7 +372,7 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
     if (n == "GetSoftwareVersion")
         return {uic("SoftwareVersion", "<version>demo-1.0</version><displayversion>1.0</displayversion>")};
     if (n == "GetCpList")
-        return {cpm("CpList", "<listtotalcount>6</listtotalcount><cplist><cp><cpid>TuneIn</cpid>"
+        return {cpm("CpList", "<listtotalcount>9</listtotalcount><cplist><cp><cpid>TuneIn</cpid>"
                               "<signinstatus>1</signinstatus><cpname>TuneIn</cpname><username></username>"
                               "</cp><cp><cpid>21</cpid><signinstatus>1</signinstatus><cpname>Tidal HiFi</cpname>"
                               "<username>demo</username></cp><cp><cpid>22</cpid><signinstatus>0</signinstatus>"
@@ -360,6 +381,10 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
                               "<username>demo</username></cp><cp><cpid>9</cpid><signinstatus>1</signinstatus>"
                               "<cpname>7digital</cpname><username>demo</username></cp><cp><cpid>1</cpid>"
                               "<signinstatus>1</signinstatus><cpname>Spotify</cpname><username></username></cp>"
+                              "<cp><cpid>13</cpid><signinstatus>1</signinstatus><cpname>Qobuz</cpname>"
+                              "<username>demo</username></cp><cp><cpid>17</cpid><signinstatus>0</signinstatus>"
+                              "<cpname>Wisp Music</cpname><username></username></cp><cp><cpid>0</cpid>"
+                              "<signinstatus>1</signinstatus><cpname>Pandora</cpname><username>demo</username></cp>"
                               "</cplist>")};
     // Tidal, signed in: its sub-menus, each tab's list, and the folders below it.
     if (n == "SetCpService") {
@@ -415,6 +440,25 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
             return {sevenDigitalRoot(m_sevenDigitalMenu)};
         if (n == "GetSelectRadioList")
             return {sevenDigitalFolder(param(request.text, "contentid"))};
+    }
+    // Qobuz and Pandora signed in, Wisp Music (no sign-in gate) signed out.
+    if (m_service == "13" || m_service == "17" || m_service == "0") {
+        const bool qobuz = m_service == "13";
+        const bool wisp = m_service == "17";
+        const char *const *menus = qobuz ? kQobuzMenus : wisp ? kWispMenus : kPandoraMenus;
+        const int count = qobuz ? 5 : wisp ? 4 : 2;
+        const std::string cpname = qobuz ? "Qobuz" : wisp ? "Wisp Music" : "Pandora";
+        if (n == "GetCpSubMenu")
+            return {subMenus(cpname, menus, count, m_stationsMenu < count ? m_stationsMenu : 0)};
+        if (n == "SetSelectCpSubMenu") {
+            const int menu = std::atoi(param(request.text, "submenuid").c_str());
+            m_stationsMenu = menu >= 0 && menu < count ? menu : 0;
+        }
+        if (n == "SetSelectCpSubMenu" || n == "GetCurrentRadioList" || n == "GetUpperRadioList") {
+            const int menu = m_stationsMenu < count ? m_stationsMenu : 0;
+            const std::string root = qobuz || wisp ? menus[menu] : "Pandora";
+            return {stationsServiceRoot(cpname, root, cpname + "-", !qobuz && !wisp && menu == 1)};
+        }
     }
     if (n == "GetMusicInfo")
         return {uic("MusicInfo", "<playbacktype>idle</playbacktype><title></title><artist></artist>"

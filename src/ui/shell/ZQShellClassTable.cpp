@@ -28,10 +28,13 @@
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
 #include "ui/services/ZQ7DigitalViewController.h"
 #include "ui/services/ZQDeezerViewController.h"
+#include "ui/services/ZQPandoraViewController.h"
+#include "ui/services/ZQQobuzViewController.h"
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQSpotifyViewController.h"
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
+#include "ui/services/ZQWispMusicViewController.h"
 #include "ui/signin/ZQSignInOutWindowController.h"
 #include "ui/library/ZQDevicesViewController.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
@@ -114,6 +117,12 @@ void registerShellClasses(ZQShellClassRegistry &registry)
                  [&registry] { return std::make_unique<ZQ7DigitalViewController>(&registry); });
     registry.add(QStringLiteral("ZQSpotifyViewController"),
                  [&registry] { return std::make_unique<ZQSpotifyViewController>(&registry); });
+    registry.add(QStringLiteral("ZQQobuzViewController"),
+                 [&registry] { return std::make_unique<ZQQobuzViewController>(&registry); });
+    registry.add(QStringLiteral("ZQWispMusicViewController"),
+                 [&registry] { return std::make_unique<ZQWispMusicViewController>(&registry); });
+    registry.add(QStringLiteral("ZQPandoraViewController"),
+                 [&registry] { return std::make_unique<ZQPandoraViewController>(&registry); });
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));

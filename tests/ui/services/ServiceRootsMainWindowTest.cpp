@@ -40,7 +40,8 @@ protected:
         registerShellClasses(registry);
         serviceSourceOf(speaker, ZQSourceIDTidalHiFi)->setSignedIn(true);
         serviceSourceOf(speaker, ZQSourceIDSiriusXM)->setSignedIn(false);
-        for (const QString &id : {QString(ZQSourceIDDeezer), QString(ZQSourceID7digital), QString(ZQSourceIDSpotify)})
+        for (const QString &id : {QString(ZQSourceIDDeezer), QString(ZQSourceID7digital), QString(ZQSourceIDSpotify),
+                                  QString(ZQSourceIDQobuz), QString(ZQSourceIDPandora)})
             if (auto source = serviceSourceOf(speaker, id))
                 source->setSignedIn(true);
         // The Spotify page starts no program here.
@@ -97,7 +98,10 @@ TEST_F(ServiceRootsMainWindowTest, AClickOnAServiceOpensItsBrowser)
                           Case{ZQSourceIDSiriusXM, "ZQSiriusXMViewController", 2},
                           Case{ZQSourceIDDeezer, "ZQDeezerViewController", 3},
                           Case{ZQSourceID7digital, "ZQ7DigitalViewController", 4},
-                          Case{ZQSourceIDSpotify, "ZQSpotifyViewController", 5}}) {
+                          Case{ZQSourceIDSpotify, "ZQSpotifyViewController", 5},
+                          Case{ZQSourceIDQobuz, "ZQQobuzViewController", 6},
+                          Case{ZQSourceIDWispMusic, "ZQWispMusicViewController", 7},
+                          Case{ZQSourceIDPandora, "ZQPandoraViewController", 8}}) {
         SCOPED_TRACE(c.id.toStdString());
         const int row = rowOf(*list, c.id);
         ASSERT_GE(row, 0);
