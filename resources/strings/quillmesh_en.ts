@@ -1419,5 +1419,31 @@ again.</translation>
         <source>Download Spotify</source>
         <translation>Download Spotify</translation>
     </message>
+    <message id="Continue">
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message id="PC_APP_PANDORA_REGISTER_ACTIVATIONCODE">
+        <source>Activation code:</source>
+        <translation>Activation code:</translation>
+    </message>
+    <message id="PC_APP_PANDORA_REGISTERMESSAGE_1">
+        <source>To activate Pandora on this speaker, keep the activation code below at hand</source>
+        <translation>To activate Pandora on this speaker, keep the activation code below at hand</translation>
+    </message>
+    <message id="PC_APP_PANDORA_REGISTERMESSAGE_2">
+        <source>and enter it at www.example.com/services/PandoraPartnerRegistration</source>
+        <translation>and enter it at www.example.com/services/PandoraPartnerRegistration</translation>
+    </message>
+    <message id="PC_APP_PANDORA_REGISTERMESSAGE_3">
+        <source>Then come back here and click Continue.</source>
+        <translation>Then come back here and click Continue.</translation>
+    </message>
+    <message id="To activate iHeart on this device, go to www.example.com/services/iHeartRadioActivation and enter the code below.">
+        <source>To activate iHeart on this device, go to
+www.example.com/services/iHeartRadioActivation and enter the code below.</source>
+        <translation>To activate iHeart on this device, go to
+www.example.com/services/iHeartRadioActivation and enter the code below.</translation>
+    </message>
 </context>
 </TS>

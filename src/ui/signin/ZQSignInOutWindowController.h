@@ -228,10 +228,9 @@ QM_SIGN_IN_OUT_WINDOW(ZQSignInOutRhapsodyController)
 QM_SIGN_IN_OUT_WINDOW(ZQSignInOut8TracksController)
 QM_SIGN_IN_OUT_WINDOW(ZQSignInOutWispController)
 QM_SIGN_IN_OUT_WINDOW(ZQSignInOutRdioController)
-// Their code flows come with their own part; until then they sign in by user name and password.
-QM_SIGN_IN_OUT_WINDOW(ZQSignInOutPandoraController)
-QM_SIGN_IN_OUT_WINDOW(ZQSignInOutiHeartRadioController)
+// Its code flow comes with its own part; until then it signs in by user name and password.
 QM_SIGN_IN_OUT_WINDOW(ZQSignInOutAmazonController)
+// Pandora and iHeartRadio: ZQSignInOutCodeControllers.h.
 #undef QM_SIGN_IN_OUT_WINDOW
 
 namespace ZQSignInOutServices {
