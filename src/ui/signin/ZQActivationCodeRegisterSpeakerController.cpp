@@ -124,10 +124,14 @@ void makeLinkInLabel(ZQHyperlinkTextField *label, const QString &text, const QSt
     const int at = linkText.isEmpty() ? -1 : int(text.indexOf(linkText));
     // Only a page the browser may open becomes a link.
     const bool linked = at >= 0 && qm::ui::isOpenableUrl(QUrl(target));
+    QString html = linked ? qm::ui::attributedStringWithLink(text, attributes, at, int(linkText.size()), target, color)
+                          : qm::ui::attributedString(text, attributes);
+    // Rich text takes its alignment from its paragraph, not from the label.
+    if (label->alignment() & Qt::AlignHCenter)
+        html = QStringLiteral("<div align=\"center\">%1</div>").arg(html);
     label->clear();
     label->setTextFormat(Qt::RichText);
-    label->setText(linked ? qm::ui::attributedStringWithLink(text, attributes, at, int(linkText.size()), target, color)
-                          : qm::ui::attributedString(text, attributes));
+    label->setText(html);
     label->update();
 }
 
