@@ -5,6 +5,7 @@
 #include "model/speaker/ZQSpeaker.h"
 #include "platform/Resources.h"
 #include "ui/platform/Fonts.h"
+#include "ui/platform/Images.h"
 #include "ui/signin/ZQActivationCodeRegisterSpeakerController.h"
 #include "ui/widgets/ZQHyperlinkTextField.h"
 #include "ui/widgets/ZQToastPopup.h"
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -325,3 +327,207 @@ void ZQSignInOutiHeartRadioController::showCode(const QString &code, const QStri
     if (m_codeText && !code.isEmpty())
         m_codeText->setText(code);
 }
+
+// ---- Amazon
+
+namespace {
+
+const char *const kSignInOutAmazonUnlinkInfo = "Tap below to de-authorize your Velmora speaker from Amazon Music.";
+const char *const kSignInOutAmazonUnlinkQuestion = "Are you sure you want to unlink this device from your Amazon account?";
+
+} // namespace
+
+ZQSignInOutAmazonController::ZQSignInOutAmazonController(QObject *parent)
+    : ZQSignInOutWindowController(QStringLiteral("ZQSignInOutAmazonController"),
+                                  ZQSignInOutServices::serviceNamed(QStringLiteral("ZQSignInOutAmazonController")), parent)
+{
+    setup();
+    // After the base's set-up, which decides the visibility of its own sign-in widgets.
+    buildAmazonScenes();
+    setAmazonTexts();
+}
+
+QLabel *ZQSignInOutAmazonController::amazonText(int n) const
+{
+    return n >= 1 && n <= 4 ? m_amazonText[n - 1].data() : nullptr;
+}
+
+void ZQSignInOutAmazonController::buildAmazonScenes()
+{
+    // Amazon signs in by a code only: the password panel's widgets give way to its lines.
+    QWidget *signIn = signInView();
+    for (QWidget *child : signIn->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->hide();
+    auto *column = qobject_cast<QVBoxLayout *>(signIn->layout());
+    int at = 0;
+    column->insertStretch(at++, 1);
+    for (int i = 0; i < 4; ++i) {
+        const bool onSignIn = i < 2;
+        QWidget *scene = onSignIn ? signIn : nullptr;
+        m_amazonText[i] = signInOutCodeLine(QStringLiteral("amazonText%1").arg(i + 1), scene, 14);
+        if (onSignIn)
+            column->insertWidget(at++, m_amazonText[i]);
+    }
+    m_amazonText[0]->setFont(qm::ui::boldGuiFont(16));
+    m_getStarted = signInOutCodeButton(QStringLiteral("getStarted"), signIn);
+    column->insertWidget(at++, m_getStarted, 0, Qt::AlignHCenter);
+
+    m_codeRecivedView = new QWidget(shelf());
+    m_codeRecivedView->setObjectName(QStringLiteral("codeRecivedView"));
+    m_codeRecivedView->hide();
+    auto *codeColumn = new QVBoxLayout(m_codeRecivedView);
+    codeColumn->setContentsMargins(20, 16, 20, 16);
+    codeColumn->setSpacing(12);
+    codeColumn->addStretch(1);
+    m_amazonText[2]->setParent(m_codeRecivedView);
+    codeColumn->addWidget(m_amazonText[2]);
+    m_amzonCode = signInOutCodeLine(QStringLiteral("amzonCode"), m_codeRecivedView, 30);
+    // Shown as received, and may be copied.
+    m_amzonCode->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    codeColumn->addWidget(m_amzonCode);
+    m_amazonText[3]->setParent(m_codeRecivedView);
+    codeColumn->addWidget(m_amazonText[3]);
+    m_getNewCode = signInOutCodeButton(QStringLiteral("getNewCode"), m_codeRecivedView);
+    codeColumn->addWidget(m_getNewCode, 0, Qt::AlignHCenter);
+    codeColumn->addStretch(1);
+    m_codeRecivedView->setFixedSize(signIn->size());
+
+    // The signed-in scene: the picture, the line that becomes the question, and the unlink button
+    // that OK and Cancel replace.
+    QWidget *signOut = signOutView();
+    for (QWidget *child : signOut->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->hide();
+    auto *outColumn = qobject_cast<QVBoxLayout *>(signOut->layout());
+    at = 1; // after the leading stretch
+    m_amazonImage = new QLabel(signOut);
+    m_amazonImage->setObjectName(QStringLiteral("amazonImage"));
+    m_amazonImage->setAlignment(Qt::AlignCenter);
+    m_amazonImage->setPixmap(QPixmap::fromImage(qm::ui::imageNamed(QStringLiteral("icon_s_service_amazon"), QSize(64, 64))));
+    outColumn->insertWidget(at++, m_amazonImage, 0, Qt::AlignHCenter);
+    m_signOutInfoLabel = signInOutCodeLine(QStringLiteral("signOutInfoLabel"), signOut, 14);
+    outColumn->insertWidget(at++, m_signOutInfoLabel);
+    m_deauthorizeButton = signInOutCodeButton(QStringLiteral("deauthorizeButton"), signOut);
+    outColumn->insertWidget(at++, m_deauthorizeButton, 0, Qt::AlignHCenter);
+    auto *answers = new QHBoxLayout;
+    answers->addStretch(1);
+    m_unlinkCancel = signInOutCodeButton(QStringLiteral("cancelButton"), signOut);
+    m_unlinkOk = signInOutCodeButton(QStringLiteral("okButton"), signOut);
+    answers->addWidget(m_unlinkCancel);
+    answers->addWidget(m_unlinkOk);
+    answers->addStretch(1);
+    outColumn->insertLayout(at++, answers);
+    m_unlinkOk->hide();
+    m_unlinkCancel->hide();
+    signOut->setFixedSize(signIn->size());
+
+    connect(m_getStarted, &QPushButton::clicked, this, [this] { getCode(); });
+    connect(m_getNewCode, &QPushButton::clicked, this, [this] { getCode(); });
+    connect(m_deauthorizeButton, &QPushButton::clicked, this, [this] { deAutorize(); });
+    connect(m_unlinkOk, &QPushButton::clicked, this, [this] { unlinkConfirmed(); });
+    connect(m_unlinkCancel, &QPushButton::clicked, this, [this] { unlinkCancelled(); });
+}
+
+void ZQSignInOutAmazonController::setAmazonTexts()
+{
+    for (QWidget *widget : {static_cast<QWidget *>(m_amazonText[0].data()), static_cast<QWidget *>(m_amazonText[3].data()),
+                            static_cast<QWidget *>(m_getNewCode.data()), static_cast<QWidget *>(m_getStarted.data())})
+        widget->setProperty("qmTruncatesTail", true);
+    const char *const keys[4] = {QT_TRID_NOOP("HTS_SID_YOUR_MUSIC_EVERYWHERE"), QT_TRID_NOOP("HTS_SID_PLAY_ALL_MUSIC_AMAZON_IMPORTED"),
+                                 QT_TRID_NOOP("HTS_SID_BEGIN_AMAZON_MUSIC_URL_CODE_BELOW"),
+                                 QT_TRID_NOOP("HTS_ONCE_REGISTERED_SCREEN_AUTOMATICALLY_UPDATE")};
+    for (int i = 0; i < 4; ++i)
+        m_amazonText[i]->setText(qm::localized(keys[i]));
+    m_signOutInfoLabel->setText(qm::localized(kSignInOutAmazonUnlinkInfo));
+    m_getNewCode->setText(qm::localized("HTS_SID_GET_NEW_CODE"));
+    m_getStarted->setText(qm::localized("HTS_SID_GETSTARTED"));
+    m_deauthorizeButton->setText(qm::localized("De-authorize"));
+    m_unlinkOk->setText(qm::localized("COM_TV_SID_OK"));
+    m_unlinkCancel->setText(qm::localized("COM_SID_CANCEL"));
+}
+
+void ZQSignInOutAmazonController::performInitActions()
+{
+    // The base's device-information observer reaches deviceInfoRecieved below.
+    ZQSignInOutWindowController::performInitActions();
+    for (const QString &name : {QString(kCPMSignInStatusNotification), QString(kCPMSignOutStatusNotification),
+                               QString(kCPMCpInfoNotification)})
+        observe(name, [this](const qm::Notification &n) { amazonDidSignStatusChanged(n); });
+}
+
+void ZQSignInOutAmazonController::getCode()
+{
+    showLoader();
+    m_codeRequestOut = true;
+    if (const auto own = speaker())
+        own->performActionWithTemplateAndParams(kCPMRegisterDeviceWithCPName, {QString(ZQSourceNameAmazon)});
+}
+
+void ZQSignInOutAmazonController::deviceInfoRecieved(const qm::Notification &notification)
+{
+    if (!concerns(notification))
+        return;
+    const QVariantMap &info = notification.userInfo;
+    // A failed answer names no service: it is this window's only while it asked.
+    if (info.contains(kZQCPName) ? info.value(kZQCPName).toString() != QString(ZQSourceNameAmazon) : !m_codeRequestOut)
+        return;
+    m_codeRequestOut = false;
+    removeLoader();
+    const QString code = info.value(kZQRegistrationCodeKey).toString();
+    if (!code.isEmpty()) {
+        m_amzonCode->setText(code);
+        setPresentedView(m_codeRecivedView);
+        return;
+    }
+    if (info.value(kZQSignInStatus).toString() == QLatin1String("1")) {
+        update();
+        return;
+    }
+    if (info.contains(kZQResponseErrorCodeKey)) {
+        const QString text = info.value(kZQResponseErrorMessageKey).toString();
+        ZQToastPopup::showToastPopupWithMessage(text.isEmpty() ? QStringLiteral("Request error.") : text,
+                                                mainWindowContentView());
+    }
+}
+
+void ZQSignInOutAmazonController::amazonDidSignStatusChanged(const qm::Notification &notification)
+{
+    if (!concerns(notification))
+        return;
+    if (notification.userInfo.value(kZQCPIdentifier).toString() == QString(ZQSourceIDAmazon))
+        update();
+}
+
+void ZQSignInOutAmazonController::update()
+{
+    removeLoader();
+    standardStateUpdate();
+    const auto src = source();
+    setPresentedView(src && src->isSignedIn() ? signOutView() : signInView());
+}
+
+void ZQSignInOutAmazonController::deAutorize()
+{
+    m_signOutInfoLabel->setText(qm::localized(kSignInOutAmazonUnlinkQuestion));
+    m_deauthorizeButton->hide();
+    m_amazonImage->hide();
+    m_unlinkOk->show();
+    m_unlinkCancel->show();
+}
+
+void ZQSignInOutAmazonController::unlinkConfirmed()
+{
+    showLoader();
+    if (const auto own = speaker())
+        own->performActionWithTemplateAndParams(kUICUnregisterDevice);
+    closeWithoutObserving();
+}
+
+void ZQSignInOutAmazonController::unlinkCancelled()
+{
+    m_signOutInfoLabel->setText(qm::localized(kSignInOutAmazonUnlinkInfo));
+    m_deauthorizeButton->show();
+    m_amazonImage->show();
+    m_unlinkOk->hide();
+    m_unlinkCancel->hide();
+}
+

@@ -1,5 +1,7 @@
 #pragma once
-// The sign-in windows of the services that activate a speaker by a code (Pandora, iHeartRadio):
+// The sign-in windows of the services that sign a speaker in by a code.
+//
+// Pandora and iHeartRadio activate the speaker by a code beside the password:
 // beside the password, Register asks the window's speaker for an activation code
 // ("CPMRegisterDeviceWithCPName" with the source's name); the code scene (state 3) shows the code
 // and a link to the service's activation page; Continue has the speaker check the registration
@@ -10,6 +12,14 @@
 // Answers are taken from the window's speaker only; device information only when it names the
 // window's service, a failed one (naming none) only while a code request is out. Codes, addresses
 // and error texts from the speaker are plain text; a link opens only http or https.
+//
+// Amazon links the speaker to the user's account by a code: Get Started (and Get New Code on the
+// code scene) sends "CPMRegisterDeviceWithCPName" "Amazon" to the window's speaker, the code scene
+// shows the code as received, and the speaker's report of the link (device information with the
+// sign-in status "1", or a sign-in, sign-out or service-information answer naming Amazon) shows
+// the signed-in scene. There the user may unlink after a question: OK sends "UICUnregisterDevice"
+// and closes the window (its session ends); no answer is awaited. The scene follows the source's
+// sign-in flag only, whatever the state.
 // Main thread only.
 
 #include "ui/signin/ZQSignInOutWindowController.h"
@@ -117,4 +127,47 @@ protected:
 
 private:
     QPointer<QLabel> m_codeText;
+};
+
+class ZQSignInOutAmazonController : public ZQSignInOutWindowController
+{
+    Q_OBJECT
+public:
+    explicit ZQSignInOutAmazonController(QObject *parent = nullptr);
+
+    QWidget *codeRecivedView() const { return m_codeRecivedView; }
+    QLabel *amzonCode() const { return m_amzonCode; }
+    QLabel *amazonText(int n) const; // 1 to 4
+    QLabel *signOutInfoLabel() const { return m_signOutInfoLabel; }
+    QPushButton *getNewCode() const { return m_getNewCode; }
+    QPushButton *getStarted() const { return m_getStarted; }
+    QPushButton *deauthorizeButton() const { return m_deauthorizeButton; }
+    QPushButton *okButton() const { return m_unlinkOk; }
+    QPushButton *cancelButton() const { return m_unlinkCancel; }
+    QLabel *amazonImage() const { return m_amazonImage; }
+    bool codeRequestOut() const { return m_codeRequestOut; }
+
+    void getCode();
+    void deviceInfoRecieved(const qm::Notification &notification) override;
+    void amazonDidSignStatusChanged(const qm::Notification &notification);
+    // The scene of the source's sign-in flag, the overlay off.
+    void update();
+    void deAutorize();
+    void unlinkConfirmed();
+    void unlinkCancelled();
+
+protected:
+    void performInitActions() override;
+
+private:
+    void buildAmazonScenes();
+    void setAmazonTexts();
+
+    QPointer<QWidget> m_codeRecivedView;
+    QPointer<QLabel> m_amzonCode;
+    QPointer<QLabel> m_amazonText[4];
+    QPointer<QLabel> m_signOutInfoLabel;
+    QPointer<QLabel> m_amazonImage;
+    QPointer<QPushButton> m_getNewCode, m_getStarted, m_deauthorizeButton, m_unlinkOk, m_unlinkCancel;
+    bool m_codeRequestOut = false;
 };

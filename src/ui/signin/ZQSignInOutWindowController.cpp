@@ -15,6 +15,7 @@
 #include "ui/platform/Images.h"
 #include "ui/platform/WindowNotifications.h"
 #include "ui/signin/ZQActivationCodeRegisterSpeakerController.h"
+#include "ui/signin/ZQAmazonRegisterSpeakerController.h"
 #include "ui/signin/ZQRegisterSpeakerController.h"
 #include "ui/signin/ZQSignInOutCodeControllers.h"
 #include "ui/signin/ZQWispRegistrationPage.h"
@@ -815,6 +816,23 @@ void ZQSignInOutWindowController::windowWillClose(const qm::Notification &notifi
     });
 }
 
+void ZQSignInOutWindowController::closeWithoutObserving()
+{
+    m_tokens.clear();
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_loginTextField->clear();
+    m_passwordTextField->clear();
+    if (view())
+        view()->close();
+    QPointer<ZQSignInOutWindowController> self(this);
+    qm::mainQueue().async([self] {
+        if (self && self->m_delegate)
+            self->m_delegate->signInOutViewControllerOnClose();
+    });
+}
+
 QWidget *ZQSignInOutWindowController::outlet(const QString &name) const
 {
     for (QWidget *root : {view(), m_shelf, m_miniUpperView, m_miniDownView}) {
@@ -905,7 +923,6 @@ QM_SIGN_IN_OUT_WINDOW_DEFINE(ZQSignInOutRhapsodyController)
 QM_SIGN_IN_OUT_WINDOW_DEFINE(ZQSignInOut8TracksController)
 QM_SIGN_IN_OUT_WINDOW_DEFINE(ZQSignInOutWispController)
 QM_SIGN_IN_OUT_WINDOW_DEFINE(ZQSignInOutRdioController)
-QM_SIGN_IN_OUT_WINDOW_DEFINE(ZQSignInOutAmazonController)
 #undef QM_SIGN_IN_OUT_WINDOW_DEFINE
 
 // ---- registration
@@ -949,4 +966,7 @@ void registerSignInClasses(ZQShellClassRegistry &registry)
     registry.add<ZQRdioRegisterSpeakerController>(QStringLiteral("ZQRdioRegisterSpeakerController"));
     registry.add<ZQPandoraRegisterSpeakerController>(QStringLiteral("ZQPandoraRegisterSpeakerController"));
     registry.add<ZQiHeartRadioRegisterSpeakerController>(QStringLiteral("ZQiHeartRadioRegisterSpeakerController"));
+    registry.add<ZQAmazonRegisterSpeakerController>(QStringLiteral("ZQAmazonRegisterSpeakerController"));
+    registry.add<ZQAmazonRegisterSpeakerSettingsPopUpController>(
+        QStringLiteral("ZQAmazonRegisterSpeakerSettingsPopUpController"));
 }
