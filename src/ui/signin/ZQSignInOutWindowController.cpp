@@ -18,6 +18,7 @@
 #include "ui/signin/ZQAmazonRegisterSpeakerController.h"
 #include "ui/signin/ZQRegisterSpeakerController.h"
 #include "ui/signin/ZQSignInOutCodeControllers.h"
+#include "ui/signin/ZQWispMusicRegisterSpeakerController.h"
 #include "ui/signin/ZQWispRegistrationPage.h"
 #include "ui/widgets/MiniPopup.h"
 #include "ui/widgets/ZQDimViewController.h"
@@ -969,4 +970,5 @@ void registerSignInClasses(ZQShellClassRegistry &registry)
     registry.add<ZQAmazonRegisterSpeakerController>(QStringLiteral("ZQAmazonRegisterSpeakerController"));
     registry.add<ZQAmazonRegisterSpeakerSettingsPopUpController>(
         QStringLiteral("ZQAmazonRegisterSpeakerSettingsPopUpController"));
+    registry.add<ZQWispMusicRegisterSpeakerController>(QStringLiteral("ZQWispMusicRegisterSpeakerController"));
 }
