@@ -40,6 +40,24 @@ std::string activationCodeDeviceInfo(const QString &cpname, const QString &code,
                                        .arg(cpname, code.toHtmlEscaped(), status, address.toHtmlEscaped()));
 }
 
+// A root on the skeleton whose sign-in gate is a code screen.
+class ActivationCodeTestRoot : public ZQCPMServiceViewController
+{
+public:
+    ActivationCodeTestRoot(const ZQShellClassRegistry *classes, QString screen, QString identifier)
+        : ZQCPMServiceViewController(classes), m_screen(std::move(screen)), m_identifier(std::move(identifier))
+    {
+    }
+    ServiceNotifications serviceNotifications() const override { return {}; }
+    QString serviceIdentifier() const override { return m_identifier; }
+    QList<Page> makeTabStacks() override { return {}; }
+    QString registerSpeakerControllerClass() const override { return m_screen; }
+
+private:
+    QString m_screen;
+    QString m_identifier;
+};
+
 class ActivationCodeScreensTest : public qm::test::SignInTest
 {
 protected:
@@ -317,6 +335,52 @@ TEST_F(ActivationCodeScreensTest, IHeartRadioShowsTheCodeAloneUnderItsFixedLink)
     post(kCPMiHeartRegistrationErrorNotification, {{kZQErrorMessageKey, QStringLiteral("iHeart says no")}});
     EXPECT_EQ(toasts(), QStringList{QStringLiteral("iHeart says no")});
     closeToasts();
+}
+
+TEST_F(ActivationCodeScreensTest, RootsCoverTheirAreaWithTheScreenUntilTheCodeRegisters)
+{
+    struct Row
+    {
+        const char *screen;
+        QString identifier;
+        QString cpname;
+    };
+    for (const Row &row : {Row{"ZQPandoraRegisterSpeakerController", ZQSourceIDPandora, QStringLiteral("Pandora")},
+                           Row{"ZQiHeartRadioRegisterSpeakerController", ZQSourceIDiHeart, QStringLiteral("iHeartRadio")}}) {
+        SCOPED_TRACE(row.screen);
+        auto source = sourceOf(speaker, row.identifier);
+        source->setSignedIn(false);
+        auto root = std::make_unique<ActivationCodeTestRoot>(&registry, QString::fromLatin1(row.screen), row.identifier);
+        root->initWithDefaultNib();
+        root->setSource(source);
+        QWidget *rootView = root->view();
+        rootView->setParent(host);
+        rootView->setGeometry(host->rect());
+        rootView->show();
+        root->serviceDidLoad();
+        auto *screen = dynamic_cast<ZQActivationCodeRegisterSpeakerController *>(root->registerSpeakerController());
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return screen->view()->isVisible(); }));
+        EXPECT_EQ(screen->view()->parentWidget(), rootView);
+
+        // The speaker answers the real commands.
+        fake().setAnswerHandler([&row](const qm::test::FakeSpeaker::Request &request) -> std::vector<std::string> {
+            if (request.name == "RegisterDeviceWithCPName")
+                return {activationCodeDeviceInfo(row.cpname, QStringLiteral("R00T"), QStringLiteral("0"),
+                                                 QStringLiteral("https://partner.example/act"))};
+            if (request.name == "CheckRegistrationComplete")
+                return {qm::test::cpmAnswerText(QStringLiteral("RegisterStatus"),
+                                                QStringLiteral("<cpname>%1</cpname><registrationstatus>1</registrationstatus>")
+                                                    .arg(row.cpname))};
+            return {};
+        });
+        screen->codeButton()->click();
+        ASSERT_TRUE(pumpUntil([&] { return screen->presentedView() == screen->codeRecievedView(); }));
+        screen->continueButton()->click();
+        ASSERT_TRUE(pumpUntil([&] { return source->isSignedIn() && !screen->view()->parentWidget(); }));
+        fake().setAnswerHandler({});
+        root.reset();
+    }
 }
 
 } // namespace
