@@ -1455,5 +1455,71 @@ again.</translation>
         <source>Removed from My Stations.</source>
         <translation>Removed from My Stations.</translation>
     </message>
+    <message id="Continue">
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message id="PC_APP_PANDORA_REGISTER_ACTIVATIONCODE">
+        <source>Activation code:</source>
+        <translation>Activation code:</translation>
+    </message>
+    <message id="PC_APP_PANDORA_REGISTERMESSAGE_1">
+        <source>To activate Pandora on this speaker, keep the activation code below at hand</source>
+        <translation>To activate Pandora on this speaker, keep the activation code below at hand</translation>
+    </message>
+    <message id="PC_APP_PANDORA_REGISTERMESSAGE_2">
+        <source>and enter it at www.example.com/services/PandoraPartnerRegistration</source>
+        <translation>and enter it at www.example.com/services/PandoraPartnerRegistration</translation>
+    </message>
+    <message id="PC_APP_PANDORA_REGISTERMESSAGE_3">
+        <source>Then come back here and click Continue.</source>
+        <translation>Then come back here and click Continue.</translation>
+    </message>
+    <message id="To activate iHeart on this device, go to www.example.com/services/iHeartRadioActivation and enter the code below.">
+        <source>To activate iHeart on this device, go to
+www.example.com/services/iHeartRadioActivation and enter the code below.</source>
+        <translation>To activate iHeart on this device, go to
+www.example.com/services/iHeartRadioActivation and enter the code below.</translation>
+    </message>
+    <message id="HTS_SID_YOUR_MUSIC_EVERYWHERE">
+        <source>Your music, everywhere</source>
+        <translation>Your music, everywhere</translation>
+    </message>
+    <message id="HTS_SID_PLAY_ALL_MUSIC_AMAZON_IMPORTED">
+        <source>Play all the music you bought from Amazon or imported into your Amazon Music library.</source>
+        <translation>Play all the music you bought from Amazon or imported into your Amazon Music library.</translation>
+    </message>
+    <message id="HTS_SID_BEGIN_AMAZON_MUSIC_URL_CODE_BELOW">
+        <source>To begin, get a code for this speaker and enter it on the Amazon Music page.</source>
+        <translation>To begin, get a code for this speaker and enter it on the Amazon Music page.</translation>
+    </message>
+    <message id="HTS_ONCE_REGISTERED_SCREEN_AUTOMATICALLY_UPDATE">
+        <source>Once the speaker is registered, this screen updates automatically.</source>
+        <translation>Once the speaker is registered, this screen updates automatically.</translation>
+    </message>
+    <message id="HTS_SID_GETSTARTED">
+        <source>Get Started</source>
+        <translation>Get Started</translation>
+    </message>
+    <message id="HTS_SID_GET_NEW_CODE">
+        <source>Get New Code</source>
+        <translation>Get New Code</translation>
+    </message>
+    <message id="To link this speaker, go to www.example.com/services/AmazonDeviceLink and enter the code below.">
+        <source>To link this speaker, go to www.example.com/services/AmazonDeviceLink and enter the code below.</source>
+        <translation>To link this speaker, go to www.example.com/services/AmazonDeviceLink and enter the code below.</translation>
+    </message>
+    <message id="Tap below to de-authorize your Velmora speaker from Amazon Music.">
+        <source>Tap below to de-authorize your Velmora speaker from Amazon Music.</source>
+        <translation>Tap below to de-authorize your Velmora speaker from Amazon Music.</translation>
+    </message>
+    <message id="Are you sure you want to unlink this device from your Amazon account?">
+        <source>Are you sure you want to unlink this device from your Amazon account?</source>
+        <translation>Are you sure you want to unlink this device from your Amazon account?</translation>
+    </message>
+    <message id="De-authorize">
+        <source>De-authorize</source>
+        <translation>De-authorize</translation>
+    </message>
 </context>
 </TS>
