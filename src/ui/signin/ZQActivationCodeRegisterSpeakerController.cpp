@@ -374,14 +374,12 @@ QString ZQPandoraRegisterSpeakerController::registrationErrorText(const qm::Noti
                                               notification.userInfo.value(kZQErrorMessageKey).toString());
 }
 
-void ZQPandoraRegisterSpeakerController::pandoraSignInErrorReceived(const qm::Notification &notification)
+void ZQPandoraRegisterSpeakerController::pandoraSignInErrorReceived(const qm::Notification &)
 {
     ZQLoaderView::removeLoaderFromView(view());
     if (m_signInButton)
         m_signInButton->setEnabled(true);
-    QString text = ZQActivationCode::pandoraErrorText(notification.userInfo.value(kZQErrorCodeKey).toString(),
-                                                      notification.userInfo.value(kZQErrorMessageKey).toString());
-    showRefusal(text.isEmpty() ? signinFailedMessage() : text);
+    // The Pandora browser the screen shows in toasts the refusal's text itself: one message, not two.
 }
 
 // ---- iHeartRadio

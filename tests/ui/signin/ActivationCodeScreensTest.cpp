@@ -291,7 +291,8 @@ TEST_F(ActivationCodeScreensTest, ContinueChecksTheRegistrationAndOnlyTheSelecte
     EXPECT_EQ(int(fake().requests().size()), sentBefore);
 }
 
-TEST_F(ActivationCodeScreensTest, PandoraRefusedPasswordTakesTheOverlayOffWithItsText)
+// The text is the Pandora browser's toast; the screen adds no alert of its own.
+TEST_F(ActivationCodeScreensTest, PandoraRefusedPasswordTakesTheOverlayOffAndEnablesSignIn)
 {
     auto screen = screenNamed<ZQPandoraRegisterSpeakerController>("ZQPandoraRegisterSpeakerController");
     ASSERT_NE(screen, nullptr);
@@ -303,8 +304,7 @@ TEST_F(ActivationCodeScreensTest, PandoraRefusedPasswordTakesTheOverlayOffWithIt
     const auto alert = qm::test::catchAlert([&] {
         post(kCPMPandoraSignInErrorNotification, {{kZQErrorMessageKey, QStringLiteral("Wrong password")}, {kZQErrorCodeKey, QStringLiteral("-99999")}});
     });
-    EXPECT_TRUE(alert.shown);
-    EXPECT_EQ(alert.informative, QStringLiteral("Wrong password"));
+    EXPECT_FALSE(alert.shown);
     EXPECT_EQ(overlays(screen->view()), 0);
     EXPECT_TRUE(screen->signInButton()->isEnabled());
 }
