@@ -1419,5 +1419,25 @@ again.</translation>
         <source>Download Spotify</source>
         <translation>Download Spotify</translation>
     </message>
+    <message id="No Speaker Found">
+        <source>No speaker found.</source>
+        <translation>No speaker found.</translation>
+    </message>
+    <message id="Countinuos Play Status">
+        <source>Continuous Play Status</source>
+        <translation>Continuous Play Status</translation>
+    </message>
+    <message id="Speaker name can&apos;t be empty.">
+        <source>Speaker name can&apos;t be empty.</source>
+        <translation>Speaker name can&apos;t be empty.</translation>
+    </message>
+    <message id="Problem in changing speaker name">
+        <source>Problem in changing speaker name</source>
+        <translation>Problem in changing speaker name</translation>
+    </message>
+    <message id="Edit speaker name successful.">
+        <source>Edit speaker name successful.</source>
+        <translation>Edit speaker name successful.</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,230 @@
+#pragma once
+// The per-speaker settings window: a list of speakers on the left and one settings page on the
+// right, for the speaker chosen in the list. The main window's page dispatch and the players'
+// Equalizer buttons open it on a page (ZQSettingsWindowDeviceRole); ZQSettingsPages.h lists the
+// pages, their rules and how a page plugs in.
+//
+// The list is a snapshot rebuilt from the speakers manager when a page shows and on the observed
+// speaker notifications (never while the table is being drawn). An empty list shows the toast
+// "No Speaker Found" and closes the window on the next main-queue turn. A selected speaker that
+// is no longer listed gives way to the first listed one, and the page reacts as to a click.
+// Speakers are compared by address. Rows are drawn from the snapshot; a row button's identifier
+// is its row number, checked against the snapshot when it is clicked.
+//
+// When it is made the window asks every speaker of the manager, in list order, for its settings
+// ("UICGetNetworkStandByMode" first for a soundbar), so the pages find the answers in the
+// speaker objects.
+//
+// Main thread only.
+
+#include "platform/NotificationCenter.h"
+#include "ui/settings/ZQSettingsPages.h"
+#include "ui/shell/ZQShellComponents.h"
+#include "ui/speakers/ZQSpeakerListDialogController.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class ZQCommonButton;
+class ZQScrollingTextView;
+class ZQSpeaker;
+class ZQSpeakersManager;
+class ZQWindow;
+
+// One row of the speaker list: the name as marquee text under a borderless button that takes the
+// click. Hovering lights the row; leaving it restores the selected or the plain background.
+class ZQSettingsWindowDeviceCell : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 40;
+    // Where the row button keeps its row number (decimal text).
+    static constexpr char kIdentifierProperty[] = "identifier";
+
+    explicit ZQSettingsWindowDeviceCell(QWidget *parent = nullptr);
+
+    static QColor selectedBackground();
+    static QColor plainBackground();
+    static QColor hoverBackground();
+    static QColor selectedNameColor();
+
+    ZQScrollingTextView *speakerName() const { return m_speakerName; }
+    QPushButton *speakerListFakeButton() const { return m_speakerListFakeButton; }
+    bool isSelected() const { return m_selected; }
+    // Sets `selected` and the background and name colour that go with it.
+    void setSelected(bool selected);
+    QColor background() const { return m_background; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setBackground(const QColor &color);
+
+    ZQScrollingTextView *m_speakerName;
+    QPushButton *m_speakerListFakeButton;
+    bool m_selected = false;
+    QColor m_background;
+};
+
+class ZQSettingsWindowDevice : public ZQSpeakerListDialogController, public ZQSettingsWindowDeviceRole
+{
+    Q_OBJECT
+public:
+    static constexpr int kWindowWidth = 760;
+    static constexpr int kWindowHeight = 480;
+    static constexpr int kSpeakerListWidth = 220;
+
+    explicit ZQSettingsWindowDevice(QObject *parent = nullptr);
+    ~ZQSettingsWindowDevice() override;
+
+    // ---- ZQSettingsWindowDeviceRole (a page not built yet logs and closes the window)
+    void showEditNameDeviceSettings() override;
+    void showEqualizerDeviceSettings() override;
+    void showFrontLEDDeviceSettings() override;
+    void showSoundfeedbackSettings() override;
+    void showSoftwareUpdateDeviceSettings() override;
+    void showCountinuosPlayStatusSettings() override;
+    void showHubWirelessBandSettings() override;
+    void showNetworkStatuSettings() override;
+    void showTethraSettings() override;
+    void showSoundNetworkStatusStandby() override;
+    void showTermsAndCondition() override;
+    void showSupportDeviceID() override;
+    void showSleepTimer() override;
+
+    // The speakers that pass `rule`, in the manager's order.
+    static QList<std::shared_ptr<ZQSpeaker>> filteredSpeakers(const ZQSpeakersManager &manager, ZQSettingsPages::Rule rule);
+    // Whether `name` is usable: at least one character other than white space and line breaks.
+    static bool isNameEmpty(const QString &name);
+    // The text a row shows: on the name page the group name of a surround group's main speaker.
+    QString rowText(const ZQSpeaker &speaker) const;
+
+    // ---- frame state
+    // The page now shown, -1 before the first.
+    int currentPage() const { return m_currentPage; }
+    QWidget *deviceDetailsCurrentView() const { return m_currentView; }
+    QList<std::shared_ptr<ZQSpeaker>> speakersList() const { return m_speakersList; }
+    std::shared_ptr<ZQSpeaker> selectedSpeaker() const { return m_selectedSpeaker; }
+    int selectedRow() const { return m_selectedRow; }
+
+    // ---- outlets
+    ZQWindow *settingsWindow() const { return m_window; }
+    QLabel *windowTitle() const { return m_windowTitle; }
+    QListWidget *tableView() const { return m_tableView; }
+    QWidget *deviceDetails() const { return m_deviceDetails; }
+    // The row view of list row `row`, or null.
+    ZQSettingsWindowDeviceCell *rowView(int row) const;
+    QWidget *deviceDetailsContinuosPlaybackStatus() const { return m_continuousView; }
+    // The name page.
+    QWidget *deviceDetailsEdit() const { return m_editView; }
+    QLineEdit *editNameSpeakerText() const { return m_editNameSpeakerText; }
+    QListWidget *editNameList() const { return m_editNameList; }
+    ZQCommonButton *editNameSaveButton() const { return m_editNameSaveButton; }
+    ZQCommonButton *editNameCancelButton() const { return m_editNameCancelButton; }
+    QAbstractButton *editNameClearButton() const { return m_editNameClearButton; }
+    QStringList speakerNamePresets() const { return m_speakerNamePresets; }
+    // The network status page.
+    QWidget *deviceDetailsNetworkStatus() const { return m_networkView; }
+    QListWidget *networkStatusTable() const { return m_networkStatusTable; }
+    ZQCommonButton *networkStatusRefreshButton() const { return m_networkStatusRefreshButton; }
+    QWidget *speakerListTable() const;
+    QWidget *deviceDetailsHubWirelessBand() const { return m_hubBandView; }
+
+    // ---- frame operations
+    void showDeviceSettings(const QString &title);
+    // Rebuilds the list from the manager by the current page's rule and redraws it, keeping the
+    // selected speaker where it is still listed.
+    void reloadDataWithPreservedSelection();
+    // The action of every row's button.
+    void speakerSelectionChanged(QAbstractButton *sender);
+    void showToastPopupNoSpeaker();
+    void closeWindow();
+
+    // ---- the name page
+    // The nine preset room names' keys, in list order.
+    static const QStringList &speakerNamePresetKeys();
+    // What the name field shows for `speaker`: a surround group's name for its main speaker.
+    QString displayedName(const ZQSpeaker &speaker) const;
+    // `text` cut by whole characters until it fits `bytes` bytes of UTF-8.
+    static QString fittingUtf8(const QString &text, int bytes);
+    void setStringValueForEditNameSpeakerText();
+    void editNameSave();
+    void editNameCancel();
+    void editNameClearText();
+    // ---- the network status page
+    static constexpr int kNetworkRowHeight = 60;
+    static constexpr int kNetworkRowHeightWithDirect = 109;
+    // 109 points for a speaker that reports a Wi-Fi Direct network, else 60.
+    static int networkRowHeight(const ZQSpeaker &speaker);
+    void networkStatusRefresh();
+
+    // Whether the window's own length toast may show now (armed by the equaliser's name editor).
+    bool popup() const { return m_popup; }
+    void setPopup(bool popup) { m_popup = popup; }
+
+protected:
+    // Puts `view` in place as page `number`, titles the window and rebuilds the list.
+    void showPage(int number, QWidget *view);
+    // The current page's reaction to a new selected speaker.
+    void selectionDidChange();
+
+private:
+    void buildWindow();
+    void pageNotBuilt(const char *operation);
+    void buildEditNamePage();
+    void speakerUpdate(const qm::Notification &notification);
+    // Each edit the user makes in a name field.
+    void textDidChange(QLineEdit *field);
+    void refillEditName();
+    void buildNetworkStatusPage();
+    void reloadNetworkStatusTable();
+    // Whether `speaker` is the main speaker of a listed surround group.
+    bool isSurroundMain(const ZQSpeaker &speaker) const;
+    void querySettings();
+    void observeSpeakers();
+    void redrawRows();
+    int rowOf(const ZQSpeaker &speaker) const;
+    QWidget *makeButtonsPage(const QString &name, const char *okName, const char *cancelName, const char *labelName);
+
+    ZQWindow *m_window = nullptr;
+    QLabel *m_windowTitle = nullptr;
+    QListWidget *m_tableView = nullptr;
+    QWidget *m_deviceDetails = nullptr;
+    QWidget *m_currentView = nullptr;
+    QWidget *m_continuousView = nullptr;
+    QWidget *m_hubBandView = nullptr;
+    QWidget *m_editView = nullptr;
+    QLineEdit *m_editNameSpeakerText = nullptr;
+    QListWidget *m_editNameList = nullptr;
+    ZQCommonButton *m_editNameSaveButton = nullptr;
+    ZQCommonButton *m_editNameCancelButton = nullptr;
+    QAbstractButton *m_editNameClearButton = nullptr;
+    QStringList m_speakerNamePresets;
+    // The address a name was last sent to: only its replies toast.
+    QString m_renamedAddress;
+    std::vector<qm::ObserverToken> m_editNameTokens;
+    bool m_popup = false;
+    QWidget *m_networkView = nullptr;
+    QListWidget *m_networkStatusTable = nullptr;
+    ZQCommonButton *m_networkStatusRefreshButton = nullptr;
+    std::vector<qm::ObserverToken> m_networkTokens;
+    int m_currentPage = -1;
+    QList<std::shared_ptr<ZQSpeaker>> m_speakersList;
+    std::shared_ptr<ZQSpeaker> m_selectedSpeaker;
+    int m_selectedRow = 0;
+    bool m_closing = false;
+    std::vector<qm::ObserverToken> m_tokens;
+};

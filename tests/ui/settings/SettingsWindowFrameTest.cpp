@@ -1,0 +1,282 @@
+// The per-speaker settings window's frame over fake speakers: the list rules of the pages (types 2
+// and 3, a blank name, a surround set, an ordinary group), an empty list closing the window with
+// its toast, a selected speaker that is not listed, the settings queries decoded on the fakes in
+// list order, the rows' colours and their button identifiers, and the pages that show nothing of
+// the speaker.
+
+#include "SettingsWindowFixtures.h"
+
+#include "platform/Resources.h"
+#include "ui/settings/ZQSettingsPages.h"
+#include "ui/settings/ZQSettingsWindowDevice.h"
+#include "ui/widgets/ZQCommonButton.h"
+#include "ui/widgets/ZQScrollingTextView.h"
+#include "ui/widgets/ZQToastPopup.h"
+#include "ui/widgets/ZQWindow.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest/QTest>
+
+namespace qm::test {
+namespace {
+
+class SettingsWindowFrameTest : public SettingsWindowTest
+{
+};
+
+TEST_F(SettingsWindowFrameTest, EachPageListsTheSpeakersOfItsRule)
+{
+    const auto plain = arrive(2);
+    const auto soundbar = arrive(3);
+    const auto tethra = arrive(4);
+    const auto blank = arrive(5);
+    const auto surroundMain = arrive(6);
+    const auto surroundSub = arrive(7);
+    const auto groupMain = arrive(8);
+    const auto groupSub = arrive(9);
+    soundbar->remoteDeviceInfo()->setSpeakerType(2);
+    tethra->remoteDeviceInfo()->setSpeakerType(3);
+    blank->setName(QStringLiteral(" \n\t "));
+    const auto surround = groupOf(surroundMain, {surroundSub});
+    makeSurround(surround, {QStringLiteral("FL"), QStringLiteral("FR")});
+    surroundMain->setGroupMode(2);
+    surroundMain->setGroupName(QStringLiteral("Cinema"));
+    listGroup(surround);
+    listGroup(groupOf(groupMain, {groupSub}));
+
+    using ZQSettingsPages::Rule;
+    const QStringList all = namesOf(manager.speakersList()).filter(QRegularExpression(QStringLiteral("\\S")));
+    struct Case
+    {
+        Rule rule;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {Rule::All, all},
+        {Rule::Equalizer, QStringList{"Room 2", "Room 3", "Room 8", "Room 9"}},
+        {Rule::Soundbar, QStringList{"Room 3"}},
+        {Rule::Tethra, QStringList{"Room 4"}},
+        {Rule::Name, QStringList{"Room 2", "Room 3", "Room 4", "Room 6"}},
+    };
+    for (const Case &c : cases) {
+        QStringList got = namesOf(ZQSettingsWindowDevice::filteredSpeakers(manager, c.rule));
+        QStringList expected = c.expected;
+        // The manager's order is its own; the rule decides who is listed.
+        got.sort();
+        expected.sort();
+        EXPECT_EQ(got, expected) << int(c.rule);
+    }
+    EXPECT_FALSE(all.contains(blank->name()));
+    EXPECT_EQ(all.size(), 7);
+
+    // On the name page the surround set's row reads its group name.
+    auto &frame = open();
+    frame.showRule(ZQSettingsPages::kEditName);
+    const int row = int(frame.speakersList().indexOf(surroundMain));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(frame.rowView(row)->speakerName()->text(), QStringLiteral("Cinema"));
+    frame.showRule(ZQSettingsPages::kFrontLED);
+    EXPECT_EQ(frame.rowView(int(frame.speakersList().indexOf(surroundMain)))->speakerName()->text(), QStringLiteral("Room 6"));
+}
+
+TEST_F(SettingsWindowFrameTest, NoSpeakerOfTheRuleToastsAndClosesOnTheNextTurn)
+{
+    arrive(2);
+    auto &frame = open();
+    frame.settingsWindow()->show();
+    frame.showRule(ZQSettingsPages::kTethraOutput);
+    EXPECT_TRUE(frame.speakersList().isEmpty());
+    EXPECT_TRUE(ZQToastPopup::isToastPresentedOnView(frame.settingsWindow()->contentView()));
+    // Not from inside the show operation.
+    EXPECT_TRUE(frame.settingsWindow()->isVisible());
+    pumpMainQueue();
+    EXPECT_FALSE(frame.settingsWindow()->isVisible());
+}
+
+TEST_F(SettingsWindowFrameTest, AnUnlistedSelectedSpeakerGivesWayToTheFirstListed)
+{
+    const auto plain = arrive(2);
+    const auto tethra = arrive(3);
+    tethra->remoteDeviceInfo()->setSpeakerType(3);
+    select(tethra);
+    auto &frame = open();
+    frame.showRule(ZQSettingsPages::kTethraOutput);
+    ASSERT_TRUE(frame.selectedSpeaker());
+    EXPECT_TRUE(frame.selectedSpeaker()->isEqualToSpeaker(*tethra)) << "the main window's speaker first";
+    frame.showRule(ZQSettingsPages::kEqualizer);
+    ASSERT_EQ(frame.speakersList().size(), 1);
+    EXPECT_TRUE(frame.selectedSpeaker()->isEqualToSpeaker(*plain));
+    EXPECT_EQ(frame.selectedRow(), 0);
+    EXPECT_TRUE(frame.rowView(0)->isSelected());
+
+    // The selected speaker leaving the list: the first listed takes its place.
+    const auto other = arrive(4);
+    frame.showRule(ZQSettingsPages::kFrontLED);
+    const int row = int(frame.speakersList().indexOf(other));
+    ASSERT_GE(row, 0);
+    frame.speakerSelectionChanged(frame.rowView(row)->speakerListFakeButton());
+    EXPECT_TRUE(frame.selectedSpeaker()->isEqualToSpeaker(*other));
+    other->remoteDeviceInfo()->setSpeakerType(3);
+    frame.showRule(ZQSettingsPages::kEqualizer);
+    EXPECT_TRUE(frame.selectedSpeaker()->isEqualToSpeaker(*plain));
+}
+
+TEST_F(SettingsWindowFrameTest, TheWindowAsksEverySpeakerForItsSettingsInListOrder)
+{
+    const auto plain = arrive(2);
+    const auto soundbar = arrive(3);
+    soundbar->remoteDeviceInfo()->setSpeakerType(2);
+    open();
+    const QStringList eight = {"UICGetApInfo",          "UICGetLed",                "UICGetAudioUI", "UICGetAutoUpdate",
+                               "UICGetSoftwareVersion", "UICGetSubSoftwareVersion", "UICGetKPI",     "UICGetTethraOutput"};
+    EXPECT_TRUE(pumpUntil([&] { return queries(fakeOf(soundbar)).size() == 9 && queries(fakeOf(plain)).size() == 8; }));
+    EXPECT_EQ(queries(fakeOf(soundbar)), QStringList{"UICGetNetworkStandByMode"} + eight);
+    EXPECT_EQ(queries(fakeOf(plain)), eight);
+}
+
+TEST_F(SettingsWindowFrameTest, RowsDrawTheSelectionHoverAndCheckTheirIdentifiers)
+{
+    arrive(2);
+    arrive(3);
+    auto &frame = open();
+    frame.showRule(ZQSettingsPages::kFrontLED);
+    ASSERT_EQ(frame.tableView()->count(), 2);
+    ZQSettingsWindowDeviceCell *first = frame.rowView(0);
+    ZQSettingsWindowDeviceCell *second = frame.rowView(1);
+    EXPECT_EQ(frame.tableView()->item(0)->sizeHint().height(), 40);
+    EXPECT_TRUE(first->isSelected());
+    EXPECT_EQ(first->background(), QColor(Qt::black));
+    EXPECT_EQ(first->speakerName()->textColor(), QColor(36, 132, 212));
+    EXPECT_EQ(second->speakerName()->textColor(), QColor(Qt::white));
+    EXPECT_EQ(second->background(), QColor::fromRgbF(82 / 255.0, 82 / 255.0, 82 / 255.0, 0.7));
+    EXPECT_EQ(second->speakerListFakeButton()->property(ZQSettingsWindowDeviceCell::kIdentifierProperty).toString(),
+              QStringLiteral("1"));
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(second, &enter);
+    EXPECT_EQ(second->background(), ZQSettingsWindowDeviceCell::hoverBackground());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(second, &leave);
+    EXPECT_EQ(second->background(), ZQSettingsWindowDeviceCell::plainBackground());
+
+    // A stale or foreign identifier selects nothing.
+    const auto before = frame.selectedSpeaker();
+    for (const QString id : {QStringLiteral("7"), QStringLiteral("-1"), QStringLiteral("x")}) {
+        QPushButton stray;
+        stray.setProperty(ZQSettingsWindowDeviceCell::kIdentifierProperty, id);
+        frame.speakerSelectionChanged(&stray);
+        EXPECT_EQ(frame.selectedSpeaker(), before) << id.toStdString();
+    }
+    QTest::mouseClick(second->speakerListFakeButton(), Qt::LeftButton);
+    pumpMainQueue();
+    EXPECT_EQ(frame.selectedRow(), 1);
+    EXPECT_TRUE(frame.rowView(1)->isSelected());
+    EXPECT_FALSE(frame.rowView(0)->isSelected());
+    EXPECT_EQ(frame.rowView(0)->background(), ZQSettingsWindowDeviceCell::plainBackground());
+}
+
+TEST_F(SettingsWindowFrameTest, ContinuousPlayAndHubBandPagesShowTheirCaptionsOnly)
+{
+    arrive(2);
+    auto &frame = open();
+    frame.showCountinuosPlayStatusSettings();
+    EXPECT_EQ(frame.currentPage(), ZQSettingsPages::kContinuousPlay);
+    EXPECT_EQ(frame.deviceDetailsCurrentView(), frame.deviceDetailsContinuosPlaybackStatus());
+    EXPECT_EQ(frame.windowTitle()->text(), qm::localized("Countinuos Play Status"));
+    EXPECT_EQ(frame.windowTitle()->text(), QStringLiteral("Continuous Play Status"));
+    EXPECT_FALSE(frame.settingsWindow()->isVisible()) << "prepared, not shown";
+    frame.showHubWirelessBandSettings();
+    EXPECT_EQ(frame.deviceDetailsCurrentView(), frame.deviceDetailsHubWirelessBand());
+    EXPECT_FALSE(frame.deviceDetailsContinuosPlaybackStatus()->isVisibleTo(frame.deviceDetails()));
+    EXPECT_EQ(frame.windowTitle()->text(), qm::localized("HTS_SID_HUB_WIRELESS_BAND"));
+    auto *ok = frame.deviceDetailsHubWirelessBand()->findChild<ZQCommonButton *>(QStringLiteral("wirelessBandOkButton"));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->text(), qm::localized("COM_TV_SID_OK"));
+    frame.settingsWindow()->show();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    pumpMainQueue();
+    EXPECT_FALSE(frame.settingsWindow()->isVisible());
+}
+
+// The real main window with the real settings window, opened from the menus.
+class SettingsWindowFromMenusTest : public MainWindowTestBase
+{
+protected:
+    void SetUp() override
+    {
+        classes.registry.add(QString::fromLatin1(ZQShellClassNames::kSettingsWindowDevice),
+                             [] { return std::make_unique<ZQSettingsWindowDevice>(); });
+    }
+    QStringList settingsQueries(const FakeSpeaker &fake)
+    {
+        QStringList out;
+        for (const auto &request : fake.requests()) {
+            const QString name = QStringLiteral("UIC") + QString::fromStdString(request.name);
+            if (kAsked.contains(name))
+                out << name;
+        }
+        return out;
+    }
+    const QStringList kAsked = {"UICGetNetworkStandByMode", "UICGetApInfo",     "UICGetLed",
+                                "UICGetAudioUI",            "UICGetAutoUpdate", "UICGetSoftwareVersion",
+                                "UICGetSubSoftwareVersion", "UICGetKPI",        "UICGetTethraOutput"};
+};
+
+TEST_F(SettingsWindowFromMenusTest, TheMenusOpenTheWindowWhichAsksEachSpeakerInListOrder)
+{
+    const auto plain = arrive(2);
+    const auto soundbar = arrive(3);
+    soundbar->remoteDeviceInfo()->setSpeakerType(2);
+    build();
+    QAction *network = controller->menuItem(QStringLiteral("networkStatus"));
+    ASSERT_TRUE(network->isEnabled());
+    network->trigger();
+    pumpMainQueue();
+    auto *settings = dynamic_cast<ZQSettingsWindowDevice *>(controller->settingsWindowDevice());
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->settingsWindow()->isVisible());
+    EXPECT_NE(controller->modalSession(), 0u);
+    EXPECT_EQ(settings->currentPage(), ZQSettingsPages::kNetworkStatus);
+    EXPECT_EQ(settings->networkStatusTable()->count(), 2);
+
+    QStringList eight = kAsked.mid(1);
+    EXPECT_TRUE(pumpUntil([&] {
+        return settingsQueries(fakeOf(soundbar)).size() >= 9 && settingsQueries(fakeOf(plain)).size() >= 8;
+    }));
+    EXPECT_EQ(settingsQueries(fakeOf(soundbar)), QStringList{"UICGetNetworkStandByMode"} + eight);
+    EXPECT_EQ(settingsQueries(fakeOf(plain)), eight);
+
+    // The name page from its menu item, on the speaker the main window has selected.
+    settings->settingsWindow()->close();
+    pumpMainQueue();
+    EXPECT_EQ(controller->settingsWindowDevice(), nullptr);
+    select(soundbar);
+    controller->menuItem(QStringLiteral("editName"))->trigger();
+    pumpMainQueue();
+    settings = dynamic_cast<ZQSettingsWindowDevice *>(controller->settingsWindowDevice());
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->currentPage(), ZQSettingsPages::kEditName);
+    EXPECT_TRUE(settings->selectedSpeaker()->isEqualToSpeaker(*soundbar));
+    EXPECT_EQ(settings->editNameSpeakerText()->text(), soundbar->name());
+    settings->settingsWindow()->close();
+    pumpMainQueue();
+}
+
+TEST_F(SettingsWindowFrameTest, OnlyBuiltPagesAreMarkedBuilt)
+{
+    EXPECT_TRUE(ZQSettingsPages::isBuilt(ZQSettingsPages::kContinuousPlay));
+    EXPECT_FALSE(ZQSettingsPages::isBuilt(13));
+    EXPECT_FALSE(ZQSettingsPages::isBuilt(-1));
+    for (int number = 0; number < 13; ++number)
+        EXPECT_EQ(ZQSettingsPages::page(number)->number, number);
+}
+
+} // namespace
+} // namespace qm::test
