@@ -1439,5 +1439,17 @@ again.</translation>
         <source>Edit speaker name successful.</source>
         <translation>Edit speaker name successful.</translation>
     </message>
+    <message id="OSD_HP_MODE_OFF">
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message id="OSD_ON">
+        <source>On</source>
+        <translation>On</translation>
+    </message>
+    <message id="HTS_SID_NETWROK-STANDBY_ALLOWS_APP_WIRELESS_SOUNDBAR">
+        <source>With network standby off, the app cannot turn the soundbar on over the network.</source>
+        <translation>With network standby off, the app cannot turn the soundbar on over the network.</translation>
+    </message>
 </context>
 </TS>

@@ -19,6 +19,7 @@
 #include "ui/widgets/ZQWindow.h"
 
 #include <QEnterEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -151,6 +152,17 @@ ZQSettingsWindowDevice::~ZQSettingsWindowDevice()
     m_tokens.clear();
 }
 
+QWidget *ZQSettingsWindowDevice::overlayableBody(QWidget *view)
+{
+    auto *grid = new QGridLayout(view);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    auto *body = new QWidget(view);
+    body->setObjectName(view->objectName() + QStringLiteral("Body"));
+    grid->addWidget(body, 0, 0);
+    return body;
+}
+
 void ZQSettingsWindowDevice::buildWindow()
 {
     m_window = new ZQWindow;
@@ -162,7 +174,7 @@ void ZQSettingsWindowDevice::buildWindow()
     QPalette palette = content->palette();
     palette.setColor(QPalette::Window, qm::ui::darkListColor());
     content->setPalette(palette);
-    auto *column = new QVBoxLayout(content);
+    auto *column = new QVBoxLayout(overlayableBody(content));
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_windowTitle = new QLabel(content);
@@ -200,6 +212,7 @@ void ZQSettingsWindowDevice::buildWindow()
                                     "wirelessBandCancelButton", "wirelessBandLabel");
     buildEditNamePage();
     buildNetworkStatusPage();
+    buildSwitchPages();
     setWindow(m_window);
 }
 
@@ -209,7 +222,7 @@ QWidget *ZQSettingsWindowDevice::makeButtonsPage(const QString &name, const char
     auto *page = new QWidget(m_deviceDetails);
     page->setObjectName(name);
     page->hide();
-    auto *column = new QVBoxLayout(page);
+    auto *column = new QVBoxLayout(overlayableBody(page));
     column->setContentsMargins(24, 24, 24, 24);
     if (labelName) {
         auto *label = new QLabel(page);
@@ -429,6 +442,13 @@ void ZQSettingsWindowDevice::selectionDidChange()
     case ZQSettingsPages::kEditName:
         refillEditName();
         break;
+    case ZQSettingsPages::kSoundFeedback:
+        updateSoundFeedbackUI();
+        break;
+    case ZQSettingsPages::kSoundbarStandby:
+        if (m_selectedSpeaker)
+            setSwitchState(m_soundBarButton, m_selectedSpeaker->networkStandByMode());
+        break;
     default:
         break;
     }
@@ -495,13 +515,11 @@ void ZQSettingsWindowDevice::pageNotBuilt(const char *operation)
 
 void ZQSettingsWindowDevice::showEqualizerDeviceSettings() { pageNotBuilt("showEqualizerDeviceSettings"); }
 void ZQSettingsWindowDevice::showFrontLEDDeviceSettings() { pageNotBuilt("showFrontLEDDeviceSettings"); }
-void ZQSettingsWindowDevice::showSoundfeedbackSettings() { pageNotBuilt("showSoundfeedbackSettings"); }
 void ZQSettingsWindowDevice::showSoftwareUpdateDeviceSettings()
 {
     pageNotBuilt("showSoftwareUpdateDeviceSettings");
 }
 void ZQSettingsWindowDevice::showTethraSettings() { pageNotBuilt("showTethraSettings"); }
-void ZQSettingsWindowDevice::showSoundNetworkStatusStandby() { pageNotBuilt("showSoundNetworkStatusStandby"); }
 void ZQSettingsWindowDevice::showTermsAndCondition() { pageNotBuilt("showTermsAndCondition"); }
 void ZQSettingsWindowDevice::showSupportDeviceID() { pageNotBuilt("showSupportDeviceID"); }
 void ZQSettingsWindowDevice::showSleepTimer() { pageNotBuilt("showSleepTimer"); }

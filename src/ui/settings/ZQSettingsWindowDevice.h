@@ -26,6 +26,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -141,6 +142,12 @@ public:
     QListWidget *networkStatusTable() const { return m_networkStatusTable; }
     ZQCommonButton *networkStatusRefreshButton() const { return m_networkStatusRefreshButton; }
     QWidget *speakerListTable() const;
+    // The sound feedback and network standby pages: a switch drawn by its image.
+    QWidget *deviceDetailsSoundFeedback() const { return m_soundFeedbackView; }
+    QPushButton *soundFeedbackButton() const { return m_soundFeedbackButton; }
+    ZQCommonButton *feedbackSaveButton() const { return m_feedbackSaveButton; }
+    QWidget *deviceDetailsSoundNetworkStandbyStatus() const { return m_standbyView; }
+    QPushButton *soundBarButton() const { return m_soundBarButton; }
     QWidget *deviceDetailsHubWirelessBand() const { return m_hubBandView; }
 
     // ---- frame operations
@@ -171,6 +178,16 @@ public:
     static int networkRowHeight(const ZQSpeaker &speaker);
     void networkStatusRefresh();
 
+    // ---- the switch pages
+    static inline const QString kSwitchOnImage = QStringLiteral("toggle_switch_right");
+    static inline const QString kSwitchOffImage = QStringLiteral("toggle_switch_left");
+    // The image a switch shows: the on image when on, the off image when off.
+    static QString switchImageName(const QAbstractButton *button);
+    void updateSoundFeedbackUI();
+    void soundFeedbackClick(QAbstractButton *sender);
+    void soundFeedbackSave();
+    void onOffButton(QAbstractButton *sender);
+
     // Whether the window's own length toast may show now (armed by the equaliser's name editor).
     bool popup() const { return m_popup; }
     void setPopup(bool popup) { m_popup = popup; }
@@ -183,6 +200,9 @@ protected:
 
 private:
     void buildWindow();
+    // Gives `view` a body widget filling it, for its layout, so toasts and busy overlays laid
+    // over `view` cover it instead of taking a place in its layout.
+    static QWidget *overlayableBody(QWidget *view);
     void pageNotBuilt(const char *operation);
     void buildEditNamePage();
     void speakerUpdate(const qm::Notification &notification);
@@ -190,6 +210,12 @@ private:
     void textDidChange(QLineEdit *field);
     void refillEditName();
     void buildNetworkStatusPage();
+    void buildSwitchPages();
+    // The answers of the switch pages; each acts only on its own page for the selected speaker.
+    void observeSwitchAnswers();
+    static void setSwitchState(QAbstractButton *button, bool on);
+    // The selected speaker, when `notification` concerns it (by address).
+    bool concernsSelectedSpeaker(const qm::Notification &notification) const;
     void reloadNetworkStatusTable();
     // Whether `speaker` is the main speaker of a listed surround group.
     bool isSurroundMain(const ZQSpeaker &speaker) const;
@@ -221,6 +247,14 @@ private:
     QListWidget *m_networkStatusTable = nullptr;
     ZQCommonButton *m_networkStatusRefreshButton = nullptr;
     std::vector<qm::ObserverToken> m_networkTokens;
+    // Sends an on/off value to a speaker: installed by the on/off page shown last.
+    std::function<void(const std::shared_ptr<ZQSpeaker> &, const QString &)> m_requestBlock;
+    QWidget *m_soundFeedbackView = nullptr;
+    QPushButton *m_soundFeedbackButton = nullptr;
+    ZQCommonButton *m_feedbackSaveButton = nullptr;
+    QWidget *m_standbyView = nullptr;
+    QPushButton *m_soundBarButton = nullptr;
+    std::vector<qm::ObserverToken> m_switchTokens;
     int m_currentPage = -1;
     QList<std::shared_ptr<ZQSpeaker>> m_speakersList;
     std::shared_ptr<ZQSpeaker> m_selectedSpeaker;

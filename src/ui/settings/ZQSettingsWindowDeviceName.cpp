@@ -63,7 +63,7 @@ void ZQSettingsWindowDevice::buildEditNamePage()
     m_editView = new QWidget(m_deviceDetails);
     m_editView->setObjectName(QStringLiteral("deviceDetailsEdit"));
     m_editView->hide();
-    auto *column = new QVBoxLayout(m_editView);
+    auto *column = new QVBoxLayout(overlayableBody(m_editView));
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(10);
     auto *fieldRow = new QHBoxLayout;

@@ -28,7 +28,7 @@ void ZQSettingsWindowDevice::buildNetworkStatusPage()
     m_networkView = new QWidget(m_deviceDetails);
     m_networkView->setObjectName(QStringLiteral("deviceDetailsNetworkStatus"));
     m_networkView->hide();
-    auto *column = new QVBoxLayout(m_networkView);
+    auto *column = new QVBoxLayout(overlayableBody(m_networkView));
     column->setContentsMargins(16, 8, 16, 16);
     m_networkStatusTable = new QListWidget(m_networkView);
     m_networkStatusTable->setObjectName(QStringLiteral("networkStatusTable"));

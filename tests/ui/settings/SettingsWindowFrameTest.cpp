@@ -7,6 +7,7 @@
 #include "SettingsWindowFixtures.h"
 
 #include "platform/Resources.h"
+#include "support/ui/RenderToPng.h"
 #include "ui/settings/ZQSettingsPages.h"
 #include "ui/settings/ZQSettingsWindowDevice.h"
 #include "ui/widgets/ZQCommonButton.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest/QTest>
+
+#include <cmath>
 
 namespace qm::test {
 namespace {
@@ -146,6 +149,7 @@ TEST_F(SettingsWindowFrameTest, RowsDrawTheSelectionHoverAndCheckTheirIdentifier
     arrive(2);
     arrive(3);
     auto &frame = open();
+    frame.settingsWindow()->show();
     frame.showRule(ZQSettingsPages::kFrontLED);
     ASSERT_EQ(frame.tableView()->count(), 2);
     ZQSettingsWindowDeviceCell *first = frame.rowView(0);
@@ -168,7 +172,7 @@ TEST_F(SettingsWindowFrameTest, RowsDrawTheSelectionHoverAndCheckTheirIdentifier
 
     // A stale or foreign identifier selects nothing.
     const auto before = frame.selectedSpeaker();
-    for (const QString id : {QStringLiteral("7"), QStringLiteral("-1"), QStringLiteral("x")}) {
+    for (const QString &id : {QStringLiteral("7"), QStringLiteral("-1"), QStringLiteral("x")}) {
         QPushButton stray;
         stray.setProperty(ZQSettingsWindowDeviceCell::kIdentifierProperty, id);
         frame.speakerSelectionChanged(&stray);
@@ -267,6 +271,52 @@ TEST_F(SettingsWindowFromMenusTest, TheMenusOpenTheWindowWhichAsksEachSpeakerInL
     EXPECT_EQ(settings->editNameSpeakerText()->text(), soundbar->name());
     settings->settingsWindow()->close();
     pumpMainQueue();
+}
+
+TEST_F(SettingsWindowFrameTest, RenderedRowsShowTheSelectedAndHoveredColours)
+{
+    arrive(2);
+    arrive(3);
+    arrive(4);
+    auto &frame = open();
+    frame.settingsWindow()->show();
+    frame.showEditNameDeviceSettings();
+    pumpMainQueue();
+    ASSERT_EQ(frame.tableView()->count(), 3);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(frame.rowView(2), &enter);
+    const QImage image = renderImage(frame.settingsWindow());
+    renderToPng(frame.settingsWindow(), QStringLiteral("settings-window-name-page"));
+
+    // A point of each row's background, left of its text.
+    auto backgroundOf = [&](int row) {
+        ZQSettingsWindowDeviceCell *cell = frame.rowView(row);
+        const QPoint point = cell->mapTo(frame.settingsWindow(), QPoint(4, cell->height() / 2));
+        return image.pixelColor(point);
+    };
+    auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+    };
+    // Translucent colours over the list's own dark ground.
+    auto over = [](const QColor &top, const QColor &ground) {
+        const double a = top.alphaF();
+        return QColor(int(std::lround(top.red() * a + ground.red() * (1 - a))), int(std::lround(top.green() * a + ground.green() * (1 - a))),
+                      int(std::lround(top.blue() * a + ground.blue() * (1 - a))));
+    };
+    const QColor ground = frame.tableView()->palette().color(QPalette::Base);
+    EXPECT_TRUE(near(backgroundOf(0), QColor(Qt::black))) << backgroundOf(0).name().toStdString();
+    EXPECT_TRUE(near(backgroundOf(1), over(ZQSettingsWindowDeviceCell::plainBackground(), ground)))
+        << backgroundOf(1).name().toStdString();
+    EXPECT_TRUE(near(backgroundOf(2), over(ZQSettingsWindowDeviceCell::hoverBackground(), ground)))
+        << backgroundOf(2).name().toStdString();
+    // The selected name is drawn in its blue somewhere along the row.
+    ZQSettingsWindowDeviceCell *selected = frame.rowView(0);
+    const QRect text(selected->speakerName()->mapTo(frame.settingsWindow(), QPoint(0, 0)), selected->speakerName()->size());
+    bool blue = false;
+    for (int x = text.left(); x <= text.right() && !blue; ++x)
+        for (int y = text.top(); y <= text.bottom() && !blue; ++y)
+            blue = near(image.pixelColor(x, y), QColor(36, 132, 212));
+    EXPECT_TRUE(blue);
 }
 
 TEST_F(SettingsWindowFrameTest, OnlyBuiltPagesAreMarkedBuilt)

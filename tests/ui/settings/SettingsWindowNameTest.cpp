@@ -34,6 +34,12 @@ protected:
         NotificationCenter::defaultCenter().post(name, std::static_pointer_cast<void>(speaker), info);
         pumpMainQueue();
     }
+    // Types `text` key by key, as a keyboard would (QTest::keyClicks only sends Latin-1).
+    static void typeInto(QLineEdit *field, const QString &text)
+    {
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     static QStringList sentValues(const FakeSpeaker &fake, const std::string &name)
     {
         const auto sent = commands(fake, name);
@@ -54,10 +60,10 @@ TEST_F(SettingsWindowNameTest, SixtyFourBytesAreSentAsTypedAndTheNextCharacterIs
     field->clear();
     const QString typed = QString(21, QChar(0x20AC)) + QStringLiteral("a");
     ASSERT_EQ(typed.toUtf8().size(), 64);
-    QTest::keyClicks(field, typed);
+    typeInto(field, typed);
     EXPECT_EQ(field->text(), typed);
     EXPECT_TRUE(frame.editNameSaveButton()->isEnabled());
-    QTest::keyClicks(field, QStringLiteral("b"));
+    typeInto(field, QStringLiteral("b"));
     EXPECT_EQ(field->text(), typed) << "the 65th byte is refused";
 
     QTest::mouseClick(frame.editNameSaveButton(), Qt::LeftButton);
@@ -73,13 +79,13 @@ TEST_F(SettingsWindowNameTest, BlankNamesAreRefusedAndBlanksAroundANameAreKept)
     auto &frame = openName();
     QLineEdit *field = frame.editNameSpeakerText();
     field->clear();
-    QTest::keyClicks(field, QStringLiteral("   "));
+    typeInto(field, QStringLiteral("   "));
     frame.editNameSave();
     EXPECT_TRUE(toastsOn(frame.deviceDetailsEdit()).contains(qm::localized("Speaker name can't be empty.")));
     EXPECT_EQ(toastsOn(frame.deviceDetailsEdit()).last(), QStringLiteral("Speaker name can't be empty."));
 
     field->clear();
-    QTest::keyClicks(field, QStringLiteral(" Den "));
+    typeInto(field, QStringLiteral(" Den "));
     frame.editNameSave();
     ASSERT_TRUE(waitCommands(fakeOf(speaker), "SetSpkName"));
     EXPECT_EQ(commands(fakeOf(speaker), "SetSpkName").size(), 1) << "the blank name was never sent";
@@ -120,7 +126,7 @@ TEST_F(SettingsWindowNameTest, RepliesToastOnlyForTheRenamedSpeakerAndLeaveTheTy
 
     // Another speaker's name answer while the user types: the list redraws, the field stays.
     field->clear();
-    QTest::keyClicks(field, QStringLiteral("Stud"));
+    typeInto(field, QStringLiteral("Stud"));
     other->setName(QStringLiteral("Hall"));
     post(QString(kUICSpkNameNotification), other);
     EXPECT_EQ(field->text(), QStringLiteral("Stud"));
@@ -131,7 +137,7 @@ TEST_F(SettingsWindowNameTest, RepliesToastOnlyForTheRenamedSpeakerAndLeaveTheTy
     EXPECT_TRUE(frame.selectedSpeaker()->isEqualToSpeaker(*speaker));
 
     // A refusal from the renamed speaker.
-    QTest::keyClicks(field, QStringLiteral("io"));
+    typeInto(field, QStringLiteral("io"));
     frame.editNameSave();
     post(QString(kUICSpkNameErrorNotification), speaker, {{QStringLiteral("error"), QStringLiteral("ng")}});
     EXPECT_TRUE(toastsOn(frame.deviceDetailsEdit()).contains(qm::localized("Problem in changing speaker name")));

@@ -7,6 +7,7 @@
 #include "model/ZQRequestConstants.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
+#include "support/ui/RenderToPng.h"
 #include "ui/speakers/ZQSettingsNetworkStatusCell.h"
 #include "ui/widgets/ZQCommonButton.h"
 #include "ui/widgets/ZQLoaderView.h"
@@ -88,6 +89,7 @@ TEST_F(SettingsWindowNetworkTest, EachRowShowsItsOwnSpeaker)
     const int weakIndex = int(frame.speakersList().indexOf(weak));
     EXPECT_EQ(frame.networkStatusTable()->item(fairIndex)->sizeHint().height(), 109);
     EXPECT_EQ(frame.networkStatusTable()->item(weakIndex)->sizeHint().height(), 60);
+    renderToPng(frame.settingsWindow(), QStringLiteral("settings-window-network-status"));
 }
 
 TEST_F(SettingsWindowNetworkTest, RefreshAsksEverySpeakerAndTheFirstAnswerEndsTheWait)
