@@ -469,6 +469,8 @@ void ZQSettingsWindowDevice::showPage(int number, QWidget *view)
     const ZQSettingsPages::Page *entry = ZQSettingsPages::page(number);
     if (!entry || !view)
         return;
+    // A window kept between openings (the players') lists again after an empty list closed it.
+    m_closing = false;
     m_tableView->show();
     if (m_currentView && m_currentView != view)
         m_currentView->hide();

@@ -133,7 +133,8 @@ void ZQSettingsWindowDevice::showEditNameDeviceSettings()
             }));
         }
     }
-    m_editNameSpeakerText->setValidator(new ZQLengthRestrictedTextFieldCell(m_editNameSpeakerText));
+    if (!m_editNameSpeakerText->validator())
+        m_editNameSpeakerText->setValidator(new ZQLengthRestrictedTextFieldCell(m_editNameSpeakerText));
 }
 
 void ZQSettingsWindowDevice::refillEditName()

@@ -215,6 +215,7 @@ class SettingsWindowFromMenusTest : public MainWindowTestBase
 protected:
     void SetUp() override
     {
+        MainWindowTestBase::SetUp();
         classes.registry.add(QString::fromLatin1(ZQShellClassNames::kSettingsWindowDevice),
                              [] { return std::make_unique<ZQSettingsWindowDevice>(); });
     }
