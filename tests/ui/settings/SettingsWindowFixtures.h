@@ -49,17 +49,21 @@ protected:
         window = std::make_unique<SettingsFrameProbe>();
         return *window;
     }
-    // The settings queries a fake decoded, in order.
-    static QStringList queries(const FakeSpeaker &fake)
+    // The settings queries a fake decoded, in order, from its request `from` on (a speaker asks
+    // some of them itself when it connects).
+    static QStringList queries(const FakeSpeaker &fake, size_t from = 0)
     {
         static const QStringList asked = {"UICGetNetworkStandByMode", "UICGetApInfo",     "UICGetLed",
                                           "UICGetAudioUI",            "UICGetAutoUpdate", "UICGetSoftwareVersion",
                                           "UICGetSubSoftwareVersion", "UICGetKPI",        "UICGetTethraOutput"};
         QStringList out;
-        // The fake names a command without its family.
-        for (const QString &name : commandNames(fake))
-            if (asked.contains(QStringLiteral("UIC") + name))
-                out << QStringLiteral("UIC") + name;
+        const auto requests = fake.requests();
+        for (size_t i = from; i < requests.size(); ++i) {
+            // The fake names a command without its family.
+            const QString name = QStringLiteral("UIC") + QString::fromStdString(requests[i].name);
+            if (asked.contains(name))
+                out << name;
+        }
         return out;
     }
     // The texts of the toasts shown on `host`.

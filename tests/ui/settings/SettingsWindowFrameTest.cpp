@@ -136,12 +136,16 @@ TEST_F(SettingsWindowFrameTest, TheWindowAsksEverySpeakerForItsSettingsInListOrd
     const auto plain = arrive(2);
     const auto soundbar = arrive(3);
     soundbar->remoteDeviceInfo()->setSpeakerType(2);
+    const size_t plainBefore = fakeOf(plain).requests().size();
+    const size_t soundbarBefore = fakeOf(soundbar).requests().size();
     open();
     const QStringList eight = {"UICGetApInfo",          "UICGetLed",                "UICGetAudioUI", "UICGetAutoUpdate",
                                "UICGetSoftwareVersion", "UICGetSubSoftwareVersion", "UICGetKPI",     "UICGetTethraOutput"};
-    EXPECT_TRUE(pumpUntil([&] { return queries(fakeOf(soundbar)).size() == 9 && queries(fakeOf(plain)).size() == 8; }));
-    EXPECT_EQ(queries(fakeOf(soundbar)), QStringList{"UICGetNetworkStandByMode"} + eight);
-    EXPECT_EQ(queries(fakeOf(plain)), eight);
+    EXPECT_TRUE(pumpUntil([&] {
+        return queries(fakeOf(soundbar), soundbarBefore).size() == 9 && queries(fakeOf(plain), plainBefore).size() == 8;
+    }));
+    EXPECT_EQ(queries(fakeOf(soundbar), soundbarBefore), QStringList{"UICGetNetworkStandByMode"} + eight);
+    EXPECT_EQ(queries(fakeOf(plain), plainBefore), eight);
 }
 
 TEST_F(SettingsWindowFrameTest, RowsDrawTheSelectionHoverAndCheckTheirIdentifiers)
@@ -219,11 +223,12 @@ protected:
         classes.registry.add(QString::fromLatin1(ZQShellClassNames::kSettingsWindowDevice),
                              [] { return std::make_unique<ZQSettingsWindowDevice>(); });
     }
-    QStringList settingsQueries(const FakeSpeaker &fake)
+    QStringList settingsQueries(const FakeSpeaker &fake, size_t from)
     {
         QStringList out;
-        for (const auto &request : fake.requests()) {
-            const QString name = QStringLiteral("UIC") + QString::fromStdString(request.name);
+        const auto requests = fake.requests();
+        for (size_t i = from; i < requests.size(); ++i) {
+            const QString name = QStringLiteral("UIC") + QString::fromStdString(requests[i].name);
             if (kAsked.contains(name))
                 out << name;
         }
@@ -240,6 +245,9 @@ TEST_F(SettingsWindowFromMenusTest, TheMenusOpenTheWindowWhichAsksEachSpeakerInL
     const auto soundbar = arrive(3);
     soundbar->remoteDeviceInfo()->setSpeakerType(2);
     build();
+    pumpMainQueue();
+    const size_t plainBefore = fakeOf(plain).requests().size();
+    const size_t soundbarBefore = fakeOf(soundbar).requests().size();
     QAction *network = controller->menuItem(QStringLiteral("networkStatus"));
     ASSERT_TRUE(network->isEnabled());
     network->trigger();
@@ -253,10 +261,11 @@ TEST_F(SettingsWindowFromMenusTest, TheMenusOpenTheWindowWhichAsksEachSpeakerInL
 
     QStringList eight = kAsked.mid(1);
     EXPECT_TRUE(pumpUntil([&] {
-        return settingsQueries(fakeOf(soundbar)).size() >= 9 && settingsQueries(fakeOf(plain)).size() >= 8;
+        return settingsQueries(fakeOf(soundbar), soundbarBefore).size() >= 9
+               && settingsQueries(fakeOf(plain), plainBefore).size() >= 8;
     }));
-    EXPECT_EQ(settingsQueries(fakeOf(soundbar)), QStringList{"UICGetNetworkStandByMode"} + eight);
-    EXPECT_EQ(settingsQueries(fakeOf(plain)), eight);
+    EXPECT_EQ(settingsQueries(fakeOf(soundbar), soundbarBefore), QStringList{"UICGetNetworkStandByMode"} + eight);
+    EXPECT_EQ(settingsQueries(fakeOf(plain), plainBefore), eight);
 
     // The name page from its menu item, on the speaker the main window has selected.
     settings->settingsWindow()->close();
