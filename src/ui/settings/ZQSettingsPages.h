@@ -51,14 +51,14 @@ inline constexpr int kSleepTimer = 12;
 
 inline constexpr std::array<Page, 13> kPages = {{
     {kEditName, "COM_SID_EDIT_NAME_KR_EDIT_NAME", Rule::Name, true},
-    {kEqualizer, "COM_SID_EQUALIZER", Rule::Equalizer, false},
-    {kFrontLED, "HTS_FRONT_LED", Rule::All, false},
+    {kEqualizer, "COM_SID_EQUALIZER", Rule::Equalizer, true},
+    {kFrontLED, "HTS_FRONT_LED", Rule::All, true},
     {kSoundFeedback, "TV_SID_SOUND_FEEDBACK_KR_FEEDBACK", Rule::All, true},
     {kSoftwareUpdate, "COM_SOFTWARE_UPDATE", Rule::All, false},
     {kContinuousPlay, QT_TRID_NOOP("Countinuos Play Status"), Rule::All, true},
     {kHubWirelessBand, "HTS_SID_HUB_WIRELESS_BAND", Rule::All, true},
     {kNetworkStatus, "COM_TV_SID_NETWORK_STATUS", Rule::All, true},
-    {kTethraOutput, "HTS_SID_TETHRA_OUTPUT", Rule::Tethra, false},
+    {kTethraOutput, "HTS_SID_TETHRA_OUTPUT", Rule::Tethra, true},
     {kSoundbarStandby, "HTS_SID_SOUNDBAR_NEWTROK_STANDBY", Rule::Soundbar, true},
     {kTermsAndConditions, "COM_TERMS_N_CONDITIONS", Rule::All, false},
     {kDeviceID, "COM_TABLE_DEVICE_ID_P", Rule::All, false},

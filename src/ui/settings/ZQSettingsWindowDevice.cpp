@@ -12,6 +12,8 @@
 #include "ui/platform/Color.h"
 #include "ui/platform/Fonts.h"
 #include "ui/widgets/ZQCommonButton.h"
+#include "ui/widgets/ZQCustomButton.h"
+#include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQToastPopup.h"
@@ -137,7 +139,8 @@ void ZQSettingsWindowDeviceCell::resizeEvent(QResizeEvent *event)
 
 // ---- window
 
-ZQSettingsWindowDevice::ZQSettingsWindowDevice(QObject *parent) : ZQSpeakerListDialogController(parent)
+ZQSettingsWindowDevice::ZQSettingsWindowDevice(QObject *parent)
+    : ZQSpeakerListDialogController(parent), m_customButton(std::make_unique<ZQCustomButton>())
 {
     setClassName(QStringLiteral("ZQSettingsWindowDevice"));
     buildWindow();
@@ -150,6 +153,10 @@ ZQSettingsWindowDevice::ZQSettingsWindowDevice(QObject *parent) : ZQSpeakerListD
 ZQSettingsWindowDevice::~ZQSettingsWindowDevice()
 {
     m_tokens.clear();
+    m_equalizerTokens.clear();
+    // The pop-up goes before the views it shows.
+    if (m_miniPopup)
+        closeMiniPopup();
 }
 
 QWidget *ZQSettingsWindowDevice::overlayableBody(QWidget *view)
@@ -213,6 +220,9 @@ void ZQSettingsWindowDevice::buildWindow()
     buildEditNamePage();
     buildNetworkStatusPage();
     buildSwitchPages();
+    buildEqualizerPage();
+    buildFrontLEDPage();
+    buildTethraPage();
     setWindow(m_window);
 }
 
@@ -404,6 +414,9 @@ void ZQSettingsWindowDevice::redrawRows()
         auto *cell = new ZQSettingsWindowDeviceCell;
         cell->speakerName()->setText(rowText(*m_speakersList.at(row)));
         cell->setSelected(row == m_selectedRow);
+        // Speakers without the setting stay selectable, their names grey.
+        if (m_currentPage == ZQSettingsPages::kFrontLED && lacksFrontLED(*m_speakersList.at(row)))
+            cell->speakerName()->setTextColor(greyNameColor());
         QPushButton *button = cell->speakerListFakeButton();
         button->setProperty(ZQSettingsWindowDeviceCell::kIdentifierProperty, QString::number(row));
         connect(button, &QPushButton::clicked, this, [this, button] { speakerSelectionChanged(button); });
@@ -437,8 +450,22 @@ void ZQSettingsWindowDevice::speakerSelectionChanged(QAbstractButton *sender)
 
 void ZQSettingsWindowDevice::selectionDidChange()
 {
+    if (m_currentView)
+        ZQLoaderView::removeLoaderFromView(m_currentView);
+    // A show operation fills its page for the speaker itself once it is placed.
+    if (m_placingPage)
+        return;
     // Pages 5 and 6 show nothing of the speaker.
     switch (m_currentPage) {
+    case ZQSettingsPages::kEqualizer:
+        equalizerPageForSpeaker();
+        break;
+    case ZQSettingsPages::kFrontLED:
+        frontLEDSelectionReaction();
+        break;
+    case ZQSettingsPages::kTethraOutput:
+        updateTethraSwitch();
+        break;
     case ZQSettingsPages::kEditName:
         refillEditName();
         break;
@@ -452,8 +479,6 @@ void ZQSettingsWindowDevice::selectionDidChange()
     default:
         break;
     }
-    if (m_currentView)
-        ZQLoaderView::removeLoaderFromView(m_currentView);
 }
 
 // ---- pages
@@ -482,7 +507,9 @@ void ZQSettingsWindowDevice::showPage(int number, QWidget *view)
         layout->addWidget(view);
     view->show();
     showDeviceSettings(qm::localized(entry->titleKey));
+    m_placingPage = true;
     reloadDataWithPreservedSelection();
+    m_placingPage = false;
 }
 
 void ZQSettingsWindowDevice::showCountinuosPlayStatusSettings()
@@ -515,13 +542,10 @@ void ZQSettingsWindowDevice::pageNotBuilt(const char *operation)
     });
 }
 
-void ZQSettingsWindowDevice::showEqualizerDeviceSettings() { pageNotBuilt("showEqualizerDeviceSettings"); }
-void ZQSettingsWindowDevice::showFrontLEDDeviceSettings() { pageNotBuilt("showFrontLEDDeviceSettings"); }
 void ZQSettingsWindowDevice::showSoftwareUpdateDeviceSettings()
 {
     pageNotBuilt("showSoftwareUpdateDeviceSettings");
 }
-void ZQSettingsWindowDevice::showTethraSettings() { pageNotBuilt("showTethraSettings"); }
 void ZQSettingsWindowDevice::showTermsAndCondition() { pageNotBuilt("showTermsAndCondition"); }
 void ZQSettingsWindowDevice::showSupportDeviceID() { pageNotBuilt("showSupportDeviceID"); }
 void ZQSettingsWindowDevice::showSleepTimer() { pageNotBuilt("showSleepTimer"); }

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -36,7 +37,13 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class ZQCommonButton;
+class ZQCustomButton;
+class ZQCustomSlider;
+class ZQEqualizerView;
+class ZQMiniPopupController;
 class ZQScrollingTextView;
+class ZQSettingsEqListCell;
+class ZQSettingsFrontLEDView;
 class ZQSpeaker;
 class ZQSpeakersManager;
 class ZQWindow;
@@ -192,6 +199,95 @@ public:
     bool popup() const { return m_popup; }
     void setPopup(bool popup) { m_popup = popup; }
 
+    // ---- the equaliser page
+    static constexpr int kEqualizerBandMinimum = -6;
+    static constexpr int kEqualizerBandMaximum = 6;
+    static constexpr int kMaximumCustomPresets = 10;
+    static inline const QString kArrowDownImage = QStringLiteral("content_sorting_down1");
+    static inline const QString kArrowUpImage = QStringLiteral("content_sorting_up1");
+    // Where a custom preset saved now goes: the first gap among the custom ids, else the end.
+    struct CustomPresetSlot
+    {
+        int id;
+        int number;
+    };
+    static CustomPresetSlot customPresetSlot(const QStringList &ids, int presetCount, int totalCount);
+    // The proposed name of custom preset `number`: "HTS_SID_MIX_CUSTOM" filled with "Eq", then
+    // the number.
+    static QString customPresetName(int number);
+    // The characters a preset name may not contain, in the order the notice lists them.
+    static const QString &forbiddenPresetCharacters();
+    static bool hasForbiddenPresetCharacter(const QString &name);
+    static QString forbiddenCharactersNotice();
+    ZQEqualizerView *deviceDetailsEqualizer() const { return m_equalizerView; }
+    QLineEdit *eqListTextField() const { return m_eqListTextField; }
+    QPushButton *eqListTableShowHideButton() const { return m_eqListTableShowHideButton; }
+    QString eqListArrowImageName() const { return m_eqListArrowImage; }
+    // The drop-down of presets and its rows.
+    QListWidget *eqListTable() const { return m_eqListTable; }
+    ZQSettingsEqListCell *eqListRowView(int row) const;
+    ZQCommonButton *equalizerSaveButton() const { return m_equalizerSaveButton; }
+    ZQCommonButton *equalizerResetButton() const { return m_equalizerResetButton; }
+    ZQCommonButton *equalizedOkButton() const { return m_equalizedOkButton; }
+    ZQCustomSlider *deviceEqSlider(int band) const;
+    QStringList eqListArray() const { return m_eqListArray; }
+    QStringList eqListArraypreset() const { return m_eqListArraypreset; }
+    void getEqualizerSetting();
+    void updateEqualizer();
+    void updateEQList();
+    void deviceEqSliderAction();
+    void deviceResetEq();
+    void equalizerClose();
+    void eqListTableShowHide();
+    void setStringValueForEqListTextField(QAbstractButton *sender);
+    void deleteEqmode(QAbstractButton *sender);
+    void deviceAddCustomEq();
+
+    // ---- the pop-ups (one at a time, run modally until a button ends them)
+    ZQMiniPopupController *miniPopup() const { return m_miniPopup.get(); }
+    void drawMiniPopupNotice(const QString &text, const QString &title);
+    QLabel *noticeText() const { return m_noticeText; }
+    QPushButton *addCustomEqOkButton() const { return m_addCustomEqOkButton; }
+    QLabel *addCustomEQConfirmationText() const { return m_addCustomEQConfirmationText; }
+    QLabel *addCustomEqName() const { return m_addCustomEqName; }
+    QPushButton *addCustomEqEditButton() const { return m_addCustomEqEditButton; }
+    QPushButton *addCustomEqYesButton() const { return m_addCustomEqYesButton; }
+    QPushButton *addCustomEqNoButton() const { return m_addCustomEqNoButton; }
+    QPushButton *deleteEqYesButton() const { return m_deleteEqYesButton; }
+    QPushButton *deleteEqNoButton() const { return m_deleteEqNoButton; }
+    QLabel *eqEditNameLabel() const { return m_eqEditNameLabel; }
+    QLineEdit *eqEditNameText() const { return m_eqEditNameText; }
+    QLabel *addCustomEqNoticeLabel() const { return m_addCustomEqNoticeLabel; }
+    QPushButton *eqEditNameDoneButton() const { return m_eqEditNameDoneButton; }
+    QPushButton *eqEditNameCancelButton() const { return m_eqEditNameCancelButton; }
+    QPushButton *addCustomEqNoticeYesButton() const { return m_addCustomEqNoticeYesButton; }
+    void addCustomEqYes();
+    void editAddCustomEqName();
+    void eqEditNameDone();
+    void eqEditNameCancel();
+    void addCustomEqNoticeYes();
+    void deleteEqYes();
+    // Ends the open pop-up (every No, OK and Cancel that closes it).
+    void closeMiniPopup();
+
+    // ---- the front LED page (the speaker-views front-LED panel, its toggle the switch)
+    static QColor greyNameColor();
+    // Whether `speaker` cannot take the front LED setting (Kestrix series, speaker type 2).
+    static bool lacksFrontLED(const ZQSpeaker &speaker);
+    ZQSettingsFrontLEDView *deviceDetailsFrontLED() const { return m_frontLEDView; }
+    ZQCustomSlider *frontLEDButton() const;
+    ZQCommonButton *ledSaveButton() const { return m_ledSaveButton; }
+    void updateFrontLEDUI();
+    void frontLEDClick();
+    void frontLEDSave();
+
+    // ---- the Tethra output page
+    QWidget *deviceDetailsTethra() const { return m_tethraView; }
+    QPushButton *tethraOutputButton() const { return m_tethraOutputButton; }
+    // The notice the switch shows before it sends: towards fixed output for a variable one.
+    static QString tethraNotice(bool variable);
+    void tethraOutput();
+
 protected:
     // Puts `view` in place as page `number`, titles the window and rebuilds the list.
     void showPage(int number, QWidget *view);
@@ -224,6 +320,29 @@ private:
     void redrawRows();
     int rowOf(const ZQSpeaker &speaker) const;
     QWidget *makeButtonsPage(const QString &name, const char *okName, const char *cancelName, const char *labelName);
+    void buildEqualizerPage();
+    void buildEqualizerPopupViews();
+    // The page for the selected speaker: its presets, bands and their observation.
+    void equalizerPageForSpeaker();
+    void observeEqualizerOf(const std::shared_ptr<ZQSpeaker> &speaker);
+    void reloadEqListTable();
+    void setEqListShown(bool shown);
+    void setEqLocalEntries();
+    // Opens the pop-up with the window's views and runs it until a button ends it.
+    void runMiniPopup(QWidget *upper, QWidget *lower, const QString &title);
+    // Puts other views into the open pop-up.
+    void swapMiniPopupViews(QWidget *upper, QWidget *lower, const QString &title);
+    void showAddCustomEqViews();
+    void showEqNameEditor(bool notice);
+    void buildFrontLEDPage();
+    void frontLEDSelectionReaction();
+    void buildTethraPage();
+    void updateTethraSwitch();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
 
     ZQWindow *m_window = nullptr;
     QLabel *m_windowTitle = nullptr;
@@ -255,6 +374,59 @@ private:
     QWidget *m_standbyView = nullptr;
     QPushButton *m_soundBarButton = nullptr;
     std::vector<qm::ObserverToken> m_switchTokens;
+    // The equaliser page.
+    ZQEqualizerView *m_equalizerView = nullptr;
+    QLineEdit *m_eqListTextField = nullptr;
+    QPushButton *m_eqListTableShowHideButton = nullptr;
+    QString m_eqListArrowImage;
+    QListWidget *m_eqListTable = nullptr;
+    ZQCommonButton *m_equalizerSaveButton = nullptr;
+    ZQCommonButton *m_equalizerResetButton = nullptr;
+    ZQCommonButton *m_equalizedOkButton = nullptr;
+    QStringList m_eqListArray;
+    QStringList m_eqListArraypreset;
+    std::vector<qm::ObserverToken> m_equalizerTokens;
+    const ZQSpeaker *m_equalizerObserved = nullptr;
+    // The custom preset the delete pop-up asks about.
+    std::optional<QString> m_deleteEqId;
+    // The pop-ups and the window's views they show.
+    std::unique_ptr<ZQMiniPopupController> m_miniPopup;
+    QWidget *m_addCustomEqMsg = nullptr;
+    QLabel *m_noticeText = nullptr;
+    QWidget *m_addCustomEqDownOk = nullptr;
+    QPushButton *m_addCustomEqOkButton = nullptr;
+    QWidget *m_addCustomEQUpperView = nullptr;
+    QLabel *m_addCustomEQConfirmationText = nullptr;
+    QLabel *m_addCustomEqName = nullptr;
+    QPushButton *m_addCustomEqEditButton = nullptr;
+    QWidget *m_addCustomEQDownView = nullptr;
+    QPushButton *m_addCustomEqNoButton = nullptr;
+    QPushButton *m_addCustomEqYesButton = nullptr;
+    QWidget *m_deleteEqDownOk = nullptr;
+    QPushButton *m_deleteEqNoButton = nullptr;
+    QPushButton *m_deleteEqYesButton = nullptr;
+    QWidget *m_addCustomEQEditNameUpperView = nullptr;
+    QLabel *m_eqEditNameLabel = nullptr;
+    QLineEdit *m_eqEditNameText = nullptr;
+    QLabel *m_addCustomEqNoticeLabel = nullptr;
+    QWidget *m_addCustomEQEditNameDownView = nullptr;
+    QPushButton *m_eqEditNameDoneButton = nullptr;
+    QPushButton *m_eqEditNameCancelButton = nullptr;
+    QPushButton *m_addCustomEqNoticeYesButton = nullptr;
+    std::vector<std::unique_ptr<QWidget>> m_popupViews;
+    // Styles the pop-ups' button titles.
+    std::unique_ptr<ZQCustomButton> m_customButton;
+    // The front LED page.
+    ZQSettingsFrontLEDView *m_frontLEDView = nullptr;
+    ZQCommonButton *m_ledSaveButton = nullptr;
+    ZQCommonButton *m_ledCancelButton = nullptr;
+    std::vector<qm::ObserverToken> m_frontLEDTokens;
+    // The Tethra output page.
+    QWidget *m_tethraView = nullptr;
+    QPushButton *m_tethraOutputButton = nullptr;
+    std::vector<qm::ObserverToken> m_tethraTokens;
+    // A show operation is placing its page: the operation fills the page itself afterwards.
+    bool m_placingPage = false;
     int m_currentPage = -1;
     QList<std::shared_ptr<ZQSpeaker>> m_speakersList;
     std::shared_ptr<ZQSpeaker> m_selectedSpeaker;

@@ -283,6 +283,44 @@ TEST_F(SettingsWindowFromMenusTest, TheMenusOpenTheWindowWhichAsksEachSpeakerInL
     pumpMainQueue();
 }
 
+TEST_F(SettingsWindowFromMenusTest, TheEqualizerFrontLedAndTethraItemsOpenTheirPages)
+{
+    const auto plain = arrive(2);
+    const auto tethra = arrive(3);
+    tethra->remoteDeviceInfo()->setSpeakerType(3);
+    select(plain);
+    build();
+    pumpMainQueue();
+    struct Case
+    {
+        const char *item;
+        int page;
+        QString title;
+        std::shared_ptr<ZQSpeaker> speaker;
+    };
+    const Case cases[] = {
+        {"Equalizer", ZQSettingsPages::kEqualizer, QStringLiteral("Equalizer"), plain},
+        {"frontLed", ZQSettingsPages::kFrontLED, qm::localized("HTS_FRONT_LED"), plain},
+        {"tethraOutput", ZQSettingsPages::kTethraOutput, qm::localized("HTS_SID_TETHRA_OUTPUT"), tethra},
+    };
+    for (const Case &c : cases) {
+        QAction *item = controller->menuItem(QString::fromLatin1(c.item));
+        ASSERT_TRUE(item->isEnabled()) << c.item;
+        item->trigger();
+        pumpMainQueue();
+        auto *settings = dynamic_cast<ZQSettingsWindowDevice *>(controller->settingsWindowDevice());
+        ASSERT_TRUE(settings) << c.item;
+        EXPECT_EQ(settings->currentPage(), c.page) << c.item;
+        EXPECT_EQ(settings->windowTitle()->text(), c.title) << c.item;
+        EXPECT_TRUE(settings->settingsWindow()->isVisible()) << c.item;
+        EXPECT_NE(controller->modalSession(), 0u) << c.item;
+        EXPECT_TRUE(settings->selectedSpeaker()->isEqualToSpeaker(*c.speaker)) << c.item;
+        settings->settingsWindow()->close();
+        pumpMainQueue();
+        EXPECT_EQ(controller->settingsWindowDevice(), nullptr) << c.item;
+    }
+}
+
 TEST_F(SettingsWindowFrameTest, RenderedRowsShowTheSelectedAndHoveredColours)
 {
     arrive(2);
@@ -331,7 +369,9 @@ TEST_F(SettingsWindowFrameTest, RenderedRowsShowTheSelectedAndHoveredColours)
 
 TEST_F(SettingsWindowFrameTest, OnlyBuiltPagesAreMarkedBuilt)
 {
-    EXPECT_TRUE(ZQSettingsPages::isBuilt(ZQSettingsPages::kContinuousPlay));
+    for (int number : {ZQSettingsPages::kEqualizer, ZQSettingsPages::kFrontLED, ZQSettingsPages::kContinuousPlay,
+                       ZQSettingsPages::kTethraOutput})
+        EXPECT_TRUE(ZQSettingsPages::isBuilt(number)) << number;
     EXPECT_FALSE(ZQSettingsPages::isBuilt(13));
     EXPECT_FALSE(ZQSettingsPages::isBuilt(-1));
     for (int number = 0; number < 13; ++number)
