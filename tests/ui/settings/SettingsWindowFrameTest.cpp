@@ -8,6 +8,7 @@
 
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
+#include "ui/platform/Images.h"
 #include "ui/settings/ZQSettingsPages.h"
 #include "ui/settings/ZQSettingsWindowDevice.h"
 #include "ui/widgets/ZQCommonButton.h"
@@ -16,6 +17,8 @@
 #include "ui/widgets/ZQWindow.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFile>
 #include <QEnterEvent>
 #include <QAction>
 #include <QLabel>
@@ -365,6 +368,39 @@ TEST_F(SettingsWindowFrameTest, RenderedRowsShowTheSelectedAndHoveredColours)
         for (int y = text.top(); y <= text.bottom() && !blue; ++y)
             blue = near(image.pixelColor(x, y), QColor(36, 132, 212));
     EXPECT_TRUE(blue);
+}
+
+TEST_F(SettingsWindowFrameTest, EveryKeyHasAnEnglishTextAndEveryImageResolves)
+{
+    // Every key the settings sources look up, in the English table (some sentences are their own
+    // texts, so the table is read, not the lookup).
+    QFile table(QStringLiteral(QM_TEST_SOURCE_DIR "/../resources/strings/quillmesh_en.ts"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QString english = QString::fromUtf8(table.readAll());
+    const QRegularExpression lookup(QStringLiteral("localized\\(\"((?:[^\"\\\\]|\\\\.)+)\"\\)|\"((?:HTS|COM|TV|OSD|PC)_[A-Za-z0-9_-]+)\""));
+    QStringList keys;
+    QDirIterator files(QStringLiteral(QM_TEST_SOURCE_DIR "/../src/ui/settings"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")});
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = lookup.globalMatch(text); match.hasNext();) {
+            const auto found = match.next();
+            keys << (found.captured(1).isEmpty() ? found.captured(2) : found.captured(1)).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+        }
+    }
+    keys << QStringLiteral("Countinuos Play Status");
+    keys.removeDuplicates();
+    EXPECT_GT(keys.size(), 40);
+    for (const QString &key : keys) {
+        const QString id = key.toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&apos;"));
+        EXPECT_TRUE(english.contains(QStringLiteral("<message id=\"") + id + QStringLiteral("\">"))) << key.toStdString();
+    }
+    const char *images[] = {"toggle_switch_right", "toggle_switch_left", "content_sorting_down1", "content_sorting_up1",
+                            "queue_btn_remove", "initial_setup_ic_Ethernet connection", "initial_setup_ic_wifi_1",
+                            "initial_setup_ic_wifi_2", "initial_setup_ic_wifi_3", "initial_setup_ic_wifi_4"};
+    for (const char *image : images)
+        EXPECT_FALSE(qm::ui::imageNamed(QString::fromUtf8(image)).isNull()) << image;
 }
 
 TEST_F(SettingsWindowFrameTest, OnlyBuiltPagesAreMarkedBuilt)

@@ -7,6 +7,8 @@
 #include "model/ZQRequestConstants.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
+#include "support/FakeClock.h"
+#include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQCommonButton.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQWindow.h"
@@ -14,6 +16,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QtTest/QTest>
+
+#include <chrono>
 
 namespace qm::test {
 namespace {
@@ -70,6 +74,54 @@ TEST_F(SettingsWindowNameTest, SixtyFourBytesAreSentAsTypedAndTheNextCharacterIs
     ASSERT_TRUE(waitCommands(fakeOf(speaker), "SetSpkName"));
     EXPECT_EQ(sentValues(fakeOf(speaker), "SetSpkName"), QStringList{typed});
     EXPECT_FALSE(frame.editNameSaveButton()->isEnabled());
+}
+
+TEST_F(SettingsWindowNameTest, TheLengthToastShowsAtMostOnceInThreeSeconds)
+{
+    using namespace std::chrono_literals;
+    FakeClock clock;
+    const auto speaker = arrive(2);
+    select(speaker);
+    auto &frame = openName();
+    ZQMiniPopupController::setApplicationMainWindow(frame.settingsWindow());
+    QWidget *host = ZQMiniPopupController::mainContentView();
+    ASSERT_TRUE(host);
+    // Toasts not counted before; each is counted once.
+    auto newToasts = [host] {
+        int count = 0;
+        for (ZQToastPopup *toast : host->findChildren<ZQToastPopup *>()) {
+            if (toast->objectName() != QLatin1String("counted")) {
+                toast->setObjectName(QStringLiteral("counted"));
+                ++count;
+            }
+        }
+        return count;
+    };
+    QLineEdit *field = frame.editNameSpeakerText();
+    const QString full = QString(21, QChar(0x20AC)) + QStringLiteral("a");
+    field->setText(full);
+    newToasts();
+    typeInto(field, QStringLiteral("x"));
+    pumpMainQueue();
+    EXPECT_EQ(newToasts(), 1);
+    typeInto(field, QStringLiteral("y"));
+    pumpMainQueue();
+    EXPECT_EQ(newToasts(), 0);
+    clock.advance(2900ms);
+    pumpMainQueue();
+    typeInto(field, QStringLiteral("z"));
+    pumpMainQueue();
+    EXPECT_EQ(newToasts(), 0) << "still within 3 s";
+    clock.advance(200ms);
+    pumpMainQueue();
+    typeInto(field, QStringLiteral("w"));
+    pumpMainQueue();
+    EXPECT_EQ(newToasts(), 1);
+    EXPECT_EQ(field->text(), full);
+    ZQMiniPopupController::setApplicationMainWindow(nullptr);
+    // The toasts' own ends, before the clock goes.
+    clock.advance(10s);
+    pumpMainQueue();
 }
 
 TEST_F(SettingsWindowNameTest, BlankNamesAreRefusedAndBlanksAroundANameAreKept)
