@@ -6,6 +6,7 @@
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerGroup.h"
+#include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -148,6 +149,8 @@ ZQSettingsWindowDevice::ZQSettingsWindowDevice(QObject *parent)
     querySettings();
     // The page opens on the speaker the main window has selected, when its rule lists it.
     m_selectedSpeaker = speakers().selectedZQSpeaker();
+    for (const QVariant &entry : qm::Defaults::standard().value(kDoNotShowAgainKey).toList())
+        m_deviceList.append(entry.toString());
 }
 
 ZQSettingsWindowDevice::~ZQSettingsWindowDevice()
@@ -157,6 +160,28 @@ ZQSettingsWindowDevice::~ZQSettingsWindowDevice()
     // The pop-up goes before the views it shows.
     if (m_miniPopup)
         closeMiniPopup();
+    if (m_dimming)
+        if (QWidget *content = mainContentToDim())
+            ZQDimViewController::removeLoaderFromView(content);
+}
+
+QWidget *ZQSettingsWindowDevice::mainContentToDim() const
+{
+    QWidget *content = ZQMiniPopupController::mainContentView();
+    return content && content->window() != m_window ? content : nullptr;
+}
+
+void ZQSettingsWindowDevice::windowDidLoad()
+{
+    m_dimming = true;
+    dimMainWindow();
+}
+
+void ZQSettingsWindowDevice::dimMainWindow()
+{
+    // Presenting takes an earlier dim view away first.
+    if (QWidget *content = mainContentToDim())
+        ZQDimViewController::presentLoaderOnView(content);
 }
 
 QWidget *ZQSettingsWindowDevice::overlayableBody(QWidget *view)

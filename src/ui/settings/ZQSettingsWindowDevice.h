@@ -127,6 +127,9 @@ public:
     QList<std::shared_ptr<ZQSpeaker>> speakersList() const { return m_speakersList; }
     std::shared_ptr<ZQSpeaker> selectedSpeaker() const { return m_selectedSpeaker; }
     int selectedRow() const { return m_selectedRow; }
+    // The hardware addresses stored under "DoNotShowAgain" when the window was made (the terms
+    // page reads them).
+    QStringList deviceList() const { return m_deviceList; }
 
     // ---- outlets
     ZQWindow *settingsWindow() const { return m_window; }
@@ -289,6 +292,8 @@ public:
     void tethraOutput();
 
 protected:
+    // The main window stays dimmed while this window lives, from its first showing.
+    void windowDidLoad() override;
     // Puts `view` in place as page `number`, titles the window and rebuilds the list.
     void showPage(int number, QWidget *view);
     // The current page's reaction to a new selected speaker.
@@ -296,6 +301,9 @@ protected:
 
 private:
     void buildWindow();
+    // The main window's content view, unless that is this window's own.
+    QWidget *mainContentToDim() const;
+    void dimMainWindow();
     // Gives `view` a body widget filling it, for its layout, so toasts and busy overlays laid
     // over `view` cover it instead of taking a place in its layout.
     static QWidget *overlayableBody(QWidget *view);
@@ -432,5 +440,7 @@ private:
     std::shared_ptr<ZQSpeaker> m_selectedSpeaker;
     int m_selectedRow = 0;
     bool m_closing = false;
+    bool m_dimming = false;
+    QStringList m_deviceList;
     std::vector<qm::ObserverToken> m_tokens;
 };

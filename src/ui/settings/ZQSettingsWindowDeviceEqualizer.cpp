@@ -692,6 +692,9 @@ void ZQSettingsWindowDevice::closeMiniPopup()
     JQCommon::dropMiniPopup(m_miniPopup, none,
                             {m_addCustomEqMsg, m_addCustomEqDownOk, m_addCustomEQUpperView, m_addCustomEQDownView, m_deleteEqDownOk,
                              m_addCustomEQEditNameUpperView, m_addCustomEQEditNameDownView});
+    // The pop-up took its dimming away; this window still covers the main window.
+    if (m_dimming && m_window->isVisible())
+        dimMainWindow();
 }
 
 bool ZQSettingsWindowDevice::eventFilter(QObject *watched, QEvent *event)

@@ -6,12 +6,15 @@
 
 #include "SettingsWindowFixtures.h"
 
+#include "model/ZQRequestConstants.h"
+#include "platform/Defaults.h"
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/Images.h"
 #include "ui/settings/ZQSettingsPages.h"
 #include "ui/settings/ZQSettingsWindowDevice.h"
 #include "ui/widgets/ZQCommonButton.h"
+#include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQToastPopup.h"
 #include "ui/widgets/ZQWindow.h"
@@ -318,9 +321,14 @@ TEST_F(SettingsWindowFromMenusTest, TheEqualizerFrontLedAndTethraItemsOpenTheirP
         EXPECT_TRUE(settings->settingsWindow()->isVisible()) << c.item;
         EXPECT_NE(controller->modalSession(), 0u) << c.item;
         EXPECT_TRUE(settings->selectedSpeaker()->isEqualToSpeaker(*c.speaker)) << c.item;
+        // The main window is dimmed while the window lives.
+        QWidget *content = ZQMiniPopupController::mainContentView();
+        ASSERT_TRUE(content && content->window() != settings->settingsWindow()) << c.item;
+        EXPECT_FALSE(content->findChildren<ZQDimView *>().isEmpty()) << c.item;
         settings->settingsWindow()->close();
         pumpMainQueue();
         EXPECT_EQ(controller->settingsWindowDevice(), nullptr) << c.item;
+        EXPECT_TRUE(content->findChildren<ZQDimView *>().isEmpty()) << c.item;
     }
 }
 
@@ -401,6 +409,14 @@ TEST_F(SettingsWindowFrameTest, EveryKeyHasAnEnglishTextAndEveryImageResolves)
                             "initial_setup_ic_wifi_2", "initial_setup_ic_wifi_3", "initial_setup_ic_wifi_4"};
     for (const char *image : images)
         EXPECT_FALSE(qm::ui::imageNamed(QString::fromUtf8(image)).isNull()) << image;
+}
+
+TEST_F(SettingsWindowFrameTest, TheWindowReadsTheTermsAddressesWhenItIsMade)
+{
+    Defaults::TestScope scope;
+    EXPECT_TRUE(open().deviceList().isEmpty());
+    Defaults::standard().setList(QString(kDoNotShowAgainKey), {QStringLiteral("00:11:22:33:44:55"), QStringLiteral("66:77:88:99:aa:bb")});
+    EXPECT_EQ(open().deviceList(), (QStringList{"00:11:22:33:44:55", "66:77:88:99:aa:bb"}));
 }
 
 TEST_F(SettingsWindowFrameTest, OnlyBuiltPagesAreMarkedBuilt)
