@@ -1521,5 +1521,133 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
         <source>De-authorize</source>
         <translation>De-authorize</translation>
     </message>
+    <message id="No Speaker Found">
+        <source>No speaker found.</source>
+        <translation>No speaker found.</translation>
+    </message>
+    <message id="Countinuos Play Status">
+        <source>Continuous Play Status</source>
+        <translation>Continuous Play Status</translation>
+    </message>
+    <message id="Speaker name can&apos;t be empty.">
+        <source>Speaker name can&apos;t be empty.</source>
+        <translation>Speaker name can&apos;t be empty.</translation>
+    </message>
+    <message id="Problem in changing speaker name">
+        <source>Problem in changing speaker name</source>
+        <translation>Problem in changing speaker name</translation>
+    </message>
+    <message id="Edit speaker name successful.">
+        <source>Edit speaker name successful.</source>
+        <translation>Edit speaker name successful.</translation>
+    </message>
+    <message id="OSD_HP_MODE_OFF">
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message id="OSD_ON">
+        <source>On</source>
+        <translation>On</translation>
+    </message>
+    <message id="HTS_SID_NETWROK-STANDBY_ALLOWS_APP_WIRELESS_SOUNDBAR">
+        <source>With network standby off, the app cannot turn the soundbar on over the network.</source>
+        <translation>With network standby off, the app cannot turn the soundbar on over the network.</translation>
+    </message>
+    <message id="PC_APP_PENDING_STRING89">
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message id="Pop">
+        <source>Pop</source>
+        <translation>Pop</translation>
+    </message>
+    <message id="Jazz">
+        <source>Jazz</source>
+        <translation>Jazz</translation>
+    </message>
+    <message id="Classic">
+        <source>Classic</source>
+        <translation>Classic</translation>
+    </message>
+    <message id="0">
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message id="1">
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message id="2">
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message id="3">
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message id="HTS_SID_MIX_CUSTOM">
+        <source>Custom %@</source>
+        <translation>Custom %@</translation>
+    </message>
+    <message id="HTS_SID_SAVE_THESE_EQUALIZER_SETTINGS">
+        <source>Do you want to save these equalizer settings?</source>
+        <translation>Do you want to save these equalizer settings?</translation>
+    </message>
+    <message id="HTS_SID_CAN_SAVE_UP_10_EQUALIZER_SETTINGS">
+        <source>You can save up to 10 equalizer settings.</source>
+        <translation>You can save up to 10 equalizer settings.</translation>
+    </message>
+    <message id="HTS_SID_EQUALIZER_SACVE">
+        <source>Save Equalizer</source>
+        <translation>Save Equalizer</translation>
+    </message>
+    <message id="HTS_SID_EQUALIZER_DELETE">
+        <source>Delete Equalizer</source>
+        <translation>Delete Equalizer</translation>
+    </message>
+    <message id="HTS_SID_DELETE_THESE_EQUALIZER_SETTINGS">
+        <source>Do you want to delete these equalizer settings?</source>
+        <translation>Do you want to delete these equalizer settings?</translation>
+    </message>
+    <message id="HTS_SID_EQUALIZER_EDIT_NAME">
+        <source>Edit Equalizer Name</source>
+        <translation>Edit Equalizer Name</translation>
+    </message>
+    <message id="Equalizer name can&apos;t be empty.">
+        <source>Equalizer name can&apos;t be empty.</source>
+        <translation>Equalizer name can&apos;t be empty.</translation>
+    </message>
+    <message id="HTS_SID_TITLES_NOT_CONTAIN_SPECIAL_CHAR">
+        <source>Titles cannot contain these special characters.</source>
+        <translation>Titles cannot contain these special characters.</translation>
+    </message>
+    <message id="HTS_SID_DEVICE_NOT_SUPPORTED">
+        <source>This speaker does not support this setting.</source>
+        <translation>This speaker does not support this setting.</translation>
+    </message>
+    <message id="HTS_SID_DEVICE_NOT_HAVE_FRONT_LED_LIGHT">
+        <source>This speaker does not have a front LED light.</source>
+        <translation>This speaker does not have a front LED light.</translation>
+    </message>
+    <message id="COM_BDP_SID_FIXED_TEXT">
+        <source>Fixed</source>
+        <translation>Fixed</translation>
+    </message>
+    <message id="COM_BDP_SID_VARIABLE_TEXT">
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message id="HTS_SID_SELECT_FIXED_WONT_COTROL_TETHRA">
+        <source>With fixed output the volume of the Tethra device cannot be controlled from the speaker.</source>
+        <translation>With fixed output the volume of the Tethra device cannot be controlled from the speaker.</translation>
+    </message>
+    <message id="HTS_SID_MIX_VOLUME_IS_FIXED">
+        <source>The volume is fixed at %@.</source>
+        <translation>The volume is fixed at %@.</translation>
+    </message>
+    <message id="HTS_SID_VOLUME_CONTROL_ENABLED_2CHANNELS">
+        <source>Volume control is enabled. The output is 2 channels.</source>
+        <translation>Volume control is enabled. The output is 2 channels.</translation>
+    </message>
 </context>
 </TS>

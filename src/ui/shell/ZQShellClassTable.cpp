@@ -8,6 +8,7 @@
 #include "ui/shell/ZQSourceMenuViewController.h"
 #include "ui/shell/ZQSpeakerBarController.h"
 #include "ui/shell/ZQTermAndConditionsForOneSpeaker.h"
+#include "ui/settings/ZQSettingsWindowDevice.h"
 #include "ui/speakers/ZQCreateGroupController.h"
 #include "ui/speakers/ZQEqualizerController.h"
 #include "ui/speakers/ZQGroupVolumeViewController.h"
@@ -89,6 +90,8 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQCreateGroupController>(QString::fromLatin1(ZQShellClassNames::kCreateGroupController));
     registry.add<ZQSpeakerSourceController>(QStringLiteral("ZQSpeakerSourceController"));
     registry.add<ZQEqualizerController>(QStringLiteral("ZQEqualizerController"));
+    // The per-speaker settings window the settings menus and the players' Equalizer buttons open.
+    registry.add<ZQSettingsWindowDevice>(QString::fromLatin1(ZQShellClassNames::kSettingsWindowDevice));
     // The group volume pane of the main window: the speaker list's panel subclass.
     registry.add<ZQGroupVolumeViewController>(QString::fromLatin1(ZQShellClassNames::kGroupVolume));
     // The source list and the browser area.
