@@ -17,6 +17,7 @@
 #include "ui/speakers/ZQSurroundSpeakerNest.h"
 
 #include <QList>
+#include <QListWidget>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -26,7 +27,6 @@
 #include <optional>
 #include <vector>
 
-class QListWidget;
 class ZQSpeaker;
 class ZQSpeakersManager;
 

@@ -11,17 +11,17 @@
 //
 // Main thread only.
 
+#include <QLabel>
 #include <QList>
+#include <QListWidget>
 #include <QObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 #include <array>
 #include <memory>
 
-class QLabel;
-class QListWidget;
-class QPushButton;
 class ZQCustomSlider;
 class ZQSpeaker;
 class ZQSurroundSpeakerNest;
