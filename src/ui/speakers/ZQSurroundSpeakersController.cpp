@@ -213,6 +213,9 @@ void ZQSurroundSpeakersController::addSpeaker(const std::shared_ptr<ZQSpeaker> &
         return;
     // The list is built before the speaker is placed, so that it is the one taken out of it.
     speakerListItems();
+    // One speaker sits in one slot only (a hidden front left keeps its speaker otherwise).
+    if (ZQSurroundSpeakerNest *former = searchNestAtSpeaker(speaker); former && former != nest)
+        former->changeSpeaker(nullptr);
     nest->changeSpeaker(speaker);
     if (m_speakerListItems && speaker)
         m_speakerListItems->removeIf([&](const auto &s) { return surroundChooserSame(s, speaker); });
@@ -259,9 +262,6 @@ void ZQSurroundSpeakersController::speakerDidAddAtIndex(qint64 index, ZQSurround
     }
     if (!speaker || surroundChooserSame(speaker, m_mainSpeaker))
         return;
-    // One speaker sits in one slot only.
-    if (ZQSurroundSpeakerNest *former = searchNestAtSpeaker(speaker); former && former != nest)
-        former->changeSpeaker(nullptr);
     if (nest->speaker())
         removeSpeakerFromNest(nest);
     addSpeaker(speaker, nest);

@@ -44,7 +44,9 @@ protected:
         host = make<QWidget>();
         for (int p = 0; p < ZQSurroundSpeakersController::PositionCount; ++p) {
             auto *container = new QWidget(host);
+            container->setGeometry(p * 80, 100, 80, 100);
             auto *view = new ZQSurroundSpeakerNestView(container);
+            view->setGeometry(10, 0, 59, 70);
             auto *label = new ZQScrollingTextView(container);
             nests[p] = new ZQSurroundSpeakerNest(host);
             nests[p]->setContainer(container);
@@ -388,6 +390,8 @@ TEST_F(SurroundChooserTest, SlotsShowTheirSpeakerAndTitles)
 TEST_F(SurroundChooserTest, StripImagesDragTheirIndexAndTheStripTakesSlotNames)
 {
     ZQSpeakerItemView item(QRect(0, 0, ZQSpeakerItemView::kWidth, ZQSpeakerItemView::kHeight), host);
+    host->resize(500, 300);
+    ASSERT_TRUE(showAndWait(host));
     item.setSpeakerIndex(2);
     item.setSpeakerName(QStringLiteral("<b>Kitchen</b>"));
     EXPECT_EQ(item.speakerName(), QStringLiteral("<b>Kitchen</b>"));

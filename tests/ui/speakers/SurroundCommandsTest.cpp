@@ -102,6 +102,7 @@ TEST_F(SurroundCommandsTest, ASoundbarSendsFrontAndAnAvInputItsDevice)
     ASSERT_TRUE(waitCommands(fakeOf(c), "SetMultichGroupSub"));
 
     a->remoteDeviceInfo()->setSpeakerType(1);
+    a->setSurroundInfo(nullptr);
     auto tv = avDevice(1, QStringLiteral("Television"), QStringLiteral("10.0.0.8"), QStringLiteral("aa:bb:cc:dd:ee:ff"));
     tv->setFunctionMode(QString::fromLatin1(kZQAVFunctionMode));
     a->setConnectionSource(tv);
