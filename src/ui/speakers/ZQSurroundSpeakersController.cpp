@@ -75,6 +75,7 @@ void ZQSurroundSpeakersController::setNests(ZQSurroundSpeakerNest *fl, ZQSurroun
             view->setPositionName(QString::fromLatin1(kSurroundChooserNames[p].position));
             view->setDelegate(this);
         }
+        nest->update();
     }
 }
 

@@ -381,8 +381,9 @@ TEST_F(SurroundChooserTest, SlotsShowTheirSpeakerAndTitles)
     at("fl")->updateVisibility(false);
     EXPECT_FALSE(at("fl")->speaker());
     EXPECT_EQ(at("c")->positionTitleName(), qm::localized("COM_SID_CENTER"));
-    at("c")->nestView()->setPositionName(QStringLiteral("zz"));
-    EXPECT_EQ(at("c")->positionTitleName(), QString());
+    ZQSurroundSpeakerNest *center = at("c");
+    center->nestView()->setPositionName(QStringLiteral("zz"));
+    EXPECT_EQ(center->positionTitleName(), QString());
     for (const char *image : {"ic_speaker", "ic_speakerarea"})
         EXPECT_FALSE(qm::ui::imageNamed(QString::fromLatin1(image)).isNull()) << image;
 }

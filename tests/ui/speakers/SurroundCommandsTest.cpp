@@ -147,7 +147,11 @@ TEST_F(SurroundCommandsTest, AnExistingGroupIsUngroupedFirstOnlyWhenItChanged)
     EXPECT_EQ(commandsNamed(fakeOf(a), "SetMultichGroupMain"), 1);
     EXPECT_FALSE(dialog->isWaitingForUngroup());
 
-    // Another member in the same slot counts as changed; the wait goes with the dialog.
+    // Another member in the same slot counts as changed; the wait goes with the dialog. (The
+    // announcement dissolved the group in the model: the main speaker is made a surround one again.)
+    auto surround = std::make_shared<ZQSurroundInfo>();
+    surround->setChannelType(QStringLiteral("fl"));
+    a->setSurroundInfo(surround);
     open(a, 2);
     put(c, "fr");
     dialog->startSurroundAction();
