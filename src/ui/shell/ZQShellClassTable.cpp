@@ -13,6 +13,7 @@
 #include "ui/speakers/ZQGroupVolumeViewController.h"
 #include "ui/speakers/ZQSpeakerSourceController.h"
 #include "ui/speakers/ZQSpeakerTabPanel.h"
+#include "ui/speakers/ZQSurroundSetup.h"
 
 #include "ui/player/ZQDefaultPlayerViewController.h"
 #include "ui/player/ZQInputPlayers.h"
@@ -86,6 +87,7 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQCreateGroupController>(QString::fromLatin1(ZQShellClassNames::kCreateGroupController));
     registry.add<ZQSpeakerSourceController>(QStringLiteral("ZQSpeakerSourceController"));
     registry.add<ZQEqualizerController>(QStringLiteral("ZQEqualizerController"));
+    registry.add<ZQSurroundSetup>(QString::fromLatin1(ZQShellClassNames::kSurroundSetup));
     // The group volume pane of the main window: the speaker list's panel subclass.
     registry.add<ZQGroupVolumeViewController>(QString::fromLatin1(ZQShellClassNames::kGroupVolume));
     // The source list and the browser area.
