@@ -560,9 +560,8 @@ void ZQSurroundSetup::swapSpeakers()
 
 void ZQSurroundSetup::speakerListDidUpdate()
 {
-    if (m_step1 && !m_selSpeaker)
-        return;
-    if (m_step1)
+    // Only while the placement page shows: a closed dialog is rebuilt at its next opening.
+    if (m_step1 && m_surroundBtnPopover)
         update();
 }
 
@@ -573,7 +572,7 @@ void ZQSurroundSetup::speakerNestDidUpdate()
 
 void ZQSurroundSetup::channelNumberNeedUpdate()
 {
-    if (m_surroundSpeakersController->speakerListItems().size() < m_channelNumber)
+    if (m_surroundBtnPopover && m_surroundSpeakersController->speakerListItems().size() < m_channelNumber)
         update();
 }
 

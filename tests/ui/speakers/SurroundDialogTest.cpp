@@ -391,6 +391,46 @@ TEST_F(SurroundDialogTest, ReopeningStartsOnThePlacementPageAfterDoneOrCancelAnd
     Q_UNUSED(c);
 }
 
+TEST_F(SurroundDialogTest, AnExistingSurroundGroupOpensWithItsMembersInPlaceAndUnchangedSendsNothing)
+{
+    plainMainWindow();
+    const auto a = arrive(231), b = arrive(232), c = arrive(233), d = arrive(234), e = arrive(235);
+    notWifi(a);
+    auto group = groupOf(a, {b, c, d});
+    makeSurround(group, {"fl", "fr", "rl", "rr"});
+    listGroup(group);
+    for (const auto &item : manager.speakerItemsList().value_or(ZQSpeakerItemList()))
+        if (item->group() == group)
+            select(item);
+    dialog = std::make_unique<ZQSurroundSetup>(manager);
+    dialog->setSpeakerInfo(a->remoteDeviceInfo());
+    dialog->update();
+    dialog->showWindow();
+    settle();
+    ZQSurroundSetup &s = *dialog;
+    EXPECT_EQ(s.selSpeaker(), a);
+    EXPECT_EQ(s.channelNumber(), 4);
+    EXPECT_EQ(at(s, "fl")->speaker(), a);
+    EXPECT_EQ(at(s, "fr")->speaker(), b);
+    EXPECT_EQ(at(s, "rl")->speaker(), c);
+    EXPECT_EQ(at(s, "rr")->speaker(), d);
+    EXPECT_TRUE(at(s, "c")->isHidden());
+    EXPECT_TRUE(s.nextButton()->isEnabled());
+    EXPECT_EQ(stripNames(s), QStringList{e->name()});
+    s.nextButton()->click();
+    settle();
+    EXPECT_EQ(s.testTableView()->count(), 4);
+    s.doneButton()->click();
+    settle();
+    pumpUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(commands(fakeOf(a), "SetUngroup").isEmpty());
+    EXPECT_TRUE(commands(fakeOf(a), "SetMultichGroupMain").isEmpty());
+    // A later ungroup anywhere does not bring the closed dialog back.
+    qm::NotificationCenter::defaultCenter().post(kUICSpeakerGroupDidUngroup, e);
+    settle();
+    EXPECT_FALSE(s.surroundBtnPopover());
+}
+
 TEST_F(SurroundDialogTest, TheTestPageShowsThePlacedSpeakersAgainAfterPreviousAndAChange)
 {
     plainMainWindow();
@@ -505,6 +545,11 @@ TEST_F(SurroundDialogTest, RendersOfBothPagesWithFilledEmptyAndWavingSlots)
         for (int y = w.top(); y <= w.bottom() && !lit; ++y)
             lit = test.pixelColor(x, y).blue() > 200 && test.pixelColor(x, y).red() < 120;
     EXPECT_TRUE(lit) << "the wave shows";
+    // Every image the two pages name is there.
+    for (const char *image : {"surround_swap", "btn_left_more_01_nor", "btn_right_more_01_nor", "multi_master_speaker_fl_",
+                              "multi_master_speaker_center_", "multi_master_speaker_fr_", "multi_master_speaker_rl_",
+                              "multi_master_speaker_rr_"})
+        EXPECT_FALSE(qm::ui::imageNamed(QString::fromLatin1(image)).isNull()) << image;
     Q_UNUSED(c);
     Q_UNUSED(d);
     Q_UNUSED(e);
