@@ -15,7 +15,10 @@
 #include "ui/platform/ArrowlessPopover.h"
 #include "ui/platform/Images.h"
 #include "ui/platform/ModalRunner.h"
+#include "ui/player/ZQDefaultPlayerViewController.h"
+#include "ui/player/ZQPlayersManager.h"
 #include "ui/shell/ZQMainWindowController.h"
+#include "ui/shell/ZQShellComponents.h"
 #include "ui/speakers/ZQSpeakerCell.h"
 #include "ui/speakers/ZQSpeakerItemView.h"
 #include "ui/speakers/ZQSpeakerListViewController.h"
@@ -55,6 +58,7 @@ protected:
         dialog.reset();
         list.reset();
         controller.reset();
+        players.reset();
         ZQMiniPopupController::setApplicationMainWindow(nullptr);
         SpeakerViewsTest::TearDown();
     }
@@ -67,9 +71,10 @@ protected:
         ASSERT_TRUE(showAndWait(window));
     }
     // The main window with the speaker list in its pane.
-    void showMainWindow()
+    void showMainWindow(ZQPlayersManagerRole *playersManager = nullptr)
     {
-        controller = std::make_unique<ZQMainWindowController>(manager, &recordingPlayers, classes.registry);
+        controller = std::make_unique<ZQMainWindowController>(manager, playersManager ? playersManager : &recordingPlayers,
+                                                              classes.registry);
         window = make<ZQWindow>();
         window->setWindowTitle(QStringLiteral("Quillmesh"));
         window->resize(1400, 900);
@@ -161,6 +166,7 @@ protected:
 
     RecordingShellClasses classes;
     RecordingPlayersManager recordingPlayers;
+    std::unique_ptr<ZQPlayersManager> players;
     std::unique_ptr<ZQMainWindowController> controller;
     std::unique_ptr<ZQSpeakerListViewController> list;
     std::unique_ptr<ZQSurroundSetup> dialog;
@@ -223,6 +229,43 @@ TEST_F(SurroundDialogTest, ARowsSurroundButtonRunsThePlacementPageAndNextThenDon
     EXPECT_EQ(mains.first().values.mid(0, 3), (QStringList{a->name(), "1", "2"}));
     EXPECT_TRUE(commands(fakeOf(c), "SetEqualizeVolMultich").isEmpty());
     EXPECT_TRUE(commands(fakeOf(d), "SetMultichGroupSub").isEmpty());
+}
+
+TEST_F(SurroundDialogTest, ThePlayersSurroundButtonShowsThePopoverAtItsButtonWithoutAModalRun)
+{
+    const auto a = arrive(241), b = arrive(242);
+    notWifi(a);
+    ZQSurroundSetup *made = nullptr;
+    // The player's dialogs are the real ones; the surround set-up made is at hand.
+    classes.registry.add(QString::fromLatin1(ZQShellClassNames::kSurroundSetup), [&made] {
+        auto d = std::make_unique<ZQSurroundSetup>();
+        made = d.get();
+        return d;
+    });
+    registerShellClasses(classes.registry);
+    players = std::make_unique<ZQPlayersManager>(&classes.registry);
+    select(a);
+    showMainWindow(players.get());
+    auto *player = dynamic_cast<ZQDefaultPlayerViewController *>(controller->playerViewController());
+    ASSERT_TRUE(player);
+    QAbstractButton *surround = player->surroundBtn();
+    ASSERT_TRUE(surround);
+    ZQDefaultPlayerViewController::setButtonTitle(surround, QStringLiteral("HTS_OSD_SURROUND"));
+    surround->click();
+    settle();
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(made->surroundBtnPopover());
+    EXPECT_TRUE(made->surroundBtnPopover()->isVisible());
+    EXPECT_EQ(made->surroundBtnPopover()->content(), made->viewStep1());
+    EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
+    const QPoint anchor = surround->mapTo(window, QPoint(0, 0));
+    EXPECT_EQ(made->btnPoint(), anchor);
+    EXPECT_EQ(made->popoverPoint(), anchor + QPoint(300, -(made->viewStep1()->height() + 60)));
+    EXPECT_EQ(made->selSpeaker(), a);
+    EXPECT_EQ(stripNames(*made), QStringList{b->name()});
+    made->cancel1Button()->click();
+    settle();
+    EXPECT_FALSE(made->surroundBtnPopover());
 }
 
 TEST_F(SurroundDialogTest, ControlsFollowTheMainSpeakerAndTheCandidates)
