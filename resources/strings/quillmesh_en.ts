@@ -1649,5 +1649,69 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
         <source>Volume control is enabled. The output is 2 channels.</source>
         <translation>Volume control is enabled. The output is 2 channels.</translation>
     </message>
+    <message id="HTS_SID_STEREO_SURROUND_SETUP">
+        <source>Stereo/Surround Setup</source>
+        <translation>Stereo/Surround Setup</translation>
+    </message>
+    <message id="HTS_SID_STEREO_SURROUND_TEST">
+        <source>Stereo/Surround Test</source>
+        <translation>Stereo/Surround Test</translation>
+    </message>
+    <message id="COM_SID_STEREO">
+        <source>Stereo</source>
+        <translation>Stereo</translation>
+    </message>
+    <message id="HTS_SID_SELECT_NUMBER_CHANNEL_SETUP">
+        <source>Select the number of channels to set up. </source>
+        <translation>Select the number of channels to set up. </translation>
+    </message>
+    <message id="HTS_SID_TAP_HOLD_SPEAKERS_BELOW_DRAG_DESIRED">
+        <source>Press and hold a speaker below, then drag it to the position you want.</source>
+        <translation>Press and hold a speaker below, then drag it to the position you want.</translation>
+    </message>
+    <message id="HTS_SID_NON_SOUNDBAR">
+        <source>Soundbar</source>
+        <translation>Soundbar</translation>
+    </message>
+    <message id="HTS_SID_CHANNEL">
+        <source>Channels</source>
+        <translation>Channels</translation>
+    </message>
+    <message id="COM_BDP_SID_POPUP_FRONT_LEFT_SPEAKER_SETTING_TEXT">
+        <source>Front Left</source>
+        <translation>Front Left</translation>
+    </message>
+    <message id="COM_BDP_SID_POPUP_FRONT_RIGHT_SPEAKER_SETTING_TEXT">
+        <source>Front Right</source>
+        <translation>Front Right</translation>
+    </message>
+    <message id="COM_SID_CENTER">
+        <source>Center</source>
+        <translation>Center</translation>
+    </message>
+    <message id="COM_STR_SPEAKER_SURROUND_R">
+        <source>Surround Right</source>
+        <translation>Surround Right</translation>
+    </message>
+    <message id="COM_STR_SPEAKER_SURROUND_L">
+        <source>Surround Left</source>
+        <translation>Surround Left</translation>
+    </message>
+    <message id="HTS_SID_TEST_YOUR_SPEAKER">
+        <source>Test your speakers</source>
+        <translation>Test your speakers</translation>
+    </message>
+    <message id="COM_SID_START_TEST">
+        <source>Start Test</source>
+        <translation>Start Test</translation>
+    </message>
+    <message id="COM_SID_NOT_TESTING">
+        <source>Stop Test</source>
+        <translation>Stop Test</translation>
+    </message>
+    <message id="COM_STR_HTS_SPK_LEVEL_SETUP_KR_SPK">
+        <source>Speaker level</source>
+        <translation>Speaker level</translation>
+    </message>
 </context>
 </TS>

@@ -14,6 +14,7 @@
 #include "ui/speakers/ZQGroupVolumeViewController.h"
 #include "ui/speakers/ZQSpeakerSourceController.h"
 #include "ui/speakers/ZQSpeakerTabPanel.h"
+#include "ui/speakers/ZQSurroundSetup.h"
 
 #include "ui/player/ZQDefaultPlayerViewController.h"
 #include "ui/player/ZQInputPlayers.h"
@@ -92,6 +93,7 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQEqualizerController>(QStringLiteral("ZQEqualizerController"));
     // The per-speaker settings window the settings menus and the players' Equalizer buttons open.
     registry.add<ZQSettingsWindowDevice>(QString::fromLatin1(ZQShellClassNames::kSettingsWindowDevice));
+    registry.add<ZQSurroundSetup>(QString::fromLatin1(ZQShellClassNames::kSurroundSetup));
     // The group volume pane of the main window: the speaker list's panel subclass.
     registry.add<ZQGroupVolumeViewController>(QString::fromLatin1(ZQShellClassNames::kGroupVolume));
     // The source list and the browser area.
