@@ -28,6 +28,8 @@
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
 #include "ui/services/ZQ7DigitalViewController.h"
 #include "ui/services/ZQDeezerViewController.h"
+#include "ui/services/ZQNapsterViewController.h"
+#include "ui/services/ZQRhapsodyViewController.h"
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQSpotifyViewController.h"
 #include "ui/services/ZQTidalViewController.h"
@@ -113,6 +115,10 @@ void registerShellClasses(ZQShellClassRegistry &registry)
                  [&registry] { return std::make_unique<ZQ7DigitalViewController>(&registry); });
     registry.add(QStringLiteral("ZQSpotifyViewController"),
                  [&registry] { return std::make_unique<ZQSpotifyViewController>(&registry); });
+    registry.add(QStringLiteral("ZQRhapsodyViewController"),
+                 [&registry] { return std::make_unique<ZQRhapsodyViewController>(&registry); });
+    registry.add(QStringLiteral("ZQNapsterViewController"),
+                 [&registry] { return std::make_unique<ZQNapsterViewController>(&registry); });
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));

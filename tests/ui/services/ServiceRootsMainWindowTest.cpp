@@ -40,6 +40,8 @@ protected:
         registerShellClasses(registry);
         serviceSourceOf(speaker, ZQSourceIDTidalHiFi)->setSignedIn(true);
         serviceSourceOf(speaker, ZQSourceIDSiriusXM)->setSignedIn(false);
+        serviceSourceOf(speaker, ZQSourceIDRhapsody)->setSignedIn(true);
+        serviceSourceOf(speaker, ZQSourceIDNapster)->setSignedIn(false);
         for (const QString &id : {QString(ZQSourceIDDeezer), QString(ZQSourceID7digital), QString(ZQSourceIDSpotify)})
             if (auto source = serviceSourceOf(speaker, id))
                 source->setSignedIn(true);
@@ -97,7 +99,9 @@ TEST_F(ServiceRootsMainWindowTest, AClickOnAServiceOpensItsBrowser)
                           Case{ZQSourceIDSiriusXM, "ZQSiriusXMViewController", 2},
                           Case{ZQSourceIDDeezer, "ZQDeezerViewController", 3},
                           Case{ZQSourceID7digital, "ZQ7DigitalViewController", 4},
-                          Case{ZQSourceIDSpotify, "ZQSpotifyViewController", 5}}) {
+                          Case{ZQSourceIDSpotify, "ZQSpotifyViewController", 5},
+                          Case{ZQSourceIDRhapsody, "ZQRhapsodyViewController", 6},
+                          Case{ZQSourceIDNapster, "ZQNapsterViewController", 7}}) {
         SCOPED_TRACE(c.id.toStdString());
         const int row = rowOf(*list, c.id);
         ASSERT_GE(row, 0);
