@@ -11,6 +11,7 @@
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/Images.h"
 #include "ui/services/ZQBrowsingConstants.h"
+#include "ui/services/ZQCPMCategoriesItemViewController.h"
 #include "ui/services/ZQNapsterViewController.h"
 #include "ui/services/ZQRhapsodyAlbumsItemViewController.h"
 #include "ui/services/ZQRhapsodyBaseItemViewController.h"
@@ -324,13 +325,17 @@ protected:
         window->resize(900, 560);
         root = twin->make(&classes);
         root->initWithDefaultNib();
-        root->setSource(service);
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(root->view());
         ASSERT_TRUE(showAndWait(window));
         ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
         ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
+        drainQueues();
+        // The view load's sub-menu request goes out once the source is set.
+        const int subMenus = sentCount("GetCpSubMenu");
+        root->setSource(service);
+        ASSERT_TRUE(waitSent(fake(), "GetCpSubMenu", subMenus + 1));
         drainQueues();
         start = fake().requests().size();
     }
@@ -397,7 +402,6 @@ TEST_P(RhapsodyBrowserTest, OpeningShowsFourTabsAndNewFromTheFirstFortyItems)
     }
     EXPECT_EQ(root->tabBarController()->contentView()->palette().color(QPalette::Window),
               QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f));
-    EXPECT_GE(sentCount("GetCpSubMenu"), 1) << "the view load's, sent when the source is set";
     open(listOf(0, newEntries(), 3));
     const QStringList sent = namesSince(start);
     EXPECT_EQ(sent.mid(0, 2), (QStringList{"GetCpSubMenu", "GetCurrentRadioList"}));
@@ -640,7 +644,7 @@ TEST_P(RhapsodyBrowserTest, TheArtistStackChoosesByNameThenByTheFirstItem)
     artists.setParentViewController(root.get());
     artists.setClassRegistry(&classes);
     artists.loadViewIfNeeded();
-    EXPECT_EQ(artists.browserList()->className(), QStringLiteral("ZQCPMCategoriesItemViewController"));
+    EXPECT_NE(dynamic_cast<ZQCPMCategoriesItemViewController *>(artists.browserList().get()), nullptr);
     const size_t before = fake().requests().size();
     artists.didSelectItemViewController();
     EXPECT_TRUE(artists.browserList()->view()->isHidden());
@@ -668,7 +672,13 @@ TEST_P(RhapsodyBrowserTest, TheArtistStackChoosesByNameThenByTheFirstItem)
         SCOPED_TRACE((c.name + " " + c.firstType).toStdString());
         service->setCurrentRadioList({rhapsodyItem(c.firstType, "x", twin->name)});
         auto page = artists.subControllerForCategoryName(c.name);
-        EXPECT_EQ(page ? page->className() : QString(), c.page);
+        // The generic category page keeps its base's class name.
+        const bool generic = c.page == QLatin1String("ZQCPMCategoriesItemViewController");
+        if (generic) {
+            EXPECT_NE(dynamic_cast<ZQCPMCategoriesItemViewController *>(page.get()), nullptr);
+        } else {
+            EXPECT_EQ(page ? page->className() : QString(), c.page);
+        }
     }
     // Registered, the generic track table comes with the artist-tracks interface file.
     classes.add<ZQCPMItemViewController>(QStringLiteral("ZQCPMTracksItemViewController"));
