@@ -2,7 +2,6 @@
 
 #include "model/content/ZQMusicItem.h"
 #include "ui/services/ZQBrowsingConstants.h"
-#include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
 namespace {
 constexpr int kRhapsodyMainReleasesCategory = 4;
@@ -13,7 +12,7 @@ constexpr int kRhapsodyCompilationsCategory = 6;
 // ---- albums
 
 ZQRhapsodyAlbumsItemViewController::ZQRhapsodyAlbumsItemViewController(const QString &nibName, QObject *parent)
-    : ZQServiceListItemViewController(nibName, parent)
+    : ZQSectionedListItemViewController(nibName, parent)
 {
     setClassName(QStringLiteral("ZQRhapsodyAlbumsItemViewController"));
 }
@@ -37,12 +36,6 @@ ZQServiceRow ZQRhapsodyAlbumsItemViewController::row(const ZQMusicItem &item)
     row.stopped = ZQServiceRow::Marquee::MainAndRight;
     row.image = ZQServiceRow::Image::Cached;
     return row;
-}
-
-std::optional<double> ZQRhapsodyAlbumsItemViewController::tableViewSectionHeightForSection(ZQSectionedTableView *,
-                                                                                           const QString &key)
-{
-    return key == QLatin1String(kNoSectionsKey) ? kUnheadedSectionHeight : kSectionHeight;
 }
 
 ZQSectionDictionary ZQRhapsodyAlbumsItemViewController::sectionsForItems(const QVariantList &items)
@@ -71,19 +64,6 @@ ZQSectionDictionary ZQRhapsodyAlbumsItemViewController::sectionsForItems(const Q
     if (!compilations.isEmpty())
         sections.insert({QString(kZQRhapsodyCategoryCompilations), compilations});
     return sections;
-}
-
-void ZQRhapsodyAlbumsItemViewController::didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker)
-{
-    ZQServiceListItemViewController::didReceiveMusicList(speaker);
-    const ZQSectionDictionary sections = sectionsForItems(contentItems());
-    auto controller = contentTable() ? contentTable()->sectionedTableViewController() : nullptr;
-    if (sections.empty() || !controller)
-        return;
-    controller->setContentItems(contentItems());
-    controller->setSectioningBlock([sections](const QVariantList &) { return sections; });
-    controller->createSections();
-    contentTable()->reloadData();
 }
 
 // ---- artists

@@ -11,22 +11,19 @@
 //   address shows the picture (way B), any other the plain category cell; titles still.
 // Main thread only.
 
+#include "ui/services/ZQSectionedListItemViewController.h"
 #include "ui/services/ZQServiceListItemViewController.h"
 #include "ui/widgets/tables/ZQSectionedTableViewController.h"
 
-class ZQRhapsodyAlbumsItemViewController : public ZQServiceListItemViewController
+class ZQRhapsodyAlbumsItemViewController : public ZQSectionedListItemViewController
 {
     Q_OBJECT
 public:
-    static constexpr double kUnheadedSectionHeight = 0.1;
-    static constexpr double kSectionHeight = 22.0;
-
     explicit ZQRhapsodyAlbumsItemViewController(const QString &nibName = QString(), QObject *parent = nullptr);
 
     QList<QLatin1String> cellIdentifiers() const override;
     ZQServiceRow rowForItem(const ZQMusicItem &item, const ZQMusicItem *nowPlaying) const override;
-    std::optional<double> tableViewSectionHeightForSection(ZQSectionedTableView *table, const QString &key) override;
-    void didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker) override;
+    ZQSectionDictionary sectionsForList(const QVariantList &items) const override { return sectionsForItems(items); }
 
     static ZQServiceRow row(const ZQMusicItem &item);
     // The sections of a list (the unheaded group under kNoSectionsKey first); empty when no item

@@ -21,6 +21,7 @@
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQToastPopup.h"
+#include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
 #include <QMenu>
 #include <QVBoxLayout>
@@ -224,7 +225,8 @@ protected:
         page.reset();
         ServiceSpeakerTest::TearDown();
     }
-    void showList(const ZQCPMSource::Items &items)
+    // Shows `items` on a page of the albums page's class, or of `made`'s.
+    void showList(const ZQCPMSource::Items &items, std::unique_ptr<ZQServiceListItemViewController> made = nullptr)
     {
         auto rhapsody = serviceSourceOf(speaker, ZQSourceIDRhapsody);
         ASSERT_NE(rhapsody, nullptr);
@@ -232,7 +234,8 @@ protected:
         rhapsody->setCurrentItemsCount(quint64(items.size()));
         rhapsody->setTotalItemsCount(quint64(items.size()));
         rhapsody->setStartItemsIndex(0);
-        page = std::make_unique<ZQRhapsodyAlbumsItemViewController>(QString(kZQSubContentTableView));
+        page = made ? std::move(made)
+                    : std::make_unique<ZQRhapsodyAlbumsItemViewController>(QString(kZQSubContentTableView));
         page->setSource(rhapsody);
         page->loadViewConnections();
         page->didReceiveMusicList(speaker);
@@ -249,7 +252,7 @@ protected:
         auto *cell = qobject_cast<ZQCustomImageTextCellView *>(page->contentTable()->viewAtColumn(0, row));
         return cell ? cell->textView()->text() : QStringLiteral("<no cell>");
     }
-    std::unique_ptr<ZQRhapsodyAlbumsItemViewController> page;
+    std::unique_ptr<ZQServiceListItemViewController> page;
     QWidget *window = nullptr;
 };
 
@@ -301,6 +304,52 @@ TEST_F(RhapsodyAlbumsPageTest, AListWithoutCategoriesIsAPlainList)
     EXPECT_EQ(page->contentTable()->numberOfRows(), 2);
     EXPECT_FALSE(page->contentTable()->isGroupRow(0));
     EXPECT_EQ(titleOfRow(1), QStringLiteral("Bonus"));
+}
+
+TEST_F(RhapsodyAlbumsPageTest, TheArtistPageDrawsAPlayRowFirstAndOffersPlayRadioOnlyOverStations)
+{
+    // The first item is no station: row 0 is still the play row with its title.
+    auto first = rhapsodyItem("0", "Top Tracks", "Rhapsody");
+    auto station = rhapsodyItem("2", "Mara Field Radio", "Rhapsody");
+    auto albums = rhapsodyItem("0", "Albums", "Rhapsody");
+    showList({first, station, albums},
+             std::make_unique<ZQRhapsodyArtistCategoriesItemViewController>(QString(kZQSubContentTableView)));
+    ZQCustomMenuTableView *table = page->contentTable();
+    ASSERT_EQ(table->numberOfRows(), 3);
+    auto *play = qobject_cast<ZQCustomImageTextCellView *>(table->viewAtColumn(0, 0));
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->textView()->text(), QStringLiteral("Top Tracks"));
+    EXPECT_FALSE(play->imageView()->pixmap().isNull());
+    EXPECT_EQ(titleOfRow(1), QStringLiteral("Mara Field Radio"));
+    auto *category = qobject_cast<ZQCustomImageTextCellView *>(table->viewAtColumn(0, 2));
+    ASSERT_NE(category, nullptr);
+    EXPECT_NE(category, play) << "the other rows are category rows";
+
+    processEvents();
+    qm::test::renderToPng(window, QStringLiteral("rhapsody_artist_page_row0"));
+    // The play icon's blue ring and triangle in row 0, none in the category rows.
+    auto bluePixels = [&](int row) {
+        const QImage image = qm::test::renderImage(table->viewport());
+        const QRect rect = table->rectOfRow(row);
+        int blue = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x < rect.left() + 80; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                blue += c.blue() > 200 && c.red() < 110 && c.green() > 120 && c.green() < 200 ? 1 : 0;
+            }
+        return blue;
+    };
+    EXPECT_GT(bluePixels(0), 20) << "icon_play_01";
+    EXPECT_EQ(bluePixels(2), 0);
+
+    EXPECT_EQ(table->menuForEvent(table->rectOfRow(0).center(), true), nullptr) << "not a station";
+    QMenu *menu = table->menuForEvent(table->rectOfRow(1).center(), true);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().at(0)->text(), qm::localized("Play Radio"));
+    const int plays = sentCount("SetPlaySelect");
+    menu->actions().at(0)->trigger();
+    EXPECT_EQ(lastValues("SetPlaySelect", plays + 1), QStringList{station->contentId()});
 }
 
 // ---- the browsers
@@ -630,9 +679,35 @@ TEST_P(RhapsodyBrowserTest, TheSearchStackIsBuiltButNeverATabAndHighlightsTheQue
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->textView()->text(), hit->title());
     EXPECT_EQ(cell->textView()->subString(), QStringLiteral("(live"));
+    const std::vector<std::pair<int, int>> match{{15, 5}};
+    EXPECT_EQ(cell->textView()->highlightedRanges(), match) << "\"(Live\" inside the title";
+    // Drawn: the highlight's colour where the match is, only there.
+    {
+        ZQScrollingTextView *title = cell->textView();
+        const QImage image = qm::test::renderImage(title);
+        const int split = title->fontMetrics().horizontalAdvance(hit->title().left(15));
+        auto accentPixels = [&](int from, int to) {
+            const QColor accent = title->subStringTextColor();
+            int hits = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = std::max(0, from); x < std::min(to, image.width()); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    hits += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green())
+                                    + std::abs(c.blue() - accent.blue()) < 90
+                                ? 1
+                                : 0;
+                }
+            return hits;
+        };
+        EXPECT_GT(accentPixels(split, image.width()), 10) << "the match is drawn highlighted";
+        EXPECT_LT(accentPixels(0, split - 2), 3) << "the rest is not";
+    }
+    if (twin == &napsterTwin())
+        qm::test::renderToPng(host, QStringLiteral("napster_search_highlight"));
     auto *plain = qobject_cast<ZQCustomImageTextCellView *>(page->contentTable()->viewAtColumn(0, 1));
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->textView()->text(), miss->title());
+    EXPECT_TRUE(plain->textView()->highlightedRanges().empty());
     page->view()->setParent(nullptr);
 }
 
