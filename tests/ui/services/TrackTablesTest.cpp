@@ -309,8 +309,9 @@ TEST_F(TrackTablesTest, EveryMemberIsMadeByNameWithItsColumnsAndMenu)
         EXPECT_EQ(made->headerView() != nullptr, c.header);
         const bool sub = c.nib == QLatin1String("ZQSubContentTableView");
         EXPECT_EQ(made->backButton() != nullptr, sub);
-        if (ZQTableColumn *song = t->tableColumnWithIdentifier(kSongColumnIdentifier))
+        if (ZQTableColumn *song = t->tableColumnWithIdentifier(kSongColumnIdentifier)) {
             EXPECT_EQ(song->title(), qm::localized("COM_SID_NAME"));
+        }
     }
 }
 
