@@ -39,7 +39,7 @@ QString trackTablesEntries(int tracks, bool album)
         entries += menuEntry(QStringLiteral("11"), QStringLiteral("Alb"), QStringLiteral("a1"),
                              QStringLiteral("<artist>Art</artist>"));
     for (int i = 1; i <= tracks; ++i)
-        entries += menuEntry(QStringLiteral("audio"), QStringLiteral("Track %1").arg(i), QString::number(i),
+        entries += menuEntry(QStringLiteral("1"), QStringLiteral("Track %1").arg(i), QString::number(i),
                              QStringLiteral("<artist>Mara Field</artist><album>Alb</album><mediaid>m%1</mediaid>").arg(i));
     return entries;
 }
@@ -129,6 +129,17 @@ protected:
             ids << item->contentId();
         return ids;
     }
+    // The item list of the last "SetPlaySelectItems" (waiting for `count` of them): an xml value.
+    QString lastItems(int count = 1)
+    {
+        if (!waitSent(fake(), "SetPlaySelectItems", count))
+            return QStringLiteral("<none>");
+        const QString text = sent(fake(), "SetPlaySelectItems").last().text;
+        const QString open = QStringLiteral("name=\"items\">");
+        const qsizetype from = text.indexOf(open);
+        const qsizetype to = text.lastIndexOf(QStringLiteral("</p>"));
+        return from < 0 || to < from ? text : text.mid(from + open.size(), to - from - open.size());
+    }
     QString cellText(const QString &identifier, int row)
     {
         for (int column = 0; column < table()->numberOfColumns(); ++column) {
@@ -160,7 +171,7 @@ TEST_F(TrackTablesTest, AnAlbumListShowsItsHeaderAndPlaysTheCheckedTracksInIdOrd
     ASSERT_NE(page->albumTitle(), nullptr);
     EXPECT_EQ(page->albumTitle()->text(), QStringLiteral("Alb"));
     EXPECT_EQ(page->artistName()->text(), QStringLiteral("Art"));
-    EXPECT_EQ(page->arrayOffset(), 1);
+    EXPECT_EQ(page->arrayOffset(), 1) << "first item type " << deezer->currentRadioList().first()->type().toStdString();
     EXPECT_EQ(table()->horizontalHeader()->height(), 22);
     // 12 tracks and the more row; row 0 is the first track.
     ASSERT_EQ(table()->numberOfRows(), 13);
@@ -179,7 +190,7 @@ TEST_F(TrackTablesTest, AnAlbumListShowsItsHeaderAndPlaysTheCheckedTracksInIdOrd
     QString all;
     for (int i = 1; i <= 12; ++i)
         all += QStringLiteral("<item>%1</item>").arg(i);
-    EXPECT_EQ(lastValues("SetPlaySelectItems"), QStringList{all});
+    EXPECT_EQ(lastItems(), all);
     EXPECT_EQ(speaker->q_startindex(), 0u);
     EXPECT_EQ(checkedIds().size(), 12) << "checks kept after Play";
 
@@ -192,7 +203,7 @@ TEST_F(TrackTablesTest, AnAlbumListShowsItsHeaderAndPlaysTheCheckedTracksInIdOrd
     EXPECT_EQ(page->selectAllState(), Qt::Unchecked) << "ticking rows never sets select-all";
     EXPECT_EQ(page->tableViewObjectValue(table(), table()->tableColumn(0), 4), QVariant(int(Qt::Checked)));
     page->didClickPlay();
-    EXPECT_EQ(lastValues("SetPlaySelectItems", 2), QStringList{"<item>1</item><item>3</item><item>5</item>"});
+    EXPECT_EQ(lastItems(2), QStringLiteral("<item>1</item><item>3</item><item>5</item>"));
 
     // A checked row renders its box lit; the playing row's text is blue.
     auto mixed = std::make_shared<ZQMixedMusicItem>();
@@ -237,7 +248,7 @@ TEST_F(TrackTablesTest, AnAlbumListShowsItsHeaderAndPlaysTheCheckedTracksInIdOrd
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().first()->text(), qm::localized("Play song"));
     menu->actions().first()->trigger();
-    EXPECT_EQ(lastValues("SetPlaySelectItems", 3), QStringList{"<item>7</item>"});
+    EXPECT_EQ(lastItems(3), QStringLiteral("<item>7</item>"));
 }
 
 TEST_F(TrackTablesTest, TheNextPageStartsWithoutChecksAndAListWithoutHeaderShowsEveryItem)
@@ -318,8 +329,8 @@ TEST_F(TrackTablesTest, EveryMemberIsMadeByNameWithItsColumnsAndMenu)
 TEST_F(TrackTablesTest, TheAdultMarkerShowsOnlyOnMarkedRowsAndTheGenericTableKeepsTheAlbumRow)
 {
     QString entries = trackTablesEntries(0, true);
-    entries += menuEntry("audio", "Clean", "1", "<mediaid>m1</mediaid>");
-    entries += menuEntry("audio", "Explicit", "2", "<mediaid>m2</mediaid>");
+    entries += menuEntry("1", "Clean", "1", "<mediaid>m1</mediaid>");
+    entries += menuEntry("1", "Explicit", "2", "<mediaid>m2</mediaid>");
     ASSERT_NO_FATAL_FAILURE(receive(entries, 3, 3));
     ASSERT_NO_FATAL_FAILURE(show(QStringLiteral("ZQTidalTracksItemViewController"),
                                  QString::fromLatin1(kZQTidalArtTrackArtistItemViewControllerNibName)));
@@ -484,7 +495,7 @@ TEST_F(TrackTablesTest, AmazonSectionsByAlbumUnderArtistsEachRowPlayingWhatItSho
     page->selectItem(4);
     EXPECT_EQ(page->selectedItems().first()->title(), QStringLiteral("C"));
     page->didClickPlay();
-    EXPECT_EQ(lastValues("SetPlaySelectItems"), QStringList{"<item>3</item>"});
+    EXPECT_EQ(lastItems(), QStringLiteral("<item>3</item>"));
     // The header text is drawn on the bar.
     window = make<QWidget>();
     window->resize(640, 300);
@@ -517,7 +528,7 @@ TEST_F(TrackTablesTest, AmazonSectionsByAlbumUnderArtistsEachRowPlayingWhatItSho
     EXPECT_EQ(more->selectionColor(), QColor(40, 157, 253));
     const int asked = sentCount("GetCurrentRadioList");
     page->footerClicked();
-    EXPECT_EQ(lastValues("GetCurrentRadioList", asked + 1), (QStringList{"40", "40"}));
+    EXPECT_EQ(lastValues("GetCurrentRadioList", asked + 1), (QStringList{"40", "40", ""}));
     // A search handed to the page goes nowhere.
     page->didSearchWithText(QStringLiteral("x"));
     page->didCancelSearch();

@@ -392,7 +392,10 @@ QWidget *ZQCPMTracksItemViewController::tableViewViewForTableColumn(ZQSectionedT
         bool highlighted = false;
         const std::optional<QString> shown = textForColumn(identifier, *item, &highlighted);
         auto cpm = cpmSource();
-        const QString search = highlighted && cpm ? cpm->searchQueryText() : QString();
+        QString search = highlighted && cpm ? cpm->searchQueryText() : QString();
+        // The empty text, never null: a null one would keep the last row's highlight.
+        if (search.isNull())
+            search = QStringLiteral("");
         // The empty text, never null: a null text would leave the last row's.
         text->setText(shown && !shown->isNull() ? *shown : QStringLiteral(""), search);
     }
