@@ -35,6 +35,7 @@
 #include "ui/services/tracks/ZQAmazonSongsItemViewController.h"
 #include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
 #include "ui/signin/ZQSignInOutWindowController.h"
+#include "ui/library/ZQDevicesViewController.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
 #include "ui/library/ZQMyMacViewController.h"
 #include "ui/library/ZQCreatePlaylistViewController.h"
@@ -147,4 +148,7 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQMyMacGenreYearsStackedViewController>(QStringLiteral("ZQMyMacGenreYearsStackedViewController"));
     // The services' sign-in screens (made by their roots) and sign-in windows (by the source menu).
     registerSignInClasses(registry);
+    // The browser of the other media servers the selected speaker sees.
+    registry.add(QString::fromLatin1(ZQShellClassNames::kDevicesViewController),
+                 [] { return std::make_unique<ZQDevicesViewController>(); });
 }
