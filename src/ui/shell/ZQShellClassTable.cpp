@@ -32,6 +32,9 @@
 #include "ui/services/ZQSpotifyViewController.h"
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
+#include "ui/services/tracks/ZQ7DigitalPlayListsViewController.h"
+#include "ui/services/tracks/ZQ7DigitalTracksItemViewController.h"
+#include "ui/services/tracks/ZQ8TracksTracksItemViewController.h"
 #include "ui/services/tracks/ZQAmazonSongsItemViewController.h"
 #include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
 #include "ui/signin/ZQSignInOutWindowController.h"
@@ -132,6 +135,9 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQQobuzTracksItemViewController>(QStringLiteral("ZQQobuzTracksItemViewController"));
     registry.add<ZQJUKETracksItemViewController>(QStringLiteral("ZQJUKETracksItemViewController"));
     registry.add<ZQAmazonSongsItemViewController>(QStringLiteral("ZQAmazonSongsItemViewController"));
+    registry.add<ZQ8TracksTracksItemViewController>(QStringLiteral("ZQ8TracksTracksItemViewController"));
+    registry.add<ZQ7DigitalTracksItemViewController>(QStringLiteral("ZQ7DigitalTracksItemViewController"));
+    registry.add<ZQ7DigitalPlayListsViewController>(QStringLiteral("ZQ7DigitalPlayListsViewController"));
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));

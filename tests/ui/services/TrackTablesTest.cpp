@@ -318,8 +318,7 @@ TEST_F(TrackTablesTest, EveryMemberIsMadeByNameWithItsColumnsAndMenu)
         ASSERT_NE(t->menu(), nullptr);
         EXPECT_EQ(t->menu()->actions().first()->text(), qm::localized(c.menu));
         EXPECT_EQ(made->headerView() != nullptr, c.header);
-        const bool sub = c.nib == QLatin1String("ZQSubContentTableView");
-        EXPECT_EQ(made->backButton() != nullptr, sub);
+        EXPECT_NE(made->backButton(), nullptr) << "a track list is opened below another";
         if (ZQTableColumn *song = t->tableColumnWithIdentifier(kSongColumnIdentifier)) {
             EXPECT_EQ(song->title(), qm::localized("COM_SID_NAME"));
         }
