@@ -6,6 +6,7 @@
 
 #include "model/speaker/ZQSpeakerSource.h"
 #include "support/ui/RenderToPng.h"
+#include "ui/library/ZQControlPanelViewController.h"
 #include "ui/platform/ApplicationLauncher.h"
 #include "ui/services/ZQ7DigitalViewController.h"
 #include "ui/services/ZQDeezerViewController.h"
@@ -199,6 +200,15 @@ TEST_F(ServiceRootsMainWindowTest, SevenDigitalPlaylistsOpenThePlaylistsPageAndA
     tracks->selectItem(0);
     EXPECT_TRUE(tracks->deleteButton()->isVisible());
     EXPECT_FALSE(tracks->addToPlaylistButton()->isVisible());
+    // The stack's Play plays the ticked track through the content provider.
+    ZQControlPanelViewController *panel = root->browserVC()->controlPanelViewController();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->playButton(), nullptr);
+    EXPECT_TRUE(panel->playButton()->isVisible());
+    panel->playButton()->click();
+    ASSERT_TRUE(waitSent(fake(), "SetPlaySelectItems"));
+    EXPECT_NE(sent(fake(), "SetPlaySelectItems").last().text.indexOf(QStringLiteral("<item>t1</item></p>")), -1);
+    EXPECT_EQ(sentCount("SetPlaylistPlaybackControl"), 0);
     processEvents();
     qm::test::renderToPng(window, QStringLiteral("main_window_7digital_playlist_tracks"));
 }

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -433,9 +434,10 @@ TEST_F(TrackTablesTest, JukeActsOnTheSelectedRowOnlyAndPlaysFromPlay)
     EXPECT_FALSE(names(fake(), before).contains(QStringLiteral("FavoriteAdded"))) << "no row selected";
     EXPECT_FALSE(names(fake(), before).contains(QStringLiteral("GetMyPlaylists")));
     table()->selectRowIndexes({1}, false);
-    jukePage->addToMyMusic();
+    ASSERT_NE(jukePage->addToMyMusicButton(), nullptr);
+    jukePage->addToMyMusicButton()->click();
     EXPECT_EQ(lastValues("FavoriteAdded"), QStringList());
-    jukePage->AddToMyPlaylists();
+    jukePage->addToMyPlaylistsButton()->click();
     EXPECT_EQ(lastValues("GetMyPlaylists"), (QStringList{"0", "30"}));
 }
 
