@@ -39,6 +39,11 @@
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
 #include "ui/services/ZQWispMusicViewController.h"
+#include "ui/services/tracks/ZQ7DigitalPlayListsViewController.h"
+#include "ui/services/tracks/ZQ7DigitalTracksItemViewController.h"
+#include "ui/services/tracks/ZQ8TracksTracksItemViewController.h"
+#include "ui/services/tracks/ZQAmazonSongsItemViewController.h"
+#include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
 #include "ui/signin/ZQSignInOutWindowController.h"
 #include "ui/library/ZQDevicesViewController.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
@@ -134,6 +139,25 @@ void registerShellClasses(ZQShellClassRegistry &registry)
                  [&registry] { return std::make_unique<ZQRhapsodyViewController>(&registry); });
     registry.add(QStringLiteral("ZQNapsterViewController"),
                  [&registry] { return std::make_unique<ZQNapsterViewController>(&registry); });
+    // The track tables the service stacks make by name, their interface file set before loading.
+    registry.add<ZQCPMTracksItemViewController>(QStringLiteral("ZQCPMTracksItemViewController"));
+    registry.add<ZQDeezerTracksItemViewController>(QStringLiteral("ZQDeezerTracksItemViewController"));
+    registry.add<ZQMelOnTracksItemViewController>(QStringLiteral("ZQMelOnTracksItemViewController"));
+    registry.add<ZQMurfieTracksItemViewController>(QStringLiteral("ZQMurfieTracksItemViewController"));
+    registry.add<ZQRhapsodyTracksItemViewController>(QStringLiteral("ZQRhapsodyTracksItemViewController"));
+    registry.add<ZQiHeartRadioTracksItemViewController>(QStringLiteral("ZQiHeartRadioTracksItemViewController"));
+    registry.add<ZQWispMusicTracksItemViewController>(QStringLiteral("ZQWispMusicTracksItemViewController"));
+    registry.add<ZQAmazonTracksItemViewController>(QStringLiteral("ZQAmazonTracksItemViewController"));
+    registry.add<ZQTidalTracksItemViewController>(QStringLiteral("ZQTidalTracksItemViewController"));
+    registry.add<ZQBugsMusicTracksItemViewController>(QStringLiteral("ZQBugsMusicTracksItemViewController"));
+    registry.add<ZQSiriusXMTracksItemViewController>(QStringLiteral("ZQSiriusXMTracksItemViewController"));
+    registry.add<ZQNapsterTracksItemViewController>(QStringLiteral("ZQNapsterTracksItemViewController"));
+    registry.add<ZQQobuzTracksItemViewController>(QStringLiteral("ZQQobuzTracksItemViewController"));
+    registry.add<ZQJUKETracksItemViewController>(QStringLiteral("ZQJUKETracksItemViewController"));
+    registry.add<ZQAmazonSongsItemViewController>(QStringLiteral("ZQAmazonSongsItemViewController"));
+    registry.add<ZQ8TracksTracksItemViewController>(QStringLiteral("ZQ8TracksTracksItemViewController"));
+    registry.add<ZQ7DigitalTracksItemViewController>(QStringLiteral("ZQ7DigitalTracksItemViewController"));
+    registry.add<ZQ7DigitalPlayListsViewController>(QStringLiteral("ZQ7DigitalPlayListsViewController"));
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));
