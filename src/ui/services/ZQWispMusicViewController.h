@@ -13,6 +13,8 @@
 #include "ui/services/ZQServiceCategoriesItemViewController.h"
 #include "ui/services/ZQServiceTabStackedViewController.h"
 #include "ui/services/ZQServiceViewController.h"
+// The track tables' interface-file names.
+#include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
 
 // ---- list pages
 
@@ -67,8 +69,6 @@ protected:
 private:
     PageMaker m_rootPage;
 };
-
-inline constexpr const char *kZQWispMusicArtTrackArtistItemViewControllerNibName = "ZQWispMusicArtTrackArtistItemViewController";
 
 template<class P>
 std::shared_ptr<ZQCPMItemViewController> zqWispMusicPage(const QString &nibName)
