@@ -94,10 +94,16 @@ protected:
     SettingsFrameProbe &openOnEqualizer(const std::shared_ptr<ZQSpeaker> &speaker)
     {
         select(speaker);
+        const size_t asked = fakeOf(speaker).requests().size();
         auto &frame = open();
         frame.settingsWindow()->show();
         frame.showEqualizerDeviceSettings();
         pumpMainQueue();
+        // The page's own queries reach the speaker before a test counts what its actions send.
+        EXPECT_TRUE(pumpUntil([&] {
+            const QStringList sent = eqCommands(fakeOf(speaker), asked);
+            return sent.contains(QStringLiteral("GetCurrentEQMode:")) && sent.contains(QStringLiteral("Get7BandEQList:"));
+        }));
         post(kUICCurrentEQModeNotification, speaker);
         post(kUIC7BandEQListNotification, speaker);
         return frame;
