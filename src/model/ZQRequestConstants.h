@@ -258,6 +258,10 @@ inline constexpr QLatin1String kZQThisMacQueuelistSongsAddedToQueueNotification{
 inline constexpr QLatin1String kZQThisMacQueuelistSongsRemovedNotification{"ZQThisMacQueuelistSongsRemovedNotification"};
 inline constexpr QLatin1String kZQThisMacFavoritesDidChangeNotification{"ZQThisMacFavoritesDidChange"};
 inline constexpr QLatin1String kZQCloseSurroundSetup{"ZQCloseSurroundSetup"};
+// The surround chooser: a slot's speaker changed by adding or returning; a watched candidate was
+// lost and the dialog recounts.
+inline constexpr QLatin1String kZQSurroundSpeakerNestDidUpdate{"ZQSurroundSpeakerNestDidUpdate"};
+inline constexpr QLatin1String kZQChannelNumberNeedUpdate{"ZQChannelNumberNeedUpdate"};
 inline constexpr QLatin1String kZQPlaybackErrorNotification{"ZQPlaybackErrorNotification"};
 inline constexpr QLatin1String kUICSpkNameNotification{"UICSpkNameNotification"};
 inline constexpr QLatin1String kUICSpkNameErrorNotification{"UICSpkNameErrorNotification"};

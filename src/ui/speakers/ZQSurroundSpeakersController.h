@@ -30,10 +30,8 @@
 class ZQSpeaker;
 class ZQSpeakersManager;
 
-// Posted with the chooser as object whenever a slot's speaker changed by adding or returning.
-inline constexpr QLatin1String kZQSurroundSpeakerNestDidUpdate{"ZQSurroundSpeakerNestDidUpdate"};
-// Posted with the chooser as object when a watched candidate was lost; the dialog recounts.
-inline constexpr QLatin1String kZQChannelNumberNeedUpdate{"ZQChannelNumberNeedUpdate"};
+// kZQSurroundSpeakerNestDidUpdate and kZQChannelNumberNeedUpdate (model/ZQRequestConstants.h) are
+// posted with the chooser as object.
 
 class ZQSurroundSpeakersController : public QObject, public ZQSurroundSpeakerNestViewDelegate
 {
