@@ -376,6 +376,10 @@ void dropArriving(Arriving *a, int status)
     a->fd = -1;
 }
 
+// Control requests read in this round of the loop, answered when the round ends (only the
+// loop's thread touches them).
+std::vector<mserv_request_t *> gControlReady;
+
 void dispatch(Arriving *a)
 {
     auto *request = static_cast<mserv_request_t *>(calloc(1, sizeof(mserv_request_t)));
@@ -392,7 +396,7 @@ void dispatch(Arriving *a)
     a->parser = nullptr;
     a->fd = -1;
     if (request->requestClass == MSERV_CLASS_CONTROL)
-        addRequestJob(request, HIGH_PRIORITY);
+        gControlReady.push_back(request);
     else
         admitStream(request);
 }
@@ -631,21 +635,88 @@ void releaseAtStop(std::vector<Arriving> *arriving, std::vector<OverCap> *overCa
     }
 }
 
-void *RunMiniServer(void *arg)
-{
-    auto *s = static_cast<MiniServerSockArray *>(arg);
+// What the loop holds; it moves with the loop from thread to thread.
+struct LoopState {
+    MiniServerSockArray *s;
     std::vector<Arriving> arriving;
     std::vector<OverCap> overCap;
     std::vector<Parked> parked;
     int64_t acceptPausedUntil = 0;
-    const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    int wakeFd = -1;
+    bool started = false;
+    bool handingOver = false; // a failed hand-over drops the job: the state stays with this thread
+    std::vector<pollfd> fds;
+};
+
+void *RunMiniServer(void *arg);
+
+void releaseLoop(LoopState *loop)
+{
     {
         std::lock_guard lock(gWakeMutex);
-        gWakeFd = wakeFd;
+        gWakeFd = -1;
+        if (loop->wakeFd >= 0)
+            close(loop->wakeFd);
     }
-    gMServState = MSERV_RUNNING;
+    for (mserv_request_t *request : gControlReady)
+        addRequestJob(request, HIGH_PRIORITY);
+    gControlReady.clear();
+    releaseAtStop(&loop->arriving, &loop->overCap, &loop->parked);
+    forgetStopWrite(loop->s);
+    closeAll(loop->s);
+    free(loop->s);
+    delete loop;
+}
+
+// The pool dropped the loop's job before it ran.
+void loopDropped(void *arg)
+{
+    auto *loop = static_cast<LoopState *>(arg);
+    if (loop->handingOver)
+        return;
+    const bool started = loop->started;
+    releaseLoop(loop);
+    if (started)
+        gMServState = MSERV_IDLE;
+}
+
+// Another thread goes on with the loop, so that this one can answer a control request at once
+// instead of waking a thread for it: true when the loop was handed over.
+bool handOverLoop(LoopState *loop)
+{
+    ThreadPoolJob job;
+    TPJobInit(&job, RunMiniServer, loop);
+    TPJobSetPriority(&job, MED_PRIORITY);
+    TPJobSetFreeFunction(&job, loopDropped);
+    loop->handingOver = true;
+    // only to a thread that can start it now: a loop queued behind busy threads would stop
+    if (ThreadPoolAddPersistentNow(&gMiniServerThreadPool, &job, nullptr) == 0)
+        return true; // the loop is no longer this thread's to touch
+    loop->handingOver = false;
+    return false;
+}
+
+void *RunMiniServer(void *arg)
+{
+    auto *loop = static_cast<LoopState *>(arg);
+    loop->handingOver = false;
+    MiniServerSockArray *s = loop->s;
+    std::vector<Arriving> &arriving = loop->arriving;
+    std::vector<OverCap> &overCap = loop->overCap;
+    std::vector<Parked> &parked = loop->parked;
+    int64_t &acceptPausedUntil = loop->acceptPausedUntil;
+    if (!loop->started) {
+        loop->started = true;
+        loop->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        {
+            std::lock_guard lock(gWakeMutex);
+            gWakeFd = loop->wakeFd;
+        }
+        gMServState = MSERV_RUNNING;
+    }
+    const int wakeFd = loop->wakeFd;
     const int ssdpSocks[] = {s->ssdpReqSock4, s->ssdpSock4, s->ssdpSock6UlaGua};
-    std::vector<pollfd> fds;
+    std::vector<pollfd> &fds = loop->fds;
     for (;;) {
         const int64_t now = UpnpClock_MonotonicMs();
         const int64_t deadline = gHeadDeadlineMs.load();
@@ -729,28 +800,25 @@ void *RunMiniServer(void *arg)
         }
         if ((fds[1].revents & POLLIN) && readStop(s->miniServerStopSock))
             break;
+        if (gControlReady.empty())
+            continue;
+        // This round's control requests: the first on this thread once the loop has gone on
+        // elsewhere, the others on threads of their own.
+        mserv_request_t *mine = gControlReady.front();
+        for (size_t i = 1; i < gControlReady.size(); ++i)
+            addRequestJob(gControlReady[i], HIGH_PRIORITY);
+        gControlReady.clear();
+        if (handOverLoop(loop)) {
+            handle_request(mine);
+            return nullptr;
+        }
+        addRequestJob(mine, HIGH_PRIORITY);
     }
-    {
-        std::lock_guard lock(gWakeMutex);
-        gWakeFd = -1;
-        if (wakeFd >= 0)
-            close(wakeFd);
-    }
-    releaseAtStop(&arriving, &overCap, &parked);
-    forgetStopWrite(s);
-    closeAll(s);
-    free(s);
+    releaseLoop(loop);
     gMServState = MSERV_IDLE;
     return nullptr;
 }
 
-void freeSockArray(void *arg)
-{
-    auto *s = static_cast<MiniServerSockArray *>(arg);
-    forgetStopWrite(s);
-    closeAll(s);
-    free(s);
-}
 
 int openHttpSocket(MiniServerSockArray *s, unsigned short wantedPort)
 {
@@ -998,10 +1066,18 @@ int StartMiniServer(unsigned short *listen_port4, unsigned short *listen_port6)
         std::lock_guard lock(gStopWriteMutex);
         gStopWriteFd = s->miniServerStopWrite;
     }
+    auto *loop = new (std::nothrow) LoopState;
+    if (!loop) {
+        forgetStopWrite(s);
+        closeAll(s);
+        free(s);
+        return UPNP_E_OUTOF_MEMORY;
+    }
+    loop->s = s;
     ThreadPoolJob job;
-    TPJobInit(&job, RunMiniServer, s);
+    TPJobInit(&job, RunMiniServer, loop);
     TPJobSetPriority(&job, MED_PRIORITY);
-    TPJobSetFreeFunction(&job, freeSockArray);
+    TPJobSetFreeFunction(&job, loopDropped);
     if (ThreadPoolAddPersistent(&gMiniServerThreadPool, &job, nullptr) != 0)
         return UPNP_E_OUTOF_MEMORY; // the free function closed and released everything
     // The persistent job is running once it was accepted; wait for its first step.
