@@ -719,6 +719,86 @@ TEST_F(DlnaServingNetnsVeth, PausedStreamsYieldTheirThreadsAndGetTheirBytesWhenT
     }));
 }
 
+// The body of an answer read to its close: chunked coding decoded; empty when the framing is
+// broken.
+std::string dechunked(const std::string &answer)
+{
+    const size_t head = answer.find("\r\n\r\n");
+    if (head == std::string::npos)
+        return {};
+    std::string body;
+    size_t at = head + 4;
+    for (;;) {
+        const size_t line = answer.find("\r\n", at);
+        if (line == std::string::npos)
+            return {};
+        const size_t size = std::stoul(answer.substr(at, line - at), nullptr, 16);
+        at = line + 2;
+        if (size == 0)
+            return answer.compare(at, std::string::npos, "\r\n") == 0 ? body : std::string();
+        if (answer.size() < at + size + 2 || answer.compare(at + size, 2, "\r\n") != 0)
+            return {};
+        body.append(answer, at, size);
+        at += size + 2;
+    }
+}
+
+TEST_F(DlnaServingNetnsVeth, ParkedStreamsResumeExactlyWhereTheyStopped)
+{
+    std::string local;
+    const std::string path = addSong("parked.mp3", 6 * 1024 * 1024 + 321, &local);
+    const std::string file = qm::test::readWholeFile(local);
+    // A share of one thread: every other stream request makes the paused ones park.
+    const MiniServerLimits limits = {0, 0, 0, 62};
+    MiniServer_SetLimits(&limits);
+    const unsigned short port = UpnpGetServerPort();
+    struct Case {
+        std::string extra;
+        std::string expected;
+        bool chunked;
+    };
+    const Case cases[] = {
+        {"", file, false},
+        {"TE: trailers\r\n", file, true},
+        {"Range: bytes=1000001-\r\n", file.substr(1000001), false},
+        {"TE: trailers\r\nRange: bytes=12345-5000000\r\n", file.substr(12345, 5000000 - 12345 + 1), true},
+    };
+    std::vector<int> paused;
+    for (const Case &c : cases) {
+        const int fd = connectFrom("", serverIp, port, true);
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHOST: " + serverIp + "\r\n" + c.extra + "\r\n";
+        ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+        paused.push_back(fd);
+        // the one before it yielded its thread to this one
+        const int before = static_cast<int>(paused.size()) - 1;
+        ASSERT_TRUE(eventually([&] {
+            const MiniServerStats now = stats();
+            return now.stalled == 1 && now.waiting == 0 && now.parked == before;
+        })) << stats().stalled << " " << stats().waiting << " " << stats().parked;
+    }
+    EXPECT_EQ(stats().parked, 3);
+    for (size_t i = 0; i < paused.size(); ++i) {
+        std::string answer;
+        char buf[65536];
+        for (;;) {
+            pollfd pfd = {paused[i], POLLIN, 0};
+            if (poll(&pfd, 1, 10000) != 1)
+                break;
+            const ssize_t n = recv(paused[i], buf, sizeof(buf), 0);
+            if (n <= 0)
+                break;
+            answer.append(buf, static_cast<size_t>(n));
+        }
+        close(paused[i]);
+        const size_t head = answer.find("\r\n\r\n");
+        ASSERT_NE(head, std::string::npos) << i;
+        const std::string body = cases[i].chunked ? dechunked(answer) : answer.substr(head + 4);
+        EXPECT_EQ(body.size(), cases[i].expected.size()) << i;
+        EXPECT_TRUE(body == cases[i].expected) << i;
+    }
+    EXPECT_TRUE(eventually([] { return stats().parked == 0 && stats().streams == 0; }));
+}
+
 TEST_F(DlnaServingNetnsVeth, FiveGigabyteSongIsAnnouncedWholeAndServedToItsLastByte)
 {
     // Sparse: only the last megabyte and a little more take disk space.
