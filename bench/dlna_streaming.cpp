@@ -1,7 +1,10 @@
 // The media server under load, beside minidlna on the same machine and library: time to the
 // first byte of a small song (p50, p99) at 1,000, 10,000 and 50,000 songs, small-file requests
 // per second for 1 and 16 clients, and the servers' memory during and after 64 concurrent
-// ranged downloads of a 20 MB song. Clients come from four addresses of their own, so the
+// ranged downloads of a 20 MB song, and paused streams: 16 addresses each holding 4 streams of
+// the 20 MB song that read nothing, while a fifth address fetches a small song every 0.25 s
+// (how many of its fetches are answered, their p99, and whether every paused stream gets the
+// rest of its bytes once it reads again). Clients come from four addresses of their own, so the
 // per-client cap does not shape the figures. Our server runs in a child process of its own, so
 // its memory is measured alone; minidlna's is its whole process tree.
 // Both servers and the clients run in the private namespace (minidlna with its own
@@ -53,6 +56,14 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kBigSize = 20 * 1024 * 1024;
 const char *const kServerIp = "10.77.0.2";
 const char *const kClientIps[] = {"10.77.0.11", "10.77.0.12", "10.77.0.13", "10.77.0.14"};
+// The paused renderers: 16 addresses of 4 streams each; the fifth address fetches meanwhile.
+constexpr int kPausedAddresses = 16;
+constexpr int kPausedPerAddress = 4;
+const char *const kFifthIp = "10.77.0.40";
+std::string pausedIp(int i) { return "10.77.0." + std::to_string(21 + i); }
+constexpr int kFifthFetches = 80;            // 20 s of fetches
+constexpr int kFifthIntervalMs = 250;
+constexpr int kFifthTimeoutMs = 5000;        // a fetch not answered by then counts as refused
 
 // A small valid MP3 (ten silent MPEG-1 layer III frames), which minidlna's scanner accepts.
 std::string smallSong()
@@ -289,6 +300,9 @@ Setting &setting()
         std::ofstream(s.dir + "/media/big.mp3", std::ios::binary) << std::string(kBigSize, 'm');
         for (const char *ip : kClientIps)
             (void)system(("ip addr add " + std::string(ip) + "/24 dev qm1 2>/dev/null").c_str());
+        for (int i = 0; i < kPausedAddresses; ++i)
+            (void)system(("ip addr add " + pausedIp(i) + "/24 dev qm1 2>/dev/null").c_str());
+        (void)system(("ip addr add " + std::string(kFifthIp) + "/24 dev qm1 2>/dev/null").c_str());
         // Close-on-exec: minidlna, started later, must not hold the pipe to our server open, or
         // our server would never see it close and the benchmark would wait for it at exit.
         int toChild[2], fromChild[2];
@@ -379,7 +393,7 @@ double fetch(const Peer &peer, const char *from, const std::string &text, size_t
 
 // ---- the measurements, in an order in which the libraries only grow ----
 
-enum Kind { TimeToFirstByte, RequestsPerSecond, Memory };
+enum Kind { TimeToFirstByte, RequestsPerSecond, Memory, PausedStreams };
 struct Step {
     Kind kind;
     int songs;
@@ -391,6 +405,8 @@ const Step kSteps[] = {
     {TimeToFirstByte, 10000, 1, false},   {TimeToFirstByte, 10000, 1, true},
     {RequestsPerSecond, 10000, 1, false}, {RequestsPerSecond, 10000, 1, true},
     {RequestsPerSecond, 10000, 16, false}, {RequestsPerSecond, 10000, 16, true},
+    {PausedStreams, 10000, kPausedAddresses * kPausedPerAddress, false},
+    {PausedStreams, 10000, kPausedAddresses * kPausedPerAddress, true},
     {TimeToFirstByte, 50000, 1, false},   {TimeToFirstByte, 50000, 1, true},
     {RequestsPerSecond, 50000, 1, false}, {RequestsPerSecond, 50000, 1, true},
     {RequestsPerSecond, 50000, 16, false}, {RequestsPerSecond, 50000, 16, true},
@@ -473,11 +489,125 @@ void measureMemory(benchmark::State &state, const Peer &peer)
     state.counters["short"] = short_.load();
 }
 
+// Reads everything until the peer closes (or nothing comes for the time-out): the bytes read.
+size_t readToEnd(int fd, int timeoutMs)
+{
+    char buf[65536];
+    size_t total = 0;
+    for (;;) {
+        pollfd pfd = {fd, POLLIN, 0};
+        if (poll(&pfd, 1, timeoutMs) != 1)
+            break;
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        total += static_cast<size_t>(n);
+    }
+    return total;
+}
+
+// One fetch of the small song from the fifth address, bounded in time: its seconds, or -1 when
+// it was refused, cut short or not answered in time.
+double boundedFetch(const Peer &peer, const std::string &text)
+{
+    const auto start = Clock::now();
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in src = {};
+    src.sin_family = AF_INET;
+    inet_pton(AF_INET, kFifthIp, &src.sin_addr);
+    bind(fd, reinterpret_cast<sockaddr *>(&src), sizeof(src));
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(peer.port);
+    inet_pton(AF_INET, kServerIp, &addr.sin_addr);
+    const auto left = [&] {
+        return kFifthTimeoutMs -
+               static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    };
+    std::string in;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0 || errno == EINPROGRESS) {
+        pollfd pfd = {fd, POLLOUT, 0};
+        if (poll(&pfd, 1, left()) == 1 && send(fd, text.data(), text.size(), MSG_NOSIGNAL) ==
+                                               static_cast<ssize_t>(text.size())) {
+            char buf[16384];
+            for (;;) {
+                pfd = {fd, POLLIN, 0};
+                const int wait = left();
+                if (wait <= 0 || poll(&pfd, 1, wait) != 1)
+                    break;
+                const ssize_t n = recv(fd, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                in.append(buf, static_cast<size_t>(n));
+            }
+        }
+    }
+    close(fd);
+    const size_t body = in.find("\r\n\r\n");
+    const bool whole = in.rfind("HTTP/1.1 200", 0) == 0 && body != std::string::npos &&
+                       in.size() - body - 4 == smallSong().size();
+    return whole && left() > 0 ? std::chrono::duration<double>(Clock::now() - start).count() : -1;
+}
+
+void measurePaused(benchmark::State &state, const Peer &peer)
+{
+    // Each paused stream reads nothing: a small receive buffer makes it pause early.
+    std::vector<int> paused;
+    const std::string big = request(peer, peer.bigPath);
+    for (int a = 0; a < kPausedAddresses; ++a) {
+        for (int k = 0; k < kPausedPerAddress; ++k) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const int small = 16384;
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in src = {};
+            src.sin_family = AF_INET;
+            inet_pton(AF_INET, pausedIp(a).c_str(), &src.sin_addr);
+            bind(fd, reinterpret_cast<sockaddr *>(&src), sizeof(src));
+            sockaddr_in addr = {};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons(peer.port);
+            inet_pton(AF_INET, kServerIp, &addr.sin_addr);
+            if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0)
+                send(fd, big.data(), big.size(), MSG_NOSIGNAL);
+            paused.push_back(fd);
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // the streams fill their buffers
+    const std::string small = request(peer, peer.smallPath);
+    std::vector<double> answered;
+    for (int i = 0; i < kFifthFetches; ++i) {
+        const auto next = Clock::now() + std::chrono::milliseconds(kFifthIntervalMs);
+        const double t = boundedFetch(peer, small);
+        if (t >= 0)
+            answered.push_back(t);
+        std::this_thread::sleep_until(next);
+    }
+    // The renderers read again: each wants the rest of the song.
+    std::atomic<int> whole{0};
+    std::vector<std::thread> readers;
+    for (int fd : paused)
+        readers.emplace_back([&, fd] {
+            if (readToEnd(fd, 10000) > kBigSize)
+                ++whole;
+            close(fd);
+        });
+    for (std::thread &t : readers)
+        t.join();
+    std::sort(answered.begin(), answered.end());
+    state.counters["fetches"] = kFifthFetches;
+    state.counters["answered"] = static_cast<double>(answered.size());
+    state.counters["p50_ms"] = answered.empty() ? -1 : answered[answered.size() / 2] * 1e3;
+    state.counters["p99_ms"] = answered.empty() ? -1 : answered[answered.size() * 99 / 100] * 1e3;
+    state.counters["resumed_whole"] = whole.load();
+    state.counters["paused"] = static_cast<double>(paused.size());
+}
+
 void BM_Serving(benchmark::State &state)
 {
     Setting &s = setting();
     const Step &step = kSteps[state.range(0)];
-    const char *kinds[] = {"time to first byte", "small-file requests", "64 ranged downloads"};
+    const char *kinds[] = {"time to first byte", "small-file requests", "64 ranged downloads",
+                           "fifth address beside 16 x 4 paused streams"};
     state.SetLabel(std::string(step.minidlna ? "minidlna" : "ours") + ", " + kinds[step.kind] + ", " +
                    std::to_string(step.songs) + " songs, " + std::to_string(step.clients) + " client(s)");
     if (!s.ready || (step.minidlna && !s.minidlna)) {
@@ -503,6 +633,9 @@ void BM_Serving(benchmark::State &state)
             break;
         case Memory:
             measureMemory(state, peer);
+            break;
+        case PausedStreams:
+            measurePaused(state, peer);
             break;
         }
     }

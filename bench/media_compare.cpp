@@ -15,7 +15,8 @@
 // - memory: the peak, sampled during the scan, of the summed proportional set size of the
 //   server's processes (a page they share counts once);
 // - Browse: both serve and the requests alternate between them, after a warm-up;
-// - downloads: each server alone, after one unmeasured download; the median of several.
+// - downloads: one server at a time, after one unmeasured download each; the median of several,
+//   taken in turns.
 // Run by scripts/bench, or by hand:
 //   scripts/netns-run --veth build-bench/bin/bench_media_compare [--benchmark_out=file.json]
 //
@@ -557,25 +558,29 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// One server's downloads, while the other serves nothing: one unmeasured download of the whole
-// file first, then the medians of several of each kind.
-void transferFigures(const Peer &s, const std::string &bigFile, Figures &f)
+// The downloads of the running servers, one at a time: while one downloads the other serves
+// nothing. One unmeasured download of the whole file each first, then the medians of several of
+// each kind, taken in turns (one of each server, then the next), so that both meet the machine
+// in the same state, as the Browse figures do.
+void transferFigures(const std::vector<const Peer *> &servers, const std::string &bigFile,
+                     const std::vector<Figures *> &figures)
 {
+    const size_t count = servers.size();
     const int file = open(bigFile.c_str(), O_RDONLY | O_CLOEXEC);
     const size_t size = static_cast<size_t>(fs::file_size(bigFile));
-    (void)(exchange)(s, getRequest(s, s.bigPath)); // parenthesised: not std::exchange
-    std::vector<double> firstByte, rate;
-    bool exactAll = true;
+    for (const Peer *s : servers)
+        (void)(exchange)(*s, getRequest(*s, s->bigPath)); // parenthesised: not std::exchange
+    std::vector<std::vector<double>> firstByte(count), rate(count);
+    std::vector<bool> exactAll(count, true);
     for (int i = 0; i < kDownloadSamples; ++i) {
-        const Exchange whole = exchange(s, getRequest(s, s.bigPath), file, 0);
-        firstByte.push_back(whole.firstByte * 1e6);
-        rate.push_back(whole.total > 0 ? whole.bodyBytes / whole.total / 1e6 : 0);
-        exactAll = exactAll && whole.bodyBytes == size && whole.bodyMatches;
+        for (size_t k = 0; k < count; ++k) {
+            const Peer &s = *servers[k];
+            const Exchange whole = exchange(s, getRequest(s, s.bigPath), file, 0);
+            firstByte[k].push_back(whole.firstByte * 1e6);
+            rate[k].push_back(whole.total > 0 ? whole.bodyBytes / whole.total / 1e6 : 0);
+            exactAll[k] = exactAll[k] && whole.bodyBytes == size && whole.bodyMatches;
+        }
     }
-    f["download_first_byte_us"] = median(firstByte);
-    f["download_MB_per_s"] = median(rate);
-    f["download_exact"] = exactAll;
-
     std::vector<size_t> firsts(kRangedClients), lengths(kRangedClients);
     size_t total = 0;
     for (int c = 0; c < kRangedClients; ++c) {
@@ -585,35 +590,44 @@ void transferFigures(const Peer &s, const std::string &bigFile, Figures &f)
         lengths[static_cast<size_t>(c)] = last - first + 1;
         total += last - first + 1;
     }
-    std::vector<double> elapsed;
-    int fewestExact = kRangedClients;
+    std::vector<std::vector<double>> elapsed(count);
+    std::vector<int> fewestExact(count, kRangedClients);
     for (int run = 0; run < kRangedSamples; ++run) {
-        std::atomic<int> exact{0};
-        std::vector<std::thread> clients;
-        const auto start = Clock::now();
-        for (int c = 0; c < kRangedClients; ++c) {
-            clients.emplace_back([&, c] {
-                const size_t first = firsts[static_cast<size_t>(c)];
-                const size_t last = first + lengths[static_cast<size_t>(c)] - 1;
-                const Exchange e = exchange(
-                    s,
-                    getRequest(s, s.bigPath,
-                               "Range: bytes=" + std::to_string(first) + "-" + std::to_string(last) + "\r\n"),
-                    file, static_cast<off_t>(first), kClientIps[c % 4]);
-                if (e.bodyBytes == lengths[static_cast<size_t>(c)] && e.bodyMatches)
-                    ++exact;
-            });
+        for (size_t k = 0; k < count; ++k) {
+            const Peer &s = *servers[k];
+            std::atomic<int> exact{0};
+            std::vector<std::thread> clients;
+            const auto start = Clock::now();
+            for (int c = 0; c < kRangedClients; ++c) {
+                clients.emplace_back([&, c] {
+                    const size_t first = firsts[static_cast<size_t>(c)];
+                    const size_t last = first + lengths[static_cast<size_t>(c)] - 1;
+                    const Exchange e = exchange(
+                        s,
+                        getRequest(s, s.bigPath,
+                                   "Range: bytes=" + std::to_string(first) + "-" + std::to_string(last) + "\r\n"),
+                        file, static_cast<off_t>(first), kClientIps[c % 4]);
+                    if (e.bodyBytes == lengths[static_cast<size_t>(c)] && e.bodyMatches)
+                        ++exact;
+                });
+            }
+            for (std::thread &t : clients)
+                t.join();
+            elapsed[k].push_back(seconds(Clock::now() - start));
+            fewestExact[k] = std::min(fewestExact[k], exact.load());
         }
-        for (std::thread &t : clients)
-            t.join();
-        elapsed.push_back(seconds(Clock::now() - start));
-        fewestExact = std::min(fewestExact, exact.load());
     }
     close(file);
-    const double typical = median(elapsed);
-    f["ranged64_s"] = typical;
-    f["ranged64_MB_per_s"] = typical > 0 ? total / typical / 1e6 : 0;
-    f["ranged64_exact"] = fewestExact;
+    for (size_t k = 0; k < count; ++k) {
+        Figures &f = *figures[k];
+        f["download_first_byte_us"] = median(firstByte[k]);
+        f["download_MB_per_s"] = median(rate[k]);
+        f["download_exact"] = exactAll[k];
+        const double typical = median(elapsed[k]);
+        f["ranged64_s"] = typical;
+        f["ranged64_MB_per_s"] = typical > 0 ? total / typical / 1e6 : 0;
+        f["ranged64_exact"] = fewestExact[k];
+    }
 }
 
 const char *const kOrder[] = {
@@ -660,8 +674,8 @@ int main(int argc, char **argv)
         (void)!system(("ip addr add " + std::string(ip) + "/24 dev qm1 2>/dev/null").c_str());
     const std::string loadBefore = loadAverage();
 
-    // Each server scans alone; then both serve side by side for the Browse figures, and each
-    // downloads alone.
+    // Each server scans alone; then both serve side by side for the Browse figures, and they
+    // download one at a time, in turns.
     Figures ours, theirs;
     Peer s;
     int keepAlive = -1;
@@ -692,10 +706,7 @@ int main(int argc, char **argv)
         figures.push_back(&theirs);
     }
     browseFigures(serving, figures);
-    if (oursRuns)
-        transferFigures(s, bigFile, ours);
-    if (theirsRuns)
-        transferFigures(m, bigFile, theirs);
+    transferFigures(serving, bigFile, figures);
     stop(s, keepAlive);
     stop(m);
     fs::remove_all(work);
@@ -712,8 +723,8 @@ int main(int argc, char **argv)
     printf("Browse requests alternate between the servers, after %d unmeasured ones each; the least server "
            "(one read, a fixed 2.4 KB answer) answers in %.1f us p50 here\n",
            kWarmUpRequests, floor);
-    printf("downloads: each server alone, after one unmeasured whole download; the median of %d whole "
-           "downloads, and of %d runs of the 64 ranged ones (exact: the fewest exact in a run)\n",
+    printf("downloads: one server at a time, after one unmeasured whole download each; the median of %d whole "
+           "downloads, and of %d runs of the 64 ranged ones, taken in turns (exact: the fewest exact in a run)\n",
            kDownloadSamples, kRangedSamples);
     if (!missing.empty())
         printf("minidlna column missing: %s\n", missing.c_str());

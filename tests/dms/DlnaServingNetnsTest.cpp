@@ -672,33 +672,131 @@ MiniServerStats stats()
     return out;
 }
 
-TEST_F(DlnaServingNetnsVeth, PausedStreamsKeepTheirThreadsUntilAnotherRequestNeedsOne)
+TEST_F(DlnaServingNetnsVeth, PausedStreamsYieldTheirThreadsAndGetTheirBytesWhenTheyResume)
 {
     const size_t size = 8 * 1024 * 1024;
     const std::string path = addSong("paused.mp3", size);
     // A stream share of three threads: the pool's 64, less the loop's and 60 reserved.
-    const MiniServerLimits limits = {0, 0, 0, 60, 20};
+    const MiniServerLimits limits = {0, 0, 0, 60};
     MiniServer_SetLimits(&limits);
     const unsigned short port = UpnpGetServerPort();
-    // One renderer pausing three streams keeps them all while nobody else needs a thread.
+    const MiniServerStats before = stats();
+    // One renderer pausing three streams keeps them on their threads while nobody else needs one.
     const int first = stalledRequest(serverIp, port, path);
     ASSERT_TRUE(eventually([] { return stats().stalled == 1; }));
     const int second = stalledRequest(serverIp, port, path);
     const int third = stalledRequest(serverIp, port, path);
     ASSERT_TRUE(eventually([] { return stats().stalled == 3; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(stats().endedStalled, 0);
-    // Another client's request finds the share full of stalled streams: the longest-stalled
-    // one ends, and the request is served in its place.
-    const long endedBefore = stats().endedStalled;
-    const Reply r = curl("--interface 127.0.0.2", path, "http://127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(stats().parked, 0);
+    // Another client's request finds the share full of paused streams: the one paused longest
+    // yields its thread at once, and the request is served in its place.
+    const Reply r = curl("--max-time 2 --interface 127.0.0.2", path, "http://127.0.0.1:" + std::to_string(port));
     EXPECT_EQ(r.status(), 200) << r.headers;
     EXPECT_EQ(r.body().size(), size);
-    EXPECT_EQ(stats().endedStalled, endedBefore + 1);
-    EXPECT_LT(drain(first), size);
+    EXPECT_EQ(stats().parked, 1);
+    EXPECT_EQ(stats().stalled, 2);
+    // Six more paused streams from other addresses, twice the share: each is served as far as
+    // its peer reads and parks, and a request after them is still served at once.
+    std::vector<int> more;
+    for (int i = 0; i < 6; ++i)
+        more.push_back(stalledRequest("127.0.0.1", port, path, "127.0.0." + std::to_string(40 + i)));
+    // Nine paused streams: three on the share's threads, six parked.
+    ASSERT_TRUE(eventually([] { return stats().parked == 6 && stats().stalled == 3 && stats().waiting == 0; }))
+        << stats().parked << " " << stats().stalled << " " << stats().waiting;
+    const Reply again = curl("--max-time 2 --interface 127.0.0.3 -r 0-999", path, "http://127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(again.status(), 206) << again.headers;
+    EXPECT_EQ(again.body().size(), 1000u);
+    // Every paused renderer that reads again gets the whole song: nothing was ended.
+    EXPECT_GT(drain(first), size);
     EXPECT_GT(drain(second), size);
     EXPECT_GT(drain(third), size);
-    EXPECT_TRUE(eventually([] { return stats().stalled == 0 && stats().streams == 0; }));
+    for (int fd : more)
+        EXPECT_GT(drain(fd), size);
+    EXPECT_EQ(stats().endedStalled, before.endedStalled);
+    EXPECT_TRUE(eventually([] {
+        const MiniServerStats now = stats();
+        return now.stalled == 0 && now.streams == 0 && now.parked == 0;
+    }));
+}
+
+// The body of an answer read to its close: chunked coding decoded; empty when the framing is
+// broken.
+std::string dechunked(const std::string &answer)
+{
+    const size_t head = answer.find("\r\n\r\n");
+    if (head == std::string::npos)
+        return {};
+    std::string body;
+    size_t at = head + 4;
+    for (;;) {
+        const size_t line = answer.find("\r\n", at);
+        if (line == std::string::npos)
+            return {};
+        const size_t size = std::stoul(answer.substr(at, line - at), nullptr, 16);
+        at = line + 2;
+        if (size == 0)
+            return answer.compare(at, std::string::npos, "\r\n") == 0 ? body : std::string();
+        if (answer.size() < at + size + 2 || answer.compare(at + size, 2, "\r\n") != 0)
+            return {};
+        body.append(answer, at, size);
+        at += size + 2;
+    }
+}
+
+TEST_F(DlnaServingNetnsVeth, ParkedStreamsResumeExactlyWhereTheyStopped)
+{
+    std::string local;
+    const std::string path = addSong("parked.mp3", 6 * 1024 * 1024 + 321, &local);
+    const std::string file = qm::test::readWholeFile(local);
+    // A share of one thread: every other stream request makes the paused ones park.
+    const MiniServerLimits limits = {0, 0, 0, 62};
+    MiniServer_SetLimits(&limits);
+    const unsigned short port = UpnpGetServerPort();
+    struct Case {
+        std::string extra;
+        std::string expected;
+        bool chunked;
+    };
+    const Case cases[] = {
+        {"", file, false},
+        {"TE: trailers\r\n", file, true},
+        {"Range: bytes=1000001-\r\n", file.substr(1000001), false},
+        {"TE: trailers\r\nRange: bytes=12345-5000000\r\n", file.substr(12345, 5000000 - 12345 + 1), true},
+    };
+    std::vector<int> paused;
+    for (const Case &c : cases) {
+        const int fd = connectFrom("", serverIp, port, true);
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHOST: " + serverIp + "\r\n" + c.extra + "\r\n";
+        ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+        paused.push_back(fd);
+        // the one before it yielded its thread to this one
+        const int before = static_cast<int>(paused.size()) - 1;
+        ASSERT_TRUE(eventually([&] {
+            const MiniServerStats now = stats();
+            return now.stalled == 1 && now.waiting == 0 && now.parked == before;
+        })) << stats().stalled << " " << stats().waiting << " " << stats().parked;
+    }
+    EXPECT_EQ(stats().parked, 3);
+    for (size_t i = 0; i < paused.size(); ++i) {
+        std::string answer;
+        char buf[65536];
+        for (;;) {
+            pollfd pfd = {paused[i], POLLIN, 0};
+            if (poll(&pfd, 1, 10000) != 1)
+                break;
+            const ssize_t n = recv(paused[i], buf, sizeof(buf), 0);
+            if (n <= 0)
+                break;
+            answer.append(buf, static_cast<size_t>(n));
+        }
+        close(paused[i]);
+        const size_t head = answer.find("\r\n\r\n");
+        ASSERT_NE(head, std::string::npos) << i;
+        const std::string body = cases[i].chunked ? dechunked(answer) : answer.substr(head + 4);
+        EXPECT_EQ(body.size(), cases[i].expected.size()) << i;
+        EXPECT_TRUE(body == cases[i].expected) << i;
+    }
+    EXPECT_TRUE(eventually([] { return stats().parked == 0 && stats().streams == 0; }));
 }
 
 TEST_F(DlnaServingNetnsVeth, FiveGigabyteSongIsAnnouncedWholeAndServedToItsLastByte)
@@ -763,7 +861,7 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
 
     // Short enough for a quick test, long enough that no slot frees while the clients connect.
     const int deadlineMs = 4000, idleMs = 3000;
-    const MiniServerLimits limits = {deadlineMs, idleMs, 16, 4, 200};
+    const MiniServerLimits limits = {deadlineMs, idleMs, 16, 4};
     MiniServer_SetLimits(&limits);
     const unsigned short port = UpnpGetServerPort();
     const int share = 64 - 1 - 4;
@@ -805,12 +903,13 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
     std::vector<int> streams;
     for (int i = 0; i < 64; ++i)
         streams.push_back(stalledRequest("127.0.0.1", port, paused, "127.0.0." + std::to_string(130 + i % 16)));
-    // The share fills with stalled streams; those beyond it end the longest-stalled ones.
+    // The share fills with paused streams; those beyond it are served in the place of paused
+    // ones, which park without a thread.
     ASSERT_TRUE(eventually([&] {
         const MiniServerStats now = stats();
-        return now.streams == share && now.waiting == 0 && now.stalled == share;
-    })) << stats().streams << " " << stats().waiting << " " << stats().stalled;
-    EXPECT_EQ(stats().endedStalled - before.endedStalled, 64 - share);
+        return now.streams == share && now.waiting == 0 && now.stalled == share && now.parked == 64 - share;
+    })) << stats().streams << " " << stats().waiting << " " << stats().stalled << " " << stats().parked;
+    EXPECT_EQ(stats().endedStalled - before.endedStalled, 0);
 
     // A well-behaved client from another address: each answer within a second.
     const std::string max = "--max-time 1 ";
@@ -843,16 +942,19 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
     // Refused connections got 503; the last ones at once.
     EXPECT_EQ(readWithin(halfOpen.back()).rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u);
     EXPECT_EQ(stats().refused - before.refused, (200 - 16) + (63 - 16));
-    // The ranged GET took the place of one more paused stream; the other paused renderers
-    // still hold theirs.
-    EXPECT_EQ(stats().endedStalled - before.endedStalled, 64 - share + 1);
+    // The ranged GET took the thread of one more paused stream, which parked; none was ended.
+    EXPECT_EQ(stats().endedStalled - before.endedStalled, 0);
     EXPECT_EQ(stats().stalled, share - 1);
+    EXPECT_EQ(stats().parked, 64 - share + 1);
     for (int fd : halfOpen)
         close(fd);
     for (int fd : trickling)
         close(fd);
+    // Every paused renderer that reads again gets the rest of its song.
+    size_t whole = 0;
     for (int fd : streams)
-        close(fd);
+        whole += drain(fd) > 8 * 1024 * 1024 ? 1 : 0;
+    EXPECT_EQ(whole, streams.size());
 }
 
 // The system's first name server, from the resolver's configuration.

@@ -231,6 +231,41 @@ TEST_F(ThreadPoolFixture, PersistentJobHoldsItsThread)
     ThreadPoolShutdown(&tp);
 }
 
+TEST_F(ThreadPoolFixture, PersistentJobThatMustStartNowNeedsAFreeWorker)
+{
+    ThreadPool tp;
+    ThreadPoolAttr a = attrs(1, 3);
+    ASSERT_EQ(ThreadPoolInit(&tp, &a), 0);
+    Gate gate;
+    // Room for a new worker: taken, and it runs.
+    ThreadPoolJob first = makeJob(Gate::wait, &gate);
+    ASSERT_EQ(ThreadPoolAddPersistentNow(&tp, &first, nullptr), 0);
+    ASSERT_TRUE(eventually([&] { return gate.entered.load() == 1; }));
+    // Every worker busy and no room for another: refused and released, never queued.
+    ThreadPoolJob busy = makeJob(Gate::wait, &gate);
+    ASSERT_EQ(ThreadPoolAdd(&tp, &busy, nullptr), 0);
+    ThreadPoolJob busyToo = makeJob(Gate::wait, &gate);
+    ASSERT_EQ(ThreadPoolAdd(&tp, &busyToo, nullptr), 0);
+    ASSERT_TRUE(eventually([&] { return gate.entered.load() == 3; }));
+    ThreadPoolJob refused = makeJob(Gate::wait, &gate);
+    EXPECT_EQ(ThreadPoolAddPersistentNow(&tp, &refused, nullptr), EMAXTHREADS);
+    EXPECT_EQ(gFreed.load(), 1);
+    ThreadPoolStats s;
+    ThreadPoolGetStats(&tp, &s);
+    EXPECT_EQ(s.persistentJobsQueued, 0);
+    // Once a worker is idle again, it takes the job at once.
+    gate.release();
+    ASSERT_TRUE(eventually([&] {
+        ThreadPoolStats now;
+        ThreadPoolGetStats(&tp, &now);
+        return now.busyThreads == 0;
+    }));
+    ThreadPoolJob later = makeJob(countRun, nullptr);
+    EXPECT_EQ(ThreadPoolAddPersistentNow(&tp, &later, nullptr), 0);
+    EXPECT_TRUE(eventually([] { return gRan.load() == 1; }));
+    ThreadPoolShutdown(&tp);
+}
+
 TEST_F(ThreadPoolFixture, IdleWorkersAboveTheMinimumEndAfterTheIdleTime)
 {
     ThreadPool tp;

@@ -180,15 +180,18 @@ namespace {
 
 // A song key view over the first song table alone when the second holds no row: the merged
 // view then yields that table's rows in the same order, and one index walk is cheaper than
-// merging two (the rows an offset skips are stepped over once, not through the merge).
-std::string narrowedKeyView(sqlite3 *db, const std::string &fromWhere)
+// merging two (the rows an offset skips are stepped over once, not through the merge). Null
+// when the view is not narrowed.
+const char *narrowedPart(sqlite3 *db, const std::string &fromWhere, size_t *viewLength)
 {
     for (const char *view : {kSongKeyView, kSongKeyViewUngrouped}) {
         const size_t n = strlen(view);
-        if (fromWhere.compare(0, n, view) == 0)
-            return secondSongTableIsEmpty(db) ? kFirstSongTableKeyView + fromWhere.substr(n) : fromWhere;
+        if (fromWhere.compare(0, n, view) == 0) {
+            *viewLength = n;
+            return secondSongTableIsEmpty(db) ? kFirstSongTableKeyView : nullptr;
+        }
     }
-    return fromWhere;
+    return nullptr;
 }
 
 } // namespace
@@ -196,8 +199,19 @@ std::string narrowedKeyView(sqlite3 *db, const std::string &fromWhere)
 SongPage::SongPage(sqlite3 *db, const std::string &columns, const std::string &fromWhere, const std::string &order)
     : db_(db), columns_(columns)
 {
-    keys_ = std::make_unique<Statement>(db, ("SELECT [src], [rid]" + orderTerms(order) + " FROM " +
-                                             narrowedKeyView(db, fromWhere) + " " + order + " LIMIT :count OFFSET :offset")
+    size_t viewLength = 0;
+    if (const char *narrowed = narrowedPart(db, fromWhere, &viewLength)) {
+        // One table: its rows come with their keys, in one statement. The index walk defers
+        // each row's read to the rows the page keeps, so an offset still skips rows unread.
+        single_ = true;
+        keys_ = std::make_unique<Statement>(db, ("SELECT " + columns + orderTerms(order) + " FROM " + narrowed +
+                                                 fromWhere.substr(viewLength) + " " + order +
+                                                 " LIMIT :count OFFSET :offset")
+                                                    .c_str());
+        return;
+    }
+    keys_ = std::make_unique<Statement>(db, ("SELECT [src], [rid]" + orderTerms(order) + " FROM " + fromWhere + " " +
+                                             order + " LIMIT :count OFFSET :offset")
                                                 .c_str());
 }
 
@@ -205,6 +219,11 @@ SongPage::~SongPage() = default;
 
 int SongPage::step()
 {
+    if (single_) {
+        current_ = keys_.get();
+        source_ = 0;
+        return keys_->step();
+    }
     static const char *const kTables[3] = {"audio_tb", "itunes_tb", "favourites_tb"};
     for (;;) {
         const int rc = keys_->step();

@@ -141,6 +141,8 @@ void forgetStatements(sqlite3 *db);
 // without reading the rows the offset skips, then each song's row by its table and rowid.
 // The key statement is "SELECT [src], [rid], <order terms> FROM <view and condition> <order>
 // LIMIT :count OFFSET :offset" over one of the key views; the caller binds its parameters.
+// Over a song key view while the second song table is empty, one statement over the first
+// table reads each row with its key instead (the same parameters).
 class SongPage {
 public:
     // columns: what row() reads of each song; fromWhere: a key view with its WHERE clause.
@@ -163,6 +165,7 @@ private:
     std::unique_ptr<Statement> fetch_[3]; // by [src], prepared when first needed
     Statement *current_ = nullptr;
     int source_ = -1;
+    bool single_ = false; // one song table: the key statement reads the rows too
 };
 
 // Runs one statement without values; logs failures with "SQL error: %s\n\n".

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <new>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <string>
 #include <vector>
 #include <cerrno>
@@ -39,12 +40,11 @@ const char kStopWord[] = "ShutDown";
 
 // ---- limits ----
 
-constexpr MiniServerLimits kDefaultLimits = {30 * 1000, 10 * 1000, 16, 4, 30 * 1000};
+constexpr MiniServerLimits kDefaultLimits = {30 * 1000, 10 * 1000, 16, 4};
 std::atomic<int> gHeadDeadlineMs{kDefaultLimits.headDeadlineMs};
 std::atomic<int> gIdleTimeoutMs{kDefaultLimits.idleTimeoutMs};
 std::atomic<int> gMaxPerClient{kDefaultLimits.maxConnectionsPerClient};
 std::atomic<int> gReservedThreads{kDefaultLimits.reservedThreads};
-std::atomic<int> gStallAfterMs{kDefaultLimits.stallAfterMs};
 
 int orDefault(int value, int fallback)
 {
@@ -107,9 +107,13 @@ void releaseClientSlot(mserv_request_t *request)
 
 struct StreamRecord {
     int socket;
-    bool stalled = false;
-    uint64_t stallOrder = 0; // when it stalled: the smallest has waited longest
-    bool ended = false;
+    sockaddr_storage peer;
+    int yieldFd = -1;       // an eventfd that tells the sender to yield, made when it first waits
+    bool waiting = false;   // its sender waits for the peer on this thread
+    bool yield = false;     // told to yield and not yet gone
+    bool leaving = false;   // yielding: its place goes to a waiting request
+    bool parked = false;    // its body went to the loop
+    uint64_t waitOrder = 0; // when it began to wait: the smallest has waited longest
 };
 
 // Guards everything of the share below.
@@ -118,10 +122,28 @@ int gPoolThreads = DEFAULT_MAX_THREADS; // the mini-server pool's limit, read at
 int gAdmitted = 0;                      // stream jobs handed to the pool, running or queued there
 std::deque<mserv_request_t *> gWaiting; // stream requests beyond the share
 std::vector<StreamRecord *> gRunning;
-uint64_t gStallOrder = 0;
+struct Parking {
+    StreamBody *body;
+    sockaddr_storage peer;
+};
+std::vector<Parking> gParking; // bodies parked since the loop last looked
+uint64_t gWaitOrder = 0;
 bool gShareStopping = false;
 std::atomic<long> gEndedStalled{0};
+std::atomic<int> gParkedCount{0};
 thread_local StreamRecord *tStream = nullptr;
+
+// The loop's wake-up (an eventfd, -1 when the loop does not run); written under the lock under
+// which the loop closes it.
+std::mutex gWakeMutex;
+int gWakeFd = -1;
+
+void wakeLoop()
+{
+    std::lock_guard lock(gWakeMutex);
+    if (gWakeFd >= 0)
+        (void)!eventfd_write(gWakeFd, 1);
+}
 
 int shareSizeLocked()
 {
@@ -129,32 +151,28 @@ int shareSizeLocked()
     return share > 0 ? share : 1;
 }
 
-// Ends stalled streams for waiting requests when nothing else can free a thread: the share
-// is full and every stream in it is stalled. One stream per waiting request, longest-stalled
-// first.
-void enforceShareLocked()
+// Waiting requests that no yielding stream makes room for yet.
+int unmetLocked()
 {
-    int ending = 0;
+    int yielding = 0;
     for (const StreamRecord *r : gRunning)
-        ending += r->ended ? 1 : 0;
-    int need = static_cast<int>(gWaiting.size()) - ending;
-    // A job handed to the pool but not started yet will take a thread of its own soon.
-    if (need <= 0 || gAdmitted < shareSizeLocked() || static_cast<int>(gRunning.size()) < gAdmitted)
-        return;
-    for (const StreamRecord *r : gRunning)
-        if (!r->ended && !r->stalled)
-            return;
-    while (need-- > 0) {
+        yielding += r->yield || r->leaving ? 1 : 0;
+    return static_cast<int>(gWaiting.size()) - yielding;
+}
+
+// Streams that wait on their peers yield for the waiting requests, longest waiting first.
+void yieldForWaitingLocked()
+{
+    for (int need = unmetLocked(); need > 0; --need) {
         StreamRecord *oldest = nullptr;
         for (StreamRecord *r : gRunning)
-            if (!r->ended && (!oldest || r->stallOrder < oldest->stallOrder))
+            if (r->waiting && !r->yield && !r->leaving && r->yieldFd >= 0 &&
+                (!oldest || r->waitOrder < oldest->waitOrder))
                 oldest = r;
         if (!oldest)
             return;
-        oldest->ended = true;
-        ++gEndedStalled;
-        // Its sender wakes up and fails; the socket stays open until the job closes it.
-        shutdown(oldest->socket, SHUT_RDWR);
+        oldest->yield = true;
+        (void)!eventfd_write(oldest->yieldFd, 1);
     }
 }
 
@@ -174,7 +192,7 @@ void admitStream(mserv_request_t *request)
         std::lock_guard lock(gShareMutex);
         if (gAdmitted >= shareSizeLocked()) {
             gWaiting.push_back(request);
-            enforceShareLocked();
+            yieldForWaitingLocked();
             return;
         }
         ++gAdmitted;
@@ -183,13 +201,20 @@ void admitStream(mserv_request_t *request)
     addRequestJob(request, MED_PRIORITY);
 }
 
-// An admitted stream request is done (served, or dropped by the pool): the next waiting one
-// takes its place.
-void streamFinished()
+// An admitted stream request is done (served, parked, or dropped by the pool): the next waiting
+// one takes its place. With a record, the stream leaves the running ones in the same step, so
+// that its place is never counted twice.
+void streamFinished(StreamRecord *record = nullptr)
 {
     mserv_request_t *next = nullptr;
+    int yieldFd = -1;
     {
         std::lock_guard lock(gShareMutex);
+        if (record) {
+            tStream = nullptr;
+            gRunning.erase(std::find(gRunning.begin(), gRunning.end(), record));
+            yieldFd = record->yieldFd;
+        }
         --gAdmitted;
         if (!gWaiting.empty() && gAdmitted < shareSizeLocked()) {
             next = gWaiting.front();
@@ -198,6 +223,8 @@ void streamFinished()
             next->admitted = 1;
         }
     }
+    if (yieldFd >= 0)
+        close(yieldFd);
     if (next)
         addRequestJob(next, MED_PRIORITY);
 }
@@ -206,19 +233,9 @@ void beginStream(StreamRecord *record)
 {
     std::lock_guard lock(gShareMutex);
     gRunning.push_back(record);
-    if (gShareStopping) {
-        record->ended = true;
+    if (gShareStopping)
         shutdown(record->socket, SHUT_RDWR);
-    }
     tStream = record;
-}
-
-// Before the socket is closed: nobody may shut a reused descriptor down.
-void endStream(StreamRecord *record)
-{
-    std::lock_guard lock(gShareMutex);
-    tStream = nullptr;
-    gRunning.erase(std::find(gRunning.begin(), gRunning.end(), record));
 }
 
 // ---- the loop ----
@@ -331,6 +348,10 @@ void sendStatusNow(int fd, int code, int major, int minor)
 
 void freeRequest(mserv_request_t *request)
 {
+    if (request->body) {
+        http_FreeStreamBody(request->body);
+        request->body = nullptr;
+    }
     if (request->parser) {
         httpmsg_destroy(&request->parser->msg);
         delete request->parser;
@@ -355,6 +376,10 @@ void dropArriving(Arriving *a, int status)
     a->fd = -1;
 }
 
+// Control requests read in this round of the loop, answered when the round ends (only the
+// loop's thread touches them).
+std::vector<mserv_request_t *> gControlReady;
+
 void dispatch(Arriving *a)
 {
     auto *request = static_cast<mserv_request_t *>(calloc(1, sizeof(mserv_request_t)));
@@ -362,8 +387,7 @@ void dispatch(Arriving *a)
         dropArriving(a, 0);
         return;
     }
-    // Handlers write with the socket layer's own waits.
-    sock_make_blocking(a->fd);
+    // The connection stays non-blocking: the socket layer waits for it where it must.
     request->connfd = a->fd;
     request->foreign_sockaddr = a->peer;
     request->parser = a->parser;
@@ -372,7 +396,7 @@ void dispatch(Arriving *a)
     a->parser = nullptr;
     a->fd = -1;
     if (request->requestClass == MSERV_CLASS_CONTROL)
-        addRequestJob(request, HIGH_PRIORITY);
+        gControlReady.push_back(request);
     else
         admitStream(request);
 }
@@ -497,6 +521,8 @@ bool acceptConnections(int listenSock, std::vector<Arriving> *arriving, std::vec
         }
         if (!startArriving(fd, peer, arriving, now))
             return false;
+        // The request is often there already: read it now rather than after another poll.
+        readArriving(&arriving->back(), now);
     }
     return true;
 }
@@ -515,8 +541,67 @@ bool readStop(int fd)
     return memmem(buf, static_cast<size_t>(n), kStopWord, sizeof(kStopWord) - 1) != nullptr;
 }
 
-// Closes what the loop still holds once it ends: arriving connections and waiting streams.
-void releaseAtStop(std::vector<Arriving> *arriving, std::vector<OverCap> *overCap)
+// A body the loop watches without a thread until its peer reads again.
+struct Parked {
+    StreamBody *body;
+    sockaddr_storage peer;
+};
+
+// Ends a parked body: its connection closes and its client slot goes back.
+void endParked(Parked *p)
+{
+    mserv_request_t slot = {};
+    slot.foreign_sockaddr = p->peer;
+    slot.counted = 1;
+    releaseClientSlot(&slot);
+    shutdown(p->body->socket, SHUT_RDWR);
+    close(p->body->socket);
+    http_FreeStreamBody(p->body);
+    p->body = nullptr;
+}
+
+// Takes the bodies parked since the last look (oldest first, as they came); beyond the limit
+// the ones parked longest end.
+void adoptParked(std::vector<Parked> *parked)
+{
+    std::vector<Parking> incoming;
+    {
+        std::lock_guard lock(gShareMutex);
+        incoming.swap(gParking);
+    }
+    for (const Parking &p : incoming)
+        parked->push_back({p.body, p.peer});
+    if (parked->size() > MSERV_MAX_PARKED) {
+        const size_t excess = parked->size() - MSERV_MAX_PARKED;
+        for (size_t i = 0; i < excess; ++i) {
+            endParked(&(*parked)[i]);
+            ++gEndedStalled;
+        }
+        parked->erase(parked->begin(), parked->begin() + static_cast<std::ptrdiff_t>(excess));
+    }
+    gParkedCount = static_cast<int>(parked->size());
+}
+
+// A parked body whose peer reads again (or is gone) goes back to the share as a stream request.
+void resumeParked(Parked *p)
+{
+    auto *request = static_cast<mserv_request_t *>(calloc(1, sizeof(mserv_request_t)));
+    if (!request) {
+        endParked(p);
+        return;
+    }
+    request->connfd = p->body->socket;
+    request->foreign_sockaddr = p->peer;
+    request->requestClass = MSERV_CLASS_STREAM;
+    request->counted = 1;
+    request->body = p->body;
+    p->body = nullptr;
+    admitStream(request);
+}
+
+// Closes what the loop still holds once it ends: arriving connections, waiting streams and
+// parked bodies.
+void releaseAtStop(std::vector<Arriving> *arriving, std::vector<OverCap> *overCap, std::vector<Parked> *parked)
 {
     for (OverCap &o : *overCap)
         closeConnection(o.fd);
@@ -526,17 +611,23 @@ void releaseAtStop(std::vector<Arriving> *arriving, std::vector<OverCap> *overCa
     arriving->clear();
     gArriving = 0;
     std::deque<mserv_request_t *> waiting;
+    std::vector<Parking> incoming;
     {
         std::lock_guard lock(gShareMutex);
         waiting.swap(gWaiting);
+        incoming.swap(gParking);
         // Streams still sending end now: a paused renderer would otherwise hold the stack's
-        // shutdown, which waits for every request job.
+        // shutdown, which waits for every request job. Nothing parks from now on.
         gShareStopping = true;
-        for (StreamRecord *r : gRunning) {
-            r->ended = true;
+        for (StreamRecord *r : gRunning)
             shutdown(r->socket, SHUT_RDWR);
-        }
     }
+    for (const Parking &p : incoming)
+        parked->push_back({p.body, p.peer});
+    for (Parked &p : *parked)
+        endParked(&p);
+    parked->clear();
+    gParkedCount = 0;
     for (mserv_request_t *request : waiting) {
         releaseClientSlot(request);
         closeConnection(request->connfd);
@@ -544,15 +635,88 @@ void releaseAtStop(std::vector<Arriving> *arriving, std::vector<OverCap> *overCa
     }
 }
 
-void *RunMiniServer(void *arg)
-{
-    auto *s = static_cast<MiniServerSockArray *>(arg);
+// What the loop holds; it moves with the loop from thread to thread.
+struct LoopState {
+    MiniServerSockArray *s;
     std::vector<Arriving> arriving;
     std::vector<OverCap> overCap;
+    std::vector<Parked> parked;
     int64_t acceptPausedUntil = 0;
-    gMServState = MSERV_RUNNING;
-    const int ssdpSocks[] = {s->ssdpReqSock4, s->ssdpSock4, s->ssdpSock6UlaGua};
+    int wakeFd = -1;
+    bool started = false;
+    bool handingOver = false; // a failed hand-over drops the job: the state stays with this thread
     std::vector<pollfd> fds;
+};
+
+void *RunMiniServer(void *arg);
+
+void releaseLoop(LoopState *loop)
+{
+    {
+        std::lock_guard lock(gWakeMutex);
+        gWakeFd = -1;
+        if (loop->wakeFd >= 0)
+            close(loop->wakeFd);
+    }
+    for (mserv_request_t *request : gControlReady)
+        addRequestJob(request, HIGH_PRIORITY);
+    gControlReady.clear();
+    releaseAtStop(&loop->arriving, &loop->overCap, &loop->parked);
+    forgetStopWrite(loop->s);
+    closeAll(loop->s);
+    free(loop->s);
+    delete loop;
+}
+
+// The pool dropped the loop's job before it ran.
+void loopDropped(void *arg)
+{
+    auto *loop = static_cast<LoopState *>(arg);
+    if (loop->handingOver)
+        return;
+    const bool started = loop->started;
+    releaseLoop(loop);
+    if (started)
+        gMServState = MSERV_IDLE;
+}
+
+// Another thread goes on with the loop, so that this one can answer a control request at once
+// instead of waking a thread for it: true when the loop was handed over.
+bool handOverLoop(LoopState *loop)
+{
+    ThreadPoolJob job;
+    TPJobInit(&job, RunMiniServer, loop);
+    TPJobSetPriority(&job, MED_PRIORITY);
+    TPJobSetFreeFunction(&job, loopDropped);
+    loop->handingOver = true;
+    // only to a thread that can start it now: a loop queued behind busy threads would stop
+    if (ThreadPoolAddPersistentNow(&gMiniServerThreadPool, &job, nullptr) == 0)
+        return true; // the loop is no longer this thread's to touch
+    loop->handingOver = false;
+    return false;
+}
+
+void *RunMiniServer(void *arg)
+{
+    auto *loop = static_cast<LoopState *>(arg);
+    loop->handingOver = false;
+    MiniServerSockArray *s = loop->s;
+    std::vector<Arriving> &arriving = loop->arriving;
+    std::vector<OverCap> &overCap = loop->overCap;
+    std::vector<Parked> &parked = loop->parked;
+    int64_t &acceptPausedUntil = loop->acceptPausedUntil;
+    if (!loop->started) {
+        loop->started = true;
+        loop->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        {
+            std::lock_guard lock(gWakeMutex);
+            gWakeFd = loop->wakeFd;
+        }
+        gMServState = MSERV_RUNNING;
+    }
+    const int wakeFd = loop->wakeFd;
+    const int ssdpSocks[] = {s->ssdpReqSock4, s->ssdpSock4, s->ssdpSock6UlaGua};
+    std::vector<pollfd> &fds = loop->fds;
     for (;;) {
         const int64_t now = UpnpClock_MonotonicMs();
         const int64_t deadline = gHeadDeadlineMs.load();
@@ -574,6 +738,7 @@ void *RunMiniServer(void *arg)
         if (const int64_t retry = retryOverCap(&overCap, &arriving, now))
             wake = std::min(wake, retry);
         gArriving = static_cast<int>(arriving.size());
+        adoptParked(&parked);
 
         fds.clear();
         const bool accepting = s->miniServerSock4 >= 0 && now >= acceptPausedUntil;
@@ -581,9 +746,13 @@ void *RunMiniServer(void *arg)
         fds.push_back({s->miniServerStopSock, POLLIN, 0});
         for (int fd : ssdpSocks)
             fds.push_back({fd, POLLIN, 0});
+        fds.push_back({wakeFd, POLLIN, 0});
         const size_t firstArriving = fds.size();
         for (const Arriving &a : arriving)
             fds.push_back({a.fd, POLLIN, 0});
+        const size_t firstParked = fds.size();
+        for (const Parked &p : parked)
+            fds.push_back({p.body->socket, POLLOUT, 0});
         if (!accepting && acceptPausedUntil > now)
             wake = std::min(wake, acceptPausedUntil);
         const int rc = poll(fds.data(), fds.size(), static_cast<int>(std::max<int64_t>(wake - now, 0)));
@@ -593,22 +762,37 @@ void *RunMiniServer(void *arg)
             continue;
         }
         {
-            // Stalls are noted by the senders; this only catches what a missed wake left over.
+            // Waits are noted by the senders; this only catches what a missed wake left over.
             std::lock_guard lock(gShareMutex);
-            enforceShareLocked();
+            yieldForWaitingLocked();
         }
         if (rc == 0)
             continue;
+        if (fds[firstArriving - 1].revents & POLLIN) {
+            eventfd_t ignored;
+            (void)!eventfd_read(wakeFd, &ignored);
+        }
         const int64_t at = UpnpClock_MonotonicMs();
-        for (size_t i = firstArriving; i < fds.size(); ++i) {
+        for (size_t i = firstArriving; i < firstParked; ++i) {
             if (fds[i].revents != 0)
                 readArriving(&arriving[i - firstArriving], at);
         }
+        for (size_t i = firstParked; i < fds.size(); ++i) {
+            if (fds[i].revents != 0)
+                resumeParked(&parked[i - firstParked]);
+        }
+        parked.erase(std::remove_if(parked.begin(), parked.end(), [](const Parked &p) { return !p.body; }),
+                     parked.end());
+        gParkedCount = static_cast<int>(parked.size());
         arriving.erase(std::remove_if(arriving.begin(), arriving.end(), [](const Arriving &a) { return a.fd < 0; }),
                        arriving.end());
         if (fds[0].revents & POLLIN) {
             if (!acceptConnections(s->miniServerSock4, &arriving, &overCap, at))
                 acceptPausedUntil = at + 100;
+            // requests read at once after their accept are gone already
+            arriving.erase(
+                std::remove_if(arriving.begin(), arriving.end(), [](const Arriving &a) { return a.fd < 0; }),
+                arriving.end());
         }
         for (size_t i = 0; i < sizeof(ssdpSocks) / sizeof(ssdpSocks[0]); ++i) {
             if (ssdpSocks[i] >= 0 && (fds[2 + i].revents & POLLIN))
@@ -616,22 +800,25 @@ void *RunMiniServer(void *arg)
         }
         if ((fds[1].revents & POLLIN) && readStop(s->miniServerStopSock))
             break;
+        if (gControlReady.empty())
+            continue;
+        // This round's control requests: the first on this thread once the loop has gone on
+        // elsewhere, the others on threads of their own.
+        mserv_request_t *mine = gControlReady.front();
+        for (size_t i = 1; i < gControlReady.size(); ++i)
+            addRequestJob(gControlReady[i], HIGH_PRIORITY);
+        gControlReady.clear();
+        if (handOverLoop(loop)) {
+            handle_request(mine);
+            return nullptr;
+        }
+        addRequestJob(mine, HIGH_PRIORITY);
     }
-    releaseAtStop(&arriving, &overCap);
-    forgetStopWrite(s);
-    closeAll(s);
-    free(s);
+    releaseLoop(loop);
     gMServState = MSERV_IDLE;
     return nullptr;
 }
 
-void freeSockArray(void *arg)
-{
-    auto *s = static_cast<MiniServerSockArray *>(arg);
-    forgetStopWrite(s);
-    closeAll(s);
-    free(s);
-}
 
 int openHttpSocket(MiniServerSockArray *s, unsigned short wantedPort)
 {
@@ -666,7 +853,6 @@ void MiniServer_SetLimits(const MiniServerLimits *limits)
     gIdleTimeoutMs = orDefault(l.idleTimeoutMs, kDefaultLimits.idleTimeoutMs);
     gMaxPerClient = orDefault(l.maxConnectionsPerClient, kDefaultLimits.maxConnectionsPerClient);
     gReservedThreads = orDefault(l.reservedThreads, kDefaultLimits.reservedThreads);
-    gStallAfterMs = orDefault(l.stallAfterMs, kDefaultLimits.stallAfterMs);
 }
 
 void MiniServer_GetLimits(MiniServerLimits *limits)
@@ -675,7 +861,6 @@ void MiniServer_GetLimits(MiniServerLimits *limits)
     limits->idleTimeoutMs = gIdleTimeoutMs;
     limits->maxConnectionsPerClient = gMaxPerClient;
     limits->reservedThreads = gReservedThreads;
-    limits->stallAfterMs = gStallAfterMs;
 }
 
 MiniServerRequestClass miniserver_classify(const HttpMessage *request)
@@ -721,29 +906,76 @@ void MiniServer_GetStats(MiniServerStats *stats)
     stats->waiting = static_cast<int>(gWaiting.size());
     stats->stalled = 0;
     for (const StreamRecord *r : gRunning)
-        stats->stalled += r->stalled && !r->ended ? 1 : 0;
+        stats->stalled += r->waiting ? 1 : 0;
+    stats->parked = gParkedCount;
 }
 
-void miniserver_note_stall(int stalled)
+int miniserver_wait_writable(int socket)
 {
     StreamRecord *record = tStream;
-    if (!record)
-        return;
-    std::lock_guard lock(gShareMutex);
-    if (!stalled) {
-        record->stalled = false;
-        return;
+    if (record && record->socket != socket)
+        record = nullptr;
+    if (record) {
+        std::lock_guard lock(gShareMutex);
+        // A request waits for the share and no other stream makes room for it yet: yield now.
+        if (!gShareStopping && unmetLocked() > 0) {
+            record->leaving = true;
+            return MSERV_PARK;
+        }
+        if (record->yieldFd < 0)
+            record->yieldFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        record->waiting = true;
+        record->waitOrder = ++gWaitOrder;
     }
-    if (!record->stalled) {
-        record->stalled = true;
-        record->stallOrder = ++gStallOrder;
+    pollfd fds[2] = {{socket, POLLOUT, 0}, {record ? record->yieldFd : -1, POLLIN, 0}};
+    int rc;
+    for (;;) {
+        if (GLOBAL_WIFI_IS_DISABLED) {
+            rc = UPNP_E_SOCKET_ERROR;
+            break;
+        }
+        if (poll(fds, 2, -1) > 0) {
+            rc = 0;
+            break;
+        }
+        if (errno != EINTR) {
+            rc = UPNP_E_SOCKET_ERROR;
+            break;
+        }
     }
-    enforceShareLocked();
+    if (record) {
+        std::lock_guard lock(gShareMutex);
+        record->waiting = false;
+        if (record->yield) {
+            record->yield = false;
+            eventfd_t ignored;
+            (void)!eventfd_read(record->yieldFd, &ignored);
+            if (!gShareStopping) {
+                record->leaving = true;
+                return MSERV_PARK;
+            }
+        }
+    }
+    return rc;
 }
 
-int miniserver_stall_after_ms(void)
+void miniserver_park(StreamBody *body)
 {
-    return gStallAfterMs;
+    StreamRecord *record = tStream;
+    {
+        std::lock_guard lock(gShareMutex);
+        if (record && !gShareStopping) {
+            record->parked = true;
+            gParking.push_back({body, record->peer});
+            body = nullptr;
+        }
+    }
+    if (body) {
+        // nothing to park with (the stack stops): the job closes the connection as usual
+        http_FreeStreamBody(body);
+        return;
+    }
+    wakeLoop();
 }
 
 void SetHTTPGetCallback(MiniServerCallback callback)
@@ -834,10 +1066,18 @@ int StartMiniServer(unsigned short *listen_port4, unsigned short *listen_port6)
         std::lock_guard lock(gStopWriteMutex);
         gStopWriteFd = s->miniServerStopWrite;
     }
+    auto *loop = new (std::nothrow) LoopState;
+    if (!loop) {
+        forgetStopWrite(s);
+        closeAll(s);
+        free(s);
+        return UPNP_E_OUTOF_MEMORY;
+    }
+    loop->s = s;
     ThreadPoolJob job;
-    TPJobInit(&job, RunMiniServer, s);
+    TPJobInit(&job, RunMiniServer, loop);
     TPJobSetPriority(&job, MED_PRIORITY);
-    TPJobSetFreeFunction(&job, freeSockArray);
+    TPJobSetFreeFunction(&job, loopDropped);
     if (ThreadPoolAddPersistent(&gMiniServerThreadPool, &job, nullptr) != 0)
         return UPNP_E_OUTOF_MEMORY; // the free function closed and released everything
     // The persistent job is running once it was accepted; wait for its first step.
@@ -885,9 +1125,41 @@ void free_handle_request_arg(void *args)
         streamFinished();
 }
 
+namespace {
+
+// A parked body whose peer reads again: the rest of it, on this stream's thread.
+void resumeBody(mserv_request_t *request)
+{
+    StreamRecord record{request->connfd, request->foreign_sockaddr};
+    beginStream(&record);
+    StreamBody *body = request->body;
+    request->body = nullptr;
+    // parked again, the body went on as a copy: this one only goes
+    (void)http_RunStreamBody(body);
+    http_FreeStreamBody(body);
+    if (record.parked) {
+        // the connection and its client slot went with the parked body
+        request->counted = 0;
+        streamFinished(&record);
+        freeRequest(request);
+        return;
+    }
+    streamFinished(&record);
+    releaseClientSlot(request);
+    shutdown(request->connfd, SHUT_RDWR);
+    close(request->connfd);
+    freeRequest(request);
+}
+
+} // namespace
+
 void *handle_request(void *args)
 {
     auto *request = static_cast<mserv_request_t *>(args);
+    if (request->body) {
+        resumeBody(request);
+        return nullptr;
+    }
     SocketInfo info;
     sock_init_with_ip(&info, request->connfd, reinterpret_cast<sockaddr *>(&request->foreign_sockaddr));
     HttpParser own;
@@ -902,7 +1174,7 @@ void *handle_request(void *args)
     }
     HttpMessage *msg = &parser->msg;
     const bool admitted = request->admitted != 0;
-    StreamRecord record{request->connfd};
+    StreamRecord record{request->connfd, request->foreign_sockaddr};
     if (admitted)
         beginStream(&record);
     if (rc != 0) {
@@ -916,20 +1188,24 @@ void *handle_request(void *args)
             http_SendStatusResponse(&info, 500, msg->major_version, msg->minor_version);
         } else {
             handler(parser, msg, &info);
-            if (msg->status_code == 401)
+            if (msg->status_code == 401 && !record.parked)
                 http_SendStatusResponse(&info, 401, msg->major_version, msg->minor_version);
         }
     }
+    // Before the socket is closed: nobody may shut a reused descriptor down.
     if (admitted)
-        endStream(&record);
-    // The client's slot goes back before the socket closes: a client that reads the answer to
-    // its end and connects again at once must find it free.
-    releaseClientSlot(request);
-    sock_destroy(&info, SHUT_RDWR);
+        streamFinished(&record);
+    if (record.parked) {
+        // the connection and its client slot went with the parked body
+        request->counted = 0;
+    } else {
+        // The client's slot goes back before the socket closes: a client that reads the answer
+        // to its end and connects again at once must find it free.
+        releaseClientSlot(request);
+        sock_destroy(&info, SHUT_RDWR);
+    }
     if (parser == &own)
         httpmsg_destroy(msg);
     freeRequest(request);
-    if (admitted)
-        streamFinished();
     return nullptr;
 }

@@ -18,10 +18,13 @@
 //   stream: beyond the stream share it waits its turn in the loop's own queue. A plain POST (an
 //   upload) is handed over as soon as its headers are complete and is a stream too: its job
 //   reads the body itself, for as long as the body lasts;
-// - a send whose peer reads nothing for stallAfterMs is stalled (a paused renderer keeps its
-//   stream). Only when the stream share is full, every stream in it is stalled and requests
-//   wait, the longest-stalled streams are ended, one per waiting request; the renderer
-//   resumes with a new ranged request.
+// - a stream whose peer takes no more bytes holds its thread only while nobody waits for the
+//   share: as soon as a request waits, such streams yield, one per waiting request (the one
+//   waiting longest on its peer first), and a stream that finds a request waiting when its peer
+//   stops reading yields at once. A body sent from a regular file yields by parking: the loop
+//   watches its socket without a thread and hands it to a request job again, as a stream
+//   request of its own, once the peer reads; the peer gets the rest of its bytes however long
+//   it paused. At most MSERV_MAX_PARKED bodies wait so; beyond that the one parked longest is ended.
 // SOAP and GENA handlers installed with SetSoapCallback / SetGenaCallback run under these rules
 // unchanged, on a request job's thread, with (parser, complete message, connection).
 
@@ -61,7 +64,6 @@ typedef struct {
     int idleTimeoutMs;           // no byte received for this long; default 10000
     int maxConnectionsPerClient; // per client address, served and arriving; default 16
     int reservedThreads;         // of the mini-server pool, kept from streams; default 4
-    int stallAfterMs;            // a send waiting this long on its peer is stalled; default 30000
 } MiniServerLimits;
 // Installs limits (a value of 0 or below takes its default; null restores all defaults); they
 // apply to connections accepted from then on. Get fills the limits in force.
@@ -83,18 +85,24 @@ typedef struct {
     int connections;   // open connections of every client, arriving and served
     int streams;       // stream requests admitted to the pool
     int waiting;       // stream requests waiting for the share
-    int stalled;       // streams whose send is stalled
-    long endedStalled; // stalled streams ended so far
+    int stalled;       // streams whose send waits on its peer on a thread
+    int parked;        // bodies parked without a thread
+    long endedStalled; // parked bodies ended for the parking limit so far
     long refused;      // connections refused for the per-client cap
     long expired;      // connections closed at the deadline or idle time-out
 } MiniServerStats;
 void MiniServer_GetStats(MiniServerStats *stats);
 
-// Called by the senders of a request job: the send waits on its peer (stalled 1) or moved on
-// again (0). Does nothing on a thread that runs no stream.
-void miniserver_note_stall(int stalled);
-// The stall time in force (MiniServerLimits.stallAfterMs).
-int miniserver_stall_after_ms(void);
+// Bodies parked without a thread at most; the one parked longest is ended beyond that.
+#define MSERV_MAX_PARKED 256
+// The sender of a body waits for its socket to take more bytes: 0 when it does, MSERV_PARK
+// when the body should yield its thread instead (only on a stream's thread), or a negative code.
+#define MSERV_PARK 1
+int miniserver_wait_writable(int socket);
+struct StreamBody;
+// Takes over a body that yields (allocated with malloc; its socket and file): the request job
+// returns without closing the connection, whose client slot stays taken until the body ends.
+void miniserver_park(struct StreamBody *body);
 
 void SetHTTPGetCallback(MiniServerCallback callback);
 void SetSoapCallback(MiniServerCallback callback);
@@ -118,6 +126,7 @@ typedef struct {
     int requestClass;   // MiniServerRequestClass of a request read by the loop
     int counted;        // 1 while the connection counts against its client's cap
     int admitted;       // 1 while a stream request holds a place in the stream share
+    struct StreamBody *body; // a parked body to go on with (owned), or null
 } mserv_request_t;
 void *handle_request(void *args);
 void free_handle_request_arg(void *args);

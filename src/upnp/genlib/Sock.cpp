@@ -1,6 +1,5 @@
 #include "upnp/genlib/Sock.h"
 #include "upnp/api/UpnpErrors.h"
-#include "upnp/genlib/MiniServer.h"
 
 #include <cerrno>
 #include <cstring>
@@ -44,12 +43,11 @@ int setFlag(int sock, bool nonBlocking)
 }
 
 // Sends all bytes. A bounded time-out limits each wait for the peer to read; an unbounded one
-// waits as long as it takes (sock_wait_writable). SIGPIPE is suppressed per call (Linux has no
-// socket option for it). The count sent, or a negative code.
+// waits as long as it takes. SIGPIPE is suppressed per call (Linux has no socket option for
+// it). The count sent, or a negative code.
 int sendAll(SocketInfo *info, const char *buf, size_t len, int timeoutSecs)
 {
     const int sock = info->socket;
-    bool stalled = false;
     size_t sent = 0;
     int rc = 0;
     while (sent < len) {
@@ -61,10 +59,6 @@ int sendAll(SocketInfo *info, const char *buf, size_t len, int timeoutSecs)
         const ssize_t n = send(sock, buf + sent, piece, MSG_NOSIGNAL | MSG_DONTROUTE | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<size_t>(n);
-            if (stalled) {
-                stalled = false;
-                miniserver_note_stall(0);
-            }
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -73,12 +67,10 @@ int sendAll(SocketInfo *info, const char *buf, size_t len, int timeoutSecs)
             rc = -1;
             break;
         }
-        rc = sock_wait_writable(info, timeoutSecs, &stalled);
+        rc = sock_wait_writable(info, timeoutSecs);
         if (rc != 0)
             break;
     }
-    if (stalled)
-        miniserver_note_stall(0);
     return rc != 0 ? rc : static_cast<int>(sent);
 }
 
@@ -101,6 +93,13 @@ int sock_read_write(SocketInfo *info, char *buffer, size_t bufsize, int *timeout
         const ssize_t n = recv(sock, buffer, bufsize, 0);
         if (n >= 0)
             return static_cast<int>(n);
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // a connection of the mini-server is non-blocking: wait again
+            const int again = waitFor(sock, POLLIN, timeout);
+            if (again != 0)
+                return again;
+            continue;
+        }
         if (errno != EINTR)
             return UPNP_E_SOCKET_ERROR;
     }
@@ -153,26 +152,9 @@ int sock_make_no_blocking(int sock)
     return setFlag(sock, true);
 }
 
-int sock_wait_writable(SocketInfo *info, int timeoutSecs, bool *stalled)
+int sock_wait_writable(SocketInfo *info, int timeoutSecs)
 {
     if (!waitsForever(timeoutSecs))
         return waitFor(info->socket, POLLOUT, timeoutSecs);
-    for (;;) {
-        if (GLOBAL_WIFI_IS_DISABLED)
-            return UPNP_E_SOCKET_ERROR;
-        pollfd pfd = {info->socket, POLLOUT, 0};
-        const int rc = poll(&pfd, 1, miniserver_stall_after_ms());
-        if (rc > 0)
-            return 0;
-        if (rc == 0) {
-            // A paused renderer: keep waiting, but let the stream share know.
-            if (!*stalled) {
-                *stalled = true;
-                miniserver_note_stall(1);
-            }
-            continue;
-        }
-        if (errno != EINTR)
-            return UPNP_E_SOCKET_ERROR;
-    }
+    return waitFor(info->socket, POLLOUT, 0);
 }

@@ -22,11 +22,9 @@ int sock_destroy(SocketInfo *info, int how);
 int sock_read(SocketInfo *info, char *buffer, size_t bufsize, int *timeoutSecs);
 int sock_write(SocketInfo *info, const char *buffer, size_t bufsize, int *timeoutSecs);
 // Waits until the socket takes more bytes: 0, or a negative code. A bounded time-out waits at
-// most that long (UPNP_E_TIMEDOUT). An unbounded one (0 or SOCK_WAIT_FOREVER) waits as long as
-// it takes: a peer that reads nothing for the stall time (MiniServerLimits) sets *stalled and
-// is reported to the stream share once; the caller reports progress with
-// miniserver_note_stall(0) when *stalled was set.
-int sock_wait_writable(SocketInfo *info, int timeoutSecs, bool *stalled);
+// most that long (UPNP_E_TIMEDOUT); an unbounded one (0 or SOCK_WAIT_FOREVER) as long as it
+// takes.
+int sock_wait_writable(SocketInfo *info, int timeoutSecs);
 int sock_make_blocking(int sock);
 int sock_make_no_blocking(int sock);
 

@@ -323,84 +323,105 @@ int writeAll(SocketInfo *info, int *timeout, const char *bytes, size_t length)
     return static_cast<size_t>(sent) == length ? 0 : UPNP_E_SOCKET_WRITE;
 }
 
-// Sends length bytes of the file from *offset with sendfile, waiting for the peer as
-// sock_wait_writable does. 0, UPNP_E_FILE_READ_ERROR (the file shrank), or the socket layer's
-// negative result.
-int sendFromFile(SocketInfo *info, int *timeout, int fd, off_t *offset, size_t length)
+// One step of a body: sends framing and file bytes until the body is done (0), the socket
+// takes no more (1) or something fails (negative).
+int stepBody(StreamBody *b)
 {
-    bool stalled = false;
-    int rc = 0;
-    while (length > 0) {
-        if (GLOBAL_WIFI_IS_DISABLED) {
-            rc = UPNP_E_SOCKET_ERROR;
-            break;
-        }
-        const ssize_t n = sendfile(info->socket, fd, offset, length);
-        if (n > 0) {
-            length -= static_cast<size_t>(n);
-            if (stalled) {
-                stalled = false;
-                miniserver_note_stall(0);
+    for (;;) {
+        if (GLOBAL_WIFI_IS_DISABLED)
+            return UPNP_E_SOCKET_ERROR;
+        if (b->framingAt < b->framingLength) {
+            // framing joins the data that follows it
+            const int more = b->lastQueued && b->framingLength - b->framingAt <= 5 ? 0 : MSG_MORE;
+            const ssize_t n = send(b->socket, b->framing + b->framingAt, b->framingLength - b->framingAt,
+                                   MSG_NOSIGNAL | MSG_DONTWAIT | more);
+            if (n > 0) {
+                b->framingAt += static_cast<size_t>(n);
+                continue;
             }
+            if (n < 0 && errno == EINTR)
+                continue;
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 1 : -1;
+        }
+        if (b->pieceLeft > 0) {
+            const ssize_t n = sendfile(b->socket, b->file, &b->offset, static_cast<size_t>(b->pieceLeft));
+            if (n > 0) {
+                b->pieceLeft -= static_cast<uint64_t>(n);
+                if (b->pieceLeft == 0 && b->chunked) {
+                    memcpy(b->framing, "\r\n", 2);
+                    b->framingAt = 0;
+                    b->framingLength = 2;
+                }
+                continue;
+            }
+            if (n == 0)
+                return UPNP_E_FILE_READ_ERROR; // the file shrank
+            if (errno == EINTR)
+                continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 1 : -1;
+        }
+        if (b->lastQueued)
+            return 0;
+        if (b->remaining == 0 || b->offset >= b->fileEnd) {
+            if (b->remaining > 0 && !b->chunked)
+                return UPNP_E_FILE_READ_ERROR; // shorter than announced
+            if (!b->chunked)
+                return 0;
+            memcpy(b->framing, "0\r\n\r\n", 5);
+            b->framingAt = 0;
+            b->framingLength = 5;
+            b->lastQueued = 1;
             continue;
         }
-        if (n == 0) {
-            rc = UPNP_E_FILE_READ_ERROR;
-            break;
+        // An unknown length (the largest number) stops at the end of the file.
+        uint64_t piece = std::min<uint64_t>(b->remaining, static_cast<uint64_t>(b->fileEnd - b->offset));
+        if (b->chunked) {
+            piece = std::min<uint64_t>(piece, kMaxBodyPiece);
+            const int hl = snprintf(b->framing, sizeof(b->framing), "%zx\r\n", static_cast<size_t>(piece));
+            b->framingAt = 0;
+            b->framingLength = static_cast<size_t>(hl);
         }
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            rc = -1;
-            break;
-        }
-        rc = sock_wait_writable(info, timeout ? *timeout : 0, &stalled);
-        if (rc != 0)
-            break;
+        b->pieceLeft = piece;
+        b->remaining -= piece;
     }
-    if (stalled)
-        miniserver_note_stall(0);
-    return rc;
 }
 
-// A body from a regular file: zero copy from the page cache to the socket, in pieces of at
-// most 1 MiB (each a chunk when chunked coding is on). No buffer of its own.
-int sendRegularFile(SocketInfo *info, int *timeout, const ResponsePlan *plan, int fd, off_t offset, off_t fileEnd)
+// A body from a regular file: zero copy from the page cache to the socket, each piece a chunk
+// when chunked coding is on. No buffer of its own; a peer that stops reading may leave the rest
+// to the mini-server (http_RunStreamBody).
+int sendRegularFile(SocketInfo *info, int *timeout, const ResponsePlan *plan, int fd, bool ownsFd, off_t offset,
+                    off_t fileEnd, bool *parked)
 {
     const int sock = info->socket;
     const int flags = fcntl(sock, F_GETFL, 0);
-    if (flags == -1 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) == -1)
+    if (flags == -1)
         return UPNP_E_SOCKET_ERROR;
-    const int on = 1, off = 0;
-    if (plan->isChunkActive)
-        setsockopt(sock, IPPROTO_TCP, TCP_CORK, &on, sizeof(on)); // chunk framing joins its data
-    // An unknown length (negative) compares as the largest: send until the end of the file.
-    auto remaining = static_cast<uint64_t>(plan->readSendSize);
-    int rc = 0;
-    while (remaining > 0 && rc == 0) {
-        if (offset >= fileEnd) {
-            if (!plan->isChunkActive)
-                rc = UPNP_E_FILE_READ_ERROR; // shorter than announced
-            break;
+    if (!(flags & O_NONBLOCK) && fcntl(sock, F_SETFL, flags | O_NONBLOCK) == -1)
+        return UPNP_E_SOCKET_ERROR;
+    StreamBody body = {};
+    body.socket = sock;
+    body.file = fd;
+    body.ownsFile = ownsFd ? 1 : 0;
+    body.offset = offset;
+    body.fileEnd = fileEnd;
+    body.remaining = static_cast<uint64_t>(plan->readSendSize);
+    body.chunked = plan->isChunkActive ? 1 : 0;
+    int rc;
+    const int wait = timeout ? *timeout : 0;
+    if (wait == 0 || wait == SOCK_WAIT_FOREVER) {
+        rc = http_RunStreamBody(&body);
+        *parked = rc == 1;
+        if (rc == 1)
+            return 0;
+    } else {
+        // a bounded wait for the peer stays on this thread
+        while ((rc = stepBody(&body)) == 1) {
+            if ((rc = sock_wait_writable(info, wait)) != 0)
+                break;
         }
-        uint64_t piece = std::min<uint64_t>(remaining, kMaxBodyPiece);
-        piece = std::min<uint64_t>(piece, static_cast<uint64_t>(fileEnd - offset));
-        if (plan->isChunkActive) {
-            char head[kChunkRoom + 1];
-            const int hl = snprintf(head, sizeof(head), "%zx\r\n", static_cast<size_t>(piece));
-            rc = writeAll(info, timeout, head, static_cast<size_t>(hl));
-        }
-        if (rc == 0)
-            rc = sendFromFile(info, timeout, fd, &offset, static_cast<size_t>(piece));
-        if (rc == 0 && plan->isChunkActive)
-            rc = writeAll(info, timeout, "\r\n", 2);
-        remaining -= piece;
     }
-    if (rc == 0 && plan->isChunkActive)
-        rc = writeAll(info, timeout, "0\r\n\r\n", 5);
-    if (plan->isChunkActive)
-        setsockopt(sock, IPPROTO_TCP, TCP_CORK, &off, sizeof(off));
-    fcntl(sock, F_SETFL, flags);
+    if (!(flags & O_NONBLOCK))
+        fcntl(sock, F_SETFL, flags);
     return rc;
 }
 
@@ -471,7 +492,11 @@ int sendFile(SocketInfo *info, int *timeout, const ResponsePlan *plan, const cha
     int rc;
     struct stat st;
     if (!src.isVirtual && fstat(src.fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        rc = sendRegularFile(info, timeout, plan, src.fd, seek ? static_cast<off_t>(offset) : 0, st.st_size);
+        bool parked = false;
+        rc = sendRegularFile(info, timeout, plan, src.fd, src.ownsFd, seek ? static_cast<off_t>(offset) : 0,
+                             st.st_size, &parked);
+        if (parked)
+            return rc; // the parked body holds the file now
     } else {
         bool ok = true;
         if (seek && src.isVirtual)
@@ -808,6 +833,45 @@ int http_Download(const char *url_str, int timeout_secs, char **document, size_t
     }
     httpmsg_destroy(&response.msg);
     return rc;
+}
+
+int http_RunStreamBody(StreamBody *body)
+{
+    for (;;) {
+        const int rc = stepBody(body);
+        if (rc != 1)
+            return rc;
+        const int wait = miniserver_wait_writable(body->socket);
+        if (wait == MSERV_PARK) {
+            // the parked copy holds a file of its own: the caller closes the one it gave
+            StreamBody *copy = static_cast<StreamBody *>(malloc(sizeof(StreamBody)));
+            if (!copy)
+                return UPNP_E_OUTOF_MEMORY;
+            *copy = *body;
+            if (!copy->ownsFile) {
+                copy->file = fcntl(body->file, F_DUPFD_CLOEXEC, 0);
+                copy->ownsFile = 1;
+                if (copy->file < 0) {
+                    free(copy);
+                    return UPNP_E_OUTOF_MEMORY;
+                }
+            }
+            body->ownsFile = 0;
+            miniserver_park(copy);
+            return 1;
+        }
+        if (wait != 0)
+            return wait;
+    }
+}
+
+void http_FreeStreamBody(StreamBody *body)
+{
+    if (!body)
+        return;
+    if (body->ownsFile && body->file >= 0)
+        close(body->file);
+    free(body);
 }
 
 int http_SendMessageForiTunes(SocketInfo *info, const char *data, size_t length, int *timeoutSecs)

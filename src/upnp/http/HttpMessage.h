@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <sys/types.h>
 
 // Read block of the message reader.
 #define HTTP_READ_BYTES 2048
@@ -60,6 +61,29 @@ int http_RequestAndResponse(const uri_type *destination, const char *request, si
 // characters) goes into content_type when given.
 int http_Download(const char *url_str, int timeout_secs, char **document, size_t *doc_length,
                   char *content_type);
+// What is left of a body sent from a regular file: the sender's whole state, so that a body
+// whose peer stops reading can wait without a thread (the mini-server parks it and hands it to
+// a request job again once the peer reads; MiniServer.h).
+typedef struct StreamBody {
+    int socket;
+    int file;
+    int ownsFile;       // the body closes the file
+    off_t offset;       // the file's next byte
+    off_t fileEnd;
+    uint64_t remaining; // bytes still to take from the file; an unknown length: up to its end
+    uint64_t pieceLeft; // of the current chunk's data
+    int chunked;
+    int lastQueued;     // the last chunk is among the framing bytes
+    char framing[24];   // chunk framing still to write
+    size_t framingAt, framingLength;
+} StreamBody;
+// Sends what the body has left while its peer reads, waiting for the peer as the mini-server
+// allows: 0 when all is sent, 1 when the body was parked (it then belongs to the mini-server,
+// socket and file), or a negative code (UPNP_E_FILE_READ_ERROR when the file is shorter than
+// announced).
+int http_RunStreamBody(StreamBody *body);
+// Closes the body's file when it owns it and frees a body that was parked.
+void http_FreeStreamBody(StreamBody *body);
 int http_SendMessageForiTunes(SocketInfo *info, const char *data, size_t length, int *timeoutSecs);
 int64_t _atoi64(const char *text);
 

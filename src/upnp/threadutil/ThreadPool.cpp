@@ -12,7 +12,10 @@
 #include <vector>
 
 // A worker waiting for work. Work goes to the worker that waited least: its stack and caches
-// are still warm, and the ones waiting longest can reach their idle time and end.
+// are still warm, and the ones waiting longest can reach their idle time and end. The pool
+// keeps these records for its whole life (a worker that ends leaves its record to the next), so
+// a worker can be woken after the pool's lock is released: the woken one then finds the lock
+// free instead of blocking on it at once.
 struct IdleWorker {
     std::condition_variable wake;
     bool woken = false;
@@ -21,6 +24,8 @@ struct IdleWorker {
 struct ThreadPoolImpl {
     std::mutex mutex; // guards everything below
     std::vector<IdleWorker *> idle; // the most recent last
+    std::deque<IdleWorker> wakers;  // one per worker that ever ran; never moved nor freed early
+    std::vector<IdleWorker *> spareWakers; // of workers that ended
     std::condition_variable threadEnded;
     ThreadPoolAttr attr;
     std::deque<ThreadPoolJob *> queues[3]; // by priority
@@ -43,14 +48,15 @@ int queuedJobs(const ThreadPoolImpl *p)
     return static_cast<int>(p->queues[0].size() + p->queues[1].size() + p->queues[2].size());
 }
 
-void wakeOne(ThreadPoolImpl *p)
+// Marks the most recent idle worker woken; the caller notifies it once the lock is released.
+IdleWorker *wakeOne(ThreadPoolImpl *p)
 {
     if (p->idle.empty())
-        return;
+        return nullptr;
     IdleWorker *w = p->idle.back();
     p->idle.pop_back();
     w->woken = true;
-    w->wake.notify_one();
+    return w;
 }
 
 void wakeAll(ThreadPoolImpl *p)
@@ -63,9 +69,9 @@ void wakeAll(ThreadPoolImpl *p)
 }
 
 // Waits until woken or, with a limit, until it has passed; false when it passed.
-bool waitForWork(ThreadPoolImpl *p, std::unique_lock<std::mutex> &lock, int64_t limitMs)
+bool waitForWork(ThreadPoolImpl *p, std::unique_lock<std::mutex> &lock, IdleWorker &self, int64_t limitMs)
 {
-    IdleWorker self;
+    self.woken = false;
     p->idle.push_back(&self);
     p->waitingThreads++;
     if (limitMs < 0)
@@ -141,6 +147,13 @@ void *workerMain(void *ctx)
     pthread_setname_np(pthread_self(), "qm-upnp");
     auto *p = static_cast<ThreadPoolImpl *>(ctx);
     std::unique_lock<std::mutex> lock(p->mutex);
+    IdleWorker *waker;
+    if (p->spareWakers.empty()) {
+        waker = &p->wakers.emplace_back();
+    } else {
+        waker = p->spareWakers.back();
+        p->spareWakers.pop_back();
+    }
     int64_t idleSince = UpnpClock_MonotonicMs();
     while (!p->shuttingDown) {
         if (!p->persistentQueue.empty()) {
@@ -159,15 +172,16 @@ void *workerMain(void *ctx)
             continue;
         }
         if (p->attr.maxIdleTime < 0) {
-            waitForWork(p, lock, -1);
+            waitForWork(p, lock, *waker, -1);
             continue;
         }
         const int64_t idle = UpnpClock_MonotonicMs() - idleSince;
         if (idle >= p->attr.maxIdleTime && p->totalThreads > p->attr.minThreads)
             break;
         const int64_t left = idle >= p->attr.maxIdleTime ? p->attr.maxIdleTime : p->attr.maxIdleTime - idle;
-        waitForWork(p, lock, left > 0 ? left : 1);
+        waitForWork(p, lock, *waker, left > 0 ? left : 1);
     }
+    p->spareWakers.push_back(waker);
     p->totalThreads--;
     const pthread_t self = pthread_self();
     for (auto it = p->running.begin(); it != p->running.end(); ++it) {
@@ -216,7 +230,7 @@ void dropJob(const ThreadPoolJob *job)
         job->free_func(job->arg);
 }
 
-int addJob(ThreadPool *tp, ThreadPoolJob *job, int *jobId, bool persistent)
+int addJob(ThreadPool *tp, ThreadPoolJob *job, int *jobId, bool persistent, bool startNow = false)
 {
     if (!tp || !tp->impl || !job || !job->func) {
         if (job && job->func)
@@ -236,6 +250,9 @@ int addJob(ThreadPool *tp, ThreadPoolJob *job, int *jobId, bool persistent)
         rc = EMAXTHREADS;
     else if (!persistent && queuedJobs(p) >= p->attr.maxJobsTotal)
         rc = EOUTOFMEM;
+    else if (startNow && p->idle.empty() && p->attr.maxThreads != INFINITE_THREADS &&
+             p->totalThreads >= p->attr.maxThreads)
+        rc = EMAXTHREADS;
     ThreadPoolJob *copy = nullptr;
     if (rc == 0) {
         copy = new (std::nothrow) ThreadPoolJob(*job);
@@ -259,11 +276,18 @@ int addJob(ThreadPool *tp, ThreadPoolJob *job, int *jobId, bool persistent)
             if (!createWorker(p))
                 break;
         }
-        wakeAll(p);
+        // An idle worker takes a persistent job before any other: one is enough.
+        if (IdleWorker *w = wakeOne(p)) {
+            lock.unlock();
+            w->wake.notify_one();
+        }
     } else {
         p->queues[copy->priority].push_back(copy);
         addWorkers(p);
-        wakeOne(p);
+        if (IdleWorker *w = wakeOne(p)) {
+            lock.unlock();
+            w->wake.notify_one();
+        }
     }
     return 0;
 }
@@ -377,6 +401,11 @@ int ThreadPoolAdd(ThreadPool *tp, ThreadPoolJob *job, int *jobId)
 int ThreadPoolAddPersistent(ThreadPool *tp, ThreadPoolJob *job, int *jobId)
 {
     return addJob(tp, job, jobId, true);
+}
+
+int ThreadPoolAddPersistentNow(ThreadPool *tp, ThreadPoolJob *job, int *jobId)
+{
+    return addJob(tp, job, jobId, true, true);
 }
 
 int ThreadPoolRemove(ThreadPool *tp, int jobId, ThreadPoolJob *out)

@@ -94,6 +94,9 @@ int ThreadPoolAdd(ThreadPool *tp, ThreadPoolJob *job, int *jobId);
 // The same for a job that keeps a worker of its own while it runs; the pool always keeps one
 // worker for other jobs (EMAXTHREADS otherwise).
 int ThreadPoolAddPersistent(ThreadPool *tp, ThreadPoolJob *job, int *jobId);
+// The same, only when a worker can take the job at once (an idle one, or room for a new one);
+// EMAXTHREADS otherwise. A refused job is released as any refused job is.
+int ThreadPoolAddPersistentNow(ThreadPool *tp, ThreadPoolJob *job, int *jobId);
 // Takes a queued job out without running or freeing it; a copy goes to *out when given.
 int ThreadPoolRemove(ThreadPool *tp, int jobId, ThreadPoolJob *out);
 int ThreadPoolGetAttr(ThreadPool *tp, ThreadPoolAttr *out);
