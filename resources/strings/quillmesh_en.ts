@@ -1455,5 +1455,21 @@ again.</translation>
         <source>Removed from My Stations.</source>
         <translation>Removed from My Stations.</translation>
     </message>
+    <message id="PC_APP_AMAZON_PLAYLIST_COUNT">
+        <source>Playlists</source>
+        <translation>Playlists</translation>
+    </message>
+    <message id="Popular">
+        <source>Popular</source>
+        <translation>Popular</translation>
+    </message>
+    <message id="Play Radio">
+        <source>Play Radio</source>
+        <translation>Play Radio</translation>
+    </message>
+    <message id="New Releases">
+        <source>New Releases</source>
+        <translation>New Releases</translation>
+    </message>
 </context>
 </TS>

@@ -202,6 +202,9 @@ public:
     virtual int presetsTabIndex() const { return -1; }
     // The tab a list error re-requests (step 10).
     virtual int errorRefreshTab() const { return 2; }
+    // Whether update, signed in, only refocuses the tab `tab` shown (no list request): by default
+    // any tab but the first, which the first request refreshes.
+    virtual bool keepsTabOnUpdate(int tab) const { return tab > 0; }
     // The sign-in screen's class; empty: no sign-in gate.
     virtual QString registerSpeakerControllerClass() const { return {}; }
 

@@ -30,6 +30,8 @@
 #include "ui/services/ZQDeezerViewController.h"
 #include "ui/services/ZQPandoraViewController.h"
 #include "ui/services/ZQQobuzViewController.h"
+#include "ui/services/ZQNapsterViewController.h"
+#include "ui/services/ZQRhapsodyViewController.h"
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQSpotifyViewController.h"
 #include "ui/services/ZQTidalViewController.h"
@@ -123,6 +125,10 @@ void registerShellClasses(ZQShellClassRegistry &registry)
                  [&registry] { return std::make_unique<ZQWispMusicViewController>(&registry); });
     registry.add(QStringLiteral("ZQPandoraViewController"),
                  [&registry] { return std::make_unique<ZQPandoraViewController>(&registry); });
+    registry.add(QStringLiteral("ZQRhapsodyViewController"),
+                 [&registry] { return std::make_unique<ZQRhapsodyViewController>(&registry); });
+    registry.add(QStringLiteral("ZQNapsterViewController"),
+                 [&registry] { return std::make_unique<ZQNapsterViewController>(&registry); });
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));
