@@ -37,6 +37,9 @@
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
 #include "ui/services/ZQWispMusicViewController.h"
+#include "ui/services/ZQBugsMusicViewController.h"
+#include "ui/services/ZQMelOnViewController.h"
+#include "ui/services/ZQiHeartRadioViewController.h"
 #include "ui/signin/ZQSignInOutWindowController.h"
 #include "ui/library/ZQDevicesViewController.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
@@ -129,6 +132,12 @@ void registerShellClasses(ZQShellClassRegistry &registry)
                  [&registry] { return std::make_unique<ZQRhapsodyViewController>(&registry); });
     registry.add(QStringLiteral("ZQNapsterViewController"),
                  [&registry] { return std::make_unique<ZQNapsterViewController>(&registry); });
+    registry.add(QStringLiteral("ZQMelOnViewController"),
+                 [&registry] { return std::make_unique<ZQMelOnViewController>(&registry); });
+    registry.add(QStringLiteral("ZQBugsMusicViewController"),
+                 [&registry] { return std::make_unique<ZQBugsMusicViewController>(&registry); });
+    registry.add(QStringLiteral("ZQiHeartRadioViewController"),
+                 [&registry] { return std::make_unique<ZQiHeartRadioViewController>(&registry); });
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));
