@@ -184,7 +184,7 @@ protected:
 
 // ---- MelOn
 
-const QStringList kMelOnMenus = {"Latest Music", "MelOn Chart", "DJ MelOns", "My Music", "Search"};
+const QStringList kMelOnBrowserMenus = {"Latest Music", "MelOn Chart", "DJ MelOns", "My Music", "Search"};
 
 class MelOnBrowserTest : public KoreanBrowserTest<ZQMelOnViewController>
 {
@@ -194,7 +194,7 @@ protected:
         ServiceSpeakerTest::SetUp();
         if (HasFatalFailure())
             return;
-        build(ZQSourceIDMelon, QStringLiteral("MelOn"), kMelOnMenus);
+        build(ZQSourceIDMelon, QStringLiteral("MelOn"), kMelOnBrowserMenus);
     }
     void openLatest()
     {
@@ -432,7 +432,7 @@ TEST_F(MelOnBrowserTest, TheSignInFieldsAreEmptyEachTimeTheScreenShows)
 
 // ---- Bugs
 
-const QStringList kBugsMenus = {"Home", "Recommended", "Radio", "My Music", "Search"};
+const QStringList kBugsBrowserMenus = {"Home", "Recommended", "Radio", "My Music", "Search"};
 
 class BugsBrowserTest : public KoreanBrowserTest<ZQBugsMusicViewController>
 {
@@ -442,7 +442,7 @@ protected:
         ServiceSpeakerTest::SetUp();
         if (HasFatalFailure())
             return;
-        build(ZQSourceIDBugsMusic, QStringLiteral("BugsMusic"), kBugsMenus);
+        build(ZQSourceIDBugsMusic, QStringLiteral("BugsMusic"), kBugsBrowserMenus);
     }
     static QString homeEntries()
     {
@@ -581,7 +581,7 @@ TEST_F(BugsBrowserTest, TheFirstItemChoosesThePage)
 
 // ---- iHeartRadio
 
-const QStringList kIHeartMenus = {"Discover", "Favorites", "Search"};
+const QStringList kIHeartRadioBrowserMenus = {"Discover", "Favorites", "Search"};
 
 class IHeartRadioBrowserTest : public KoreanBrowserTest<ZQiHeartRadioViewController>
 {
@@ -591,7 +591,7 @@ protected:
         ServiceSpeakerTest::SetUp();
         if (HasFatalFailure())
             return;
-        build(ZQSourceIDiHeart, QStringLiteral("iHeartRadio"), kIHeartMenus);
+        build(ZQSourceIDiHeart, QStringLiteral("iHeartRadio"), kIHeartRadioBrowserMenus);
     }
     static QString discoverEntries()
     {
