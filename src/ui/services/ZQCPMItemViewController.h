@@ -82,8 +82,14 @@ public:
 
     // The item of a table row (header rows and the footer give none).
     std::shared_ptr<ZQMusicItem> itemAtTableRow(int row) const;
-    // The item of an item index.
-    std::shared_ptr<ZQMusicItem> itemAtIndex(int index) const { return zqMusicItemAt(m_contentItems, index); }
+    // The item of an item index: the table's items are the list's from rowItemOffset() on, so an
+    // index counts from there. Null out of range.
+    std::shared_ptr<ZQMusicItem> itemAtIndex(int index) const
+    {
+        return index < 0 ? nullptr : zqMusicItemAt(m_contentItems, qsizetype(index) + rowItemOffset());
+    }
+    // Leading list items that have no row (a list's own header item); decided before the rows.
+    virtual int rowItemOffset() const { return 0; }
 
     // ---- table
     ZQCustomMenuTableView *contentTable() const { return m_contentTable; }
@@ -122,6 +128,9 @@ public:
     void updateHeaderCheckBox();
     bool headerChecked() const { return m_headerChecked; }
 
+    // Whether the page has the back bar: the sub-list file has it, and pages that are only ever
+    // opened below a list.
+    virtual bool hasBackBar() const;
     // The back bar of a sub-list page; null for a root list page.
     QPushButton *backButton() const { return m_backButton; }
     QLabel *backButtonTitle() const { return m_backButtonTitle; }
@@ -133,12 +142,16 @@ public:
 
 protected:
     void loadView() override;
+    // The page's table, made once by loadView; a plain list table unless a page needs another.
+    virtual ZQCustomMenuTableView *makeContentTable();
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The cell widget of an identifier, made on first use from its interface file.
     QWidget *cellWithIdentifier(const QString &identifier);
     // Item rows of the table (the footer left out).
     int itemRowCount() const;
     void selectTableRows(const QSet<int> &rows);
+    // Forgets the ticked rows (the table's own selection stays).
+    void clearSelectionIndexSet() { m_selectionIndexSet.clear(); }
     // Repaints the row that shows `item` now, if any.
     void repaintRowOfItem(const std::shared_ptr<ZQMusicItem> &item);
 

@@ -9,6 +9,7 @@
 //   the sectioned table's mapping, so each row shows and plays its own item. No context menu.
 // - ZQRhapsodyArtistsItemViewController: rows of the table's own height; an artist with a picture
 //   address shows the picture (way B), any other the plain category cell; titles still.
+// On both, fetched data that is no picture leaves the item and its row as they were.
 // Main thread only.
 
 #include "ui/services/ZQSectionedListItemViewController.h"
@@ -24,6 +25,7 @@ public:
     QList<QLatin1String> cellIdentifiers() const override;
     ZQServiceRow rowForItem(const ZQMusicItem &item, const ZQMusicItem *nowPlaying) const override;
     ZQSectionDictionary sectionsForList(const QVariantList &items) const override { return sectionsForItems(items); }
+    bool keepsPictureWhenNoneDelivered() const override { return true; }
 
     static ZQServiceRow row(const ZQMusicItem &item);
     // The sections of a list (the unheaded group under kNoSectionsKey first); empty when no item
@@ -39,6 +41,7 @@ public:
 
     QList<QLatin1String> cellIdentifiers() const override;
     std::optional<double> fixedRowHeight() const override { return std::nullopt; }
+    bool keepsPictureWhenNoneDelivered() const override { return true; }
     ZQServiceRow rowForItem(const ZQMusicItem &item, const ZQMusicItem *nowPlaying) const override;
     static ZQServiceRow row(const ZQMusicItem &item);
 };

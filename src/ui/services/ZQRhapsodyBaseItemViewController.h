@@ -11,7 +11,8 @@
 //   whose titles show the source's search text highlighted (matched literally, any letter case).
 // - ZQRhapsodyRadioListItemViewController, ZQRhapsodyArtistCategoriesItemViewController: the radio
 //   page and the artist page of the Rhapsody artist stack (which nothing shows yet). The radio page
-//   draws title and artist still, with the thumbnail (way B), and offers "Play Radio"; the artist
+//   draws title and artist still, with the thumbnail (way B; data that is no picture changes
+//   nothing), and offers "Play Radio"; the artist
 //   page draws its first row as a play row (the first item's title beside "icon_play_01"), the
 //   others as plain categories, and offers "Play Radio" only over stations ("2").
 // Main thread only.
@@ -64,6 +65,7 @@ public:
     explicit ZQRhapsodyRadioListItemViewController(const QString &nibName = QString(), QObject *parent = nullptr);
     QList<QLatin1String> cellIdentifiers() const override;
     std::optional<double> fixedRowHeight() const override { return std::nullopt; }
+    bool keepsPictureWhenNoneDelivered() const override { return true; }
     ZQServiceRow rowForItem(const ZQMusicItem &item, const ZQMusicItem *nowPlaying) const override;
     QString menuKey() const override { return QStringLiteral("Play Radio"); }
     static ZQServiceRow row(const ZQMusicItem &item);

@@ -57,6 +57,8 @@ class ZQRegisterSpeakerControllerDelegate
 public:
     virtual ~ZQRegisterSpeakerControllerDelegate() = default;
     virtual void registerSpeakerControllerDidSignIn(ZQShellComponent *screen) = 0;
+    // A code screen now shows a code; no root needs it.
+    virtual void registerSpeakerControllerCodeRecieved(ZQShellComponent *screen) { (void)screen; }
 };
 
 // A sign-in screen, made by class name; its view() covers the root while signed out.

@@ -8,11 +8,13 @@
 #include "ui/shell/ZQSourceMenuViewController.h"
 #include "ui/shell/ZQSpeakerBarController.h"
 #include "ui/shell/ZQTermAndConditionsForOneSpeaker.h"
+#include "ui/settings/ZQSettingsWindowDevice.h"
 #include "ui/speakers/ZQCreateGroupController.h"
 #include "ui/speakers/ZQEqualizerController.h"
 #include "ui/speakers/ZQGroupVolumeViewController.h"
 #include "ui/speakers/ZQSpeakerSourceController.h"
 #include "ui/speakers/ZQSpeakerTabPanel.h"
+#include "ui/speakers/ZQSurroundSetup.h"
 
 #include "ui/player/ZQDefaultPlayerViewController.h"
 #include "ui/player/ZQInputPlayers.h"
@@ -40,6 +42,11 @@
 #include "ui/services/ZQBugsMusicViewController.h"
 #include "ui/services/ZQMelOnViewController.h"
 #include "ui/services/ZQiHeartRadioViewController.h"
+#include "ui/services/tracks/ZQ7DigitalPlayListsViewController.h"
+#include "ui/services/tracks/ZQ7DigitalTracksItemViewController.h"
+#include "ui/services/tracks/ZQ8TracksTracksItemViewController.h"
+#include "ui/services/tracks/ZQAmazonSongsItemViewController.h"
+#include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
 #include "ui/signin/ZQSignInOutWindowController.h"
 #include "ui/library/ZQDevicesViewController.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
@@ -94,6 +101,9 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQCreateGroupController>(QString::fromLatin1(ZQShellClassNames::kCreateGroupController));
     registry.add<ZQSpeakerSourceController>(QStringLiteral("ZQSpeakerSourceController"));
     registry.add<ZQEqualizerController>(QStringLiteral("ZQEqualizerController"));
+    // The per-speaker settings window the settings menus and the players' Equalizer buttons open.
+    registry.add<ZQSettingsWindowDevice>(QString::fromLatin1(ZQShellClassNames::kSettingsWindowDevice));
+    registry.add<ZQSurroundSetup>(QString::fromLatin1(ZQShellClassNames::kSurroundSetup));
     // The group volume pane of the main window: the speaker list's panel subclass.
     registry.add<ZQGroupVolumeViewController>(QString::fromLatin1(ZQShellClassNames::kGroupVolume));
     // The source list and the browser area.
@@ -138,6 +148,25 @@ void registerShellClasses(ZQShellClassRegistry &registry)
                  [&registry] { return std::make_unique<ZQBugsMusicViewController>(&registry); });
     registry.add(QStringLiteral("ZQiHeartRadioViewController"),
                  [&registry] { return std::make_unique<ZQiHeartRadioViewController>(&registry); });
+    // The track tables the service stacks make by name, their interface file set before loading.
+    registry.add<ZQCPMTracksItemViewController>(QStringLiteral("ZQCPMTracksItemViewController"));
+    registry.add<ZQDeezerTracksItemViewController>(QStringLiteral("ZQDeezerTracksItemViewController"));
+    registry.add<ZQMelOnTracksItemViewController>(QStringLiteral("ZQMelOnTracksItemViewController"));
+    registry.add<ZQMurfieTracksItemViewController>(QStringLiteral("ZQMurfieTracksItemViewController"));
+    registry.add<ZQRhapsodyTracksItemViewController>(QStringLiteral("ZQRhapsodyTracksItemViewController"));
+    registry.add<ZQiHeartRadioTracksItemViewController>(QStringLiteral("ZQiHeartRadioTracksItemViewController"));
+    registry.add<ZQWispMusicTracksItemViewController>(QStringLiteral("ZQWispMusicTracksItemViewController"));
+    registry.add<ZQAmazonTracksItemViewController>(QStringLiteral("ZQAmazonTracksItemViewController"));
+    registry.add<ZQTidalTracksItemViewController>(QStringLiteral("ZQTidalTracksItemViewController"));
+    registry.add<ZQBugsMusicTracksItemViewController>(QStringLiteral("ZQBugsMusicTracksItemViewController"));
+    registry.add<ZQSiriusXMTracksItemViewController>(QStringLiteral("ZQSiriusXMTracksItemViewController"));
+    registry.add<ZQNapsterTracksItemViewController>(QStringLiteral("ZQNapsterTracksItemViewController"));
+    registry.add<ZQQobuzTracksItemViewController>(QStringLiteral("ZQQobuzTracksItemViewController"));
+    registry.add<ZQJUKETracksItemViewController>(QStringLiteral("ZQJUKETracksItemViewController"));
+    registry.add<ZQAmazonSongsItemViewController>(QStringLiteral("ZQAmazonSongsItemViewController"));
+    registry.add<ZQ8TracksTracksItemViewController>(QStringLiteral("ZQ8TracksTracksItemViewController"));
+    registry.add<ZQ7DigitalTracksItemViewController>(QStringLiteral("ZQ7DigitalTracksItemViewController"));
+    registry.add<ZQ7DigitalPlayListsViewController>(QStringLiteral("ZQ7DigitalPlayListsViewController"));
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));

@@ -6,6 +6,7 @@
 #include "ui/services/ServiceFixtures.h"
 
 #include "fakes/DemoSpeaker.h"
+#include "model/cache/ZQCache.h"
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
@@ -350,6 +351,42 @@ TEST_F(RhapsodyAlbumsPageTest, TheArtistPageDrawsAPlayRowFirstAndOffersPlayRadio
     const int plays = sentCount("SetPlaySelect");
     menu->actions().at(0)->trigger();
     EXPECT_EQ(lastValues("SetPlaySelect", plays + 1), QStringList{station->contentId()});
+}
+
+TEST_F(RhapsodyAlbumsPageTest, DataThatIsNoPictureLeavesTheItemAndItsRowAlone)
+{
+    const QUrl bad(QStringLiteral("http://127.0.0.1:9/rhapsody-not-a-picture.jpg"));
+    ZQCache::defaultCache().internalCache()->store(bad, QByteArray("not a picture"));
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    auto pictured = [&](const QString &type, const QString &title) {
+        auto item = rhapsodyItem(type, title, "Rhapsody");
+        item->setAlbumThumbnail(blue);
+        item->setAlbumThumbnailResource(bad.toString());
+        return item;
+    };
+    auto centre = [](QWidget *widget) {
+        auto *cell = qobject_cast<ZQCustomImageTextCellView *>(widget);
+        const QPixmap pixmap = cell ? cell->imageView()->pixmap() : QPixmap();
+        return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(pixmap.width() / 2, pixmap.height() / 2);
+    };
+    const std::function<std::unique_ptr<ZQServiceListItemViewController>()> pages[] = {
+        [] { return std::make_unique<ZQRhapsodyAlbumsItemViewController>(QString(kZQSubContentTableView)); },
+        [] { return std::make_unique<ZQRhapsodyArtistsItemViewController>(QString(kZQSubContentTableView)); },
+        [] { return std::make_unique<ZQRhapsodyRadioListItemViewController>(QString(kZQSubContentTableView)); },
+    };
+    for (const auto &make : pages) {
+        auto item = pictured("2", "Blue Hour");
+        showList({item}, make());
+        SCOPED_TRACE(page->className().toStdString());
+        QWidget *cell = page->contentTable()->viewAtColumn(0, 0);
+        EXPECT_EQ(page->imageRequests(), 1);
+        processEvents();
+        EXPECT_EQ(item->albumThumbnail().pixelColor(0, 0), QColor(Qt::blue)) << "the item keeps its picture";
+        EXPECT_EQ(centre(page->contentTable()->viewAtColumn(0, 0)), QColor(Qt::blue)) << "and so does its row";
+        EXPECT_NE(cell, nullptr);
+        page->view()->setParent(nullptr);
+    }
 }
 
 // ---- the browsers
