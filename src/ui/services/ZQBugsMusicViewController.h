@@ -8,8 +8,8 @@
 
 #include "ui/services/ZQServiceTabStackedViewController.h"
 #include "ui/services/ZQServiceViewController.h"
+#include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
 
-inline constexpr const char *kZQBugsMusicArtTrackArtistItemViewControllerNibName = "ZQBugsMusicArtTrackArtistItemViewController";
 
 // The Bugs tab stacks, alike but for their class name and title: the Bugs list page at the root;
 // the page for a list by its first item: stations the Bugs category page, containers the Bugs

@@ -11,8 +11,8 @@
 #include "ui/services/ZQServiceSearchStackedViewController.h"
 #include "ui/services/ZQServiceTabStackedViewController.h"
 #include "ui/services/ZQServiceViewController.h"
+#include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
 
-inline constexpr const char *kZQMelOnNoArtTrackArtistItemViewControllerNibName = "ZQMelOnNoArtTrackArtistItemViewController";
 
 // The base of the MelOn tab stacks, made from "ZQEmptyView": choosing the tab sends nothing of its
 // own (the root's sub-menu selection fills it), hides the top page and covers the stack until the

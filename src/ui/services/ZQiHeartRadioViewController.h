@@ -10,9 +10,9 @@
 
 #include "ui/services/ZQServiceTabStackedViewController.h"
 #include "ui/services/ZQServiceViewController.h"
+#include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
 
 inline constexpr const char *kZQiHeartRadioCreateStationItemViewControllerNibName = "ZQiHeartRadioCreateStationItemViewController";
-inline constexpr const char *kZQiHeartRadioArtTrackArtistItemViewControllerNibName = "ZQiHeartRadioArtTrackArtistItemViewController";
 
 // Discover: the iHeartRadio list page at the root; choosing the tab asks for the main list. The
 // page for a list by its first item: stations and create-station entries ("5") the category page,
