@@ -19,6 +19,8 @@
 #include "ui/services/ZQiHeartRadioBaseItemViewController.h"
 #include "ui/services/ZQiHeartRadioCategoriesItemViewController.h"
 #include "ui/services/ZQiHeartRadioViewController.h"
+#include "ui/signin/ZQRegisterSpeakerController.h"
+#include "ui/signin/ZQSignInOutWindowController.h"
 #include "ui/widgets/ZQCustomImageTextCellView.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQScrollingTextView.h"
@@ -428,6 +430,23 @@ TEST_F(MelOnBrowserTest, TheSignInFieldsAreEmptyEachTimeTheScreenShows)
     drainQueues();
     pumpMainQueue();
     EXPECT_FALSE(namesSince(before).contains("GetCurrentRadioList")) << "signed out, nothing is listed";
+}
+
+TEST_F(MelOnBrowserTest, TheMelOnSignInScreenShowsWithEmptyFields)
+{
+    registerSignInClasses(classes);
+    service->setSignedIn(false);
+    root->serviceWillLoad();
+    root->serviceDidLoad();
+    auto *screen = dynamic_cast<ZQMelOnRegisterSpeakerController *>(root->registerSpeakerController());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->view()->parentWidget(), root->view());
+    screen->loginTextField()->setText(QStringLiteral("ada"));
+    screen->passwordTextField()->setText(QStringLiteral("secret"));
+    post(kCPMSignOutStatusNotification, {{kZQCPIdentifier, QString(ZQSourceIDMelon)}});
+    EXPECT_EQ(screen->loginTextField()->text(), QString());
+    EXPECT_EQ(screen->passwordTextField()->text(), QString());
+    EXPECT_TRUE(screen->view()->isVisible());
 }
 
 // ---- Bugs
