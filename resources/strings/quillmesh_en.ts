@@ -1757,5 +1757,37 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
         <source>Do you want to delete the selected playlists?</source>
         <translation>Do you want to delete the selected playlists?</translation>
     </message>
+    <message id="최신음악">
+        <source>최신음악</source>
+        <translation>최신음악</translation>
+    </message>
+    <message id="멜론차트">
+        <source>멜론차트</source>
+        <translation>멜론차트</translation>
+    </message>
+    <message id="멜론DJ">
+        <source>멜론DJ</source>
+        <translation>멜론DJ</translation>
+    </message>
+    <message id="마이뮤직">
+        <source>마이뮤직</source>
+        <translation>마이뮤직</translation>
+    </message>
+    <message id="검색">
+        <source>검색</source>
+        <translation>검색</translation>
+    </message>
+    <message id="홈">
+        <source>홈</source>
+        <translation>홈</translation>
+    </message>
+    <message id="추천">
+        <source>추천</source>
+        <translation>추천</translation>
+    </message>
+    <message id="기타">
+        <source>기타</source>
+        <translation>기타</translation>
+    </message>
 </context>
 </TS>

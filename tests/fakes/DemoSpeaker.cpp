@@ -255,6 +255,34 @@ std::string stationsServiceRoot(const std::string &cpname, const std::string &ro
     return serviceList(cpname, root, root, true, entries, count);
 }
 
+// MelOn and iHeartRadio, signed in (Bugs is signed out): their sub-menus, ids their positions.
+const char *const kMelOnMenus[] = {"Latest Music", "MelOn Chart", "DJ MelOns", "My Music", "Search"};
+const char *const kIHeartRadioMenus[] = {"Discover", "Favorites", "Search"};
+
+// MelOn's charts on every tab; iHeartRadio's Discover categories and stations, its favourites
+// the same stations.
+std::string koreanOrIHeartRoot(bool melOn, int menu)
+{
+    if (melOn) {
+        std::string entries;
+        int count = 0;
+        for (const char *title : {"실시간 차트", "일간 차트", "최신곡", "좋아요"})
+            entries += deezerEntry("0", title, "ml" + std::to_string(++count));
+        return serviceList("MelOn", kMelOnMenus[menu], kMelOnMenus[menu], true, entries, count);
+    }
+    std::string entries;
+    int count = 0;
+    if (menu == 0) {
+        entries = deezerEntry("0", "Live Radio", "ih-live") + deezerEntry("0", "Create Station", "ih-create");
+        count = 2;
+    }
+    for (const char *title : {"Z100", "KISS FM"}) {
+        const std::string n = std::to_string(++count);
+        entries += deezerEntry("2", title, "ih" + n, {}, "<artist>iHeartRadio</artist><mediaid>ih-" + n + "</mediaid>");
+    }
+    return serviceList("iHeartRadio", kIHeartRadioMenus[menu], kIHeartRadioMenus[menu], true, entries, count);
+}
+
 // The stand-in media server the demo speaker reports: a top level of two folders, one with songs.
 const char *const kDemoServerName = "Demo NAS";
 const char *const kDemoServerUdn = "uuid:demo-nas";
@@ -407,6 +435,10 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
                               "<cp><cpid>12</cpid><signinstatus>1</signinstatus><cpname>Rhapsody</cpname>"
                               "<username>demo</username></cp><cp><cpid>3</cpid><signinstatus>0</signinstatus>"
                               "<cpname>Napster</cpname><username></username></cp>"
+                              "<cp><cpid>19</cpid><signinstatus>1</signinstatus><cpname>MelOn</cpname>"
+                              "<username>demo</username></cp><cp><cpid>7</cpid><signinstatus>0</signinstatus>"
+                              "<cpname>BugsMusic</cpname><username></username></cp><cp><cpid>5</cpid>"
+                              "<signinstatus>1</signinstatus><cpname>iHeartRadio</cpname><username>demo</username></cp>"
                               "</cplist>")};
     // Tidal, signed in: its sub-menus, each tab's list, and the folders below it.
     if (n == "SetCpService") {
@@ -496,6 +528,20 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
         if (n == "GetSelectRadioList")
             return {serviceList("Rhapsody", kRhapsodyMenus[m_rhapsodyMenu], "Tracks", false,
                                 deezerTrack(1, "Harbour Lights", "Mara Field") + deezerTrack(2, "Low Tide", "Mara Field"), 2)};
+    }
+    if (m_service == "19" || m_service == "5") {
+        const bool melOn = m_service == "19";
+        const int count = melOn ? 5 : 3;
+        const int tabs = melOn ? 4 : 2;
+        if (n == "GetCpSubMenu")
+            return {subMenus(melOn ? "MelOn" : "iHeartRadio", melOn ? kMelOnMenus : kIHeartRadioMenus, count,
+                             m_stationsMenu < tabs ? m_stationsMenu : 0)};
+        if (n == "SetSelectCpSubMenu") {
+            const int menu = std::atoi(param(request.text, "submenuid").c_str());
+            m_stationsMenu = menu >= 0 && menu < tabs ? menu : 0;
+        }
+        if (n == "SetSelectCpSubMenu" || n == "GetCurrentRadioList" || n == "GetUpperRadioList")
+            return {koreanOrIHeartRoot(melOn, m_stationsMenu < tabs ? m_stationsMenu : 0)};
     }
     if (n == "GetMusicInfo")
         return {uic("MusicInfo", "<playbacktype>idle</playbacktype><title></title><artist></artist>"

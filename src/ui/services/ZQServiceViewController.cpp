@@ -324,6 +324,10 @@ void ZQCPMServiceViewController::reloadContent(const qm::Notification &notificat
                 .arg(selectedViewController() ? selectedViewController()->className() : QStringLiteral("(null)")));
     if (auto *receiving = dynamic_cast<ZQPageListReceiving *>(selectedViewController()))
         receiving->didReceiveMusicList(m_subscribedSpeaker ? m_subscribedSpeaker : selectedSpeaker());
+    if (removesLoaderAtOnceAfterList()) {
+        ZQLoaderView::removeLoaderFromView(view());
+        return;
+    }
     QPointer<QWidget> rootView = view();
     qm::mainQueue().async([rootView] {
         if (rootView)

@@ -209,6 +209,9 @@ public:
     virtual bool keepsTabOnUpdate(int tab) const { return tab > 0; }
     // The sign-in screen's class; empty: no sign-in gate.
     virtual QString registerSpeakerControllerClass() const { return {}; }
+    // Whether a shown list takes the busy overlay off the root at once rather than on the next
+    // turn of the main queue.
+    virtual bool removesLoaderAtOnceAfterList() const { return false; }
 
     // ---- the skeleton's steps
     void setSource(const std::shared_ptr<ZQSource> &source) override;

@@ -39,6 +39,9 @@
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
 #include "ui/services/ZQWispMusicViewController.h"
+#include "ui/services/ZQBugsMusicViewController.h"
+#include "ui/services/ZQMelOnViewController.h"
+#include "ui/services/ZQiHeartRadioViewController.h"
 #include "ui/services/tracks/ZQ7DigitalPlayListsViewController.h"
 #include "ui/services/tracks/ZQ7DigitalTracksItemViewController.h"
 #include "ui/services/tracks/ZQ8TracksTracksItemViewController.h"
@@ -139,6 +142,12 @@ void registerShellClasses(ZQShellClassRegistry &registry)
                  [&registry] { return std::make_unique<ZQRhapsodyViewController>(&registry); });
     registry.add(QStringLiteral("ZQNapsterViewController"),
                  [&registry] { return std::make_unique<ZQNapsterViewController>(&registry); });
+    registry.add(QStringLiteral("ZQMelOnViewController"),
+                 [&registry] { return std::make_unique<ZQMelOnViewController>(&registry); });
+    registry.add(QStringLiteral("ZQBugsMusicViewController"),
+                 [&registry] { return std::make_unique<ZQBugsMusicViewController>(&registry); });
+    registry.add(QStringLiteral("ZQiHeartRadioViewController"),
+                 [&registry] { return std::make_unique<ZQiHeartRadioViewController>(&registry); });
     // The track tables the service stacks make by name, their interface file set before loading.
     registry.add<ZQCPMTracksItemViewController>(QStringLiteral("ZQCPMTracksItemViewController"));
     registry.add<ZQDeezerTracksItemViewController>(QStringLiteral("ZQDeezerTracksItemViewController"));

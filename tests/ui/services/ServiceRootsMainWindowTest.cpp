@@ -47,6 +47,9 @@ protected:
         serviceSourceOf(speaker, ZQSourceIDSiriusXM)->setSignedIn(false);
         serviceSourceOf(speaker, ZQSourceIDRhapsody)->setSignedIn(true);
         serviceSourceOf(speaker, ZQSourceIDNapster)->setSignedIn(false);
+        serviceSourceOf(speaker, ZQSourceIDMelon)->setSignedIn(true);
+        serviceSourceOf(speaker, ZQSourceIDBugsMusic)->setSignedIn(false);
+        serviceSourceOf(speaker, ZQSourceIDiHeart)->setSignedIn(true);
         for (const QString &id : {QString(ZQSourceIDDeezer), QString(ZQSourceID7digital), QString(ZQSourceIDSpotify),
                                   QString(ZQSourceIDQobuz), QString(ZQSourceIDPandora)})
             if (auto source = serviceSourceOf(speaker, id))
@@ -110,7 +113,10 @@ TEST_F(ServiceRootsMainWindowTest, AClickOnAServiceOpensItsBrowser)
                           Case{ZQSourceIDWispMusic, "ZQWispMusicViewController", 7},
                           Case{ZQSourceIDPandora, "ZQPandoraViewController", 8},
                           Case{ZQSourceIDRhapsody, "ZQRhapsodyViewController", 9},
-                          Case{ZQSourceIDNapster, "ZQNapsterViewController", 10}}) {
+                          Case{ZQSourceIDNapster, "ZQNapsterViewController", 10},
+                          Case{ZQSourceIDMelon, "ZQMelOnViewController", 11},
+                          Case{ZQSourceIDBugsMusic, "ZQBugsMusicViewController", 12},
+                          Case{ZQSourceIDiHeart, "ZQiHeartRadioViewController", 13}}) {
         SCOPED_TRACE(c.id.toStdString());
         const int row = rowOf(*list, c.id);
         ASSERT_GE(row, 0);
