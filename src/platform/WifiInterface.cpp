@@ -220,6 +220,19 @@ bool waitForActivation(const QDBusConnection &bus, int timeoutMs, const QString 
 
 } // namespace
 
+void requestWifiState(const std::shared_ptr<WifiInterface> &wifi, const QString &interfaceName,
+                      std::function<void(WifiState)> done)
+{
+    runWifiWork<WifiState>(
+        [wifi, interfaceName]() {
+            WifiState state;
+            state.powerOn = wifi->isPowerOn();
+            state.networkName = wifi->currentNetworkName(interfaceName);
+            return state;
+        },
+        std::move(done));
+}
+
 void NetworkManagerWifi::requestSecurity(const QString &interfaceName, std::function<void(int)> done)
 {
     const QDBusConnection bus = m_bus;

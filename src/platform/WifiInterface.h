@@ -67,6 +67,16 @@ public:
     static void setCurrent(std::shared_ptr<WifiInterface> wifi);
 };
 
+// The radio switch and the joined network's name (as currentNetworkName), read off the main
+// thread; `done` runs on the main queue.
+struct WifiState
+{
+    bool powerOn = true;
+    std::optional<QString> networkName;
+};
+void requestWifiState(const std::shared_ptr<WifiInterface> &wifi, const QString &interfaceName,
+                      std::function<void(WifiState)> done);
+
 class NetworkManagerWifi : public WifiInterface
 {
 public:

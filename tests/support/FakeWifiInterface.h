@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace qm::test {
 
@@ -148,14 +149,20 @@ public:
     }
 
 private:
+    // Answers that come after the fake went away are dropped.
     void answer(std::function<void()> reply)
     {
+        std::weak_ptr<int> alive = m_alive;
+        auto guarded = [alive, reply = std::move(reply)]() {
+            if (alive.lock())
+                reply();
+        };
         if (m_hold) {
             QMutexLocker lock(&m_lock);
-            m_held.append(std::move(reply));
+            m_held.append(std::move(guarded));
             return;
         }
-        qm::mainQueue().async(std::move(reply));
+        qm::mainQueue().async(std::move(guarded));
     }
 
     void moveFirstInterfaceTo(const QString &network, const QString &connection)
@@ -166,6 +173,7 @@ private:
         m_activeConnection = connection;
     }
 
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     std::atomic<bool> m_powerOn{true};
     std::atomic<int> m_security{kWifiSecuritySecured};
     std::atomic<bool> m_joinSucceeds{true};

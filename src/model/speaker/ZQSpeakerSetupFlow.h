@@ -1,0 +1,131 @@
+#pragma once
+// The network work behind the speaker set-up wizard's connecting page: the computer joins a
+// speaker's set-up network, the speaker is found there and identified by its hardware address.
+// The wizard's window shows the pages; this object runs the joins, waits and answers, and tells
+// the window what to show through ZQSpeakerSetupFlowView. Everything runs on the main thread;
+// every wait is on the platform's clock (tests move a fake one) and every duration is injectable.
+
+#include "model/speaker/ZQSetupNetworkJoiner.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ZQSpeaker;
+
+// The wizard's waits, defaulting to the speakers' own timing.
+struct ZQSpeakerSetupTimings
+{
+    std::chrono::milliseconds joinAttemptInterval{10000}; // connecting page: one join per run
+    int joinAttempts = 4;                                 // the run after these fails
+    std::chrono::milliseconds speakerWait{40000};         // set-up network joined: a speaker connects
+    std::chrono::milliseconds researchWait{40000};        // none listed: after a new search
+    std::chrono::milliseconds mainInfoWait{40000};        // the connected speaker's hardware address
+    std::chrono::milliseconds selectionDelay{10000};      // identification without any speaker listed
+};
+
+// The toasts of the network work; the window gives them their texts and places.
+enum class ZQSpeakerSetupToast {
+    WifiOff,          // "wireless card has been turn off", on the main window
+    SpeakerNotFound,  // "speaker not found", on the current page
+    SpeakerFound,     // "Speker found.", on the current page
+    SpeakerListEmpty, // "speaker list count 0", on the password page
+};
+
+class ZQSpeakerSetupFlowView
+{
+public:
+    virtual ~ZQSpeakerSetupFlowView() = default;
+    // The failure page with Wired shown and Manual hidden (`wired`), or the reverse.
+    virtual void showFailurePage(bool wired) = 0;
+    virtual void showInstructionsPage() = 0;
+    // The home-network password page (Wi-Fi route).
+    virtual void showPasswordPage() = 0;
+    virtual bool isPasswordPageShown() const = 0;
+    // The manual route's Next button.
+    virtual void setManualNextEnabled(bool enabled) = 0;
+    virtual void showToast(ZQSpeakerSetupToast toast) = 0;
+};
+
+// What the flow asks of the speaker model; the defaults reach the process's managers.
+struct ZQSpeakerSetupModel
+{
+    std::function<QList<std::shared_ptr<ZQSpeaker>>()> speakers;
+    std::function<void()> clearSpeakers;
+    std::function<void()> refreshDiscovery;
+    std::function<void(const std::shared_ptr<ZQSpeaker> &)> selectSpeaker;
+    std::function<void(const std::shared_ptr<ZQSpeaker> &)> requestMainInfo; // "UICGetMainInfo"
+    std::function<void(const std::shared_ptr<ZQSpeaker> &)> requestName;     // "UICGetSpkName"
+
+    static ZQSpeakerSetupModel processModel();
+};
+
+class ZQSpeakerSetupFlow : public QObject
+{
+    Q_OBJECT
+public:
+    // The wizard's state: on the Wi-Fi route or the manual route.
+    static constexpr int kStateWifi = 0;
+    static constexpr int kStateManual = 1;
+
+    ZQSpeakerSetupFlow(ZQSpeakerSetupFlowView *view, std::shared_ptr<qm::WifiInterface> wifi, ZQSpeakerSetupModel model,
+                       ZQSpeakerSetupTimings timings = {}, QObject *parent = nullptr);
+    ~ZQSpeakerSetupFlow() override;
+
+    ZQSetupNetworkJoiner &joiner() { return *m_joiner; }
+    int state() const { return m_state; }
+    void setState(int state) { m_state = state; }
+    // The home network (previousWiFiApName).
+    QString previousWiFiApName() const { return m_previousWiFiApName; }
+    void setPreviousWiFiApName(const QString &name) { m_previousWiFiApName = name; }
+    // The hardware address of the speaker being set up, once identified.
+    QString realMacAddress() const { return m_realMacAddress; }
+    std::shared_ptr<ZQSpeaker> identifiedSpeaker() const { return m_identified; }
+
+    // Entering the connecting page: join attempts every interval.
+    void startConnecting();
+    // Stops every wait and observation (InvalidateAllTimers and more): nothing pending answers.
+    void stopAll();
+    // Back to the home network (the answer is not used).
+    void goHome();
+
+private:
+    void connectToSpeakerAP();
+    void joinedSetupNetwork(int result);
+    void observeSpeakerConnections();
+    void stopObservingSpeakerConnections();
+    void speakerDidConnect(const std::shared_ptr<ZQSpeaker> &speaker);
+    void awaitMainInfo(const std::shared_ptr<ZQSpeaker> &speaker, bool withLimit);
+    void realMacaddressFound(const std::shared_ptr<ZQSpeaker> &named);
+    void selectIdentified(const std::shared_ptr<ZQSpeaker> &named);
+    void speakerNotFound();
+    void showSetupFailDueToSpeakerNotFound();
+    void showSetupFailDueToSpeakerNotResponding();
+    // The first listed speaker that was not listed before the computer left the home network.
+    std::shared_ptr<ZQSpeaker> firstNewSpeaker() const;
+    void stopTimers();
+    void after(std::chrono::milliseconds delay, std::function<void()> block);
+
+    ZQSpeakerSetupFlowView *m_view;
+    ZQSpeakerSetupModel m_model;
+    ZQSpeakerSetupTimings m_timings;
+    std::unique_ptr<ZQSetupNetworkJoiner> m_joiner;
+    int m_state = kStateWifi;
+    QString m_previousWiFiApName;
+    QString m_realMacAddress;
+    std::shared_ptr<ZQSpeaker> m_identified;
+    QList<const ZQSpeaker *> m_speakersBeforeJoin; // identity only, never dereferenced
+    int m_checkSpeakerRuns = 0;
+    std::unique_ptr<qm::DispatchTimer> m_checkSpeakerTimer;
+    // One-shot waits: each carries the generation it was started in; stopTimers() moves on.
+    quint64 m_waitGeneration = 0;
+    std::vector<qm::ObserverToken> m_connectionObservers;
+    std::vector<qm::ObserverToken> m_answerObservers;
+};
