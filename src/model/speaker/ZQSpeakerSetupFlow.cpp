@@ -6,6 +6,8 @@
 #include "model/registry/ZQSpeakersManager.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerSetup.h"
+#include "model/ZQTemplateManager.h"
+#include "platform/Defaults.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
 
@@ -25,6 +27,16 @@ ZQSpeakerSetupModel ZQSpeakerSetupModel::processModel()
     };
     model.requestName = [](const std::shared_ptr<ZQSpeaker> &speaker) {
         speaker->performActionWithTemplateAndParams(kUICGetSpkName);
+    };
+    model.send = [](const std::shared_ptr<ZQSpeaker> &speaker, const QString &templateName, const QList<QVariant> &values) {
+        TemplateValues inserted;
+        for (const QVariant &value : values) {
+            if (value.typeId() == QMetaType::Int)
+                inserted.append(TemplateValue(value.toInt()));
+            else
+                inserted.append(TemplateValue(value.toString()));
+        }
+        speaker->performActionWithTemplateAndParams(templateName, inserted);
     };
     return model;
 }
@@ -62,7 +74,12 @@ void ZQSpeakerSetupFlow::stopTimers()
         m_checkSpeakerTimer->cancel();
         m_checkSpeakerTimer.reset();
     }
+    if (m_rejoinTimer) {
+        m_rejoinTimer->cancel();
+        m_rejoinTimer.reset();
+    }
     m_checkSpeakerRuns = 0;
+    m_rejoinRuns = 0;
     ++m_waitGeneration;
 }
 
@@ -71,6 +88,10 @@ void ZQSpeakerSetupFlow::stopAll()
     stopTimers();
     m_connectionObservers.clear();
     m_answerObservers.clear();
+    m_apListObservers.clear();
+    m_homeObservers.clear();
+    m_awaitingApList = false;
+    m_pendingPassword.clear();
     m_joiner->cancel();
 }
 
@@ -297,4 +318,269 @@ void ZQSpeakerSetupFlow::showSetupFailDueToSpeakerNotResponding()
     stopAll();
     m_view->showFailurePage(true);
     goHome();
+}
+
+// ---- the hand-over and the wait on the home network
+
+void ZQSpeakerSetupFlow::observeApList()
+{
+    if (!m_identified)
+        return;
+    QPointer<ZQSpeakerSetupFlow> self(this);
+    m_apListObservers.clear();
+    // The list counts only from the speaker being set up.
+    m_apListObservers.push_back(qm::NotificationCenter::defaultCenter().addObserver(
+        UICApListNotification, m_identified, &qm::mainQueue(), [self](const qm::Notification &notification) {
+            if (!self)
+                return;
+            self->m_aps = notification.userInfo.value(kApListTagName).value<ZQWiFiApList>();
+            if (self->m_awaitingApList && !self->m_aps.isEmpty()) {
+                self->m_awaitingApList = false;
+                self->stopTimers();
+                const QString password = self->m_pendingPassword;
+                self->m_pendingPassword.clear();
+                self->handOver(self->m_pendingSecured, password);
+            }
+        }));
+}
+
+void ZQSpeakerSetupFlow::sendToIdentified(const QString &templateName, const QList<QVariant> &values)
+{
+    if (m_identified && m_model.send)
+        m_model.send(m_identified, templateName, values);
+}
+
+void ZQSpeakerSetupFlow::enterPasswordPage()
+{
+    m_awaitingApList = false;
+    observeApList();
+    sendToIdentified(kUICGetApList, {});
+}
+
+void ZQSpeakerSetupFlow::connect(bool secured, const QString &password)
+{
+    m_answerObservers.clear(); // the name is no longer awaited
+    m_awaitingApList = false;
+    if (!m_aps.isEmpty()) {
+        handOver(secured, password);
+        return;
+    }
+    m_awaitingApList = true;
+    m_pendingSecured = secured;
+    m_pendingPassword = password;
+    observeApList();
+    sendToIdentified(kUICGetApList, {});
+    after(m_timings.apListWait, [this] {
+        m_awaitingApList = false;
+        const QString typed = m_pendingPassword;
+        m_pendingPassword.clear();
+        if (!m_aps.isEmpty()) {
+            handOver(m_pendingSecured, typed);
+            return;
+        }
+        m_view->showToast(ZQSpeakerSetupToast::ApListNotResponding);
+        manualHandOver(m_pendingSecured, typed);
+    });
+}
+
+void ZQSpeakerSetupFlow::handOver(bool secured, const QString &password)
+{
+    if (secured && password.trimmed().isEmpty()) {
+        m_view->showToast(ZQSpeakerSetupToast::PasswordEmpty);
+        m_view->passwordAttemptEnded();
+        return;
+    }
+    for (int i = 0; i < m_aps.size(); ++i) {
+        if (!m_aps.at(i) || m_aps.at(i)->name() != m_previousWiFiApName)
+            continue;
+        // The first entry of the home network only.
+        if (secured)
+            sendToIdentified(kUICSetApSecured, {i, password});
+        else
+            sendToIdentified(kUICSetApUnsecured, {i});
+        m_view->clearPasswords();
+        scheduleRejoin();
+        return;
+    }
+    manualHandOver(secured, password);
+}
+
+void ZQSpeakerSetupFlow::manualHandOver(bool secured, const QString &password)
+{
+    if (secured) {
+        if (password.trimmed().isEmpty()) {
+            m_view->showToast(ZQSpeakerSetupToast::PasswordEmpty);
+            m_view->passwordAttemptEnded();
+            return;
+        }
+        sendToIdentified(kUICSetApManual, {m_previousWiFiApName, password, QStringLiteral("WPA/WPA2/FT PSK")});
+    }
+    m_view->clearPasswords();
+    scheduleRejoin();
+}
+
+void ZQSpeakerSetupFlow::scheduleRejoin()
+{
+    after(m_timings.rejoinDelay, [this] {
+        stopTimers();
+        m_rejoinTimer = std::make_unique<qm::DispatchTimer>(qm::mainQueue());
+        QPointer<ZQSpeakerSetupFlow> self(this);
+        m_rejoinTimer->setHandler([self] {
+            if (self)
+                self->connectToWifiAp();
+        });
+        m_rejoinTimer->start(m_timings.rejoinInterval);
+        connectToWifiAp(); // the first run at once
+    });
+}
+
+void ZQSpeakerSetupFlow::connectToWifiAp()
+{
+    if (m_joiner->isBusy())
+        return; // the last rejoin is still under way
+    if (++m_rejoinRuns > m_timings.rejoinAttempts) {
+        rejoinDecision();
+        return;
+    }
+    QPointer<ZQSpeakerSetupFlow> self(this);
+    const quint64 generation = m_waitGeneration;
+    m_joiner->rejoinHome([self, generation](int result) {
+        if (!self || self->m_waitGeneration != generation)
+            return;
+        if (result == ZQSetupNetworkJoiner::kJoinJoined || result == ZQSetupNetworkJoiner::kJoinAlreadyOn) {
+            self->stopTimers();
+            self->checkForNewSpeaker();
+        }
+    });
+}
+
+void ZQSpeakerSetupFlow::rejoinDecision()
+{
+    stopTimers();
+    QPointer<ZQSpeakerSetupFlow> self(this);
+    const quint64 generation = m_waitGeneration;
+    m_joiner->requestCurrentNetwork([self, generation](const QString &current) {
+        if (!self || self->m_waitGeneration != generation)
+            return;
+        if (!current.isEmpty() && current == self->m_previousWiFiApName) {
+            self->isSetupComplete();
+            self->m_view->removeDim();
+            return;
+        }
+        self->m_view->showToast(ZQSpeakerSetupToast::WrongPassword);
+        self->stopAll();
+        self->m_view->showFailurePage(true);
+    });
+}
+
+void ZQSpeakerSetupFlow::startWiredWait()
+{
+    if (m_model.refreshDiscovery)
+        m_model.refreshDiscovery();
+    checkForNewSpeaker();
+}
+
+void ZQSpeakerSetupFlow::checkForNewSpeaker()
+{
+    auto &center = qm::NotificationCenter::defaultCenter();
+    QPointer<ZQSpeakerSetupFlow> self(this);
+    m_homeObservers.clear();
+    m_homeObservers.push_back(center.addObserver(kZQSpeakerDidConnect, nullptr, &qm::mainQueue(),
+                                                 [self](const qm::Notification &notification) {
+                                                     if (!self)
+                                                         return;
+                                                     const auto speaker = notification.objectAs<ZQSpeaker>();
+                                                     if (!speaker)
+                                                         return;
+                                                     if (!speaker->realMacAddress().isEmpty()) {
+                                                         self->compareSpeaker(speaker);
+                                                         return;
+                                                     }
+                                                     self->m_answerObservers.clear();
+                                                     self->m_answerObservers.push_back(
+                                                         qm::NotificationCenter::defaultCenter().addObserver(
+                                                             kUICMainInfoNotification, speaker, &qm::mainQueue(),
+                                                             [self, speaker](const qm::Notification &) {
+                                                                 if (!self)
+                                                                     return;
+                                                                 self->m_answerObservers.clear();
+                                                                 self->compareSpeaker(speaker);
+                                                             }));
+                                                     if (self->m_model.requestMainInfo)
+                                                         self->m_model.requestMainInfo(speaker);
+                                                 }));
+    m_homeObservers.push_back(center.addObserver(kZQSpeakerDidDisconnect, nullptr, &qm::mainQueue(),
+                                                 [](const qm::Notification &) { qm::log("Speaker Disconnected"); }));
+    after(m_timings.homeSpeakerWait, [this] { newSpeakerNotFound(); });
+}
+
+void ZQSpeakerSetupFlow::newSpeakerNotFound()
+{
+    m_homeObservers.clear();
+    QPointer<ZQSpeakerSetupFlow> self(this);
+    const quint64 generation = m_waitGeneration;
+    m_joiner->requestCurrentNetwork([self, generation](const QString &current) {
+        if (!self || self->m_waitGeneration != generation)
+            return;
+        if (!current.isEmpty() && current == self->m_previousWiFiApName) {
+            if (self->m_model.refreshDiscovery)
+                self->m_model.refreshDiscovery();
+            self->after(self->m_timings.finalCheckDelay, [raw = self.data()] { raw->isSetupComplete(); });
+            return;
+        }
+        self->stopAll();
+        self->m_view->showFailurePage(true);
+    });
+}
+
+void ZQSpeakerSetupFlow::compareSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    if (m_completed || m_realMacAddress.isEmpty()
+        || speaker->realMacAddress().compare(m_realMacAddress, Qt::CaseInsensitive) != 0)
+        return; // another speaker
+    m_view->removeDim();
+    if (speaker->name().isEmpty()) {
+        QPointer<ZQSpeakerSetupFlow> self(this);
+        m_answerObservers.clear();
+        m_answerObservers.push_back(qm::NotificationCenter::defaultCenter().addObserver(
+            kUICSpkNameNotification, speaker, &qm::mainQueue(), [self, speaker](const qm::Notification &) {
+                if (!self)
+                    return;
+                self->m_answerObservers.clear();
+                self->compareSpeaker(speaker);
+            }));
+        if (m_model.requestName)
+            m_model.requestName(speaker);
+        return;
+    }
+    complete(speaker);
+}
+
+void ZQSpeakerSetupFlow::isSetupComplete()
+{
+    if (m_completed)
+        return;
+    if (!m_realMacAddress.isEmpty() && m_model.speakers) {
+        for (const auto &speaker : m_model.speakers()) {
+            if (speaker && speaker->realMacAddress().compare(m_realMacAddress, Qt::CaseInsensitive) == 0) {
+                complete(speaker);
+                return;
+            }
+        }
+    }
+    stopAll();
+    m_view->showFailurePage(true);
+}
+
+void ZQSpeakerSetupFlow::complete(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    if (m_completed)
+        return;
+    m_completed = true;
+    stopAll();
+    auto &defaults = qm::Defaults::standard();
+    defaults.setBool(QStringLiteral("NewSpeakerFound"), true);
+    defaults.sync();
+    m_view->showCompletionPage(speaker->name());
+    m_view->speakerAdded(speaker);
 }

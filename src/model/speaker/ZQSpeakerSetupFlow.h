@@ -6,12 +6,14 @@
 // every wait is on the platform's clock (tests move a fake one) and every duration is injectable.
 
 #include "model/speaker/ZQSetupNetworkJoiner.h"
+#include "model/speaker/ZQWiFiAp.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <chrono>
 #include <functional>
@@ -29,6 +31,12 @@ struct ZQSpeakerSetupTimings
     std::chrono::milliseconds researchWait{40000};        // none listed: after a new search
     std::chrono::milliseconds mainInfoWait{40000};        // the connected speaker's hardware address
     std::chrono::milliseconds selectionDelay{10000};      // identification without any speaker listed
+    std::chrono::milliseconds apListWait{40000};          // Connect before the access points came
+    std::chrono::milliseconds rejoinDelay{1000};          // hand-over sent: then home again
+    std::chrono::milliseconds rejoinInterval{9000};       // one rejoin per run, the first at once
+    int rejoinAttempts = 4;                               // the run after these decides
+    std::chrono::milliseconds homeSpeakerWait{45000};     // on the home network: the speaker connects
+    std::chrono::milliseconds finalCheckDelay{10000};     // after a new search there
 };
 
 // The toasts of the network work; the window gives them their texts and places.
@@ -37,6 +45,9 @@ enum class ZQSpeakerSetupToast {
     SpeakerNotFound,  // "speaker not found", on the current page
     SpeakerFound,     // "Speker found.", on the current page
     SpeakerListEmpty, // "speaker list count 0", on the password page
+    ApListNotResponding, // "showSetupFailDueToApListNotResponding", on the current page
+    PasswordEmpty,    // "Password can't be empty.", on the password page
+    WrongPassword,    // "Wrong password"
 };
 
 class ZQSpeakerSetupFlowView
@@ -52,6 +63,15 @@ public:
     // The manual route's Next button.
     virtual void setManualNextEnabled(bool enabled) = 0;
     virtual void showToast(ZQSpeakerSetupToast toast) = 0;
+    // The password page's attempt is over without a hand-over: the dim goes, Connect is usable.
+    virtual void passwordAttemptEnded() = 0;
+    // The hand-over is sent: the typed pass phrase must not stay anywhere.
+    virtual void clearPasswords() = 0;
+    // The dim over the password page (or the wired page's overlay) goes.
+    virtual void removeDim() = 0;
+    virtual void showCompletionPage(const QString &speakerName) = 0;
+    // The delegate's newSpeakeradded, once per set-up.
+    virtual void speakerAdded(const std::shared_ptr<ZQSpeaker> &speaker) = 0;
 };
 
 // What the flow asks of the speaker model; the defaults reach the process's managers.
@@ -63,6 +83,8 @@ struct ZQSpeakerSetupModel
     std::function<void(const std::shared_ptr<ZQSpeaker> &)> selectSpeaker;
     std::function<void(const std::shared_ptr<ZQSpeaker> &)> requestMainInfo; // "UICGetMainInfo"
     std::function<void(const std::shared_ptr<ZQSpeaker> &)> requestName;     // "UICGetSpkName"
+    // A command to the speaker (performActionWithTemplateAndParams).
+    std::function<void(const std::shared_ptr<ZQSpeaker> &, const QString &, const QList<QVariant> &)> send;
 
     static ZQSpeakerSetupModel processModel();
 };
@@ -96,6 +118,15 @@ public:
     // Back to the home network (the answer is not used).
     void goHome();
 
+    // Entering the password page: the identified speaker is asked for its access points.
+    void enterPasswordPage();
+    // Connect on the password page: `secured` when the page's password controls are enabled,
+    // `password` the shown field's text (used for the hand-over only, never kept).
+    void connect(bool secured, const QString &password);
+    // The wired route's OK: a new search and the wait for the speaker on the home network.
+    void startWiredWait();
+    bool isComplete() const { return m_completed; }
+
 private:
     void connectToSpeakerAP();
     void joinedSetupNetwork(int result);
@@ -110,6 +141,18 @@ private:
     void showSetupFailDueToSpeakerNotResponding();
     // The first listed speaker that was not listed before the computer left the home network.
     std::shared_ptr<ZQSpeaker> firstNewSpeaker() const;
+    void observeApList();
+    void handOver(bool secured, const QString &password);
+    void manualHandOver(bool secured, const QString &password);
+    void sendToIdentified(const QString &templateName, const QList<QVariant> &values);
+    void scheduleRejoin();
+    void connectToWifiAp();
+    void rejoinDecision();
+    void checkForNewSpeaker();
+    void newSpeakerNotFound();
+    void compareSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    void isSetupComplete();
+    void complete(const std::shared_ptr<ZQSpeaker> &speaker);
     void stopTimers();
     void after(std::chrono::milliseconds delay, std::function<void()> block);
 
@@ -126,6 +169,15 @@ private:
     std::unique_ptr<qm::DispatchTimer> m_checkSpeakerTimer;
     // One-shot waits: each carries the generation it was started in; stopTimers() moves on.
     quint64 m_waitGeneration = 0;
+    ZQWiFiApList m_aps;
+    bool m_awaitingApList = false;
+    bool m_pendingSecured = false;
+    QString m_pendingPassword; // only while Connect waits for the list; cleared with the hand-over
+    bool m_completed = false;
+    int m_rejoinRuns = 0;
+    std::unique_ptr<qm::DispatchTimer> m_rejoinTimer;
+    std::vector<qm::ObserverToken> m_apListObservers;
+    std::vector<qm::ObserverToken> m_homeObservers;
     std::vector<qm::ObserverToken> m_connectionObservers;
     std::vector<qm::ObserverToken> m_answerObservers;
 };

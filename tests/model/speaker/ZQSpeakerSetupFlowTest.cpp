@@ -29,9 +29,22 @@ public:
     bool isPasswordPageShown() const override { return passwordShown; }
     void setManualNextEnabled(bool enabled) override { events.append(enabled ? "manual-next:on" : "manual-next:off"); }
     void showToast(ZQSpeakerSetupToast toast) override { events.append("toast:" + QString::number(int(toast))); }
+    void passwordAttemptEnded() override { events.append("attempt-ended"); }
+    void clearPasswords() override { events.append("passwords-cleared"); }
+    void removeDim() override { ++dimsRemoved; }
+    void showCompletionPage(const QString &name) override { events.append("complete:" + name); }
+    void speakerAdded(const std::shared_ptr<ZQSpeaker> &speaker) override { added.append(speaker); }
 
     QStringList events;
     bool passwordShown = false;
+    int dimsRemoved = 0;
+    QList<std::shared_ptr<ZQSpeaker>> added;
+};
+
+struct SetupFlowSent
+{
+    QString templateName;
+    QList<QVariant> values;
 };
 
 std::shared_ptr<ZQSpeaker> setupFlowSpeaker(const QString &mac, const QString &name)
@@ -52,6 +65,8 @@ struct SetupFlowRig
     SetupFlowRecordingView view;
     QList<std::shared_ptr<ZQSpeaker>> speakers;
     QList<std::shared_ptr<ZQSpeaker>> mainInfoAsked;
+    QList<SetupFlowSent> sent;
+    int namesAsked = 0;
     int clears = 0;
     int refreshes = 0;
     std::unique_ptr<ZQSpeakerSetupFlow> flow;
@@ -67,12 +82,56 @@ struct SetupFlowRig
         model.refreshDiscovery = [this] { ++refreshes; };
         model.selectSpeaker = [](const std::shared_ptr<ZQSpeaker> &) {};
         model.requestMainInfo = [this](const std::shared_ptr<ZQSpeaker> &s) { mainInfoAsked.append(s); };
-        model.requestName = [](const std::shared_ptr<ZQSpeaker> &) {};
+        model.requestName = [this](const std::shared_ptr<ZQSpeaker> &) { ++namesAsked; };
+        model.send = [this](const std::shared_ptr<ZQSpeaker> &, const QString &name, const QList<QVariant> &values) {
+            sent.append({name, values});
+        };
         flow = std::make_unique<ZQSpeakerSetupFlow>(&view, wifi, model);
         flow->setPreviousWiFiApName(QStringLiteral("Home"));
         bool remembered = false;
         flow->joiner().rememberHomeConnection([&remembered] { remembered = true; });
         qm::test::pumpUntil([&remembered] { return remembered; });
+    }
+
+    // Up to the password page with `speaker` identified on the set-up network.
+    std::shared_ptr<ZQSpeaker> identify()
+    {
+        flow->startConnecting();
+        run(std::chrono::seconds(10));
+        auto speaker = setupFlowSpeaker(QStringLiteral("11:22:33:44:55:66"), QStringLiteral("Living"));
+        speakers = {speaker};
+        qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidConnect, speaker);
+        qm::test::drainQueues();
+        EXPECT_EQ(view.events, QStringList{"password"});
+        view.events.clear();
+        flow->enterPasswordPage();
+        return speaker;
+    }
+
+    static ZQWiFiApList aps(std::initializer_list<const char *> names)
+    {
+        ZQWiFiApList list;
+        for (const char *name : names) {
+            auto ap = std::make_shared<ZQWiFiAp>();
+            ap->setName(QString::fromUtf8(name));
+            list.append(ap);
+        }
+        return list;
+    }
+
+    void postApList(const std::shared_ptr<ZQSpeaker> &from, const ZQWiFiApList &list)
+    {
+        qm::NotificationCenter::defaultCenter().post(UICApListNotification, from,
+                                                     {{kApListTagName, QVariant::fromValue(list)}});
+        qm::test::drainQueues();
+    }
+
+    QStringList sentNames() const
+    {
+        QStringList names;
+        for (const auto &s : sent)
+            names.append(s.templateName);
+        return names;
     }
 
     // Moves the clock one second at a time, letting the main queue run after each step.
@@ -218,4 +277,141 @@ TEST(ZQSpeakerSetupFlow, NextPressedOnTheSetUpNetworkItselfGoesBackToTheInstruct
     rig.run(10s);
     EXPECT_EQ(rig.view.events, QStringList{"instructions"});
     EXPECT_EQ(rig.wifi->scanCount(), 0);
+}
+
+TEST(ZQSpeakerSetupFlow, TheHomeNetworkIsHandedOverOnceByItsFirstIndexOrByName)
+{
+    struct Case
+    {
+        const char *label;
+        std::initializer_list<const char *> listed;
+        bool secured;
+        const char *password;
+        QStringList commands; // after "UICGetApList"
+        QList<QVariant> values;
+        QStringList events;
+    };
+    const QString pw = QStringLiteral("pw-7fQ");
+    const Case cases[] = {
+        {"secured, listed twice", {"Other", "Home", "Home"}, true, "pw-7fQ", {"UICSetApSecured"}, {1, pw},
+         {"passwords-cleared"}},
+        {"open, listed twice", {"Other", "Home", "Home"}, false, "", {"UICSetApUnsecured"}, {1}, {"passwords-cleared"}},
+        {"unlisted", {"Other"}, true, "pw-7fQ", {"UICSetApManual"}, {QStringLiteral("Home"), pw, QStringLiteral("WPA/WPA2/FT PSK")},
+         {"passwords-cleared"}},
+        {"blanks", {"Other", "Home"}, true, "  \t ", {}, {}, {"toast:5", "attempt-ended"}},
+        {"blanks, unlisted", {"Other"}, true, "   ", {}, {}, {"toast:5", "attempt-ended"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        SetupFlowRig rig;
+        const auto speaker = rig.identify();
+        rig.postApList(speaker, SetupFlowRig::aps(c.listed));
+        rig.flow->connect(c.secured, QString::fromUtf8(c.password));
+        rig.run(std::chrono::seconds(1));
+        QStringList expected{QStringLiteral("UICGetApList")};
+        expected += c.commands;
+        EXPECT_EQ(rig.sentNames(), expected);
+        if (!c.commands.isEmpty()) {
+            EXPECT_EQ(rig.sent.last().values, c.values);
+        }
+        EXPECT_EQ(rig.view.events, c.events);
+    }
+}
+
+TEST(ZQSpeakerSetupFlow, WithoutAListWithinFortySecondsTheManualCommandGoesOut)
+{
+    SetupFlowRig rig;
+    const auto speaker = rig.identify();
+    // Another speaker's list is not this speaker's.
+    rig.postApList(setupFlowSpeaker(QStringLiteral("99:99:99:99:99:99"), QStringLiteral("Other")),
+                   SetupFlowRig::aps({"Home"}));
+    rig.flow->connect(true, QStringLiteral("pw-7fQ"));
+    EXPECT_EQ(rig.sentNames(), (QStringList{"UICGetApList", "UICGetApList"}));
+    rig.run(std::chrono::seconds(39));
+    EXPECT_EQ(rig.sent.size(), 2);
+    rig.run(std::chrono::seconds(1));
+    EXPECT_EQ(rig.sentNames(), (QStringList{"UICGetApList", "UICGetApList", "UICSetApManual"}));
+    EXPECT_EQ(rig.view.events, (QStringList{"toast:4", "passwords-cleared"}));
+}
+
+TEST(ZQSpeakerSetupFlow, AListArrivingWhileConnectWaitsIsHandedOverAtOnce)
+{
+    SetupFlowRig rig;
+    const auto speaker = rig.identify();
+    rig.flow->connect(true, QStringLiteral("pw-7fQ"));
+    rig.postApList(speaker, SetupFlowRig::aps({"Home"}));
+    EXPECT_EQ(rig.sentNames(), (QStringList{"UICGetApList", "UICGetApList", "UICSetApSecured"}));
+    rig.run(std::chrono::seconds(45));
+    EXPECT_EQ(rig.sent.size(), 3); // the 40 s wait is gone
+}
+
+TEST(ZQSpeakerSetupFlow, RejoinsEveryNineSecondsThenWrongPasswordOnAnotherNetwork)
+{
+    SetupFlowRig rig;
+    const auto speaker = rig.identify();
+    rig.postApList(speaker, SetupFlowRig::aps({"Home"}));
+    rig.wifi->setActivationSucceeds(false);
+    rig.wifi->setConnection(QStringLiteral("/Settings/3"), QStringLiteral("Home"));
+    rig.wifi->setNetworkName(QStringLiteral("wlan0"), QStringLiteral("Other"));
+    rig.flow->connect(true, QStringLiteral("pw-7fQ"));
+    QList<int> rejoinTimes;
+    for (int second = 1; second <= 45; ++second) {
+        const auto before = rig.wifi->activations().size();
+        rig.run(std::chrono::seconds(1));
+        if (rig.wifi->activations().size() > before)
+            rejoinTimes.append(second - 1); // counted from the rejoin's start, 1 s after Connect
+    }
+    EXPECT_EQ(rejoinTimes, (QList<int>{0, 9, 18, 27}));
+    EXPECT_EQ(rig.view.events, (QStringList{"passwords-cleared", "toast:6", "failure:wired"}));
+    for (const auto &join : rig.wifi->joins())
+        EXPECT_NE(join.second, QStringLiteral("pw-7fQ"));
+}
+
+TEST(ZQSpeakerSetupFlow, TheSpeakerOnTheHomeNetworkCompletesOnce)
+{
+    SetupFlowRig rig;
+    const auto speaker = rig.identify();
+    rig.postApList(speaker, SetupFlowRig::aps({"Home"}));
+    rig.flow->connect(true, QStringLiteral("pw-7fQ"));
+    rig.run(std::chrono::seconds(2)); // rejoined at 1 s
+    ASSERT_EQ(rig.wifi->currentNetworkName(QString()), QStringLiteral("Home"));
+
+    // Back home the same speaker shows up again under a new object, its name not known yet.
+    auto home = setupFlowSpeaker(QStringLiteral("11:22:33:44:55:66"), QString());
+    auto other = setupFlowSpeaker(QStringLiteral("99:99:99:99:99:99"), QStringLiteral("Other"));
+    rig.speakers = {other, home};
+    qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidConnect, other);
+    qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidConnect, home);
+    qm::test::drainQueues();
+    EXPECT_EQ(rig.namesAsked, 1);
+    EXPECT_TRUE(rig.view.added.isEmpty());
+    home->setName(QStringLiteral("Living room"));
+    qm::NotificationCenter::defaultCenter().post(kUICSpkNameNotification, home);
+    qm::test::drainQueues();
+    EXPECT_EQ(rig.view.events, (QStringList{"passwords-cleared", "complete:Living room"}));
+    EXPECT_EQ(rig.view.added, QList<std::shared_ptr<ZQSpeaker>>{home});
+    EXPECT_TRUE(qm::Defaults::standard().boolValue(QStringLiteral("NewSpeakerFound")));
+    EXPECT_TRUE(rig.flow->isComplete());
+
+    // Whatever was still pending changes nothing.
+    qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidConnect, home);
+    rig.run(std::chrono::seconds(70));
+    EXPECT_EQ(rig.view.events, (QStringList{"passwords-cleared", "complete:Living room"}));
+    EXPECT_EQ(rig.view.added.size(), 1);
+}
+
+TEST(ZQSpeakerSetupFlow, NoSpeakerOnTheHomeNetworkEndsWithTheFinalCheck)
+{
+    SetupFlowRig rig;
+    const auto speaker = rig.identify();
+    rig.postApList(speaker, SetupFlowRig::aps({"Home"}));
+    rig.flow->connect(false, QString());
+    rig.run(std::chrono::seconds(2));
+    rig.speakers = {};
+    rig.run(std::chrono::seconds(45));
+    EXPECT_EQ(rig.refreshes, 1);
+    EXPECT_EQ(rig.view.events, QStringList{"passwords-cleared"});
+    rig.speakers = {setupFlowSpeaker(QStringLiteral("11:22:33:44:55:66"), QStringLiteral("Living"))};
+    rig.run(std::chrono::seconds(10));
+    EXPECT_EQ(rig.view.events, (QStringList{"passwords-cleared", "complete:Living"}));
 }
