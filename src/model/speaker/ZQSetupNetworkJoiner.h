@@ -56,6 +56,9 @@ public:
     // object is gone.
     void requestCurrentNetwork(std::function<void(QString)> done);
 
+    // The user took the computer to a set-up network by hand: it is brought home as after a join.
+    void noteAway() { m_away = true; }
+
     bool isBusy() const { return m_busy; }
     // The answer of the join in flight is dropped (the join itself may still complete).
     void cancel();

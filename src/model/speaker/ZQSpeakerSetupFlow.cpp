@@ -9,6 +9,7 @@
 #include "model/ZQTemplateManager.h"
 #include "platform/Defaults.h"
 #include "platform/Log.h"
+#include "platform/Reachability.h"
 #include "platform/Settings.h"
 
 #include <QPointer>
@@ -89,6 +90,7 @@ void ZQSpeakerSetupFlow::stopAll()
     m_connectionObservers.clear();
     m_answerObservers.clear();
     m_apListObservers.clear();
+    m_reachabilityObservers.clear();
     m_homeObservers.clear();
     m_awaitingApList = false;
     m_pendingPassword.clear();
@@ -583,4 +585,49 @@ void ZQSpeakerSetupFlow::complete(const std::shared_ptr<ZQSpeaker> &speaker)
     defaults.sync();
     m_view->showCompletionPage(speaker->name());
     m_view->speakerAdded(speaker);
+}
+
+// ---- the manual route
+
+void ZQSpeakerSetupFlow::startManualRoute()
+{
+    m_state = kStateManual;
+    QPointer<ZQSpeakerSetupFlow> self(this);
+    const quint64 generation = m_waitGeneration;
+    // Who is listed while the computer is still at home is not the new speaker.
+    m_joiner->requestCurrentNetwork([self, generation](const QString &current) {
+        if (!self || self->m_waitGeneration != generation)
+            return;
+        self->m_speakersBeforeJoin.clear();
+        if (!ZQSpeakerSetup::isSetupNetworkName(current) && self->m_model.speakers) {
+            for (const auto &speaker : self->m_model.speakers())
+                self->m_speakersBeforeJoin.append(speaker.get());
+        }
+        self->m_reachabilityObservers.clear();
+        self->m_reachabilityObservers.push_back(qm::NotificationCenter::defaultCenter().addObserver(
+            QString::fromLatin1(qm::kNetworkReachabilityChangedNotification), nullptr, &qm::mainQueue(),
+            [self](const qm::Notification &) {
+                if (self)
+                    self->manualRouteCheck();
+            }));
+        self->manualRouteCheck();
+    });
+}
+
+void ZQSpeakerSetupFlow::manualRouteCheck()
+{
+    QPointer<ZQSpeakerSetupFlow> self(this);
+    const quint64 generation = m_waitGeneration;
+    m_joiner->requestCurrentNetwork([self, generation](const QString &current) {
+        if (!self || self->m_waitGeneration != generation || self->m_reachabilityObservers.empty())
+            return;
+        if (!ZQSpeakerSetup::isSetupNetworkName(current)) {
+            self->m_view->setManualNextEnabled(false);
+            return;
+        }
+        self->m_reachabilityObservers.clear();
+        self->m_joiner->noteAway();
+        self->observeSpeakerConnections();
+        self->after(self->m_timings.speakerWait, [raw = self.data()] { raw->speakerNotFound(); });
+    });
 }

@@ -123,6 +123,9 @@ public:
     // Connect on the password page: `secured` when the page's password controls are enabled,
     // `password` the shown field's text (used for the hand-over only, never kept).
     void connect(bool secured, const QString &password);
+    // Entering the manual page: the wizard waits until the user has joined a set-up network by
+    // hand (checked now and at every reachability change), then for the speaker there.
+    void startManualRoute();
     // The wired route's OK: a new search and the wait for the speaker on the home network.
     void startWiredWait();
     bool isComplete() const { return m_completed; }
@@ -142,6 +145,7 @@ private:
     // The first listed speaker that was not listed before the computer left the home network.
     std::shared_ptr<ZQSpeaker> firstNewSpeaker() const;
     void observeApList();
+    void manualRouteCheck();
     void handOver(bool secured, const QString &password);
     void manualHandOver(bool secured, const QString &password);
     void sendToIdentified(const QString &templateName, const QList<QVariant> &values);
@@ -177,6 +181,7 @@ private:
     int m_rejoinRuns = 0;
     std::unique_ptr<qm::DispatchTimer> m_rejoinTimer;
     std::vector<qm::ObserverToken> m_apListObservers;
+    std::vector<qm::ObserverToken> m_reachabilityObservers;
     std::vector<qm::ObserverToken> m_homeObservers;
     std::vector<qm::ObserverToken> m_connectionObservers;
     std::vector<qm::ObserverToken> m_answerObservers;

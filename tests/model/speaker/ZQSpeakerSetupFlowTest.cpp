@@ -5,6 +5,7 @@
 #include "model/speaker/ZQSpeaker.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Reachability.h"
 #include "support/FakeClock.h"
 #include "support/FakeWifiInterface.h"
 #include "support/MainQueuePump.h"
@@ -414,4 +415,33 @@ TEST(ZQSpeakerSetupFlow, NoSpeakerOnTheHomeNetworkEndsWithTheFinalCheck)
     rig.speakers = {setupFlowSpeaker(QStringLiteral("11:22:33:44:55:66"), QStringLiteral("Living"))};
     rig.run(std::chrono::seconds(10));
     EXPECT_EQ(rig.view.events, (QStringList{"passwords-cleared", "complete:Living"}));
+}
+
+TEST(ZQSpeakerSetupFlow, TheManualRouteWaitsForTheUsersJoinThenForTheSpeaker)
+{
+    SetupFlowRig rig;
+    auto stale = setupFlowSpeaker(QStringLiteral("AA:AA:AA:AA:AA:AA"), QStringLiteral("Kitchen"));
+    rig.speakers = {stale};
+    rig.flow->startManualRoute();
+    qm::test::drainQueues();
+    EXPECT_EQ(rig.view.events, QStringList{"manual-next:off"});
+
+    // The user joins the set-up network in the system's settings.
+    rig.wifi->setNetworkName(QStringLiteral("wlan0"), QStringLiteral("[Velmora] M7"));
+    qm::NotificationCenter::defaultCenter().post(QString::fromLatin1(qm::kNetworkReachabilityChangedNotification));
+    qm::test::drainQueues();
+    EXPECT_EQ(rig.view.events, QStringList{"manual-next:off"});
+    EXPECT_TRUE(rig.wifi->joins().isEmpty());
+
+    auto fresh = setupFlowSpeaker(QStringLiteral("11:22:33:44:55:66"), QStringLiteral("Living"));
+    rig.speakers = {stale, fresh};
+    qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidConnect, fresh);
+    qm::test::drainQueues();
+    EXPECT_EQ(rig.view.events, (QStringList{"manual-next:off", "manual-next:on"}));
+    EXPECT_EQ(rig.flow->identifiedSpeaker(), fresh);
+
+    // Closing the wizard now takes the computer home.
+    rig.flow.reset();
+    qm::test::pumpUntil([&rig] { return rig.wifi->currentNetworkName(QString()) == QStringLiteral("Home"); });
+    EXPECT_EQ(rig.wifi->activations(), QStringList{QStringLiteral("/Settings/3")});
 }
