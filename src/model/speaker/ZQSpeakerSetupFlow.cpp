@@ -129,7 +129,7 @@ void ZQSpeakerSetupFlow::connectToSpeakerAP()
     }
     m_speakersBeforeJoin.clear();
     for (const auto &speaker : m_model.speakers ? m_model.speakers() : QList<std::shared_ptr<ZQSpeaker>>())
-        m_speakersBeforeJoin.append(speaker.get());
+        m_speakersBeforeJoin.append(speaker);
     QPointer<ZQSpeakerSetupFlow> self(this);
     const quint64 generation = m_waitGeneration;
     m_joiner->joinNetwork(QString(), qm::settings::setupNetworkPassphrase(), [self, generation](int result) {
@@ -197,7 +197,16 @@ std::shared_ptr<ZQSpeaker> ZQSpeakerSetupFlow::firstNewSpeaker() const
     if (!m_model.speakers)
         return nullptr;
     for (const auto &speaker : m_model.speakers()) {
-        if (speaker && !m_speakersBeforeJoin.contains(speaker.get()))
+        if (!speaker)
+            continue;
+        bool before = false;
+        for (const auto &listed : m_speakersBeforeJoin) {
+            if (listed.lock() == speaker) {
+                before = true;
+                break;
+            }
+        }
+        if (!before)
             return speaker;
     }
     return nullptr;
@@ -601,7 +610,7 @@ void ZQSpeakerSetupFlow::startManualRoute()
         self->m_speakersBeforeJoin.clear();
         if (!ZQSpeakerSetup::isSetupNetworkName(current) && self->m_model.speakers) {
             for (const auto &speaker : self->m_model.speakers())
-                self->m_speakersBeforeJoin.append(speaker.get());
+                self->m_speakersBeforeJoin.append(speaker);
         }
         self->m_reachabilityObservers.clear();
         self->m_reachabilityObservers.push_back(qm::NotificationCenter::defaultCenter().addObserver(

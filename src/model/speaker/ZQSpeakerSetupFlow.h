@@ -168,7 +168,7 @@ private:
     QString m_previousWiFiApName;
     QString m_realMacAddress;
     std::shared_ptr<ZQSpeaker> m_identified;
-    QList<const ZQSpeaker *> m_speakersBeforeJoin; // identity only, never dereferenced
+    QList<std::weak_ptr<ZQSpeaker>> m_speakersBeforeJoin; // listed while still at home
     int m_checkSpeakerRuns = 0;
     std::unique_ptr<qm::DispatchTimer> m_checkSpeakerTimer;
     // One-shot waits: each carries the generation it was started in; stopTimers() moves on.
