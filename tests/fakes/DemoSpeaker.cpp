@@ -1,5 +1,6 @@
 #include "fakes/DemoSpeaker.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace qm::test {
@@ -214,6 +215,62 @@ std::string subMenus(const std::string &cpname, const char *const *names, int co
                               "</submenu>");
 }
 
+// The stand-in media server the demo speaker reports: a top level of two folders, one with songs.
+const char *const kDemoServerName = "Demo NAS";
+const char *const kDemoServerUdn = "uuid:demo-nas";
+const char *const kDemoServerSongs[] = {"Morning Light", "Harbour Lights", "Quiet Roads", "Paper Boats", "Late Train"};
+
+std::string demoServerEntry(const std::string &id, const std::string &type, const std::string &title)
+{
+    return "<music object_id=\"" + id + "\"><type>" + type + "</type><title>" + escaped(title) +
+           "</title><artist>Demo Artist</artist></music>";
+}
+
+std::string demoServerAnswer(const char *method, const std::string &filter, const std::string &parent, int total,
+                             const std::string &entries)
+{
+    return uic(method, std::string("<device_udn>") + kDemoServerUdn + "</device_udn><filter>" + filter +
+                           "</filter><parentid>" + parent + "</parentid><parentid2></parentid2><listtotalcount>" +
+                           std::to_string(total) + "</listtotalcount><liststartindex>0</liststartindex><musiclist>" +
+                           entries + "</musiclist>");
+}
+
+// The top level ("folder" asked as the parent) files under "folder0"; a folder under its id.
+std::string demoServerList(const std::string &parent)
+{
+    if (parent == "folder" || parent == "0")
+        return demoServerAnswer("MusicList", "folder", "0", 2,
+                                demoServerEntry("1", "CONTAINER", "Music") + demoServerEntry("2", "CONTAINER", "Podcasts"));
+    if (parent == "1") {
+        std::string entries = demoServerEntry("11", "CONTAINER", "Albums");
+        int n = 0;
+        for (const char *title : kDemoServerSongs)
+            entries += demoServerEntry("s" + std::to_string(++n), "AUDIO", title);
+        return demoServerAnswer("MusicList", "folder", "1", n + 1, entries);
+    }
+    return demoServerAnswer("MusicList", "folder", parent, 0, "");
+}
+
+std::string demoServerSearch(const std::string &key, const std::string &text)
+{
+    std::string entries;
+    int n = 0, found = 0;
+    for (const char *title : kDemoServerSongs) {
+        ++n;
+        std::string lower(title);
+        for (char &c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        std::string wanted = text;
+        for (char &c : wanted)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.find(wanted) != std::string::npos) {
+            entries += demoServerEntry("s" + std::to_string(n), "AUDIO", title);
+            ++found;
+        }
+    }
+    return demoServerAnswer("SearchMusicList", key, "", found, entries);
+}
+
 } // namespace
 
 DemoSpeaker::DemoSpeaker(Options options)
@@ -365,7 +422,12 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
     if (n == "GetAvSourceAll")
         return {uic("AvSourceAll", "<listcount>0</listcount><avsourcelist></avsourcelist>")};
     if (n == "GetDmsList")
-        return {uic("DmsList", "<listtotalcount>0</listtotalcount><dmslist></dmslist>")};
+        return {uic("DmsList", "<listtotalcount>1</listtotalcount><dmslist><dms><dmsname>" + escaped(kDemoServerName) +
+                                   "</dmsname><dmsid>" + kDemoServerUdn + "</dmsid><devicetype>DMS</devicetype></dms></dmslist>")};
+    if ((n == "GetMusicListByCategory" || n == "GetMusicListByID") && param(request.text, "dmsid") == kDemoServerUdn)
+        return {demoServerList(param(request.text, "parentid"))};
+    if (n == "SearchQuery" && param(request.text, "dmsid") == kDemoServerUdn)
+        return {demoServerSearch(param(request.text, "searchkey"), param(request.text, "searchquery"))};
     return {};
 }
 

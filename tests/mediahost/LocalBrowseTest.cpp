@@ -1,7 +1,9 @@
 // The local-browse pages over a database filled by the folder registration, without an engine:
-// limits, ids, categories, mixed pages, searches with hostile texts, favourites, single songs.
+// limits, ids, categories, mixed pages, folders, searches with hostile texts, favourites, single
+// songs.
 
 #include "MediaHostFixture.h"
+#include "support/media/AudioFiles.h"
 #include "support/media/MusicLibrary.h"
 
 #include "mediahost/MediaInfoRecord.h"
@@ -304,4 +306,42 @@ TEST_F(LocalBrowse, AlbumAndArtistSearchesMatchTheWholeTextLiterally)
     const auto none = facade().ZLT_LMC_GetAlbumSearch(QStringLiteral("Rock and Jazz"), 0, 0);
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->isEmpty());
+}
+
+TEST_F(LocalBrowse, EachFolderListsOnlyItsOwnSongs)
+{
+    // Rock/a.mp3 and Rock/Live/b.mp3, tagged and scanned as the user's folder.
+    const QString folder = scratch.path() + QStringLiteral("/folders");
+    const QString a = folder + QStringLiteral("/Rock/a.mp3");
+    const QString b = folder + QStringLiteral("/Rock/Live/b.mp3");
+    Tags tags;
+    tags.title = QStringLiteral("Song A");
+    tags.artist = QStringLiteral("Band");
+    tags.album = QStringLiteral("Studio");
+    ASSERT_TRUE(writeMusicFile(a, 4, tags));
+    tags.title = QStringLiteral("Song B");
+    tags.album = QStringLiteral("Live");
+    ASSERT_TRUE(writeMusicFile(b, 4, tags));
+    facade().ZLT_DMS_SetMediaPathList({QUrl::fromLocalFile(folder + QLatin1Char('/'))});
+    facade().addedUserFolderDatasOnly();
+    ASSERT_EQ(facade().ZLT_LMC_GetSongs(0, 0).value_or(QList<LMCItem>{}).size(), 2);
+
+    const auto folders = facade().ZLT_LMC_GetFolderList(0, 0);
+    ASSERT_TRUE(folders);
+    const auto rock = named(folders, QStringLiteral("Rock"));
+    const auto live = named(folders, QStringLiteral("Live"));
+    ASSERT_TRUE(rock) << titles(folders).join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(live) << titles(folders).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(rock->parentId(), QStringLiteral("folder"));
+    const auto paths = [this](const LMCContainer &container) {
+        QStringList out;
+        for (const LMCItem &song : facade().ZLT_LMC_GetContentsOfFolder(container.objectId(), 0, 0).value_or(QList<LMCItem>{}))
+            out.append(song.localFilePath());
+        return out;
+    };
+    EXPECT_EQ(paths(*rock), QStringList{a}) << "a folder lists its own songs, not those of the folders inside it";
+    EXPECT_EQ(paths(*live), QStringList{b});
+    const auto songs = facade().ZLT_LMC_GetContentsOfFolder(rock->objectId(), 0, 0);
+    ASSERT_TRUE(songs && songs->size() == 1);
+    EXPECT_EQ(songs->first().title(), QStringLiteral("Song A"));
 }

@@ -33,6 +33,7 @@
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
 #include "ui/signin/ZQSignInOutWindowController.h"
+#include "ui/library/ZQDevicesViewController.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
 #include "ui/library/ZQMyMacViewController.h"
 #include "ui/library/ZQCreatePlaylistViewController.h"
@@ -129,4 +130,7 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQMyMacGenreYearsStackedViewController>(QStringLiteral("ZQMyMacGenreYearsStackedViewController"));
     // The services' sign-in screens (made by their roots) and sign-in windows (by the source menu).
     registerSignInClasses(registry);
+    // The browser of the other media servers the selected speaker sees.
+    registry.add(QString::fromLatin1(ZQShellClassNames::kDevicesViewController),
+                 [] { return std::make_unique<ZQDevicesViewController>(); });
 }

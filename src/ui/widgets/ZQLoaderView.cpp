@@ -152,7 +152,7 @@ ZQLoaderView *ZQLoaderView::firstLoader(QWidget *view)
     if (!view)
         return nullptr;
     for (QObject *child : view->children())
-        if (auto *loader = qobject_cast<ZQLoaderView *>(child))
+        if (auto *loader = qobject_cast<ZQLoaderView *>(child); loader && !loader->m_leaving)
             return loader;
     return nullptr;
 }
@@ -165,7 +165,7 @@ bool ZQLoaderView::isLoaderViewPresentedOnView(QWidget *view, int *index)
     for (QObject *child : view->children()) {
         if (!child->isWidgetType())
             continue;
-        if (qobject_cast<ZQLoaderView *>(child)) {
+        if (auto *loader = qobject_cast<ZQLoaderView *>(child); loader && !loader->m_leaving) {
             if (index)
                 *index = i;
             return true;
@@ -307,6 +307,7 @@ ZQLoaderView *ZQLoaderView::showLoaderOnView(QWidget *view, QRect frame, QSize s
 void ZQLoaderView::removeLoaderFromView(QWidget *view)
 {
     if (ZQLoaderView *loader = firstLoader(view)) {
+        loader->m_leaving = true;
         QPointer<ZQLoaderView> guarded(loader);
         qm::mainQueue().async([guarded] {
             if (!guarded)

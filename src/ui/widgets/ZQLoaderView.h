@@ -98,6 +98,9 @@ private:
 
     std::shared_ptr<ZQLoaderViewController> m_controller;
     FailBlock m_failBlock;
+    // Set when a removal is on its way: a new show on the view makes a fresh loader instead of
+    // reusing this one, which the pending removal would take away.
+    bool m_leaving = false;
 };
 
 // The turning loading image: one full turn clockwise per second while shown.

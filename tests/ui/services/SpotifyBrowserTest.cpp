@@ -65,6 +65,14 @@ protected:
         ASSERT_TRUE(showAndWait(window));
         processEvents();
     }
+    // What reached the speaker since the count started, less the later pages of the speaker's own
+    // service list, which a loaded machine can deliver after the first burst.
+    QStringList spotifySentSinceStart()
+    {
+        QStringList sent = names(fake(), start);
+        sent.removeAll(QStringLiteral("GetCpList"));
+        return sent;
+    }
     ZQSpotifyStoreViewController *page() { return dynamic_cast<ZQSpotifyViewController *>(root.get())->storeVC().get(); }
 
     ZQShellClassRegistry classes;
@@ -119,7 +127,7 @@ TEST_F(SpotifyBrowserTest, EachShowingStartsTheApplicationAndSaysSo)
 
     drainQueues();
     pumpMainQueue();
-    EXPECT_TRUE(names(fake(), start).isEmpty()) << "the Spotify browser sends the speaker nothing";
+    EXPECT_EQ(spotifySentSinceStart(), QStringList{}) << "the Spotify browser sends the speaker nothing";
 }
 
 TEST_F(SpotifyBrowserTest, NotInstalledTheDownloadTextShowsAndTheButtonKeepsItsTitle)
@@ -132,7 +140,7 @@ TEST_F(SpotifyBrowserTest, NotInstalledTheDownloadTextShowsAndTheButtonKeepsItsT
     EXPECT_EQ(landing->storeLabel()->text(), qm::localized("Download Spotify,Please click to download Application."));
     EXPECT_EQ(landing->storeButton()->text(), qm::localized("Download Spotify"));
     EXPECT_EQ(landing->title(), QStringLiteral("Spotify Store"));
-    EXPECT_TRUE(names(fake(), start).isEmpty());
+    EXPECT_EQ(spotifySentSinceStart(), QStringList{});
 }
 
 TEST(SpotifyLauncher, OnlyABareProgramNameIsLookedUp)

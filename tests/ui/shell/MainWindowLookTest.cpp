@@ -3,7 +3,8 @@
 // half as large again, in four states: nothing chosen, TuneIn's browser, the Songs tab with four
 // songs and a speaker button's hover card. Each state is rendered to build/renders/ and probed:
 // the browser area fills its pane up to the queue column, the card lies inside the window under
-// its button, the song columns' headers stand over their texts, and no text is cut.
+// its button, the song columns' headers stand over their texts, and no text is cut. And the
+// library's tabs as the user reaches them: This Computer in the source list, then Albums.
 
 #include "ui/player/PlayerFixtures.h"
 
@@ -19,6 +20,7 @@
 #include "ui/shell/ZQMainWindowController.h"
 #include "ui/shell/ZQSourceListViewController.h"
 #include "ui/speakers/ZQCustomSpeakerButton.h"
+#include "ui/widgets/ZQAlbumsCollectionView.h"
 #include "ui/widgets/ZQCustomImageTextCellView.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQTabBarItem.h"
@@ -34,6 +36,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QTest>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstdlib>
@@ -372,6 +376,75 @@ TEST_F(MainWindowLookTest, PanesPopoverHeadersAndTextsAtTheDefaultSizeAndHalfAsL
         button->closedPopover();
         parkPointer();
         settle();
+    }
+}
+
+TEST_F(MainWindowLookTest, ThisComputerShowsTheLibraryTabsInOrderAndAlbumsShowsTheGrid)
+{
+    for (const char *album : {"Northern Coast", "Evening Sessions", "Small Hours"})
+        library.addContainer(QStringLiteral("album"), QString::fromLatin1(album));
+    choose(ZQSourceIDMyMac);
+
+    // The library's tab strip, left to right.
+    QList<ZQTabBarItem *> tabs;
+    ASSERT_TRUE(pumpUntil([&] {
+        tabs.clear();
+        for (ZQTabBarItem *tab : controller().browserView()->findChildren<ZQTabBarItem *>())
+            if (tab->isVisible())
+                tabs << tab;
+        return tabs.size() >= 7;
+    })) << "the library shows " << tabs.size() << " tabs";
+    std::sort(tabs.begin(), tabs.end(), [this](const ZQTabBarItem *a, const ZQTabBarItem *b) {
+        return a->mapTo(window, QPoint(0, 0)).x() < b->mapTo(window, QPoint(0, 0)).x();
+    });
+    QStringList titles;
+    for (const ZQTabBarItem *tab : tabs)
+        titles << tab->mTitle();
+    QStringList expected;
+    for (const char *key : {"COM_TV_SID_SONGS", "HTS_SID_MUSIC_ALBUMS", "HTS_ARTISTS", "COM_TV_SID_GENRES",
+                            "COM_EBD_MOBILE_FOLDERS", "COM_TV_SID_PLAYLIST_KR_BLANK", "COM_SID_FAVORITES"})
+        expected << qm::localized(key);
+    ASSERT_EQ(titles, expected);
+    EXPECT_TRUE(tabs[0]->isChecked());
+
+    const auto shownGrid = [this]() -> ZQAlbumsCollectionView * {
+        for (ZQAlbumsCollectionView *grid : controller().browserView()->findChildren<ZQAlbumsCollectionView *>())
+            if (grid->isVisible())
+                return grid;
+        return nullptr;
+    };
+    EXPECT_FALSE(shownGrid()) << "the album grid shows before Albums is chosen";
+
+    // A click on Albums: its tab is the chosen one and its grid shows a tile per album.
+    QTest::mouseClick(tabs[1], Qt::LeftButton);
+    settle();
+    ZQAlbumsCollectionView *grid = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        grid = shownGrid();
+        return grid && grid->count() == 3;
+    })) << "Albums does not show a grid of the three albums";
+    settle();
+    EXPECT_TRUE(tabs[1]->isChecked());
+    EXPECT_FALSE(tabs[0]->isChecked());
+    for (auto *table : controller().browserView()->findChildren<ZQSectionedTableView *>(QStringLiteral("musicItemsTable")))
+        EXPECT_FALSE(table->isVisible()) << "a song table still shows over the grid";
+
+    // As drawn: every tile has something drawn on the grid's grey, which shows beside the last tile.
+    const QImage shot = qm::test::renderImage(window);
+    qm::test::renderToPng(window, QStringLiteral("main-window-library-albums"));
+    const QColor grey = shot.pixelColor(grid->viewport()->mapTo(window, QPoint(grid->viewport()->width() - 3,
+                                                                               grid->frameForItemAtIndex(2).center().y())));
+    EXPECT_NEAR(grey.red(), 51, 3);
+    EXPECT_NEAR(grey.blue(), 51, 3);
+    for (qsizetype index = 0; index < grid->count(); ++index) {
+        const QRect frame = grid->frameForItemAtIndex(index);
+        ASSERT_TRUE(grid->viewport()->rect().contains(frame)) << "tile " << index << " lies outside the grid";
+        const QRect inWindow(grid->viewport()->mapTo(window, frame.topLeft()), frame.size());
+        int drawn = 0;
+        for (int y = inWindow.top(); y <= inWindow.bottom(); y += 2)
+            for (int x = inWindow.left(); x <= inWindow.right(); x += 2)
+                drawn += std::abs(shot.pixelColor(x, y).lightness() - grey.lightness()) > 30 ? 1 : 0;
+        EXPECT_GT(drawn, 100) << "tile " << index << " is bare";
     }
 }
 

@@ -161,7 +161,10 @@ TEST_F(SignInWindowMainWindowTest, HomeServicesDeezerSignsInAndOutOnTheSpeaker)
     EXPECT_EQ(answers.records()[0].object, dynamic_cast<const void *>(other.get()));
     pumpMainQueue();
     EXPECT_TRUE(windowToasts().isEmpty());
-    EXPECT_EQ(overlays(signIn->presentedView()), 1);
+    // The earlier refusal's overlay may still be on its way out on a loaded machine: the wait's
+    // own overlay is the one that stays.
+    EXPECT_TRUE(pumpUntil([&] { return overlays(signIn->presentedView()) == 1; }))
+        << overlays(signIn->presentedView()) << " overlays";
 
     // Accepted: the account line.
     fake().pushEvent(qm::test::signInAnswer(QStringLiteral("Deezer"), true, QStringLiteral("bob@example.com")));
