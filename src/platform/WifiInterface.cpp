@@ -390,6 +390,25 @@ void NetworkManagerWifi::activateConnection(const QString &interfaceName, const 
         std::move(done));
 }
 
+bool NetworkManagerWifi::activateConnectionNow(const QString &interfaceName, const QString &connection)
+{
+    if (!m_bus.isConnected() || isNullPath(connection))
+        return false;
+    const QString device = wifiDevicePath(m_bus, m_timeoutMs, interfaceName);
+    if (device.isEmpty())
+        return false;
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface,
+                                                          QStringLiteral("ActivateConnection"));
+    message << QVariant::fromValue(QDBusObjectPath(connection)) << QVariant::fromValue(QDBusObjectPath(device))
+            << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")));
+    const QDBusMessage reply = m_bus.call(message, QDBus::Block, m_timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        log(QStringLiteral("Wi-Fi: re-activating %1 refused: %2").arg(connection, reply.errorName()));
+        return false;
+    }
+    return true;
+}
+
 QStringList wifiChangeNotifications()
 {
     return {QString::fromLatin1(kWifiModeDidChangeNotification),        QString::fromLatin1(kWifiSSIDDidChangeNotification),

@@ -59,6 +59,14 @@ public:
     // the profile holds. True once it is up.
     virtual void activateConnection(const QString &interfaceName, const QString &connection,
                                     std::function<void(bool)> done) = 0;
+    // The same for the program's last moments (it is quitting and its queues will not run again):
+    // the activation is asked on the calling thread, without waiting for the connection to come
+    // up. False when it was refused.
+    virtual bool activateConnectionNow(const QString &interfaceName, const QString &connection)
+    {
+        activateConnection(interfaceName, connection, [](bool) {});
+        return true;
+    }
 
     // The interface the program uses: NetworkManager on the system bus unless a test installed
     // another. Safe from any thread.
@@ -108,6 +116,7 @@ public:
     // ActivateConnection of that settings path on the device.
     void activateConnection(const QString &interfaceName, const QString &connection,
                             std::function<void(bool)> done) override;
+    bool activateConnectionNow(const QString &interfaceName, const QString &connection) override;
 
 private:
     QDBusConnection m_bus;

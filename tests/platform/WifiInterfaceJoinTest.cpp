@@ -238,6 +238,9 @@ TEST(NetworkManagerWifi, ScansJoinsVolatileAndReactivatesTheHomeProfile)
         EXPECT_EQ(manager.activated(), QStringList{kWifiJoinRoot + "/Settings/3"});
         // The home network is rejoined through its own profile: no second profile was added.
         EXPECT_EQ(manager.calls().count(QStringLiteral("AddAndActivateConnection2")), 1);
+        // At quit the same profile is asked for before the call returns.
+        EXPECT_TRUE(wifi.activateConnectionNow(iface, *home));
+        EXPECT_EQ(manager.activated(), (QStringList{kWifiJoinRoot + "/Settings/3", kWifiJoinRoot + "/Settings/3"}));
 
         manager.setRefuse(true);
         const auto refused = wifiJoinAwait<bool>([&](auto done) {
@@ -262,4 +265,5 @@ TEST(NetworkManagerWifi, WithoutABusEveryOperationAnswersOnTheMainQueue)
     EXPECT_EQ(wifiJoinAwait<bool>([&](auto done) { wifi.joinNetwork(iface, QStringLiteral("x"), QString(), done); }), false);
     EXPECT_EQ(wifiJoinAwait<QString>([&](auto done) { wifi.requestActiveConnection(iface, done); }), QString());
     EXPECT_EQ(wifiJoinAwait<bool>([&](auto done) { wifi.activateConnection(iface, QStringLiteral("/x"), done); }), false);
+    EXPECT_FALSE(wifi.activateConnectionNow(iface, QStringLiteral("/x")));
 }

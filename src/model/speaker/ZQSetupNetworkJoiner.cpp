@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Settings.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 ZQSetupNetworkJoiner::ZQSetupNetworkJoiner(std::shared_ptr<qm::WifiInterface> wifi, std::function<void()> clearSpeakers,
@@ -11,6 +12,8 @@ ZQSetupNetworkJoiner::ZQSetupNetworkJoiner(std::shared_ptr<qm::WifiInterface> wi
     : QObject(parent), m_wifi(wifi ? std::move(wifi) : qm::WifiInterface::current()),
       m_clearSpeakers(std::move(clearSpeakers))
 {
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ZQSetupNetworkJoiner::restoreHomeNow);
 }
 
 ZQSetupNetworkJoiner::~ZQSetupNetworkJoiner()
@@ -185,4 +188,18 @@ void ZQSetupNetworkJoiner::restoreHome()
                 qm::log("Set-up: the home connection did not come back");
         });
     });
+}
+
+void ZQSetupNetworkJoiner::restoreHomeNow()
+{
+    ++m_attempt;
+    m_busy = false;
+    if (!m_away || m_homeConnection.isEmpty())
+        return;
+    m_away = false;
+    const QString iface = interfaceName();
+    if (!m_homeName.isEmpty() && m_wifi->currentNetworkName(iface).value_or(QString()) == m_homeName)
+        return;
+    if (!m_wifi->activateConnectionNow(iface, m_homeConnection))
+        qm::log("Set-up: the home connection was not asked back at quit");
 }

@@ -51,6 +51,9 @@ public:
     // Rejoins the home network when the computer left it for a set-up network; nobody waits for
     // the answer, and it goes on when this object is gone.
     void restoreHome();
+    // The same when the application quits (connected to its aboutToQuit): the activation is asked
+    // at once on the calling thread, since the queues do not run again.
+    void restoreHomeNow();
 
     // The joined network's name ("" when none), on the main queue; `done` does not run once this
     // object is gone.

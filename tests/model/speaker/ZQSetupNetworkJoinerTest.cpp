@@ -165,3 +165,20 @@ TEST(ZQSetupNetworkJoiner, GoingAwayTakesTheComputerHome)
     qm::test::drainQueues();
     EXPECT_TRUE(home.wifi->activations().isEmpty());
 }
+
+TEST(ZQSetupNetworkJoiner, QuittingAwayAsksForTheHomeProfileAtOnce)
+{
+    SetupJoinerRig rig;
+    rig.wifi->setScanResults(setupJoinerNetworks({"Velmora_Speaker2013-AB"}));
+    ASSERT_EQ(rig.join(QString()), 0);
+    // No queue turn follows: the request is made before the call returns.
+    rig.joiner->restoreHomeNow();
+    EXPECT_EQ(rig.wifi->activations(), QStringList{QStringLiteral("/Settings/3")});
+    rig.joiner.reset();
+    qm::test::drainQueues();
+    EXPECT_EQ(rig.wifi->activations().size(), 1) << "only once";
+
+    SetupJoinerRig home;
+    home.joiner->restoreHomeNow();
+    EXPECT_TRUE(home.wifi->activations().isEmpty());
+}
