@@ -16,15 +16,20 @@
 
 ZQSpeakerSetupModel ZQSpeakerSetupModel::processModel()
 {
+    return withManagers(ZQSpeakersManager::sharedInstance(), ZQGroupsManager::sharedInstance(),
+                        [] { ZQSearchDeviceManager::sharedInstance().refreshUPnP(); });
+}
+
+ZQSpeakerSetupModel ZQSpeakerSetupModel::withManagers(ZQSpeakersManager &speakers, ZQGroupsManager &groups,
+                                                      std::function<void()> refreshDiscovery)
+{
     ZQSpeakerSetupModel model;
-    model.speakers = [] { return ZQSpeakersManager::sharedInstance().speakersList(); };
-    model.clearSpeakers = [] { ZQSpeakersManager::sharedInstance().clearSpeakerList(); };
-    model.refreshDiscovery = [] { ZQSearchDeviceManager::sharedInstance().refreshUPnP(); };
-    model.selectSpeaker = [](const std::shared_ptr<ZQSpeaker> &speaker) {
-        ZQSpeakersManager::sharedInstance().setSelectedSpeaker(speaker);
-    };
-    model.requestMainInfo = [](const std::shared_ptr<ZQSpeaker> &speaker) {
-        ZQGroupsManager::sharedInstance().requestGroupInformationForSpeaker(speaker);
+    model.speakers = [&speakers] { return speakers.speakersList(); };
+    model.clearSpeakers = [&speakers] { speakers.clearSpeakerList(); };
+    model.refreshDiscovery = std::move(refreshDiscovery);
+    model.selectSpeaker = [&speakers](const std::shared_ptr<ZQSpeaker> &speaker) { speakers.setSelectedSpeaker(speaker); };
+    model.requestMainInfo = [&groups](const std::shared_ptr<ZQSpeaker> &speaker) {
+        groups.requestGroupInformationForSpeaker(speaker);
     };
     model.requestName = [](const std::shared_ptr<ZQSpeaker> &speaker) {
         speaker->performActionWithTemplateAndParams(kUICGetSpkName);
@@ -461,6 +466,8 @@ void ZQSpeakerSetupFlow::connectToWifiAp()
         if (result == ZQSetupNetworkJoiner::kJoinJoined || result == ZQSetupNetworkJoiner::kJoinAlreadyOn) {
             self->stopTimers();
             self->checkForNewSpeaker();
+        } else if (result == ZQSetupNetworkJoiner::kJoinPoweredOff) {
+            self->m_view->showToast(ZQSpeakerSetupToast::WifiOff); // the next run tries again
         }
     });
 }

@@ -20,7 +20,9 @@
 #include <memory>
 #include <vector>
 
+class ZQGroupsManager;
 class ZQSpeaker;
+class ZQSpeakersManager;
 
 // The wizard's waits, defaulting to the speakers' own timing.
 struct ZQSpeakerSetupTimings
@@ -87,6 +89,9 @@ struct ZQSpeakerSetupModel
     std::function<void(const std::shared_ptr<ZQSpeaker> &, const QString &, const QList<QVariant> &)> send;
 
     static ZQSpeakerSetupModel processModel();
+    // The same over the given managers; `refreshDiscovery` starts a new search.
+    static ZQSpeakerSetupModel withManagers(ZQSpeakersManager &speakers, ZQGroupsManager &groups,
+                                            std::function<void()> refreshDiscovery);
 };
 
 class ZQSpeakerSetupFlow : public QObject

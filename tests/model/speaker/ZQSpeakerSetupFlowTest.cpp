@@ -445,3 +445,19 @@ TEST(ZQSpeakerSetupFlow, TheManualRouteWaitsForTheUsersJoinThenForTheSpeaker)
     qm::test::pumpUntil([&rig] { return rig.wifi->currentNetworkName(QString()) == QStringLiteral("Home"); });
     EXPECT_EQ(rig.wifi->activations(), QStringList{QStringLiteral("/Settings/3")});
 }
+
+TEST(ZQSpeakerSetupFlow, ARejoinWithTheRadioOffSaysSoAndTheNextRunTriesAgain)
+{
+    SetupFlowRig rig;
+    const auto speaker = rig.identify();
+    rig.postApList(speaker, SetupFlowRig::aps({"Home"}));
+    rig.flow->connect(true, QStringLiteral("pw-7fQ"));
+    rig.wifi->setPowerOn(false);
+    rig.run(std::chrono::seconds(2));
+    EXPECT_EQ(rig.view.events, (QStringList{"passwords-cleared", "toast:0"}));
+    EXPECT_TRUE(rig.wifi->activations().isEmpty());
+    rig.wifi->setPowerOn(true);
+    rig.run(std::chrono::seconds(9));
+    EXPECT_EQ(rig.wifi->activations(), QStringList{QStringLiteral("/Settings/3")});
+    EXPECT_EQ(rig.view.events, (QStringList{"passwords-cleared", "toast:0"}));
+}
