@@ -34,6 +34,7 @@
 namespace {
 
 constexpr int kSpeakerWinTitleHeight = 50;
+constexpr int kSpeakerWinPageMargin = 24;
 constexpr int kSpeakerWinButtonWidth = 110;
 constexpr int kSpeakerWinButtonHeight = 30;
 constexpr int kSpeakerWinFamilyImageSize = 96;
@@ -193,6 +194,7 @@ void ZQSpeakerWinController::buildWindow()
     m_mainView = new QWidget;
     m_mainView->setObjectName(QStringLiteral("mainView"));
     m_pages = new QStackedLayout(m_mainView);
+    m_pages->setContentsMargins(kSpeakerWinPageMargin, 0, kSpeakerWinPageMargin, 0);
     column->addWidget(m_mainView, 1);
     connect(m_closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
 
@@ -429,6 +431,7 @@ void ZQSpeakerWinController::buildPopupViews()
     m_miniDownView = views.lower;
     m_exitConfirmationText = views.text;
     m_exitConfirmationText->setTextFormat(Qt::PlainText);
+    qm::ui::setTextColor(m_exitConfirmationText, Qt::black); // on the pop-up's white
     m_miniCancel = views.buttons[0];
     m_miniOk = views.buttons[1];
     const JQCommon::MiniPopupViews notice = JQCommon::makeMiniPopupViews(QStringLiteral("noticeText"), {QStringLiteral("noticeOk")});

@@ -231,6 +231,13 @@ TEST_F(SpeakerSetupWizardTest, WelcomePickerAndInstructionsShowTheirTextsAndTheF
             EXPECT_TRUE(wizard->noticeOkButton()->isVisibleTo(popup));
             EXPECT_FALSE(wizard->miniOk()->isVisibleTo(popup));
             popup->resize(420, 220);
+            // The notice's text is drawn, dark on the pop-up's white, between the title and OK.
+            const QImage shot = qm::test::renderImage(popup);
+            int dark = 0;
+            for (int y = 40; y < shot.height() - 50; ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    dark += shot.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+            EXPECT_GT(dark, 30);
             EXPECT_FALSE(qm::test::renderToPng(popup, QStringLiteral("setup_wizard_notice")).isEmpty());
             wizard->noticeOkButton()->click();
             pumpMainQueue();
