@@ -1789,5 +1789,177 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
         <source>기타</source>
         <translation>기타</translation>
     </message>
+    <message id="COM_MIX_ENTER_THE_PASSWORD_FOR">
+        <source>Enter the password for %@</source>
+        <translation>Enter the password for %@</translation>
+    </message>
+    <message id="COM_SID_PLEASE_WAIT_KR_DOT">
+        <source>Please wait.</source>
+        <translation>Please wait.</translation>
+    </message>
+    <message id="COM_SID_RETRY">
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message id="COM_TV_SID_CONNECT">
+        <source>Connect</source>
+        <translation>Connect</translation>
+    </message>
+    <message id="HTS_CONNECT_LAN_CALBE_TO_PORT_BACK_OF_SPEAKER">
+        <source>Connect a network (LAN) cable from your router to the port on the back of the speaker, then click OK.</source>
+        <translation>Connect a network (LAN) cable from your router to the port on the back of the speaker, then click OK.</translation>
+    </message>
+    <message id="HTS_SID_COM_OPEN_WIRELESS_SETTINGS_PW">
+        <source>Open your computer's wireless settings and join the speaker's network with that password. </source>
+        <translation>Open your computer's wireless settings and join the speaker's network with that password. </translation>
+    </message>
+    <message id="HTS_SID_CONNECTING_PC_AND_SPEAKER">
+        <source>Connecting your computer and the speaker.</source>
+        <translation>Connecting your computer and the speaker.</translation>
+    </message>
+    <message id="HTS_SID_CONNECTION_COMPLETE">
+        <source>Connection Complete</source>
+        <translation>Connection Complete</translation>
+    </message>
+    <message id="HTS_SID_CONNECT_NOW">
+        <source>Connect Now</source>
+        <translation>Connect Now</translation>
+    </message>
+    <message id="HTS_SID_CONNECT_VELMORA_FERROLYN_QUILLMESH">
+        <source>Connect your Velmora Ferrolyn speaker to Quillmesh.</source>
+        <translation>Connect your Velmora Ferrolyn speaker to Quillmesh.</translation>
+    </message>
+    <message id="HTS_SID_DONT_TOUCH_SPK_WHEN_TOUCHED_INITIAL_FAIL">
+        <source>Do not touch the speaker's top panel while it is being set up: a touch can make the set-up fail.</source>
+        <translation>Do not touch the speaker's top panel while it is being set up: a touch can make the set-up fail.</translation>
+    </message>
+    <message id="HTS_SID_ENJOY_MORE_FEATURES_LISTENING_EXPERIENCE">
+        <source>Enjoy more features and a better listening experience.</source>
+        <translation>Enjoy more features and a better listening experience.</translation>
+    </message>
+    <message id="HTS_SID_MIX_NETWORK_NAME">
+        <source>Network name: %@</source>
+        <translation>Network name: %@</translation>
+    </message>
+    <message id="HTS_SID_MIX_PASSWORD">
+        <source>Password: %@</source>
+        <translation>Password: %@</translation>
+    </message>
+    <message id="HTS_SID_MIX_SPEAKER_NAME">
+        <source>Speaker name: %@</source>
+        <translation>Speaker name: %@</translation>
+    </message>
+    <message id="HTS_SID_MIX_WHEN_U_HEAR_TAP_NEXT">
+        <source>When you hear %@, click Next.</source>
+        <translation>When you hear %@, click Next.</translation>
+    </message>
+    <message id="HTS_SID_NOT_ABLE_CONNECT_NETWORK_USING_WIRED_CONNECTION">
+        <source>Such speakers cannot join the network through a wired connection.</source>
+        <translation>Such speakers cannot join the network through a wired connection.</translation>
+    </message>
+    <message id="HTS_SID_PRESS_HOLD_BUTTON_FIVE_SEC">
+        <source>Press and hold the Wi-Fi Setup button on the speaker for 5 seconds.</source>
+        <translation>Press and hold the Wi-Fi Setup button on the speaker for 5 seconds.</translation>
+    </message>
+    <message id="HTS_SID_PROBLEM_SETTING_SPEAKER_PW_NAME_MSG">
+        <source>There was a problem setting up the speaker. Check the network name and password, then try again.</source>
+        <translation>There was a problem setting up the speaker. Check the network name and password, then try again.</translation>
+    </message>
+    <message id="HTS_SID_RETURN_TO_THIS_PROGRAM_UPON_COMPLETION">
+        <source>Return to this program when you are done.</source>
+        <translation>Return to this program when you are done.</translation>
+    </message>
+    <message id="HTS_SID_SELECT_ADEVICE_COLON">
+        <source>Select a device:</source>
+        <translation>Select a device:</translation>
+    </message>
+    <message id="HTS_SID_SETUP_FAMILY_TOUCH_PANEL">
+        <source>Speaker with a touch panel</source>
+        <translation>Speaker with a touch panel</translation>
+    </message>
+    <message id="HTS_SID_SETUP_FAMILY_WIFI_SETUP_BUTTON">
+        <source>Speaker with a Wi-Fi Setup button</source>
+        <translation>Speaker with a Wi-Fi Setup button</translation>
+    </message>
+    <message id="HTS_SID_SETUP_FAMILY_WPS_BUTTON">
+        <source>Soundbar or speaker with a WPS button</source>
+        <translation>Soundbar or speaker with a WPS button</translation>
+    </message>
+    <message id="HTS_SID_SETUP_NETWORK_COLON">
+        <source>Network:</source>
+        <translation>Network:</translation>
+    </message>
+    <message id="HTS_SID_SETUP_PASSWORD_COLON">
+        <source>Password:</source>
+        <translation>Password:</translation>
+    </message>
+    <message id="HTS_SID_SETUP_SPEAKER_COLON">
+        <source>Speaker:</source>
+        <translation>Speaker:</translation>
+    </message>
+    <message id="HTS_SID_SETUP_WIFI">
+        <source>Wi-Fi Setup</source>
+        <translation>Wi-Fi Setup</translation>
+    </message>
+    <message id="HTS_SID_SOME_SPEAKER_NOT_HAVE_LAN_PORT">
+        <source>Some speakers have no LAN port.</source>
+        <translation>Some speakers have no LAN port.</translation>
+    </message>
+    <message id="HTS_SID_SPEAKER_CONNECTED">
+        <source>The speaker is connected to your network.</source>
+        <translation>The speaker is connected to your network.</translation>
+    </message>
+    <message id="HTS_SID_SPEAKER_NOT_WIFI_WPS_SETUP_BUTTON_5SEC_NEW">
+        <source>Press and hold the Wi-Fi Setup button on the back of the speaker for 5 seconds, until its indicator blinks, then click Next.</source>
+        <translation>Press and hold the Wi-Fi Setup button on the back of the speaker for 5 seconds, until its indicator blinks, then click Next.</translation>
+    </message>
+    <message id="HTS_SID_US_TO_LOOK_FOR_ANOTHER_SPEAKER">
+        <source>Do you want to set up another speaker?</source>
+        <translation>Do you want to set up another speaker?</translation>
+    </message>
+    <message id="HTS_SID_WPS_WIFI_SETUP_BUTTON_5_SEC_NET_NEW">
+        <source>Press and hold the WPS/Wi-Fi Setup button on the speaker for 5 seconds, until its indicator blinks, then click Next.</source>
+        <translation>Press and hold the WPS/Wi-Fi Setup button on the speaker for 5 seconds, until its indicator blinks, then click Next.</translation>
+    </message>
+    <message id="HTS_SID_WRITE_DOWN_NETWORK_NAME_AND_PASSWORD_SHOWN_ABOVE">
+        <source>Write down the network name and password shown above. </source>
+        <translation>Write down the network name and password shown above. </translation>
+    </message>
+    <message id="PC_APP_PENDING_STRING86">
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message id="PC_APP_PENDING_STRING87">
+        <source>Connection Failed</source>
+        <translation>Connection Failed</translation>
+    </message>
+    <message id="Password can't be empty.">
+        <source>The password cannot be empty.</source>
+        <translation>The password cannot be empty.</translation>
+    </message>
+    <message id="Please connect to prefered wifi AP.">
+        <source>Please connect this computer to your Wi-Fi network first.</source>
+        <translation>Please connect this computer to your Wi-Fi network first.</translation>
+    </message>
+    <message id="Wrong password">
+        <source>Wrong password</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message id="&quot;Wi-Fi setup is ready&quot;">
+        <source>"Wi-Fi setup is ready"</source>
+        <translation>"Wi-Fi setup is ready"</translation>
+    </message>
+    <message id="previousWiFiApName nil">
+        <source>This computer is not connected to a Wi-Fi network.</source>
+        <translation>This computer is not connected to a Wi-Fi network.</translation>
+    </message>
+    <message id="speaker list count 0">
+        <source>No speaker was found.</source>
+        <translation>No speaker was found.</translation>
+    </message>
+    <message id="wireless card has been turn off">
+        <source>Wi-Fi is turned off.</source>
+        <translation>Wi-Fi is turned off.</translation>
+    </message>
 </context>
 </TS>

@@ -92,6 +92,19 @@ QStringList threeFrontSoundbarModels()
     return {QStringLiteral("SOUNDBAR-5CH-A"), QStringLiteral("SOUNDBAR-5CH-B"), QStringLiteral("SOUNDBAR-5CH-C")};
 }
 
+QString setupNetworkPassphrase()
+{
+    return textOr(kSetupNetworkPassphraseKey, QStringLiteral("5820164937"));
+}
+
+QStringList setupThirdFamilyModels()
+{
+    const QStringList models = Defaults::standard().value(QString::fromLatin1(kSetupThirdFamilyModelsKey)).toStringList();
+    if (!models.isEmpty())
+        return models;
+    return {QStringLiteral("SPEAKER-WIFI-A"), QStringLiteral("SPEAKER-WIFI-B")};
+}
+
 QString iTunesLibraryPath()
 {
     Defaults &defaults = Defaults::standard();

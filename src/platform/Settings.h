@@ -75,6 +75,13 @@ inline constexpr const char *kPcMediaServerCapabilityMarkerKey = "PcMediaServerC
 QString pcMediaServerModelName();        // placeholder "PC Media Server"
 QString pcMediaServerCapabilityMarker(); // placeholder "PCDMS"
 
+// The pass phrase every speaker's set-up network shares (ten digits), and the models of the
+// third speaker family that the set-up wizard lists after "[Velmora] ".
+inline constexpr const char *kSetupNetworkPassphraseKey = "SetupNetworkPassphrase";
+QString setupNetworkPassphrase(); // the speakers' value
+inline constexpr const char *kSetupThirdFamilyModelsKey = "SetupThirdFamilyModels";
+QStringList setupThirdFamilyModels(); // placeholders "SPEAKER-WIFI-A", "SPEAKER-WIFI-B"
+
 struct ModelNamePatterns
 {
     QString soundbarPrefix;

@@ -1,13 +1,22 @@
 #include "platform/WifiInterface.h"
 
+#include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QMap>
 #include <QMutex>
+#include <QThread>
+#include <QVariantMap>
+
+// NetworkManager's connection settings: a{sa{sv}}.
+using NetworkManagerConnectionSettings = QMap<QString, QVariantMap>;
 
 namespace qm {
 
@@ -20,7 +29,11 @@ const QString kDeviceInterface = QStringLiteral("org.freedesktop.NetworkManager.
 const QString kWirelessInterface = QStringLiteral("org.freedesktop.NetworkManager.Device.Wireless");
 const QString kAccessPointInterface = QStringLiteral("org.freedesktop.NetworkManager.AccessPoint");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kActiveConnectionInterface = QStringLiteral("org.freedesktop.NetworkManager.Connection.Active");
 constexpr uint kDeviceTypeWifi = 2;
+constexpr uint kActiveConnectionActivated = 2;
+constexpr uint kActiveConnectionDeactivating = 3;
+constexpr uint kActiveConnectionDeactivated = 4;
 
 QMutex g_currentLock; // guards g_current
 std::shared_ptr<WifiInterface> g_current;
@@ -44,6 +57,11 @@ void WifiInterface::setCurrent(std::shared_ptr<WifiInterface> wifi)
 }
 
 NetworkManagerWifi::NetworkManagerWifi(const QDBusConnection &bus, int timeoutMs) : m_bus(bus), m_timeoutMs(timeoutMs) {}
+
+NetworkManagerWifi::NetworkManagerWifi(const QDBusConnection &bus, int timeoutMs, Waits waits)
+    : m_bus(bus), m_timeoutMs(timeoutMs), m_waits(waits)
+{
+}
 
 namespace {
 
@@ -128,6 +146,267 @@ bool NetworkManagerWifi::isPowerOn() const
         return true;
     const auto enabled = property(m_bus, m_timeoutMs, kManagerPath, kManagerInterface, QStringLiteral("WirelessEnabled"));
     return !enabled || enabled->toBool();
+}
+
+namespace {
+
+// Runs `work` on a background queue and hands its result to `done` on the main queue.
+template <typename Result>
+void runWifiWork(std::function<Result()> work, std::function<void(Result)> done)
+{
+    globalQueue().async([work = std::move(work), done = std::move(done)]() {
+        Result result = work();
+        mainQueue().async([done, result = std::move(result)]() {
+            if (done)
+                done(result);
+        });
+    });
+}
+
+bool isNullPath(const QString &path)
+{
+    return path.isEmpty() || path == QLatin1String("/");
+}
+
+QString activeAccessPointPath(const QDBusConnection &bus, int timeoutMs, const QString &device)
+{
+    const auto accessPoint = property(bus, timeoutMs, device, kWirelessInterface, QStringLiteral("ActiveAccessPoint"));
+    const QString path = accessPoint ? objectPath(*accessPoint) : QString();
+    return isNullPath(path) ? QString() : path;
+}
+
+WifiNetwork accessPointNetwork(const QDBusConnection &bus, int timeoutMs, const QString &accessPoint)
+{
+    WifiNetwork network;
+    const auto ssid = property(bus, timeoutMs, accessPoint, kAccessPointInterface, QStringLiteral("Ssid"));
+    network.ssid = ssid ? QString::fromUtf8(ssid->toByteArray()) : QString();
+    // A flag that cannot be read counts as set: a network not known to be open is secured.
+    bool open = true;
+    for (const char *name : {"Flags", "WpaFlags", "RsnFlags"}) {
+        const auto flags = property(bus, timeoutMs, accessPoint, kAccessPointInterface, QString::fromLatin1(name));
+        if (!flags || flags->toUInt() != 0)
+            open = false;
+    }
+    network.secured = !open;
+    return network;
+}
+
+bool wirelessEnabled(const QDBusConnection &bus, int timeoutMs)
+{
+    const auto enabled = property(bus, timeoutMs, kManagerPath, kManagerInterface, QStringLiteral("WirelessEnabled"));
+    return !enabled || enabled->toBool();
+}
+
+// Waits until the active connection is up (true) or has gone down or away (false).
+bool waitForActivation(const QDBusConnection &bus, int timeoutMs, const QString &activeConnection,
+                       const NetworkManagerWifi::Waits &waits)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (;;) {
+        const auto state = property(bus, timeoutMs, activeConnection, kActiveConnectionInterface, QStringLiteral("State"));
+        if (!state)
+            return false;
+        const uint value = state->toUInt();
+        if (value == kActiveConnectionActivated)
+            return true;
+        if (value == kActiveConnectionDeactivating || value == kActiveConnectionDeactivated)
+            return false;
+        if (elapsed.elapsed() >= waits.activation.count())
+            return false;
+        QThread::msleep(static_cast<unsigned long>(waits.poll.count()));
+    }
+}
+
+} // namespace
+
+void requestWifiState(const std::shared_ptr<WifiInterface> &wifi, const QString &interfaceName,
+                      std::function<void(WifiState)> done)
+{
+    runWifiWork<WifiState>(
+        [wifi, interfaceName]() {
+            WifiState state;
+            state.powerOn = wifi->isPowerOn();
+            state.networkName = wifi->currentNetworkName(interfaceName);
+            return state;
+        },
+        std::move(done));
+}
+
+void NetworkManagerWifi::requestSecurity(const QString &interfaceName, std::function<void(int)> done)
+{
+    const QDBusConnection bus = m_bus;
+    const int timeoutMs = m_timeoutMs;
+    runWifiWork<int>(
+        [bus, timeoutMs, interfaceName]() {
+            if (!bus.isConnected())
+                return kWifiSecuritySecured;
+            const QString device = wifiDevicePath(bus, timeoutMs, interfaceName);
+            if (device.isEmpty())
+                return kWifiSecuritySecured;
+            if (!wirelessEnabled(bus, timeoutMs))
+                return kWifiSecurityPoweredOff;
+            const QString accessPoint = activeAccessPointPath(bus, timeoutMs, device);
+            if (accessPoint.isEmpty())
+                return kWifiSecuritySecured;
+            return accessPointNetwork(bus, timeoutMs, accessPoint).secured ? kWifiSecuritySecured : kWifiSecurityOpen;
+        },
+        std::move(done));
+}
+
+void NetworkManagerWifi::scan(const QString &interfaceName, std::function<void(QList<WifiNetwork>)> done)
+{
+    const QDBusConnection bus = m_bus;
+    const int timeoutMs = m_timeoutMs;
+    const Waits waits = m_waits;
+    runWifiWork<QList<WifiNetwork>>(
+        [bus, timeoutMs, waits, interfaceName]() {
+            QList<WifiNetwork> networks;
+            if (!bus.isConnected())
+                return networks;
+            const QString device = wifiDevicePath(bus, timeoutMs, interfaceName);
+            if (device.isEmpty())
+                return networks;
+            const auto lastScan = property(bus, timeoutMs, device, kWirelessInterface, QStringLiteral("LastScan"));
+            QDBusMessage request = QDBusMessage::createMethodCall(kService, device, kWirelessInterface,
+                                                                  QStringLiteral("RequestScan"));
+            request << QVariantMap();
+            // A refused scan (too soon after the last one) still leaves the last results.
+            const QDBusMessage requested = bus.call(request, QDBus::Block, timeoutMs);
+            if (requested.type() == QDBusMessage::ReplyMessage && lastScan) {
+                QElapsedTimer elapsed;
+                elapsed.start();
+                while (elapsed.elapsed() < waits.scan.count()) {
+                    const auto now = property(bus, timeoutMs, device, kWirelessInterface, QStringLiteral("LastScan"));
+                    if (!now || now->toLongLong() != lastScan->toLongLong())
+                        break;
+                    QThread::msleep(static_cast<unsigned long>(waits.poll.count()));
+                }
+            }
+            const auto points = callFirst(bus, timeoutMs,
+                                          QDBusMessage::createMethodCall(kService, device, kWirelessInterface,
+                                                                         QStringLiteral("GetAllAccessPoints")));
+            if (!points)
+                return networks;
+            for (const QDBusObjectPath &point : qdbus_cast<QList<QDBusObjectPath>>(*points))
+                networks.append(accessPointNetwork(bus, timeoutMs, point.path()));
+            return networks;
+        },
+        std::move(done));
+}
+
+void NetworkManagerWifi::joinNetwork(const QString &interfaceName, const QString &ssid, const QString &passphrase,
+                                     std::function<void(bool)> done)
+{
+    static const QMetaType kSettingsType = qDBusRegisterMetaType<NetworkManagerConnectionSettings>();
+    Q_UNUSED(kSettingsType);
+    const QDBusConnection bus = m_bus;
+    const int timeoutMs = m_timeoutMs;
+    const Waits waits = m_waits;
+    runWifiWork<bool>(
+        [bus, timeoutMs, waits, interfaceName, ssid, passphrase]() {
+            if (!bus.isConnected())
+                return false;
+            const QString device = wifiDevicePath(bus, timeoutMs, interfaceName);
+            if (device.isEmpty())
+                return false;
+            NetworkManagerConnectionSettings settings;
+            settings.insert(QStringLiteral("connection"),
+                            QVariantMap{{QStringLiteral("type"), QStringLiteral("802-11-wireless")},
+                                        {QStringLiteral("id"), ssid},
+                                        {QStringLiteral("autoconnect"), false}});
+            settings.insert(QStringLiteral("802-11-wireless"),
+                            QVariantMap{{QStringLiteral("ssid"), ssid.toUtf8()},
+                                        {QStringLiteral("mode"), QStringLiteral("infrastructure")}});
+            if (!passphrase.isEmpty()) {
+                settings.insert(QStringLiteral("802-11-wireless-security"),
+                                QVariantMap{{QStringLiteral("key-mgmt"), QStringLiteral("wpa-psk")},
+                                            {QStringLiteral("psk"), passphrase}});
+            }
+            QDBusMessage message = QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface,
+                                                                  QStringLiteral("AddAndActivateConnection2"));
+            message << QVariant::fromValue(settings) << QVariant::fromValue(QDBusObjectPath(device))
+                    << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")))
+                    << QVariantMap{{QStringLiteral("persist"), QStringLiteral("volatile")}};
+            const QDBusMessage reply = bus.call(message, QDBus::Block, timeoutMs);
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
+                log(QStringLiteral("Wi-Fi: joining \"%1\" refused: %2").arg(ssid, reply.errorName()));
+                return false;
+            }
+            const QString active = objectPath(reply.arguments().at(1));
+            return !isNullPath(active) && waitForActivation(bus, timeoutMs, active, waits);
+        },
+        std::move(done));
+}
+
+void NetworkManagerWifi::requestActiveConnection(const QString &interfaceName, std::function<void(QString)> done)
+{
+    const QDBusConnection bus = m_bus;
+    const int timeoutMs = m_timeoutMs;
+    runWifiWork<QString>(
+        [bus, timeoutMs, interfaceName]() {
+            if (!bus.isConnected())
+                return QString();
+            const QString device = wifiDevicePath(bus, timeoutMs, interfaceName);
+            if (device.isEmpty())
+                return QString();
+            const auto active = property(bus, timeoutMs, device, kDeviceInterface, QStringLiteral("ActiveConnection"));
+            const QString activePath = active ? objectPath(*active) : QString();
+            if (isNullPath(activePath))
+                return QString();
+            const auto connection = property(bus, timeoutMs, activePath, kActiveConnectionInterface,
+                                             QStringLiteral("Connection"));
+            const QString connectionPath = connection ? objectPath(*connection) : QString();
+            return isNullPath(connectionPath) ? QString() : connectionPath;
+        },
+        std::move(done));
+}
+
+void NetworkManagerWifi::activateConnection(const QString &interfaceName, const QString &connection,
+                                            std::function<void(bool)> done)
+{
+    const QDBusConnection bus = m_bus;
+    const int timeoutMs = m_timeoutMs;
+    const Waits waits = m_waits;
+    runWifiWork<bool>(
+        [bus, timeoutMs, waits, interfaceName, connection]() {
+            if (!bus.isConnected() || isNullPath(connection))
+                return false;
+            const QString device = wifiDevicePath(bus, timeoutMs, interfaceName);
+            if (device.isEmpty())
+                return false;
+            QDBusMessage message = QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface,
+                                                                  QStringLiteral("ActivateConnection"));
+            message << QVariant::fromValue(QDBusObjectPath(connection)) << QVariant::fromValue(QDBusObjectPath(device))
+                    << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")));
+            const QDBusMessage reply = bus.call(message, QDBus::Block, timeoutMs);
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+                log(QStringLiteral("Wi-Fi: re-activating %1 refused: %2").arg(connection, reply.errorName()));
+                return false;
+            }
+            const QString active = objectPath(reply.arguments().constFirst());
+            return !isNullPath(active) && waitForActivation(bus, timeoutMs, active, waits);
+        },
+        std::move(done));
+}
+
+bool NetworkManagerWifi::activateConnectionNow(const QString &interfaceName, const QString &connection)
+{
+    if (!m_bus.isConnected() || isNullPath(connection))
+        return false;
+    const QString device = wifiDevicePath(m_bus, m_timeoutMs, interfaceName);
+    if (device.isEmpty())
+        return false;
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface,
+                                                          QStringLiteral("ActivateConnection"));
+    message << QVariant::fromValue(QDBusObjectPath(connection)) << QVariant::fromValue(QDBusObjectPath(device))
+            << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")));
+    const QDBusMessage reply = m_bus.call(message, QDBus::Block, m_timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        log(QStringLiteral("Wi-Fi: re-activating %1 refused: %2").arg(connection, reply.errorName()));
+        return false;
+    }
+    return true;
 }
 
 QStringList wifiChangeNotifications()

@@ -16,21 +16,29 @@ QString ZQSpeakerSetup::currentWifiSSID() const
     return name.value_or(QStringLiteral(""));
 }
 
-bool ZQSpeakerSetup::reachabilityForSpkDirectAp()
+const QStringList &ZQSpeakerSetup::setupNetworkPrefixes()
 {
-    static const QString kSetupNetworkPrefixes[] = {
-        QStringLiteral("Velmora_Speaker2013"),
+    static const QStringList kSetupNetworkPrefixes{
         QStringLiteral("Velmora Ferrolyn"),
+        QStringLiteral("Velmora_Speaker2013"),
         QStringLiteral("\"[Velmora]"),
         QStringLiteral("[Velmora]"),
     };
-    bool reachable = false;
-    for (const QString &prefix : kSetupNetworkPrefixes) {
-        if (currentWifiSSID().startsWith(prefix)) {
-            reachable = true;
-            break;
-        }
+    return kSetupNetworkPrefixes;
+}
+
+bool ZQSpeakerSetup::isSetupNetworkName(const QString &networkName)
+{
+    for (const QString &prefix : setupNetworkPrefixes()) {
+        if (networkName.startsWith(prefix))
+            return true;
     }
+    return false;
+}
+
+bool ZQSpeakerSetup::reachabilityForSpkDirectAp()
+{
+    const bool reachable = isSetupNetworkName(currentWifiSSID());
     setReachabilityForSpkDirectAp(reachable);
     return reachable;
 }

@@ -5,6 +5,7 @@
 #include "model/util/Property.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,10 @@ public:
     explicit ZQSpeakerSetup(std::shared_ptr<qm::WifiInterface> wifi);
     ZQSpeakerSetup(const ZQSpeakerSetup &) = delete;
     ZQSpeakerSetup &operator=(const ZQSpeakerSetup &) = delete;
+
+    // The name prefixes of the speakers' set-up networks, in the order they are tried.
+    static const QStringList &setupNetworkPrefixes();
+    static bool isSetupNetworkName(const QString &networkName);
 
     // The current network name of the interface of the settings (else the first Wi-Fi
     // interface); "" when there is none.

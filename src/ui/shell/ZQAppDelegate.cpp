@@ -248,7 +248,7 @@ void ZQAppDelegate::endSplash()
 
 void ZQAppDelegate::showWelcomeScreen()
 {
-    if (qm::Defaults::standard().boolValue(kFirstLaunchKey)) {
+    if (qm::Defaults::standard().boolValue(kFirstLaunchKey) || !m_environment.firstLaunchWindows) {
         showBrowserWindow();
         return;
     }

@@ -56,6 +56,9 @@ public:
         QString logDirectory;
         // Off in tests that are not about the log (it would take the test's own output).
         bool redirectLogs = true;
+        // Off for a smoke start: it checks the main window, and the first launch's windows (the
+        // tutorial, the speaker set-up wizard) would wait for a person.
+        bool firstLaunchWindows = true;
     };
 
     explicit ZQAppDelegate(Environment environment);

@@ -288,6 +288,7 @@ int runApplication(QApplication &app, const StartOptions &options)
     environment.classes = &classes;
     // A smoke start reports on standard error, where its caller looks.
     environment.redirectLogs = !options.smokeTest;
+    environment.firstLaunchWindows = !options.smokeTest;
     ZQAppDelegate delegate(environment);
 
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,

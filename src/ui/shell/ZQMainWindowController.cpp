@@ -1039,6 +1039,8 @@ void ZQMainWindowController::runAddSpeakerWizard()
         hideAllModalDialogs();
     m_setupController = createShellComponent(m_classes, QString::fromLatin1(ZQShellClassNames::kSetupWizard));
     if (m_setupController && m_setupController->view()) {
+        if (auto *wizard = dynamic_cast<ZQSpeakerSetupWizardRole *>(m_setupController.get()))
+            wizard->setDelegate(this);
         showFirstLaunchWindow(m_setupController);
         return;
     }

@@ -16,6 +16,7 @@
 #include "ui/shell/ZQNoSpeakerViewController.h"
 #include "ui/shell/ZQPlaylistsLink.h"
 #include "ui/shell/ZQShellComponents.h"
+#include "ui/speakers/setup/ZQSpeakerWinDelegate.h"
 #include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQWindow.h"
 
@@ -47,7 +48,10 @@ class ZQSource;
 class ZQSpeaker;
 class ZQSpeakersManager;
 
-class ZQMainWindowController : public QObject, public ZQNoSpeakerDelegate, public ZQMainWindowDelegate
+class ZQMainWindowController : public QObject,
+                               public ZQNoSpeakerDelegate,
+                               public ZQMainWindowDelegate,
+                               public ZQSpeakerWinDelegate
 {
     Q_OBJECT
 public:
@@ -145,7 +149,7 @@ public:
     void drawSurroundminipopup();
     void popupYes();
     void popupNo();
-    void buttonPressedOnMiniPopup(bool answer) { m_shouldCloseTopWindow = answer; }
+    void buttonPressedOnMiniPopup(bool answer) override { m_shouldCloseTopWindow = answer; }
     bool shouldCloseTopWindow() const { return m_shouldCloseTopWindow; }
     QWidget *minipopupwindowobj() const;
     ZQMiniPopupController *miniPopup() const { return m_miniPopup.get(); }
@@ -181,7 +185,9 @@ public:
     void showNotConnectedWiFiScreen();
     void runAddSpeakerWizard() override;
     void showTermAndConditionForOneSpeaker();
-    void newSpeakeradded(const std::shared_ptr<ZQSpeaker> &speaker) { m_speakerForTermAndConditon = speaker; }
+    void newSpeakeradded(const std::shared_ptr<ZQSpeaker> &speaker) override { m_speakerForTermAndConditon = speaker; }
+    // The set-up wizard closed during the first launch: the application is asked to quit.
+    void terminateApplication() override { emit terminationRequested(); }
 
     // ---- the menus
     void configurationSpeakerSettingsMenu();

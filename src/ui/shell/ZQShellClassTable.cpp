@@ -15,6 +15,7 @@
 #include "ui/speakers/ZQSpeakerSourceController.h"
 #include "ui/speakers/ZQSpeakerTabPanel.h"
 #include "ui/speakers/ZQSurroundSetup.h"
+#include "ui/speakers/setup/ZQSpeakerWinController.h"
 
 #include "ui/player/ZQDefaultPlayerViewController.h"
 #include "ui/player/ZQInputPlayers.h"
@@ -116,6 +117,8 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add(QString::fromLatin1(ZQShellClassNames::kGlobalSearch),
                  [] { return std::make_unique<ZQGlobalSearchController>(); });
     registry.add<ZQTermAndConditionsForOneSpeaker>(QString::fromLatin1(ZQShellClassNames::kTermsWindow));
+    // The new-speaker set-up wizard (Home > Add Speaker, the no-speaker screen, the first launch).
+    registry.add<ZQSpeakerWinController>(QString::fromLatin1(ZQShellClassNames::kSetupWizard));
 
     // The media-server settings window (one per process; the component shows it).
     registry.add<QJDMSSettingsWindowComponent>(QString::fromLatin1(ZQShellClassNames::kDMSSettingsWindow));

@@ -222,7 +222,16 @@ public:
     virtual void displayMainWindow() = 0;
 };
 
-// The new-speaker set-up wizard (ZQSpeakerWinController) plays no role beyond its window.
+// The new-speaker set-up wizard (ZQSpeakerWinController): it tells its delegate (the main window)
+// of the speaker it set up and of its close confirmation's answer.
+class ZQSpeakerWinDelegate;
+class ZQSpeakerSetupWizardRole
+{
+public:
+    virtual ~ZQSpeakerSetupWizardRole() = default;
+    // Not owned; outlives the wizard or is reset first.
+    virtual void setDelegate(ZQSpeakerWinDelegate *delegate) = 0;
+};
 
 // A window that asks its own confirmation before it closes (the tutorial, the set-up wizard).
 class ZQConfirmingWindowRole
