@@ -1,4 +1,4 @@
-// A TuneIn list page showing 10,000 items of its source's current list: the time to show the list
+// A TuneIn list page and a Deezer track table showing 10,000 items of its source's current list: the time to show the list
 // (didReceiveMusicList) and to scroll through it page by page, the memory it takes, and the
 // widgets it made (a handful: one cell widget per cell kind, drawn in each row's place).
 
@@ -6,6 +6,7 @@
 #include "model/sources/ZQServiceCPMSources.h"
 #include "ui/services/ZQBrowsingConstants.h"
 #include "ui/services/ZQTuneInBaseItemViewController.h"
+#include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,8 +125,85 @@ void BM_ScrollServiceListPage(benchmark::State &state)
     state.counters["widgets_added"] = double(QApplication::allWidgets().size() - widgetsShown);
 }
 
+// ---- the track table: an album header item and 10,000 tracks.
+
+std::shared_ptr<ZQDeezerCPMSource> sourceWithTracks()
+{
+    auto source = std::make_shared<ZQDeezerCPMSource>(QStringLiteral("Deezer"), QStringLiteral("Deezer"));
+    ZQCPMSource::Items items;
+    items.reserve(kItems + 1);
+    auto album = std::make_shared<ZQMusicItem>();
+    album->setType(QStringLiteral("11"));
+    album->setTitle(QStringLiteral("Album"));
+    items.append(album);
+    for (int i = 0; i < kItems; ++i) {
+        auto item = std::make_shared<ZQMusicItem>();
+        item->setTitle(QStringLiteral("Track number %1").arg(i));
+        item->setArtist(QStringLiteral("Artist %1").arg(i % 97));
+        item->setAlbum(QStringLiteral("Album %1").arg(i % 31));
+        item->setMediaId(QStringLiteral("t%1").arg(i));
+        item->setContentId(QString::number(i));
+        item->setType(QStringLiteral("audio"));
+        items.append(item);
+    }
+    source->setCurrentRadioList(items);
+    source->setCurrentItemsCount(quint64(items.size()));
+    source->setTotalItemsCount(quint64(items.size()));
+    return source;
+}
+
+std::unique_ptr<ZQDeezerTracksItemViewController> showTrackTable(const std::shared_ptr<ZQDeezerCPMSource> &source)
+{
+    auto page = std::make_unique<ZQDeezerTracksItemViewController>(
+        QString::fromLatin1(kZQDeezerArtTrackArtistItemViewControllerNibName));
+    page->setSource(source);
+    page->loadViewConnections();
+    page->view()->resize(760, 520);
+    page->view()->show();
+    page->didReceiveMusicList(nullptr);
+    QCoreApplication::processEvents();
+    page->contentTable()->viewport()->repaint();
+    return page;
+}
+
+void BM_ShowTrackTable(benchmark::State &state)
+{
+    application();
+    auto source = sourceWithTracks();
+    const qsizetype widgetsBefore = QApplication::allWidgets().size();
+    qsizetype widgets = 0;
+    for (auto _ : state) {
+        auto page = showTrackTable(source);
+        widgets = QApplication::allWidgets().size() - widgetsBefore;
+        benchmark::DoNotOptimize(page.get());
+    }
+    QCoreApplication::processEvents();
+    state.counters["widgets"] = double(widgets);
+    if (widgets > 100)
+        state.SkipWithError("the track table made a widget per row");
+}
+
+void BM_ScrollTrackTable(benchmark::State &state)
+{
+    application();
+    auto page = showTrackTable(sourceWithTracks());
+    const qsizetype widgetsShown = QApplication::allWidgets().size();
+    QScrollBar *bar = page->contentTable()->verticalScrollBar();
+    const int step = bar->pageStep();
+    for (auto _ : state) {
+        int next = bar->value() + step;
+        if (next > bar->maximum())
+            next = 0;
+        bar->setValue(next);
+        page->contentTable()->viewport()->repaint();
+    }
+    state.counters["widgets_added"] = double(QApplication::allWidgets().size() - widgetsShown);
+}
+
 } // namespace
 
 BENCHMARK(BM_ServiceListPageMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowServiceListPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollServiceListPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowTrackTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollTrackTable)->Unit(benchmark::kMicrosecond);

@@ -82,6 +82,42 @@ void ZQCPMSource::playMusicItem(const std::shared_ptr<ZQMusicItem> &item, const 
     target->sendPlayPauseAction();
 }
 
+namespace {
+// Text order in which runs of digits compare by their value: "tr9" before "tr10", "2" before "10".
+int cpmSourceNumericAwareCompare(const QString &a, const QString &b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a.at(ei).isDigit())
+                ++ei;
+            while (ej < b.size() && b.at(ej).isDigit())
+                ++ej;
+            qsizetype si = i, sj = j;
+            while (si + 1 < ei && a.at(si) == QLatin1Char('0'))
+                ++si;
+            while (sj + 1 < ej && b.at(sj) == QLatin1Char('0'))
+                ++sj;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj ? -1 : 1;
+            if (const int c = QStringView(a).mid(si, ei - si).compare(QStringView(b).mid(sj, ej - sj)); c != 0)
+                return c;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a.at(i) != b.at(j))
+            return a.at(i) < b.at(j) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
+}
+} // namespace
+
 QString ZQCPMSource::playSelectionMarkup(const Items &items)
 {
     Items sorted;
@@ -89,7 +125,7 @@ QString ZQCPMSource::playSelectionMarkup(const Items &items)
         if (item)
             sorted.append(item);
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
-        return qm::doubleValue(a->contentId()) < qm::doubleValue(b->contentId());
+        return cpmSourceNumericAwareCompare(a->contentId(), b->contentId()) < 0;
     });
     return itemsMarkup(sorted);
 }

@@ -135,7 +135,7 @@ void ZQCPMItemViewController::loadView()
     m_tableHolder = new QWidget;
     m_tableHolder->setObjectName(QStringLiteral("contentTableHolder"));
     column->addWidget(m_tableHolder, 1);
-    m_contentTable = new ZQCustomMenuTableView;
+    m_contentTable = makeContentTable();
     m_contentTable->setObjectName(QStringLiteral("contentTable"));
     m_contentTable->horizontalHeader()->hide();
     qm::ui::fill(m_tableHolder, m_contentTable);
@@ -146,6 +146,11 @@ void ZQCPMItemViewController::loadView()
     m_lastSelectedIndex = -1;
     m_lastSelectedRow = -1;
     setView(page);
+}
+
+ZQCustomMenuTableView *ZQCPMItemViewController::makeContentTable()
+{
+    return new ZQCustomMenuTableView;
 }
 
 void ZQCPMItemViewController::loadViewConnections()
@@ -255,7 +260,7 @@ void ZQCPMItemViewController::didReceiveMusicList(const std::shared_ptr<ZQSpeake
         m_contentTable->setTableViewFooter(nullptr);
     }
     m_sectionedController = std::make_shared<ZQSectionedTableViewController>();
-    m_sectionedController->setContentItems(m_contentItems);
+    m_sectionedController->setContentItems(m_contentItems.mid(std::min<qsizetype>(rowItemOffset(), m_contentItems.size())));
     m_contentTable->setSectionedTableViewController(m_sectionedController);
     m_contentTable->setDelegate(this);
     m_contentTable->reloadData();
@@ -264,7 +269,7 @@ void ZQCPMItemViewController::didReceiveMusicList(const std::shared_ptr<ZQSpeake
 
     const quint64 start = cpm ? cpm->startItemsIndex() : 0;
     if (start != 0 && qsizetype(start) <= m_contentItems.size()) {
-        const int row = m_sectionedController->actualRow(int(start) - 1);
+        const int row = m_sectionedController->actualRow(int(start) - 1 - rowItemOffset());
         if (auto *model = m_contentTable->model(); model && row >= 0 && row < model->rowCount())
             m_contentTable->scrollTo(model->index(row, 0), QAbstractItemView::PositionAtTop);
     } else {
@@ -411,8 +416,6 @@ QMimeData *ZQCPMItemViewController::mimeDataForRows(const QList<int> &rows) cons
         return nullptr;
     const int row = rows.first();
     const int index = m_sectionedController ? m_sectionedController->correctedRow(row) : row;
-    if (index < 0 || index >= m_contentItems.size())
-        return nullptr;
     auto item = itemAtIndex(index);
     if (!item || item->isContainerType())
         return nullptr;
@@ -568,7 +571,7 @@ void ZQCPMItemViewController::repaintRowOfItem(const std::shared_ptr<ZQMusicItem
     for (qsizetype index = 0; index < m_contentItems.size(); ++index) {
         if (zqMusicItemAt(m_contentItems, index) != item)
             continue;
-        const int row = m_sectionedController->actualRow(int(index));
+        const int row = m_sectionedController->actualRow(int(index) - rowItemOffset());
         if (row >= 0 && row < m_contentTable->numberOfRows())
             m_contentTable->viewport()->update(m_contentTable->rectOfRow(row));
     }

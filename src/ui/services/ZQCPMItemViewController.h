@@ -82,8 +82,14 @@ public:
 
     // The item of a table row (header rows and the footer give none).
     std::shared_ptr<ZQMusicItem> itemAtTableRow(int row) const;
-    // The item of an item index.
-    std::shared_ptr<ZQMusicItem> itemAtIndex(int index) const { return zqMusicItemAt(m_contentItems, index); }
+    // The item of an item index: the table's items are the list's from rowItemOffset() on, so an
+    // index counts from there. Null out of range.
+    std::shared_ptr<ZQMusicItem> itemAtIndex(int index) const
+    {
+        return index < 0 ? nullptr : zqMusicItemAt(m_contentItems, qsizetype(index) + rowItemOffset());
+    }
+    // Leading list items that have no row (a list's own header item); decided before the rows.
+    virtual int rowItemOffset() const { return 0; }
 
     // ---- table
     ZQCustomMenuTableView *contentTable() const { return m_contentTable; }
@@ -133,6 +139,8 @@ public:
 
 protected:
     void loadView() override;
+    // The page's table, made once by loadView; a plain list table unless a page needs another.
+    virtual ZQCustomMenuTableView *makeContentTable();
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The cell widget of an identifier, made on first use from its interface file.
     QWidget *cellWithIdentifier(const QString &identifier);

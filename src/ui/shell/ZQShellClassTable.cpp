@@ -35,6 +35,8 @@
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
 #include "ui/services/ZQWispMusicViewController.h"
+#include "ui/services/tracks/ZQAmazonSongsItemViewController.h"
+#include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
 #include "ui/signin/ZQSignInOutWindowController.h"
 #include "ui/library/ZQDevicesViewController.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
@@ -123,6 +125,22 @@ void registerShellClasses(ZQShellClassRegistry &registry)
                  [&registry] { return std::make_unique<ZQWispMusicViewController>(&registry); });
     registry.add(QStringLiteral("ZQPandoraViewController"),
                  [&registry] { return std::make_unique<ZQPandoraViewController>(&registry); });
+    // The track tables the service stacks make by name, their interface file set before loading.
+    registry.add<ZQCPMTracksItemViewController>(QStringLiteral("ZQCPMTracksItemViewController"));
+    registry.add<ZQDeezerTracksItemViewController>(QStringLiteral("ZQDeezerTracksItemViewController"));
+    registry.add<ZQMelOnTracksItemViewController>(QStringLiteral("ZQMelOnTracksItemViewController"));
+    registry.add<ZQMurfieTracksItemViewController>(QStringLiteral("ZQMurfieTracksItemViewController"));
+    registry.add<ZQRhapsodyTracksItemViewController>(QStringLiteral("ZQRhapsodyTracksItemViewController"));
+    registry.add<ZQiHeartRadioTracksItemViewController>(QStringLiteral("ZQiHeartRadioTracksItemViewController"));
+    registry.add<ZQWispMusicTracksItemViewController>(QStringLiteral("ZQWispMusicTracksItemViewController"));
+    registry.add<ZQAmazonTracksItemViewController>(QStringLiteral("ZQAmazonTracksItemViewController"));
+    registry.add<ZQTidalTracksItemViewController>(QStringLiteral("ZQTidalTracksItemViewController"));
+    registry.add<ZQBugsMusicTracksItemViewController>(QStringLiteral("ZQBugsMusicTracksItemViewController"));
+    registry.add<ZQSiriusXMTracksItemViewController>(QStringLiteral("ZQSiriusXMTracksItemViewController"));
+    registry.add<ZQNapsterTracksItemViewController>(QStringLiteral("ZQNapsterTracksItemViewController"));
+    registry.add<ZQQobuzTracksItemViewController>(QStringLiteral("ZQQobuzTracksItemViewController"));
+    registry.add<ZQJUKETracksItemViewController>(QStringLiteral("ZQJUKETracksItemViewController"));
+    registry.add<ZQAmazonSongsItemViewController>(QStringLiteral("ZQAmazonSongsItemViewController"));
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));

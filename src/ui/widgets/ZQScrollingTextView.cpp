@@ -124,7 +124,13 @@ void ZQScrollingTextView::setAttributedString(const QString &string)
 
 void ZQScrollingTextView::setText(const QString &text, const QString &subString)
 {
+    // A new search term restyles the same text too: a cell shared by rows keeps no old highlight.
+    const bool termChanged = subString != m_subString;
     m_subString = subString;
+    if (termChanged && !text.isNull()) {
+        setAttributedString(text);
+        return;
+    }
     setText(text);
 }
 

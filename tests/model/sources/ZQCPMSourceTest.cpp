@@ -128,6 +128,17 @@ TEST_F(CPMSourceTest, PlaySelectedSortsNumerically)
     EXPECT_EQ(ZQCPMSource::playSelectionMarkup({itemWithContentId("1</item><x>")}), "<item>1&lt;/item&gt;&lt;x&gt;</item>");
 }
 
+TEST_F(CPMSourceTest, PlaySelectionOrdersTextIdsByTheirNumbers)
+{
+    // Ids that are not plain numbers keep a total order: digit runs by value, the rest as text.
+    EXPECT_EQ(ZQCPMSource::playSelectionMarkup({itemWithContentId("tr10"), itemWithContentId("tr9"),
+                                                itemWithContentId("a2"), itemWithContentId("tr09b")}),
+              "<item>a2</item><item>tr9</item><item>tr09b</item><item>tr10</item>");
+    EXPECT_EQ(ZQCPMSource::playSelectionMarkup({itemWithContentId("12"), itemWithContentId("9"),
+                                                itemWithContentId("100")}),
+              "<item>9</item><item>12</item><item>100</item>");
+}
+
 TEST_F(CPMSourceTest, OutOfRangeSubMenuIsIgnored)
 {
     source->setSubmenus({ZQCPMSourceSubMenu::subMenuWithName("A", "id-a")});

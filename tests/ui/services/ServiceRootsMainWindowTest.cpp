@@ -7,6 +7,7 @@
 #include "model/speaker/ZQSpeakerSource.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ApplicationLauncher.h"
+#include "ui/services/ZQDeezerViewController.h"
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/shell/ZQMainWindowController.h"
@@ -115,6 +116,31 @@ TEST_F(ServiceRootsMainWindowTest, AClickOnAServiceOpensItsBrowser)
     }
     processEvents();
     qm::test::renderToPng(window, QStringLiteral("main_window_siriusxm_signed_out"));
+}
+
+TEST_F(ServiceRootsMainWindowTest, ADeezerTrackListOpensTheDeezerTrackTable)
+{
+    auto *list = dynamic_cast<ZQSourceListViewController *>(controller->sourceListViewController());
+    auto *menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(menu, nullptr);
+    const int row = rowOf(*list, ZQSourceIDDeezer);
+    ASSERT_GE(row, 0) << "Deezer in the source list";
+    list->columnChangeSelected(row);
+    ASSERT_TRUE(pumpUntil([&] {
+        return menu->activeSourceController()
+               && menu->activeSourceController()->className() == QLatin1String("ZQDeezerViewController");
+    }));
+    auto *deezer = dynamic_cast<ZQDeezerViewController *>(menu->activeSourceController());
+    ASSERT_NE(deezer, nullptr);
+    auto stack = std::dynamic_pointer_cast<ZQDeezerStackedViewController>(deezer->stackAt(1));
+    ASSERT_NE(stack, nullptr);
+    auto source = serviceSourceOf(speaker, ZQSourceIDDeezer);
+    source->setCurrentRadioList({qm::test::serviceItem(QStringLiteral("Track"), QStringLiteral("audio"), QStringLiteral("Deezer"))});
+    auto page = stack->subControllerForCategoryName(QStringLiteral("Tracks"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->className(), QStringLiteral("ZQDeezerTracksItemViewController")) << "not the stand-in";
+    EXPECT_EQ(page->nibName(), QStringLiteral("ZQDeezerArtTrackArtistItemViewController"));
 }
 
 } // namespace

@@ -329,6 +329,10 @@ Item deezerList(const qm::XmlElement &element, const QString &serviceName)
         item->setListCount(e.text("totallistcount"));
     } else if (e.code == kCPMMenuItemArtist) {
         setCoverAndType(*item, e, kArtistsMusicItemType);
+    } else if (e.is({"10", "11"})) {
+        // The album or playlist a track list belongs to: its page shows it as the list's header.
+        setAlbumRow(*item, e, e.code);
+        item->setCpname(serviceName);
     }
     return item;
 }
