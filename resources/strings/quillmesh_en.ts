@@ -1455,5 +1455,279 @@ again.</translation>
         <source>Removed from My Stations.</source>
         <translation>Removed from My Stations.</translation>
     </message>
+    <message id="Continue">
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message id="PC_APP_PANDORA_REGISTER_ACTIVATIONCODE">
+        <source>Activation code:</source>
+        <translation>Activation code:</translation>
+    </message>
+    <message id="PC_APP_PANDORA_REGISTERMESSAGE_1">
+        <source>To activate Pandora on this speaker, keep the activation code below at hand</source>
+        <translation>To activate Pandora on this speaker, keep the activation code below at hand</translation>
+    </message>
+    <message id="PC_APP_PANDORA_REGISTERMESSAGE_2">
+        <source>and enter it at www.example.com/services/PandoraPartnerRegistration</source>
+        <translation>and enter it at www.example.com/services/PandoraPartnerRegistration</translation>
+    </message>
+    <message id="PC_APP_PANDORA_REGISTERMESSAGE_3">
+        <source>Then come back here and click Continue.</source>
+        <translation>Then come back here and click Continue.</translation>
+    </message>
+    <message id="To activate iHeart on this device, go to www.example.com/services/iHeartRadioActivation and enter the code below.">
+        <source>To activate iHeart on this device, go to
+www.example.com/services/iHeartRadioActivation and enter the code below.</source>
+        <translation>To activate iHeart on this device, go to
+www.example.com/services/iHeartRadioActivation and enter the code below.</translation>
+    </message>
+    <message id="HTS_SID_YOUR_MUSIC_EVERYWHERE">
+        <source>Your music, everywhere</source>
+        <translation>Your music, everywhere</translation>
+    </message>
+    <message id="HTS_SID_PLAY_ALL_MUSIC_AMAZON_IMPORTED">
+        <source>Play all the music you bought from Amazon or imported into your Amazon Music library.</source>
+        <translation>Play all the music you bought from Amazon or imported into your Amazon Music library.</translation>
+    </message>
+    <message id="HTS_SID_BEGIN_AMAZON_MUSIC_URL_CODE_BELOW">
+        <source>To begin, get a code for this speaker and enter it on the Amazon Music page.</source>
+        <translation>To begin, get a code for this speaker and enter it on the Amazon Music page.</translation>
+    </message>
+    <message id="HTS_ONCE_REGISTERED_SCREEN_AUTOMATICALLY_UPDATE">
+        <source>Once the speaker is registered, this screen updates automatically.</source>
+        <translation>Once the speaker is registered, this screen updates automatically.</translation>
+    </message>
+    <message id="HTS_SID_GETSTARTED">
+        <source>Get Started</source>
+        <translation>Get Started</translation>
+    </message>
+    <message id="HTS_SID_GET_NEW_CODE">
+        <source>Get New Code</source>
+        <translation>Get New Code</translation>
+    </message>
+    <message id="To link this speaker, go to www.example.com/services/AmazonDeviceLink and enter the code below.">
+        <source>To link this speaker, go to www.example.com/services/AmazonDeviceLink and enter the code below.</source>
+        <translation>To link this speaker, go to www.example.com/services/AmazonDeviceLink and enter the code below.</translation>
+    </message>
+    <message id="Tap below to de-authorize your Velmora speaker from Amazon Music.">
+        <source>Tap below to de-authorize your Velmora speaker from Amazon Music.</source>
+        <translation>Tap below to de-authorize your Velmora speaker from Amazon Music.</translation>
+    </message>
+    <message id="Are you sure you want to unlink this device from your Amazon account?">
+        <source>Are you sure you want to unlink this device from your Amazon account?</source>
+        <translation>Are you sure you want to unlink this device from your Amazon account?</translation>
+    </message>
+    <message id="De-authorize">
+        <source>De-authorize</source>
+        <translation>De-authorize</translation>
+    </message>
+    <message id="No Speaker Found">
+        <source>No speaker found.</source>
+        <translation>No speaker found.</translation>
+    </message>
+    <message id="Countinuos Play Status">
+        <source>Continuous Play Status</source>
+        <translation>Continuous Play Status</translation>
+    </message>
+    <message id="Speaker name can&apos;t be empty.">
+        <source>Speaker name can&apos;t be empty.</source>
+        <translation>Speaker name can&apos;t be empty.</translation>
+    </message>
+    <message id="Problem in changing speaker name">
+        <source>Problem in changing speaker name</source>
+        <translation>Problem in changing speaker name</translation>
+    </message>
+    <message id="Edit speaker name successful.">
+        <source>Edit speaker name successful.</source>
+        <translation>Edit speaker name successful.</translation>
+    </message>
+    <message id="OSD_HP_MODE_OFF">
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message id="OSD_ON">
+        <source>On</source>
+        <translation>On</translation>
+    </message>
+    <message id="HTS_SID_NETWROK-STANDBY_ALLOWS_APP_WIRELESS_SOUNDBAR">
+        <source>With network standby off, the app cannot turn the soundbar on over the network.</source>
+        <translation>With network standby off, the app cannot turn the soundbar on over the network.</translation>
+    </message>
+    <message id="PC_APP_PENDING_STRING89">
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message id="Pop">
+        <source>Pop</source>
+        <translation>Pop</translation>
+    </message>
+    <message id="Jazz">
+        <source>Jazz</source>
+        <translation>Jazz</translation>
+    </message>
+    <message id="Classic">
+        <source>Classic</source>
+        <translation>Classic</translation>
+    </message>
+    <message id="0">
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message id="1">
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message id="2">
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message id="3">
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message id="HTS_SID_MIX_CUSTOM">
+        <source>Custom %@</source>
+        <translation>Custom %@</translation>
+    </message>
+    <message id="HTS_SID_SAVE_THESE_EQUALIZER_SETTINGS">
+        <source>Do you want to save these equalizer settings?</source>
+        <translation>Do you want to save these equalizer settings?</translation>
+    </message>
+    <message id="HTS_SID_CAN_SAVE_UP_10_EQUALIZER_SETTINGS">
+        <source>You can save up to 10 equalizer settings.</source>
+        <translation>You can save up to 10 equalizer settings.</translation>
+    </message>
+    <message id="HTS_SID_EQUALIZER_SACVE">
+        <source>Save Equalizer</source>
+        <translation>Save Equalizer</translation>
+    </message>
+    <message id="HTS_SID_EQUALIZER_DELETE">
+        <source>Delete Equalizer</source>
+        <translation>Delete Equalizer</translation>
+    </message>
+    <message id="HTS_SID_DELETE_THESE_EQUALIZER_SETTINGS">
+        <source>Do you want to delete these equalizer settings?</source>
+        <translation>Do you want to delete these equalizer settings?</translation>
+    </message>
+    <message id="HTS_SID_EQUALIZER_EDIT_NAME">
+        <source>Edit Equalizer Name</source>
+        <translation>Edit Equalizer Name</translation>
+    </message>
+    <message id="Equalizer name can&apos;t be empty.">
+        <source>Equalizer name can&apos;t be empty.</source>
+        <translation>Equalizer name can&apos;t be empty.</translation>
+    </message>
+    <message id="HTS_SID_TITLES_NOT_CONTAIN_SPECIAL_CHAR">
+        <source>Titles cannot contain these special characters.</source>
+        <translation>Titles cannot contain these special characters.</translation>
+    </message>
+    <message id="HTS_SID_DEVICE_NOT_SUPPORTED">
+        <source>This speaker does not support this setting.</source>
+        <translation>This speaker does not support this setting.</translation>
+    </message>
+    <message id="HTS_SID_DEVICE_NOT_HAVE_FRONT_LED_LIGHT">
+        <source>This speaker does not have a front LED light.</source>
+        <translation>This speaker does not have a front LED light.</translation>
+    </message>
+    <message id="COM_BDP_SID_FIXED_TEXT">
+        <source>Fixed</source>
+        <translation>Fixed</translation>
+    </message>
+    <message id="COM_BDP_SID_VARIABLE_TEXT">
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message id="HTS_SID_SELECT_FIXED_WONT_COTROL_TETHRA">
+        <source>With fixed output the volume of the Tethra device cannot be controlled from the speaker.</source>
+        <translation>With fixed output the volume of the Tethra device cannot be controlled from the speaker.</translation>
+    </message>
+    <message id="HTS_SID_MIX_VOLUME_IS_FIXED">
+        <source>The volume is fixed at %@.</source>
+        <translation>The volume is fixed at %@.</translation>
+    </message>
+    <message id="HTS_SID_VOLUME_CONTROL_ENABLED_2CHANNELS">
+        <source>Volume control is enabled. The output is 2 channels.</source>
+        <translation>Volume control is enabled. The output is 2 channels.</translation>
+    </message>
+    <message id="HTS_SID_STEREO_SURROUND_SETUP">
+        <source>Stereo/Surround Setup</source>
+        <translation>Stereo/Surround Setup</translation>
+    </message>
+    <message id="HTS_SID_STEREO_SURROUND_TEST">
+        <source>Stereo/Surround Test</source>
+        <translation>Stereo/Surround Test</translation>
+    </message>
+    <message id="COM_SID_STEREO">
+        <source>Stereo</source>
+        <translation>Stereo</translation>
+    </message>
+    <message id="HTS_SID_SELECT_NUMBER_CHANNEL_SETUP">
+        <source>Select the number of channels to set up. </source>
+        <translation>Select the number of channels to set up. </translation>
+    </message>
+    <message id="HTS_SID_TAP_HOLD_SPEAKERS_BELOW_DRAG_DESIRED">
+        <source>Press and hold a speaker below, then drag it to the position you want.</source>
+        <translation>Press and hold a speaker below, then drag it to the position you want.</translation>
+    </message>
+    <message id="HTS_SID_NON_SOUNDBAR">
+        <source>Soundbar</source>
+        <translation>Soundbar</translation>
+    </message>
+    <message id="HTS_SID_CHANNEL">
+        <source>Channels</source>
+        <translation>Channels</translation>
+    </message>
+    <message id="COM_BDP_SID_POPUP_FRONT_LEFT_SPEAKER_SETTING_TEXT">
+        <source>Front Left</source>
+        <translation>Front Left</translation>
+    </message>
+    <message id="COM_BDP_SID_POPUP_FRONT_RIGHT_SPEAKER_SETTING_TEXT">
+        <source>Front Right</source>
+        <translation>Front Right</translation>
+    </message>
+    <message id="COM_SID_CENTER">
+        <source>Center</source>
+        <translation>Center</translation>
+    </message>
+    <message id="COM_STR_SPEAKER_SURROUND_R">
+        <source>Surround Right</source>
+        <translation>Surround Right</translation>
+    </message>
+    <message id="COM_STR_SPEAKER_SURROUND_L">
+        <source>Surround Left</source>
+        <translation>Surround Left</translation>
+    </message>
+    <message id="HTS_SID_TEST_YOUR_SPEAKER">
+        <source>Test your speakers</source>
+        <translation>Test your speakers</translation>
+    </message>
+    <message id="COM_SID_START_TEST">
+        <source>Start Test</source>
+        <translation>Start Test</translation>
+    </message>
+    <message id="COM_SID_NOT_TESTING">
+        <source>Stop Test</source>
+        <translation>Stop Test</translation>
+    </message>
+    <message id="COM_STR_HTS_SPK_LEVEL_SETUP_KR_SPK">
+        <source>Speaker level</source>
+        <translation>Speaker level</translation>
+    </message>
+    <message id="PC_APP_AMAZON_PLAYLIST_COUNT">
+        <source>Playlists</source>
+        <translation>Playlists</translation>
+    </message>
+    <message id="Popular">
+        <source>Popular</source>
+        <translation>Popular</translation>
+    </message>
+    <message id="Play Radio">
+        <source>Play Radio</source>
+        <translation>Play Radio</translation>
+    </message>
+    <message id="New Releases">
+        <source>New Releases</source>
+        <translation>New Releases</translation>
+    </message>
 </context>
 </TS>

@@ -204,6 +204,25 @@ std::string sevenDigitalFolder(const std::string &id)
     return serviceList("7digital", "Your Music", "Collection", false, entries, count);
 }
 
+// Rhapsody's sub-menus; "Search" has no tab.
+const char *const kRhapsodyMenus[] = {"New", "Popular", "Search", "Playlist", "Genres"};
+
+// The root list of a Rhapsody tab: albums and a station in New, containers and tracks elsewhere.
+std::string rhapsodyRoot(int menu)
+{
+    const std::string name = kRhapsodyMenus[menu];
+    if (menu == 0)
+        return serviceList("Rhapsody", name, name, true,
+                           deezerEntry("4", "Blue Hour", "r1", {}, "<artist>Mara Field</artist>") +
+                               deezerEntry("4", "Glass Garden", "r2", {}, "<artist>The Quiet Hours</artist>") +
+                               deezerEntry("2", "Morning Radio", "r3"),
+                           3);
+    return serviceList("Rhapsody", name, name, true,
+                       deezerEntry("0", "Top Albums", "r4") + deezerEntry("3", "Mara Field", "r5") +
+                           deezerTrack(6, "Northern Line", "Mara Field"),
+                       3);
+}
+
 // The sub-menus of a service, ids their positions.
 std::string subMenus(const std::string &cpname, const char *const *names, int count, int selected)
 {
@@ -372,7 +391,7 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
     if (n == "GetSoftwareVersion")
         return {uic("SoftwareVersion", "<version>demo-1.0</version><displayversion>1.0</displayversion>")};
     if (n == "GetCpList")
-        return {cpm("CpList", "<listtotalcount>9</listtotalcount><cplist><cp><cpid>TuneIn</cpid>"
+        return {cpm("CpList", "<listtotalcount>11</listtotalcount><cplist><cp><cpid>TuneIn</cpid>"
                               "<signinstatus>1</signinstatus><cpname>TuneIn</cpname><username></username>"
                               "</cp><cp><cpid>21</cpid><signinstatus>1</signinstatus><cpname>Tidal HiFi</cpname>"
                               "<username>demo</username></cp><cp><cpid>22</cpid><signinstatus>0</signinstatus>"
@@ -385,6 +404,9 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
                               "<username>demo</username></cp><cp><cpid>17</cpid><signinstatus>0</signinstatus>"
                               "<cpname>Wisp Music</cpname><username></username></cp><cp><cpid>0</cpid>"
                               "<signinstatus>1</signinstatus><cpname>Pandora</cpname><username>demo</username></cp>"
+                              "<cp><cpid>12</cpid><signinstatus>1</signinstatus><cpname>Rhapsody</cpname>"
+                              "<username>demo</username></cp><cp><cpid>3</cpid><signinstatus>0</signinstatus>"
+                              "<cpname>Napster</cpname><username></username></cp>"
                               "</cplist>")};
     // Tidal, signed in: its sub-menus, each tab's list, and the folders below it.
     if (n == "SetCpService") {
@@ -459,6 +481,21 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
             const std::string root = qobuz || wisp ? menus[menu] : "Pandora";
             return {stationsServiceRoot(cpname, root, cpname + "-", !qobuz && !wisp && menu == 1)};
         }
+    }
+    // Rhapsody, signed in: New, Popular, Playlist and Genres lists (Search has no tab).
+    if (m_service == "12") {
+        if (n == "GetCpSubMenu")
+            return {subMenus("Rhapsody", kRhapsodyMenus, 5, m_rhapsodyMenu)};
+        if (n == "SetSelectCpSubMenu") {
+            const int menu = std::atoi(param(request.text, "submenuid").c_str());
+            m_rhapsodyMenu = menu >= 0 && menu < 5 && menu != 2 ? menu : 0;
+            return {rhapsodyRoot(m_rhapsodyMenu)};
+        }
+        if (n == "GetCurrentRadioList" || n == "GetUpperRadioList")
+            return {rhapsodyRoot(m_rhapsodyMenu)};
+        if (n == "GetSelectRadioList")
+            return {serviceList("Rhapsody", kRhapsodyMenus[m_rhapsodyMenu], "Tracks", false,
+                                deezerTrack(1, "Harbour Lights", "Mara Field") + deezerTrack(2, "Low Tide", "Mara Field"), 2)};
     }
     if (n == "GetMusicInfo")
         return {uic("MusicInfo", "<playbacktype>idle</playbacktype><title></title><artist></artist>"

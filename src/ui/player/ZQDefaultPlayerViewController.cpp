@@ -949,7 +949,8 @@ void ZQDefaultPlayerViewController::showWindowController(const char *className, 
     dialog->setSpeakerInfo(speaker ? speaker->remoteDeviceInfo() : nullptr);
     dialog->setButtonOrigin(point);
     dialog->update();
-    if (slot == &m_createGroupController)
+    // Both pop-over dialogs load (and first show their pop-over) when their host is shown.
+    if (slot == &m_createGroupController || slot == &m_surroundSetupController)
         dialog->showWindow();
 }
 

@@ -119,13 +119,17 @@ void ZQServiceListItemViewController::requestCached(const std::shared_ptr<ZQMusi
     ++m_imageRequests;
     std::weak_ptr<ZQMusicItem> weakItem = item;
     QPointer<ZQServiceListItemViewController> self(this);
+    const bool keep = keepsPictureWhenNoneDelivered();
     ZQCache::defaultCache().requestImageResourceAtURL(
-        QUrl(address), [self, weakItem](const std::shared_ptr<ZQCacheImageItem> &cached) {
+        QUrl(address), [self, weakItem, keep](const std::shared_ptr<ZQCacheImageItem> &cached) {
             auto delivered = weakItem.lock();
             if (!delivered)
                 return;
+            const QImage image = cached ? cached->image() : QImage();
+            if (image.isNull() && keep)
+                return;
             // No picture: the item's default cover, picked at the next read.
-            delivered->setAlbumThumbnail(cached ? cached->image() : QImage());
+            delivered->setAlbumThumbnail(image);
             if (!self)
                 return;
             self->m_cached.insert(delivered.get());

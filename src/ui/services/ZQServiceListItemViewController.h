@@ -83,6 +83,9 @@ public:
     virtual QString menuKey() const { return {}; }
     // Every row's height; none: the table's own.
     virtual std::optional<double> fixedRowHeight() const { return kRowHeight; }
+    // Way B: whether fetched data that is no picture leaves the item and its row as they were
+    // (else the item falls back to its default cover).
+    virtual bool keepsPictureWhenNoneDelivered() const { return false; }
 
     // ---- the table
     void loadViewConnections() override;

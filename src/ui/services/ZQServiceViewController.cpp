@@ -238,12 +238,12 @@ void ZQCPMServiceViewController::subscribeNotifications()
                 (this->*handler)(notification);
         };
     };
+    observe(names.presetList, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadPresets));
+    observe(names.presetListError, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadPresetsError));
     observe(names.list, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadContent));
     observe(names.listError, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadContentError));
     observe(names.searchList, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadContent));
     observe(names.searchListError, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadContentError));
-    observe(names.presetList, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadPresets));
-    observe(names.presetListError, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadPresetsError));
     observe(names.savePreset, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::didSavePreset));
     observe(names.savePresetError, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::didSavePresetError));
     observe(kCPMSignOutStatusNotification, m_subscribedSpeaker,
@@ -381,7 +381,7 @@ void ZQCPMServiceViewController::update()
         if (m_registerSpeakerController && m_registerSpeakerController->view())
             m_registerSpeakerController->view()->setParent(nullptr);
         cpm->cpSubMenu();
-        if (selectedTabIndex() > 0) {
+        if (keepsTabOnUpdate(selectedTabIndex())) {
             ZQLoaderView::removeLoaderFromView(view());
             focusResponderOf(selectedViewController());
             return;

@@ -57,6 +57,8 @@ class ZQRegisterSpeakerControllerDelegate
 public:
     virtual ~ZQRegisterSpeakerControllerDelegate() = default;
     virtual void registerSpeakerControllerDidSignIn(ZQShellComponent *screen) = 0;
+    // A code screen now shows a code; no root needs it.
+    virtual void registerSpeakerControllerCodeRecieved(ZQShellComponent *screen) { (void)screen; }
 };
 
 // A sign-in screen, made by class name; its view() covers the root while signed out.
@@ -202,6 +204,9 @@ public:
     virtual int presetsTabIndex() const { return -1; }
     // The tab a list error re-requests (step 10).
     virtual int errorRefreshTab() const { return 2; }
+    // Whether update, signed in, only refocuses the tab `tab` shown (no list request): by default
+    // any tab but the first, which the first request refreshes.
+    virtual bool keepsTabOnUpdate(int tab) const { return tab > 0; }
     // The sign-in screen's class; empty: no sign-in gate.
     virtual QString registerSpeakerControllerClass() const { return {}; }
 

@@ -23,6 +23,7 @@
 #include "ui/platform/ModalRunner.h"
 #include "ui/platform/Tag.h"
 #include "ui/platform/UrlOpener.h"
+#include "ui/settings/ZQSettingsPages.h"
 #include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQWindow.h"
 
@@ -118,6 +119,9 @@ void ZQMainWindowController::buildMenus(QWidget *content)
     m_menuItems.insert(QStringLiteral("menuItemSettings"), m_settingsMenu->menuAction());
     using C = ZQMainWindowController;
     auto page = [this](QAction *item, int number, bool closeFirst) {
+        // A settings page not built yet keeps its item disabled.
+        if (!ZQSettingsPages::isBuilt(number))
+            item->setEnabled(false);
         connect(item, &QAction::triggered, this, [this, number, closeFirst] {
             if (closeFirst)
                 closeModalDialogsUnlessFullScreen();

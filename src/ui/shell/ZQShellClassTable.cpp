@@ -8,11 +8,13 @@
 #include "ui/shell/ZQSourceMenuViewController.h"
 #include "ui/shell/ZQSpeakerBarController.h"
 #include "ui/shell/ZQTermAndConditionsForOneSpeaker.h"
+#include "ui/settings/ZQSettingsWindowDevice.h"
 #include "ui/speakers/ZQCreateGroupController.h"
 #include "ui/speakers/ZQEqualizerController.h"
 #include "ui/speakers/ZQGroupVolumeViewController.h"
 #include "ui/speakers/ZQSpeakerSourceController.h"
 #include "ui/speakers/ZQSpeakerTabPanel.h"
+#include "ui/speakers/ZQSurroundSetup.h"
 
 #include "ui/player/ZQDefaultPlayerViewController.h"
 #include "ui/player/ZQInputPlayers.h"
@@ -30,6 +32,8 @@
 #include "ui/services/ZQDeezerViewController.h"
 #include "ui/services/ZQPandoraViewController.h"
 #include "ui/services/ZQQobuzViewController.h"
+#include "ui/services/ZQNapsterViewController.h"
+#include "ui/services/ZQRhapsodyViewController.h"
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQSpotifyViewController.h"
 #include "ui/services/ZQTidalViewController.h"
@@ -91,6 +95,9 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQCreateGroupController>(QString::fromLatin1(ZQShellClassNames::kCreateGroupController));
     registry.add<ZQSpeakerSourceController>(QStringLiteral("ZQSpeakerSourceController"));
     registry.add<ZQEqualizerController>(QStringLiteral("ZQEqualizerController"));
+    // The per-speaker settings window the settings menus and the players' Equalizer buttons open.
+    registry.add<ZQSettingsWindowDevice>(QString::fromLatin1(ZQShellClassNames::kSettingsWindowDevice));
+    registry.add<ZQSurroundSetup>(QString::fromLatin1(ZQShellClassNames::kSurroundSetup));
     // The group volume pane of the main window: the speaker list's panel subclass.
     registry.add<ZQGroupVolumeViewController>(QString::fromLatin1(ZQShellClassNames::kGroupVolume));
     // The source list and the browser area.
@@ -141,6 +148,10 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQQobuzTracksItemViewController>(QStringLiteral("ZQQobuzTracksItemViewController"));
     registry.add<ZQJUKETracksItemViewController>(QStringLiteral("ZQJUKETracksItemViewController"));
     registry.add<ZQAmazonSongsItemViewController>(QStringLiteral("ZQAmazonSongsItemViewController"));
+    registry.add(QStringLiteral("ZQRhapsodyViewController"),
+                 [&registry] { return std::make_unique<ZQRhapsodyViewController>(&registry); });
+    registry.add(QStringLiteral("ZQNapsterViewController"),
+                 [&registry] { return std::make_unique<ZQNapsterViewController>(&registry); });
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));

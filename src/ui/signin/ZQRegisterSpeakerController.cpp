@@ -364,8 +364,8 @@ void ZQRegisterSpeakerController::tellDelegateDidSignIn()
 
 void ZQRegisterSpeakerController::tellDelegateCodeRecieved()
 {
-    if (auto *codes = dynamic_cast<ZQRegisterSpeakerCodeDelegate *>(m_delegate))
-        codes->registerSpeakerControllerCodeRecieved(this);
+    if (m_delegate)
+        m_delegate->registerSpeakerControllerCodeRecieved(this);
 }
 
 void ZQRegisterSpeakerController::openPage(const QString &page)

@@ -27,7 +27,7 @@
 //   the grey comes from backgroundColor();
 // - requestCPSignIn(), signStatusChanged(), showRefusal() and speakerDidNotRespond() are the
 //   steps of the flow; tellDelegateDidSignIn() reports a success to the root, and a screen that
-//   receives a code reports it to a delegate that also implements ZQRegisterSpeakerCodeDelegate;
+//   receives a code reports it with tellDelegateCodeRecieved();
 // - openPage() opens a page of the member by its page name (a setting, http or https only).
 // Main thread only.
 
@@ -44,14 +44,6 @@
 #include <memory>
 
 class ZQCPMSource;
-
-// A root that also wants to hear that a screen received its code (activation code, device link).
-class ZQRegisterSpeakerCodeDelegate
-{
-public:
-    virtual ~ZQRegisterSpeakerCodeDelegate() = default;
-    virtual void registerSpeakerControllerCodeRecieved(ZQShellComponent *screen) = 0;
-};
 
 class ZQRegisterSpeakerController : public ZQShellComponent, public ZQRegisterSpeakerRole
 {

@@ -14,7 +14,11 @@
 #include "ui/platform/Fonts.h"
 #include "ui/platform/Images.h"
 #include "ui/platform/WindowNotifications.h"
+#include "ui/signin/ZQActivationCodeRegisterSpeakerController.h"
+#include "ui/signin/ZQAmazonRegisterSpeakerController.h"
 #include "ui/signin/ZQRegisterSpeakerController.h"
+#include "ui/signin/ZQSignInOutCodeControllers.h"
+#include "ui/signin/ZQWispMusicRegisterSpeakerController.h"
 #include "ui/signin/ZQWispRegistrationPage.h"
 #include "ui/widgets/MiniPopup.h"
 #include "ui/widgets/ZQDimViewController.h"
@@ -813,6 +817,23 @@ void ZQSignInOutWindowController::windowWillClose(const qm::Notification &notifi
     });
 }
 
+void ZQSignInOutWindowController::closeWithoutObserving()
+{
+    m_tokens.clear();
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_loginTextField->clear();
+    m_passwordTextField->clear();
+    if (view())
+        view()->close();
+    QPointer<ZQSignInOutWindowController> self(this);
+    qm::mainQueue().async([self] {
+        if (self && self->m_delegate)
+            self->m_delegate->signInOutViewControllerOnClose();
+    });
+}
+
 QWidget *ZQSignInOutWindowController::outlet(const QString &name) const
 {
     for (QWidget *root : {view(), m_shelf, m_miniUpperView, m_miniDownView}) {
@@ -855,7 +876,7 @@ const ZQSignInOutService kSignInOutServiceTable[] = {
     {"ZQSignInOutWispController", "Velmora Wisp Music", "Enter your Wisp Music ID and password.", kSignInOutF1, "Join Wisp Music", "WispAccountSupport", nullptr, nullptr, nullptr, nullptr},
     {"ZQSignInOutRdioController", "Rdio", "Enter your Rdio ID and password.", kSignInOutF1, "Join Rdio", "RdioHome", nullptr, nullptr, nullptr, nullptr},
     {"ZQSignInOutPandoraController", "Pandora", nullptr, nullptr, nullptr, nullptr, nullptr, QT_TRID_NOOP("HTS_LOG_IN_PANDORA_MUSIC_JOIN"), nullptr, "COM_TV_SID_EMAIL_KR_E"},
-    {"ZQSignInOutiHeartRadioController", "iHeartRadio", "Enter your iHeartRadio ID and password.", kSignInOutF1, "Join iHeartRadio", "iHeartRadioHome", nullptr, nullptr, nullptr, "COM_TV_SID_EMAIL_KR_E"},
+    {"ZQSignInOutiHeartRadioController", "iHeartRadio", "Enter your iHeartRadio ID and password.", kSignInOutF1, "Join iHeartRadio", nullptr, nullptr, nullptr, nullptr, "COM_TV_SID_EMAIL_KR_E"},
     {"ZQSignInOutAmazonController", "Amazon Music", "Enter your Amazon ID and password.", kSignInOutF1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 // clang-format on
@@ -903,9 +924,6 @@ QM_SIGN_IN_OUT_WINDOW_DEFINE(ZQSignInOutRhapsodyController)
 QM_SIGN_IN_OUT_WINDOW_DEFINE(ZQSignInOut8TracksController)
 QM_SIGN_IN_OUT_WINDOW_DEFINE(ZQSignInOutWispController)
 QM_SIGN_IN_OUT_WINDOW_DEFINE(ZQSignInOutRdioController)
-QM_SIGN_IN_OUT_WINDOW_DEFINE(ZQSignInOutPandoraController)
-QM_SIGN_IN_OUT_WINDOW_DEFINE(ZQSignInOutiHeartRadioController)
-QM_SIGN_IN_OUT_WINDOW_DEFINE(ZQSignInOutAmazonController)
 #undef QM_SIGN_IN_OUT_WINDOW_DEFINE
 
 // ---- registration
@@ -947,4 +965,10 @@ void registerSignInClasses(ZQShellClassRegistry &registry)
     registry.add<ZQDeezerRegisterSpeakerController>(QStringLiteral("ZQDeezerRegisterSpeakerController"));
     registry.add<ZQMurfieRegisterSpeakerController>(QStringLiteral("ZQMurfieRegisterSpeakerController"));
     registry.add<ZQRdioRegisterSpeakerController>(QStringLiteral("ZQRdioRegisterSpeakerController"));
+    registry.add<ZQPandoraRegisterSpeakerController>(QStringLiteral("ZQPandoraRegisterSpeakerController"));
+    registry.add<ZQiHeartRadioRegisterSpeakerController>(QStringLiteral("ZQiHeartRadioRegisterSpeakerController"));
+    registry.add<ZQAmazonRegisterSpeakerController>(QStringLiteral("ZQAmazonRegisterSpeakerController"));
+    registry.add<ZQAmazonRegisterSpeakerSettingsPopUpController>(
+        QStringLiteral("ZQAmazonRegisterSpeakerSettingsPopUpController"));
+    registry.add<ZQWispMusicRegisterSpeakerController>(QStringLiteral("ZQWispMusicRegisterSpeakerController"));
 }

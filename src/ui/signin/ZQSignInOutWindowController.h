@@ -168,6 +168,11 @@ protected:
     void showLoader();
     void removeLoader();
     static QWidget *mainWindowContentView();
+    // Where the scenes not shown wait (a subclass parents its own scenes here).
+    QWidget *shelf() const { return m_shelf; }
+    // Stops observing every notification and closes the window through the delegate's close
+    // (which ends its modal session), as a close of the window itself does.
+    void closeWithoutObserving();
 
 private:
     void buildWindow();
@@ -228,10 +233,7 @@ QM_SIGN_IN_OUT_WINDOW(ZQSignInOutRhapsodyController)
 QM_SIGN_IN_OUT_WINDOW(ZQSignInOut8TracksController)
 QM_SIGN_IN_OUT_WINDOW(ZQSignInOutWispController)
 QM_SIGN_IN_OUT_WINDOW(ZQSignInOutRdioController)
-// Their code flows come with their own part; until then they sign in by user name and password.
-QM_SIGN_IN_OUT_WINDOW(ZQSignInOutPandoraController)
-QM_SIGN_IN_OUT_WINDOW(ZQSignInOutiHeartRadioController)
-QM_SIGN_IN_OUT_WINDOW(ZQSignInOutAmazonController)
+// Pandora, iHeartRadio and Amazon: ZQSignInOutCodeControllers.h.
 #undef QM_SIGN_IN_OUT_WINDOW
 
 namespace ZQSignInOutServices {

@@ -173,6 +173,7 @@ public:
     QString lastDialogRequested() const { return m_lastDialog; }
     // The dialogs as last made; null before their first opening.
     ZQShellComponent *createGroupController() const { return m_createGroupController.get(); }
+    ZQShellComponent *surroundSetupController() const { return m_surroundSetupController.get(); }
     ZQShellComponent *speakerSourcesController() const { return m_speakerSourcesController.get(); }
     ZQShellComponent *equalizerController() const { return m_equalizerController.get(); }
 

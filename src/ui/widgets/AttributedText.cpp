@@ -92,4 +92,19 @@ QString attributedStringWithUpdatedAttributes(const QString &plain, const TextAt
         + escaped(plain.mid(to));
 }
 
+QString attributedStringWithLink(const QString &plain, const TextAttributes &attributes, int start, int length,
+                                 const QString &address, const QColor &linkColor)
+{
+    const int from = qBound(0, start, int(plain.size()));
+    const int to = qBound(from, from + qMax(0, length), int(plain.size()));
+    if (from == to || address.isEmpty())
+        return attributedString(plain, attributes);
+    TextAttributes link = attributes;
+    link.color = linkColor;
+    const QString linkStyle = spanStyle(link) + QStringLiteral(";text-decoration:underline");
+    return QStringLiteral("<span style=\"%1\">%2<a href=\"%3\" style=\"%4\">%5</a>%6</span>")
+        .arg(spanStyle(attributes), escaped(plain.left(from)), address.toHtmlEscaped(), linkStyle,
+             escaped(plain.mid(from, to - from)), escaped(plain.mid(to)));
+}
+
 } // namespace qm::ui

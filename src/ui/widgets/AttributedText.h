@@ -41,4 +41,10 @@ QString attributedString(const QString &text, const QColor &color, const QFont *
 QString attributedStringWithUpdatedAttributes(const QString &plain, const TextAttributes &attributes, int start,
                                               int length);
 
+// `plain` in `attributes`, with the characters [start, start + length) a link to `address` in
+// `linkColor` with a single underline. Out-of-range parts are clipped; no link when nothing is left
+// of the range or `address` is empty.
+QString attributedStringWithLink(const QString &plain, const TextAttributes &attributes, int start, int length,
+                                 const QString &address, const QColor &linkColor);
+
 } // namespace qm::ui

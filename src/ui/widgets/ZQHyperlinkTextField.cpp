@@ -9,6 +9,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <cmath>
+
 ZQHyperlinkTextField::ZQHyperlinkTextField(QWidget *parent) : QLabel(parent)
 {
     // Neither editable nor selectable; clicks are ours.
@@ -88,6 +90,16 @@ QSize ZQHyperlinkTextField::sizeHint() const
     const std::unique_ptr<QTextDocument> doc = textView();
     const QMargins m = contentsMargins();
     return doc->size().toSize().grownBy(m);
+}
+
+int ZQHyperlinkTextField::heightForWidth(int width) const
+{
+    if (!wordWrap())
+        return QLabel::heightForWidth(width);
+    const std::unique_ptr<QTextDocument> doc = textView();
+    const QMargins m = contentsMargins();
+    doc->setTextWidth(qMax(0, width - m.left() - m.right()));
+    return int(std::ceil(doc->size().height())) + m.top() + m.bottom();
 }
 
 void ZQHyperlinkTextField::paintEvent(QPaintEvent *)

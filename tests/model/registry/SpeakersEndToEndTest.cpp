@@ -228,7 +228,9 @@ TEST_F(SpeakersEndToEnd, ASpeakerThatNeverConfirmsChangesNothing)
     Peer &a = peer(2);
     a.fake.setMode(FakeSpeaker::Mode::NoConfirm);
     qm::test::NotificationRecorder recorder({});
-    discover(a, std::chrono::milliseconds(300));
+    // The wait covers the connection and the key exchange too: on a busy machine a shorter one
+    // gave up before the key went out.
+    discover(a, std::chrono::seconds(2));
     ASSERT_TRUE(a.fake.waitForKeyExchanges(1));
     ASSERT_TRUE(waitFor([&] { return manager.speakersList().isEmpty(); }));
     qm::test::drainQueues();

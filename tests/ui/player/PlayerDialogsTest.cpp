@@ -132,11 +132,11 @@ TEST_F(PlayerDialogsTest, GroupAndSurroundTitlesOpenTheirDialogsInOrder)
     player->groupBtnAction();
     EXPECT_EQ(g_calls, (QStringList{"surround:close", "group:edit-none", "group:update", "group:show"}));
 
-    // Setup opens the surround set-up, which is not shown by the player itself.
+    // Setup opens the surround set-up; shown, its host loads and shows the pop-over.
     g_calls.clear();
     ZQDefaultPlayerViewController::setButtonTitle(player->groupBtn(), QStringLiteral("COM_STR_SETUP"));
     player->groupBtnAction();
-    EXPECT_EQ(g_calls, (QStringList{"surround:close", "surround:info", "surround:origin", "surround:update"}));
+    EXPECT_EQ(g_calls, (QStringList{"surround:close", "surround:info", "surround:origin", "surround:update", "surround:show"}));
 }
 
 TEST_F(PlayerDialogsTest, ASpeakerListChangeRefreshesTheGroupPopupMadeOnFirstUse)

@@ -14,6 +14,8 @@
 #include "ui/services/ZQBrowsingConstants.h"
 #include "ui/services/ZQPandoraViewController.h"
 #include "ui/services/ZQServiceCategoriesItemViewController.h"
+#include "ui/signin/SignInFixtures.h"
+#include "ui/signin/ZQSignInOutWindowController.h"
 #include "ui/shell/ZQCPMStackedViewController.h"
 #include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQLoaderView.h"
@@ -270,6 +272,26 @@ TEST_F(PandoraBrowserTest, ErrorsToastTheTableTextAndMoveByTheirRoot)
     clearToasts();
     post(kCPMCpSelectedErrorNotification, {{kZQErrorMessageKey, "not now"}});
     EXPECT_EQ(toastText(), QStringLiteral("not now"));
+}
+
+// Signed out, the root shows the sign-in screen; a refused password is told once, by the root's
+// toast, with the screen's Sign in enabled again and no alert on top.
+TEST_F(PandoraBrowserTest, ARefusedSignInUnderTheRootIsToldOnce)
+{
+    registerSignInClasses(classes);
+    pandora->setSignedIn(false);
+    makeRoot(false);
+    root->serviceWillLoad();
+    root->serviceDidLoad();
+    ASSERT_TRUE(pumpUntil([&] { return root->registerSpeakerController() && root->registerSpeakerController()->view()
+                                       && root->registerSpeakerController()->view()->isVisible(); }));
+    clearToasts();
+    const auto alert = qm::test::catchAlert([&] {
+        post(kCPMPandoraSignInErrorNotification, {{kZQErrorCodeKey, "999"}, {kZQErrorMessageKey, "Wrong password"}});
+    });
+    EXPECT_FALSE(alert.shown);
+    EXPECT_EQ(toastText(), QStringLiteral("Wrong password"));
+    EXPECT_EQ(window->findChildren<ZQToastPopup *>().size(), 1);
 }
 
 TEST_F(PandoraBrowserTest, TheStandInsListTheCurrentList)

@@ -41,6 +41,8 @@ protected:
         registerShellClasses(registry);
         serviceSourceOf(speaker, ZQSourceIDTidalHiFi)->setSignedIn(true);
         serviceSourceOf(speaker, ZQSourceIDSiriusXM)->setSignedIn(false);
+        serviceSourceOf(speaker, ZQSourceIDRhapsody)->setSignedIn(true);
+        serviceSourceOf(speaker, ZQSourceIDNapster)->setSignedIn(false);
         for (const QString &id : {QString(ZQSourceIDDeezer), QString(ZQSourceID7digital), QString(ZQSourceIDSpotify),
                                   QString(ZQSourceIDQobuz), QString(ZQSourceIDPandora)})
             if (auto source = serviceSourceOf(speaker, id))
@@ -102,7 +104,9 @@ TEST_F(ServiceRootsMainWindowTest, AClickOnAServiceOpensItsBrowser)
                           Case{ZQSourceIDSpotify, "ZQSpotifyViewController", 5},
                           Case{ZQSourceIDQobuz, "ZQQobuzViewController", 6},
                           Case{ZQSourceIDWispMusic, "ZQWispMusicViewController", 7},
-                          Case{ZQSourceIDPandora, "ZQPandoraViewController", 8}}) {
+                          Case{ZQSourceIDPandora, "ZQPandoraViewController", 8},
+                          Case{ZQSourceIDRhapsody, "ZQRhapsodyViewController", 9},
+                          Case{ZQSourceIDNapster, "ZQNapsterViewController", 10}}) {
         SCOPED_TRACE(c.id.toStdString());
         const int row = rowOf(*list, c.id);
         ASSERT_GE(row, 0);

@@ -13,6 +13,7 @@
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ModalRunner.h"
+#include "ui/settings/ZQSettingsPages.h"
 #include "ui/platform/Tag.h"
 #include "ui/platform/UrlOpener.h"
 #include "platform/Settings.h"
@@ -231,13 +232,13 @@ TEST_F(MainWindowMenusTest, SettingsPagesRunInTheOneModalSession)
     addWindows();
     build();
     auto &modal = qm::ui::ModalRunner::instance();
-    item("Equalizer")->trigger();
+    item("editName")->trigger();
     const quint64 first = controller->modalSession();
     ASSERT_NE(first, 0u);
-    item("Equalizer")->trigger();
+    item("editName")->trigger();
     const quint64 second = controller->modalSession();
     EXPECT_EQ(made["ZQSettingsWindowDevice"], 1) << "one window reused";
-    EXPECT_EQ(last["ZQSettingsWindowDevice"]->pages, (QStringList{"equalizer", "equalizer"}));
+    EXPECT_EQ(last["ZQSettingsWindowDevice"]->pages, (QStringList{"editName", "editName"}));
     EXPECT_NE(second, first);
     EXPECT_FALSE(modal.hasSession(first)) << "the stored session ends before the next begins";
     EXPECT_TRUE(modal.hasSession(second));
@@ -253,6 +254,18 @@ TEST_F(MainWindowMenusTest, SettingsPagesRunInTheOneModalSession)
     EXPECT_FALSE(modal.hasSession(second));
     EXPECT_EQ(controller->modalSession(), 0u);
     EXPECT_EQ(controller->settingsWindowDevice(), nullptr);
+}
+
+TEST_F(MainWindowMenusTest, SettingsPagesNotBuiltKeepTheirItemsDisabled)
+{
+    addWindows();
+    build();
+    const std::pair<const char *, int> items[] = {{"editName", 0},      {"Equalizer", 1},     {"frontLed", 2},
+                                                  {"soundFeedback", 3}, {"cotinuousPlayback", 5}, {"networkStatus", 7},
+                                                  {"tethraOutput", 8},  {"soundbarNetworkStandBy", 9},
+                                                  {"termsAndCondition", 10}, {"deviceID", 11}, {"sleepTimer", 12}};
+    for (const auto &[name, number] : items)
+        EXPECT_EQ(item(name)->isEnabled(), ZQSettingsPages::isBuilt(number)) << name;
 }
 
 TEST_F(MainWindowMenusTest, AutoUpdateTwiceLeavesOneWindowUntilItCloses)
@@ -293,14 +306,14 @@ TEST_F(MainWindowMenusTest, WithTheRadioOffOwnDialogsAreUndimmedUnlessInFullScre
     window->showFullScreen();
     pumpMainQueue();
     if (ZQUtils::isInFullScreenMode()) {
-        item("Equalizer")->trigger();
+        item("editName")->trigger();
         pumpMainQueue();
         EXPECT_TRUE(dimmed());
     }
     window->showNormal();
     pumpMainQueue();
     ASSERT_FALSE(ZQUtils::isInFullScreenMode());
-    item("Equalizer")->trigger();
+    item("editName")->trigger();
     pumpMainQueue();
     EXPECT_FALSE(dimmed()) << "radio off: the clean-up pass un-dims own windows";
     wifi->setPowerOn(true);

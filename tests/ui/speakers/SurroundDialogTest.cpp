@@ -1,0 +1,603 @@
+// The surround set-up dialog over fake speakers: opened from a speaker row of the real main window
+// (modal run, pop-over, both pages, the commands decoded on the fakes), the control rules for a
+// soundbar, a Wi-Fi pair and a chosen channel count, the strip and its scrolling, the swap, the
+// pages a reopening starts on, the test page's rows after Previous, losing the front-left speaker,
+// and renders of both pages.
+
+#include "SpeakerViewsFixtures.h"
+
+#include "model/ZQRequestConstants.h"
+#include "model/registry/ZQMixedSpeakerListItem.h"
+#include "model/speaker/ZQRemoteDeviceInfo.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Resources.h"
+#include "support/ui/RenderToPng.h"
+#include "ui/platform/ArrowlessPopover.h"
+#include "ui/platform/Images.h"
+#include "ui/platform/ModalRunner.h"
+#include "ui/player/ZQDefaultPlayerViewController.h"
+#include "ui/player/ZQPlayersManager.h"
+#include "ui/shell/ZQMainWindowController.h"
+#include "ui/shell/ZQShellComponents.h"
+#include "ui/speakers/ZQSpeakerCell.h"
+#include "ui/speakers/ZQSpeakerItemView.h"
+#include "ui/speakers/ZQSpeakerListViewController.h"
+#include "ui/speakers/ZQSurroundSetup.h"
+#include "ui/speakers/ZQSurroundSpeakerNest.h"
+#include "ui/speakers/ZQSurroundSpeakersController.h"
+#include "ui/speakers/ZQTestSurroundSetup.h"
+#include "ui/widgets/ZQCommonButton.h"
+#include "ui/widgets/ZQCustomColorView.h"
+#include "ui/widgets/ZQDimViewController.h"
+#include "ui/widgets/ZQToastPopup.h"
+#include "ui/widgets/ZQTrackedButton.h"
+#include "ui/widgets/ZQWindow.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace qm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SurroundDialogTest : public SpeakerViewsTest
+{
+protected:
+    void TearDown() override
+    {
+        dialog.reset();
+        list.reset();
+        controller.reset();
+        players.reset();
+        ZQMiniPopupController::setApplicationMainWindow(nullptr);
+        SpeakerViewsTest::TearDown();
+    }
+    // A plain main window the pop-over shows in.
+    void plainMainWindow()
+    {
+        window = make<ZQWindow>();
+        window->resize(1200, 800);
+        ZQMiniPopupController::setApplicationMainWindow(window);
+        ASSERT_TRUE(showAndWait(window));
+    }
+    // The main window with the speaker list in its pane.
+    void showMainWindow(ZQPlayersManagerRole *playersManager = nullptr)
+    {
+        controller = std::make_unique<ZQMainWindowController>(manager, playersManager ? playersManager : &recordingPlayers,
+                                                              classes.registry);
+        window = make<ZQWindow>();
+        window->setWindowTitle(QStringLiteral("Quillmesh"));
+        window->resize(1400, 900);
+        window->customize();
+        controller->setWindow(window);
+        list = std::make_unique<ZQSpeakerListViewController>(manager);
+        controller->setSpeakerListView(list->view());
+        ASSERT_TRUE(showAndWait(window));
+        list->reloadSpeakersList(nullptr);
+        settle();
+    }
+    // Lets queued work run. Inside a modal run the test body is itself a main-queue block, so
+    // the queue never drains there: the events are turned a few times instead.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (!s_inRun)
+                pumpMainQueue();
+            processEvents();
+        }
+    }
+    static inline bool s_inRun = false;
+    // Opens a dialog of this test for `main`, as the player pane does.
+    ZQSurroundSetup &open(const std::shared_ptr<ZQSpeaker> &main)
+    {
+        select(main);
+        if (!dialog)
+            dialog = std::make_unique<ZQSurroundSetup>(manager);
+        dialog->setSpeakerInfo(main->remoteDeviceInfo());
+        dialog->setButtonOrigin(QPoint(100, 700));
+        dialog->update();
+        dialog->showWindow();
+        settle();
+        return *dialog;
+    }
+    static void setType(const std::shared_ptr<ZQSpeaker> &speaker, int type) { speaker->remoteDeviceInfo()->setSpeakerType(type); }
+    static void wifi(const std::shared_ptr<ZQSpeaker> &speaker) { speaker->setConnectionSource(std::make_shared<ZQWifiSpeakerSource>()); }
+    static void notWifi(const std::shared_ptr<ZQSpeaker> &speaker)
+    {
+        auto input = std::make_shared<ZQSpeakerSource>();
+        input->setFunctionMode(QStringLiteral("bt"));
+        speaker->setConnectionSource(input);
+    }
+    static ZQSurroundSpeakerNest *at(ZQSurroundSetup &d, const char *name)
+    {
+        return d.surroundSpeakersController()->searchNestAtPositionName(QString::fromLatin1(name));
+    }
+    // Drops strip image `index` on a slot as the strip's drag writes it.
+    static void dropItem(ZQSurroundSetup &d, qint64 index, const char *position)
+    {
+        QObject source;
+        std::unique_ptr<QMimeData> data;
+        for (ZQSpeakerItemView *item : d.sourceButtons())
+            if (item->speakerIndex() == index)
+                data.reset(item->makeDragData());
+        ASSERT_TRUE(data) << "no strip image " << index;
+        at(d, position)->nestView()->performDrop(&source, data.get());
+        settle();
+    }
+    static QStringList stripNames(ZQSurroundSetup &d)
+    {
+        QStringList out;
+        for (ZQSpeakerItemView *item : d.sourceButtons())
+            out << item->speakerName();
+        return out;
+    }
+    // Runs `during` inside the modal run that `openRun` starts; fails the run after 30 s.
+    static void whileRunning(const std::function<void()> &openRun, const std::function<void()> &during)
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the modal run did not end";
+            qm::ui::ModalRunner::instance().stopModal();
+        });
+        guard.start(30s);
+        qm::mainQueue().async([during] {
+            s_inRun = true;
+            during();
+            s_inRun = false;
+        });
+        openRun();
+        s_inRun = false;
+    }
+    ZQSpeakerCell *rowOf(const std::shared_ptr<ZQSpeaker> &speaker)
+    {
+        return dynamic_cast<ZQSpeakerCell *>(list->tableView()->viewAtRow(list->indexForSpeaker(speaker)));
+    }
+
+    RecordingShellClasses classes;
+    RecordingPlayersManager recordingPlayers;
+    std::unique_ptr<ZQPlayersManager> players;
+    std::unique_ptr<ZQMainWindowController> controller;
+    std::unique_ptr<ZQSpeakerListViewController> list;
+    std::unique_ptr<ZQSurroundSetup> dialog;
+    ZQWindow *window = nullptr;
+};
+
+TEST_F(SurroundDialogTest, ARowsSurroundButtonRunsThePlacementPageAndNextThenDoneFormTheGroup)
+{
+    const auto a = arrive(161), b = arrive(162), c = arrive(163), d = arrive(164);
+    for (const auto &speaker : {a, b, c, d})
+        notWifi(speaker);
+    showMainWindow();
+    select(a);
+    settle();
+    ZQSpeakerCell *row = rowOf(a);
+    ASSERT_TRUE(row);
+    ZQSurroundSetup *seen = nullptr;
+
+    whileRunning([&] { row->surroundButton()->click(); }, [&] {
+        settle();
+        auto *s = dynamic_cast<ZQSurroundSetup *>(list->surroundSetupController());
+        ASSERT_TRUE(s);
+        seen = s;
+        ASSERT_TRUE(s->surroundBtnPopover());
+        EXPECT_TRUE(s->surroundBtnPopover()->isVisible());
+        EXPECT_EQ(s->surroundBtnPopover()->content(), s->viewStep1());
+        EXPECT_EQ(s->titleLabel1()->text(), qm::localized("HTS_SID_STEREO_SURROUND_SETUP"));
+        EXPECT_EQ(qm::ui::ModalRunner::instance().modalWindow(), s->window());
+        EXPECT_TRUE(waitCommands(fakeOf(a), "GetChVolMultich"));
+        EXPECT_EQ(s->window()->windowTitle(), qm::localized("HTS_SID_STEREO_SURROUND_SETUP") + " (" + a->name() + ")");
+        // 2 channels, A at front left; the strip offers B, C, D.
+        EXPECT_EQ(s->channelNumber(), 2);
+        EXPECT_EQ(at(*s, "fl")->speaker(), a);
+        EXPECT_EQ(stripNames(*s), (QStringList{b->name(), c->name(), d->name()}));
+        EXPECT_FALSE(s->nextButton()->isEnabled());
+        dropItem(*s, 0, "fr");
+        EXPECT_EQ(at(*s, "fr")->speaker(), b);
+        EXPECT_TRUE(s->nextButton()->isEnabled());
+        EXPECT_EQ(stripNames(*s), (QStringList{c->name(), d->name()}));
+        // A real click: the pop-over takes input during the host's modal run.
+        QTest::mouseClick(s->nextButton(), Qt::LeftButton);
+
+        settle();
+        ASSERT_TRUE(s->surroundBtnPopover());
+        EXPECT_EQ(s->surroundBtnPopover()->content(), s->viewStep2());
+        EXPECT_TRUE(waitCommands(fakeOf(a), "SetEqualizeVolMultich"));
+        EXPECT_TRUE(waitCommands(fakeOf(b), "SetEqualizeVolMultich"));
+        EXPECT_EQ(s->testTableView()->count(), 2);
+        QTest::mouseClick(s->doneButton(), Qt::LeftButton);
+    });
+
+    EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(seen->surroundBtnPopover());
+    EXPECT_TRUE(seen->step1());
+    ASSERT_TRUE(waitCommands(fakeOf(a), "SelectSpk"));
+    ASSERT_TRUE(waitCommands(fakeOf(b), "SetMultichGroupSub"));
+    const auto mains = commands(fakeOf(a), "SetMultichGroupMain");
+    ASSERT_EQ(mains.size(), 1);
+    EXPECT_EQ(mains.first().values.mid(0, 3), (QStringList{a->name(), "1", "2"}));
+    EXPECT_TRUE(commands(fakeOf(c), "SetEqualizeVolMultich").isEmpty());
+    EXPECT_TRUE(commands(fakeOf(d), "SetMultichGroupSub").isEmpty());
+}
+
+TEST_F(SurroundDialogTest, ThePlayersSurroundButtonShowsThePopoverAtItsButtonWithoutAModalRun)
+{
+    const auto a = arrive(241), b = arrive(242);
+    notWifi(a);
+    ZQSurroundSetup *made = nullptr;
+    // The player's dialogs are the real ones; the surround set-up made is at hand.
+    classes.registry.add(QString::fromLatin1(ZQShellClassNames::kSurroundSetup), [&made] {
+        auto d = std::make_unique<ZQSurroundSetup>();
+        made = d.get();
+        return d;
+    });
+    registerShellClasses(classes.registry);
+    players = std::make_unique<ZQPlayersManager>(&classes.registry);
+    select(a);
+    showMainWindow(players.get());
+    auto *player = dynamic_cast<ZQDefaultPlayerViewController *>(controller->playerViewController());
+    ASSERT_TRUE(player);
+    QAbstractButton *surround = player->surroundBtn();
+    ASSERT_TRUE(surround);
+    ZQDefaultPlayerViewController::setButtonTitle(surround, QStringLiteral("HTS_OSD_SURROUND"));
+    surround->click();
+    settle();
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(made->surroundBtnPopover());
+    EXPECT_TRUE(made->surroundBtnPopover()->isVisible());
+    EXPECT_EQ(made->surroundBtnPopover()->content(), made->viewStep1());
+    EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
+    const QPoint anchor = surround->mapTo(window, QPoint(0, 0));
+    EXPECT_EQ(made->btnPoint(), anchor);
+    EXPECT_EQ(made->popoverPoint(), anchor + QPoint(300, -(made->viewStep1()->height() + 60)));
+    EXPECT_EQ(made->selSpeaker(), a);
+    EXPECT_EQ(stripNames(*made), QStringList{b->name()});
+    made->cancel1Button()->click();
+    settle();
+    EXPECT_FALSE(made->surroundBtnPopover());
+}
+
+TEST_F(SurroundDialogTest, ControlsFollowTheMainSpeakerAndTheCandidates)
+{
+    plainMainWindow();
+    const auto a = arrive(171), b = arrive(172), c = arrive(173);
+
+    // A soundbar: 3 channels, no channel controls, the centre captioned, Next once rl and rr hold speakers.
+    setType(a, 2);
+    notWifi(a);
+    auto &s = open(a);
+    EXPECT_EQ(s.channelNumber(), 3);
+    EXPECT_EQ(s.minimumChannelNumber(), 3);
+    EXPECT_TRUE(s.channelUpButton()->isHidden());
+    EXPECT_TRUE(s.channelDownButton()->isHidden());
+    EXPECT_TRUE(s.chNumberText()->isHidden());
+    EXPECT_TRUE(s.swapSpeakerButton()->isHidden());
+    EXPECT_EQ(s.centerNestLabel()->text(), qm::localized("HTS_SID_NON_SOUNDBAR"));
+    EXPECT_EQ(at(s, "c")->speaker(), a);
+    EXPECT_TRUE(at(s, "fl")->isHidden());
+    dropItem(s, 0, "rl");
+    EXPECT_FALSE(s.nextButton()->isEnabled());
+    dropItem(s, 0, "rr");
+    EXPECT_TRUE(s.nextButton()->isEnabled());
+    s.closePopup();
+    settle();
+
+    // Not Wi-Fi, two candidates: 2 up to 3 and no further; the swap only at 2 channels.
+    setType(a, 1);
+    auto &n = open(a);
+    EXPECT_EQ(n.channelNumber(), 2);
+    EXPECT_FALSE(n.channelUpButton()->isHidden());
+    EXPECT_EQ(n.surroundTextFirstPage()->text(),
+              qm::localized("HTS_SID_SELECT_NUMBER_CHANNEL_SETUP") + qm::localized("HTS_SID_TAP_HOLD_SPEAKERS_BELOW_DRAG_DESIRED"));
+    EXPECT_TRUE(n.stereoText()->isHidden());
+    EXPECT_FALSE(n.swapSpeakerButton()->isHidden());
+    EXPECT_TRUE(n.channelUpButton()->isEnabled());
+    EXPECT_FALSE(n.channelDownButton()->isEnabled());
+    n.channelUpButton()->click();
+    settle();
+    EXPECT_EQ(n.channelNumber(), 3);
+    EXPECT_EQ(n.chNumberText()->text(), QStringLiteral("3"));
+    EXPECT_FALSE(n.channelUpButton()->isEnabled()) << "3 is not below 2 candidates + 1";
+    EXPECT_TRUE(n.channelDownButton()->isEnabled());
+    EXPECT_TRUE(n.swapSpeakerButton()->isHidden());
+    EXPECT_EQ(n.centerNestLabel()->text(), qm::localized("COM_SID_CENTER"));
+    n.channelDownButton()->click();
+    settle();
+    EXPECT_EQ(n.channelNumber(), 2);
+    // The swap moves the main speaker to front right.
+    dropItem(n, 1, "fr");
+    EXPECT_EQ(at(n, "fr")->speaker(), c);
+    n.swapSpeakerButton()->click();
+    settle();
+    EXPECT_EQ(at(n, "fl")->speaker(), c);
+    EXPECT_EQ(at(n, "fr")->speaker(), a);
+    // The main speaker's slot dragged to the strip stays; a sub goes back.
+    n.addedToScrollViewPanel(QStringLiteral("fr"));
+    EXPECT_EQ(at(n, "fr")->speaker(), a);
+    n.addedToScrollViewPanel(QStringLiteral("fl"));
+    settle();
+    EXPECT_FALSE(at(n, "fl")->speaker());
+    EXPECT_EQ(stripNames(n), (QStringList{b->name(), c->name()}));
+    n.closePopup();
+    settle();
+    dialog.reset();
+
+    // A Wi-Fi pair with one candidate: it lands in front right and Next is on.
+    const auto w = arrive(174);
+    wifi(w);
+    // Types 3 are no candidates: A is the only one.
+    setType(b, 3);
+    setType(c, 3);
+    auto &p = open(w);
+    EXPECT_EQ(at(p, "fr")->speaker(), a);
+    EXPECT_TRUE(p.nextButton()->isEnabled());
+    EXPECT_FALSE(p.stereoText()->isHidden());
+    EXPECT_TRUE(p.channelUpButton()->isHidden());
+    EXPECT_EQ(p.stereoText()->text(), qm::localized("COM_SID_STEREO"));
+}
+
+TEST_F(SurroundDialogTest, TheStripLaysItsImagesEvery94PointsAndScrollsOnlyWithFourCandidates)
+{
+    plainMainWindow();
+    const auto a = arrive(181), b = arrive(182), c = arrive(183), d = arrive(184);
+    notWifi(a);
+    auto &three = open(a);
+    EXPECT_EQ(three.scrollViewSpeakerCount(), 3);
+    EXPECT_TRUE(three.rightButton()->isHidden());
+    EXPECT_TRUE(three.leftButton()->isHidden());
+    const auto items = three.sourceButtons();
+    ASSERT_EQ(items.size(), 3);
+    for (int i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items.at(i)->geometry(), QRect(94 * i, 0, 59, 70));
+        EXPECT_EQ(items.at(i)->speakerIndex(), i);
+    }
+    three.closePopup();
+    settle();
+
+    const auto e = arrive(185);
+    auto &four = open(a);
+    EXPECT_EQ(four.scrollViewSpeakerCount(), 4);
+    EXPECT_FALSE(four.rightButton()->isHidden());
+    EXPECT_FALSE(four.leftButton()->isHidden());
+    // The strip is narrowed so it can scroll: 4 x 155 / 2 - 155 = 155, so two steps right.
+    four.scrollView()->resize(120, 80);
+    four.speakerItem()->resize(4 * 94, 70);
+    settle();
+    QScrollBar *bar = four.scrollView()->horizontalScrollBar();
+    EXPECT_EQ(bar->value(), 0);
+    four.leftScrollButton();
+    EXPECT_EQ(bar->value(), 0);
+    four.rightScrollButton();
+    EXPECT_EQ(bar->value(), 88);
+    four.rightScrollButton();
+    EXPECT_EQ(bar->value(), 175);
+    four.rightScrollButton();
+    EXPECT_EQ(bar->value(), 175) << "not below the limit";
+    four.leftScrollButton();
+    EXPECT_EQ(bar->value(), 88);
+    Q_UNUSED(b);
+    Q_UNUSED(c);
+    Q_UNUSED(d);
+    Q_UNUSED(e);
+}
+
+TEST_F(SurroundDialogTest, ReopeningStartsOnThePlacementPageAfterDoneOrCancelAndOnTheTestPageAfterAClickOutside)
+{
+    plainMainWindow();
+    const auto a = arrive(191), b = arrive(192), c = arrive(193);
+    notWifi(a);
+    struct Case
+    {
+        const char *name;
+        std::function<void(ZQSurroundSetup &)> leave;
+        bool testPageAgain;
+    };
+    const Case cases[] = {
+        {"Done", [](ZQSurroundSetup &s) { s.doneButton()->click(); }, false},
+        {"Cancel from the placement page", [](ZQSurroundSetup &s) { s.backPopUp(); settle(); s.cancel1Button()->click(); }, false},
+        {"a click outside", [](ZQSurroundSetup &) { QTest::mouseClick(ZQMiniPopupController::applicationMainWindow(), Qt::LeftButton, {}, QPoint(5, 5)); }, true},
+    };
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        auto &s = open(a);
+        ASSERT_TRUE(s.surroundBtnPopover());
+        EXPECT_EQ(s.surroundBtnPopover()->content(), s.viewStep1());
+        dropItem(s, 0, "fr");
+        s.nextButton()->click();
+        settle();
+        ASSERT_TRUE(s.surroundBtnPopover());
+        EXPECT_EQ(s.surroundBtnPopover()->content(), s.viewStep2());
+        cs.leave(s);
+        settle();
+        EXPECT_FALSE(s.surroundBtnPopover());
+        open(a);
+        ASSERT_TRUE(s.surroundBtnPopover());
+        EXPECT_EQ(s.surroundBtnPopover()->content(), cs.testPageAgain ? s.viewStep2() : s.viewStep1());
+        if (cs.testPageAgain) {
+            EXPECT_EQ(at(s, "fr")->speaker(), b) << "the arrangement is kept";
+        }
+        s.closePopup();
+        settle();
+    }
+    Q_UNUSED(c);
+}
+
+TEST_F(SurroundDialogTest, AnExistingSurroundGroupOpensWithItsMembersInPlaceAndUnchangedSendsNothing)
+{
+    plainMainWindow();
+    const auto a = arrive(231), b = arrive(232), c = arrive(233), d = arrive(234), e = arrive(235);
+    notWifi(a);
+    auto group = groupOf(a, {b, c, d});
+    makeSurround(group, {"fl", "fr", "rl", "rr"});
+    listGroup(group);
+    for (const auto &item : manager.speakerItemsList().value_or(ZQSpeakerItemList()))
+        if (item->group() == group)
+            select(item);
+    dialog = std::make_unique<ZQSurroundSetup>(manager);
+    dialog->setSpeakerInfo(a->remoteDeviceInfo());
+    dialog->update();
+    dialog->showWindow();
+    settle();
+    ZQSurroundSetup &s = *dialog;
+    EXPECT_EQ(s.selSpeaker(), a);
+    EXPECT_EQ(s.channelNumber(), 4);
+    EXPECT_EQ(at(s, "fl")->speaker(), a);
+    EXPECT_EQ(at(s, "fr")->speaker(), b);
+    EXPECT_EQ(at(s, "rl")->speaker(), c);
+    EXPECT_EQ(at(s, "rr")->speaker(), d);
+    EXPECT_TRUE(at(s, "c")->isHidden());
+    EXPECT_TRUE(s.nextButton()->isEnabled());
+    EXPECT_EQ(stripNames(s), QStringList{e->name()});
+    s.nextButton()->click();
+    settle();
+    EXPECT_EQ(s.testTableView()->count(), 4);
+    s.doneButton()->click();
+    settle();
+    pumpUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(commands(fakeOf(a), "SetUngroup").isEmpty());
+    EXPECT_TRUE(commands(fakeOf(a), "SetMultichGroupMain").isEmpty());
+    // A later ungroup anywhere does not bring the closed dialog back.
+    qm::NotificationCenter::defaultCenter().post(kUICSpeakerGroupDidUngroup, e);
+    settle();
+    EXPECT_FALSE(s.surroundBtnPopover());
+}
+
+TEST_F(SurroundDialogTest, TheTestPageShowsThePlacedSpeakersAgainAfterPreviousAndAChange)
+{
+    plainMainWindow();
+    const auto a = arrive(201), b = arrive(202), c = arrive(203);
+    notWifi(a);
+    auto &s = open(a);
+    dropItem(s, 0, "fr");
+    s.nextButton()->click();
+    settle();
+    ASSERT_EQ(s.testTableView()->count(), 2);
+    EXPECT_FALSE(s.testSurroundSpeaker()->nest(ZQTestSurroundSetup::FrontRight)->container()->isHidden());
+    EXPECT_TRUE(s.testSurroundSpeaker()->nest(ZQTestSurroundSetup::Center)->container()->isHidden());
+    s.cancelButton()->click(); // Previous
+    settle();
+    EXPECT_EQ(s.surroundBtnPopover()->content(), s.viewStep1());
+    s.channelUp();
+    settle();
+    dropItem(s, 0, "fr");
+    dropItem(s, 0, "c");
+    s.nextButton()->click();
+    settle();
+    ASSERT_EQ(s.testTableView()->count(), 3);
+    EXPECT_EQ(s.testSurroundSpeaker()->speakersList(), (QList<std::shared_ptr<ZQSpeaker>>{a, c, b}));
+    EXPECT_FALSE(s.testSurroundSpeaker()->nest(ZQTestSurroundSetup::Center)->container()->isHidden());
+    EXPECT_TRUE(waitCommands(fakeOf(c), "SetEqualizeVolMultich"));
+}
+
+TEST_F(SurroundDialogTest, LosingTheFrontLeftSpeakerClosesTheSetUpWithAToast)
+{
+    const auto a = arrive(211), b = arrive(212);
+    notWifi(a);
+    showMainWindow();
+    select(a);
+    settle();
+    ZQSpeakerCell *row = rowOf(a);
+    ASSERT_TRUE(row);
+    whileRunning([&] { row->surroundButton()->click(); }, [&] {
+        settle();
+        auto *s = dynamic_cast<ZQSurroundSetup *>(list->surroundSetupController());
+        ASSERT_TRUE(s && s->surroundBtnPopover());
+        dropItem(*s, 0, "fr");
+        s->swapSpeakers();
+        settle();
+        ASSERT_EQ(at(*s, "fl")->speaker(), b);
+        // B joins a group elsewhere: it sat in front left, so the set-up closes.
+        qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidJoinGroup, b);
+        settle();
+    });
+    EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
+    auto *s = dynamic_cast<ZQSurroundSetup *>(list->surroundSetupController());
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->surroundBtnPopover());
+    EXPECT_TRUE(ZQToastPopup::isToastPresentedOnView(window));
+    bool found = false;
+    for (auto *toast : window->findChildren<ZQToastPopup *>())
+        for (QLabel *label : toast->findChildren<QLabel *>())
+            found = found || label->text() == qm::localized("Disconnected speaker");
+    EXPECT_TRUE(found);
+}
+
+TEST_F(SurroundDialogTest, RendersOfBothPagesWithFilledEmptyAndWavingSlots)
+{
+    plainMainWindow();
+    const auto a = arrive(221), b = arrive(222), c = arrive(223), d = arrive(224), e = arrive(225);
+    notWifi(a);
+    auto &s = open(a);
+    s.channelUp();
+    s.channelUp();
+    s.channelUp();
+    settle();
+    ASSERT_EQ(s.channelNumber(), 5);
+    dropItem(s, 0, "fr");
+    dropItem(s, 0, "rl");
+    const QImage placement = renderImage(s.viewStep1());
+    renderToPng(s.viewStep1(), QStringLiteral("surround-setup-placement"));
+    EXPECT_EQ(placement.pixelColor(4, 4), QColor::fromRgbF(0.2f, 0.2f, 0.2f));
+    // A filled slot shows the speaker picture's blue dot, an empty one does not.
+    auto hasBlue = [&](const QImage &shot, const QWidget *view) {
+        const QRect r(view->mapTo(s.viewStep1(), QPoint(0, 0)), view->size());
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const QColor px = shot.pixelColor(x, y);
+                if (px.blue() > 200 && px.red() < 90)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(hasBlue(placement, at(s, "fr")->nestView()));
+    EXPECT_FALSE(hasBlue(placement, at(s, "rr")->nestView()));
+    // The strip: its images on the strip's colour.
+    const QImage strip = renderImage(s.scrollView());
+    renderToPng(s.scrollView(), QStringLiteral("surround-setup-strip"));
+    EXPECT_EQ(strip.pixelColor(strip.width() - 2, 2), QColor(33, 34, 35));
+
+    // Filled, Next goes to the test page; one position waves.
+    dropItem(s, 0, "c");
+    dropItem(s, 0, "rr");
+    ASSERT_TRUE(s.nextButton()->isEnabled());
+    s.nextButton()->click();
+    settle();
+    ASSERT_EQ(s.testTableView()->count(), 5);
+    s.testSurroundSpeaker()->performStartTestForNest(s.testSurroundSpeaker()->nest(ZQTestSurroundSetup::FrontRight));
+    const QImage test = renderImage(s.viewStep2());
+    renderToPng(s.viewStep2(), QStringLiteral("surround-setup-test-waving"));
+    EXPECT_EQ(test.pixelColor(4, 4), QColor::fromRgbF(0.2f, 0.2f, 0.2f));
+    QLabel *wave = s.testSurroundSpeaker()->nest(ZQTestSurroundSetup::FrontRight)->waveLeft();
+    ASSERT_TRUE(wave);
+    EXPECT_FALSE(wave->isHidden());
+    bool lit = false;
+    const QRect w(wave->mapTo(s.viewStep2(), QPoint(0, 0)), wave->size());
+    for (int x = w.left(); x <= w.right() && !lit; ++x)
+        for (int y = w.top(); y <= w.bottom() && !lit; ++y)
+            lit = test.pixelColor(x, y).blue() > 200 && test.pixelColor(x, y).red() < 120;
+    EXPECT_TRUE(lit) << "the wave shows";
+    // Every image the two pages name is there.
+    for (const char *image : {"surround_swap", "btn_left_more_01_nor", "btn_right_more_01_nor", "multi_master_speaker_fl_",
+                              "multi_master_speaker_center_", "multi_master_speaker_fr_", "multi_master_speaker_rl_",
+                              "multi_master_speaker_rr_"})
+        EXPECT_FALSE(qm::ui::imageNamed(QString::fromLatin1(image)).isNull()) << image;
+    Q_UNUSED(c);
+    Q_UNUSED(d);
+    Q_UNUSED(e);
+    Q_UNUSED(b);
+}
+
+} // namespace
+} // namespace qm::test
