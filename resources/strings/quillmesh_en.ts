@@ -1729,5 +1729,33 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
         <source>New Releases</source>
         <translation>New Releases</translation>
     </message>
+    <message id="Play song">
+        <source>Play song</source>
+        <translation>Play song</translation>
+    </message>
+    <message id="재생">
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message id="No.">
+        <source>No.</source>
+        <translation>No.</translation>
+    </message>
+    <message id="Buy">
+        <source>Buy</source>
+        <translation>Buy</translation>
+    </message>
+    <message id="Like">
+        <source>Like</source>
+        <translation>Like</translation>
+    </message>
+    <message id="PC_APP_DELETESONGMESSAGE">
+        <source>Do you want to delete the selected songs?</source>
+        <translation>Do you want to delete the selected songs?</translation>
+    </message>
+    <message id="PC_APP_PENDING_STRING27">
+        <source>Do you want to delete the selected playlists?</source>
+        <translation>Do you want to delete the selected playlists?</translation>
+    </message>
 </context>
 </TS>

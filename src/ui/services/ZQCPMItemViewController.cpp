@@ -107,7 +107,7 @@ void ZQCPMItemViewController::loadView()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (m_nibName == kZQSubContentTableView) {
+    if (hasBackBar()) {
         auto *bar = new QWidget;
         bar->setObjectName(QStringLiteral("backPanelCustomView"));
         bar->setFixedHeight(30);
@@ -146,6 +146,11 @@ void ZQCPMItemViewController::loadView()
     m_lastSelectedIndex = -1;
     m_lastSelectedRow = -1;
     setView(page);
+}
+
+bool ZQCPMItemViewController::hasBackBar() const
+{
+    return m_nibName == kZQSubContentTableView;
 }
 
 ZQCustomMenuTableView *ZQCPMItemViewController::makeContentTable()

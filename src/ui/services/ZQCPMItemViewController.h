@@ -128,6 +128,9 @@ public:
     void updateHeaderCheckBox();
     bool headerChecked() const { return m_headerChecked; }
 
+    // Whether the page has the back bar: the sub-list file has it, and pages that are only ever
+    // opened below a list.
+    virtual bool hasBackBar() const;
     // The back bar of a sub-list page; null for a root list page.
     QPushButton *backButton() const { return m_backButton; }
     QLabel *backButtonTitle() const { return m_backButtonTitle; }
@@ -147,6 +150,8 @@ protected:
     // Item rows of the table (the footer left out).
     int itemRowCount() const;
     void selectTableRows(const QSet<int> &rows);
+    // Forgets the ticked rows (the table's own selection stays).
+    void clearSelectionIndexSet() { m_selectionIndexSet.clear(); }
     // Repaints the row that shows `item` now, if any.
     void repaintRowOfItem(const std::shared_ptr<ZQMusicItem> &item);
 

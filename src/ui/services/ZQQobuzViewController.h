@@ -9,6 +9,7 @@
 #include "ui/services/ZQServiceSearchStackedViewController.h"
 #include "ui/services/ZQServiceTabStackedViewController.h"
 #include "ui/services/ZQServiceViewController.h"
+#include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
 
 // The four tab stacks, alike but for their class name, title and which track table a list of
 // tracks opens: a list of containers opens the base page, a list of tracks ("audio", "1", "10",
@@ -35,10 +36,6 @@ protected:
 private:
     Kind m_kind;
 };
-
-inline constexpr const char *kZQQobuzTracksTimeItemViewControllerNibName = "ZQQobuzTracksTimeItemViewController";
-inline constexpr const char *kZQQobuzArtTrackArtistItemViewControllerNibName = "ZQQobuzArtTrackArtistItemViewController";
-inline constexpr const char *kZQQobuzTracksArtistItemViewControllerNibName = "ZQQobuzTracksArtistItemViewController";
 
 #define QM_QOBUZ_STACK(Class, title, kind)                                                                \
     class Class : public ZQQobuzStackedViewController                                                     \

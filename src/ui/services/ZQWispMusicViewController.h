@@ -13,6 +13,7 @@
 #include "ui/services/ZQServiceCategoriesItemViewController.h"
 #include "ui/services/ZQServiceTabStackedViewController.h"
 #include "ui/services/ZQServiceViewController.h"
+#include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
 
 // ---- list pages
 
@@ -67,8 +68,6 @@ protected:
 private:
     PageMaker m_rootPage;
 };
-
-inline constexpr const char *kZQWispMusicArtTrackArtistItemViewControllerNibName = "ZQWispMusicArtTrackArtistItemViewController";
 
 template<class P>
 std::shared_ptr<ZQCPMItemViewController> zqWispMusicPage(const QString &nibName)

@@ -5,6 +5,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "ui/services/tracks/ZQCPMTracksItemViewController.h"
 #include "ui/widgets/ZQLoaderView.h"
 
 #include <chrono>
@@ -173,4 +174,14 @@ void ZQCPMStackedViewController::backToUpperList()
     ZQLoaderView::showLoaderOnView(view());
     if (auto source = cpmSource())
         source->selectUpperRadioListFromIndex(0, 0);
+}
+
+void ZQCPMStackedViewController::didClickPlay()
+{
+    // Service tracks play through the content provider, not the media-server playlist road.
+    if (auto *tracks = dynamic_cast<ZQCPMTracksItemViewController *>(topViewController().get())) {
+        tracks->didClickPlay();
+        return;
+    }
+    ZQStackedViewController::didClickPlay();
 }

@@ -85,6 +85,8 @@ public:
     void showSubControllerWithItem(ZQItemViewController *sender, const std::shared_ptr<ZQMusicItem> &item) override;
     void didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker) override;
     void backToUpperList() override;
+    // A track table plays its own checked tracks on the speaker; other pages as the base stack does.
+    void didClickPlay() override;
 
     // The stacks' own searches (the speaker bar's search field); the top page's by default.
     using ZQStackedViewController::didCancelSearch;

@@ -39,6 +39,9 @@
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
 #include "ui/services/ZQWispMusicViewController.h"
+#include "ui/services/tracks/ZQ7DigitalPlayListsViewController.h"
+#include "ui/services/tracks/ZQ7DigitalTracksItemViewController.h"
+#include "ui/services/tracks/ZQ8TracksTracksItemViewController.h"
 #include "ui/services/tracks/ZQAmazonSongsItemViewController.h"
 #include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
 #include "ui/signin/ZQSignInOutWindowController.h"
@@ -132,6 +135,10 @@ void registerShellClasses(ZQShellClassRegistry &registry)
                  [&registry] { return std::make_unique<ZQWispMusicViewController>(&registry); });
     registry.add(QStringLiteral("ZQPandoraViewController"),
                  [&registry] { return std::make_unique<ZQPandoraViewController>(&registry); });
+    registry.add(QStringLiteral("ZQRhapsodyViewController"),
+                 [&registry] { return std::make_unique<ZQRhapsodyViewController>(&registry); });
+    registry.add(QStringLiteral("ZQNapsterViewController"),
+                 [&registry] { return std::make_unique<ZQNapsterViewController>(&registry); });
     // The track tables the service stacks make by name, their interface file set before loading.
     registry.add<ZQCPMTracksItemViewController>(QStringLiteral("ZQCPMTracksItemViewController"));
     registry.add<ZQDeezerTracksItemViewController>(QStringLiteral("ZQDeezerTracksItemViewController"));
@@ -148,10 +155,9 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQQobuzTracksItemViewController>(QStringLiteral("ZQQobuzTracksItemViewController"));
     registry.add<ZQJUKETracksItemViewController>(QStringLiteral("ZQJUKETracksItemViewController"));
     registry.add<ZQAmazonSongsItemViewController>(QStringLiteral("ZQAmazonSongsItemViewController"));
-    registry.add(QStringLiteral("ZQRhapsodyViewController"),
-                 [&registry] { return std::make_unique<ZQRhapsodyViewController>(&registry); });
-    registry.add(QStringLiteral("ZQNapsterViewController"),
-                 [&registry] { return std::make_unique<ZQNapsterViewController>(&registry); });
+    registry.add<ZQ8TracksTracksItemViewController>(QStringLiteral("ZQ8TracksTracksItemViewController"));
+    registry.add<ZQ7DigitalTracksItemViewController>(QStringLiteral("ZQ7DigitalTracksItemViewController"));
+    registry.add<ZQ7DigitalPlayListsViewController>(QStringLiteral("ZQ7DigitalPlayListsViewController"));
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));

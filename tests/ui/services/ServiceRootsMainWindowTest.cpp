@@ -6,13 +6,17 @@
 
 #include "model/speaker/ZQSpeakerSource.h"
 #include "support/ui/RenderToPng.h"
+#include "ui/library/ZQControlPanelViewController.h"
 #include "ui/platform/ApplicationLauncher.h"
+#include "ui/services/ZQ7DigitalViewController.h"
 #include "ui/services/ZQDeezerViewController.h"
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/shell/ZQMainWindowController.h"
 #include "ui/shell/ZQSourceListViewController.h"
 #include "ui/shell/ZQSourceMenuViewController.h"
+#include "ui/services/tracks/ZQ7DigitalPlayListsViewController.h"
+#include "ui/services/tracks/ZQ7DigitalTracksItemViewController.h"
 #include "ui/widgets/ZQWindow.h"
 
 namespace {
@@ -145,6 +149,76 @@ TEST_F(ServiceRootsMainWindowTest, ADeezerTrackListOpensTheDeezerTrackTable)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->className(), QStringLiteral("ZQDeezerTracksItemViewController")) << "not the stand-in";
     EXPECT_EQ(page->nibName(), QStringLiteral("ZQDeezerArtTrackArtistItemViewController"));
+}
+
+TEST_F(ServiceRootsMainWindowTest, SevenDigitalPlaylistsOpenThePlaylistsPageAndAPlaylistItsTrackTable)
+{
+    auto *list = dynamic_cast<ZQSourceListViewController *>(controller->sourceListViewController());
+    auto *menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(menu, nullptr);
+    const QString seven = QStringLiteral("7digital");
+    using qm::test::menuEntry;
+    using qm::test::serviceListAnswer;
+    fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(seven, {"Your Music", "Store"}, {"30", "31"}));
+    fake().setAnswer("GetCurrentRadioList",
+                     serviceListAnswer(seven, "Your Music", "Your Music", true,
+                                       menuEntry("0", "Collection", "collection") + menuEntry("0", "Playlists", "playlists"), 2));
+    const int row = rowOf(*list, ZQSourceID7digital);
+    ASSERT_GE(row, 0);
+    list->columnChangeSelected(row);
+    ASSERT_TRUE(pumpUntil([&] {
+        return menu->activeSourceController()
+               && menu->activeSourceController()->className() == QLatin1String("ZQ7DigitalViewController");
+    }));
+    auto *root = dynamic_cast<ZQ7DigitalViewController *>(menu->activeSourceController());
+    ASSERT_NE(root, nullptr);
+    auto top = [&] { return dynamic_cast<ZQCPMItemViewController *>(root->browserVC()->topViewController().get()); };
+    ASSERT_TRUE(pumpUntil([&] { return top() && top()->itemAtTableRow(1); }));
+
+    // Playlists: the user's playlists in the playlists page, not the stand-in.
+    fake().setAnswer("GetSelectRadioList",
+                     serviceListAnswer(seven, "Your Music", "Playlists", false,
+                                       menuEntry("7", "Road trip", "p1") + menuEntry("7", "Gym", "p2"), 2));
+    top()->doubleClickRow(1);
+    ASSERT_TRUE(pumpUntil([&] { return top() && top()->className() == QLatin1String("ZQ7DigitalPlayListsViewController"); }));
+    auto *playlists = dynamic_cast<ZQ7DigitalPlayListsViewController *>(top());
+    ASSERT_NE(playlists, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return playlists->itemAtTableRow(1) != nullptr; }));
+    EXPECT_EQ(playlists->itemAtTableRow(0)->title(), QStringLiteral("Road trip"));
+    EXPECT_TRUE(playlists->view()->isVisible());
+    EXPECT_TRUE(playlists->createPlaylistButton()->isVisible());
+    EXPECT_NE(playlists->backButton(), nullptr);
+    processEvents();
+    qm::test::renderToPng(window, QStringLiteral("main_window_7digital_playlists"));
+
+    // A playlist's tracks: the 7digital track table, whose tick offers Delete.
+    fake().setAnswer("GetSelectRadioList",
+                     serviceListAnswer(seven, "Your Music", "Playlists", false,
+                                       menuEntry("1", "Song A", "t1", "<mediaid>m1</mediaid>")
+                                           + menuEntry("1", "Song B", "t2", "<mediaid>m2</mediaid>"),
+                                       2));
+    playlists->doubleClickRow(0);
+    EXPECT_EQ(lastValues("GetSelectRadioList", 2), (QStringList{"p1", "0", "40", "0"}));
+    ASSERT_TRUE(pumpUntil([&] { return top() && top()->className() == QLatin1String("ZQ7DigitalTracksItemViewController"); }));
+    auto *tracks = dynamic_cast<ZQ7DigitalTracksItemViewController *>(top());
+    ASSERT_NE(tracks, nullptr);
+    EXPECT_EQ(tracks->nibName(), QString::fromLatin1(kZQ7DigitalArtTrackArtistItemViewControllerNibName));
+    ASSERT_TRUE(pumpUntil([&] { return tracks->itemAtTableRow(1) != nullptr; }));
+    tracks->selectItem(0);
+    EXPECT_TRUE(tracks->deleteButton()->isVisible());
+    EXPECT_FALSE(tracks->addToPlaylistButton()->isVisible());
+    // The stack's Play plays the ticked track through the content provider.
+    ZQControlPanelViewController *panel = root->browserVC()->controlPanelViewController();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->playButton(), nullptr);
+    EXPECT_TRUE(panel->playButton()->isVisible());
+    panel->playButton()->click();
+    ASSERT_TRUE(waitSent(fake(), "SetPlaySelectItems"));
+    EXPECT_NE(sent(fake(), "SetPlaySelectItems").last().text.indexOf(QStringLiteral("<item>t1</item></p>")), -1);
+    EXPECT_EQ(sentCount("SetPlaylistPlaybackControl"), 0);
+    processEvents();
+    qm::test::renderToPng(window, QStringLiteral("main_window_7digital_playlist_tracks"));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -318,8 +319,7 @@ TEST_F(TrackTablesTest, EveryMemberIsMadeByNameWithItsColumnsAndMenu)
         ASSERT_NE(t->menu(), nullptr);
         EXPECT_EQ(t->menu()->actions().first()->text(), qm::localized(c.menu));
         EXPECT_EQ(made->headerView() != nullptr, c.header);
-        const bool sub = c.nib == QLatin1String("ZQSubContentTableView");
-        EXPECT_EQ(made->backButton() != nullptr, sub);
+        EXPECT_NE(made->backButton(), nullptr) << "a track list is opened below another";
         if (ZQTableColumn *song = t->tableColumnWithIdentifier(kSongColumnIdentifier)) {
             EXPECT_EQ(song->title(), qm::localized("COM_SID_NAME"));
         }
@@ -434,9 +434,10 @@ TEST_F(TrackTablesTest, JukeActsOnTheSelectedRowOnlyAndPlaysFromPlay)
     EXPECT_FALSE(names(fake(), before).contains(QStringLiteral("FavoriteAdded"))) << "no row selected";
     EXPECT_FALSE(names(fake(), before).contains(QStringLiteral("GetMyPlaylists")));
     table()->selectRowIndexes({1}, false);
-    jukePage->addToMyMusic();
+    ASSERT_NE(jukePage->addToMyMusicButton(), nullptr);
+    jukePage->addToMyMusicButton()->click();
     EXPECT_EQ(lastValues("FavoriteAdded"), QStringList());
-    jukePage->AddToMyPlaylists();
+    jukePage->addToMyPlaylistsButton()->click();
     EXPECT_EQ(lastValues("GetMyPlaylists"), (QStringList{"0", "30"}));
 }
 

@@ -44,10 +44,11 @@ ZQTrackTableColumn trackTableColumn(QLatin1String identifier, int width)
 }
 
 ZQTrackTableLayout trackTableLayoutOf(std::initializer_list<std::pair<QLatin1String, int>> columns, bool header,
-                                      bool trackLabel = false)
+                                      bool trackLabel = false, bool checkbox = true)
 {
     ZQTrackTableLayout layout;
-    layout.columns.append(trackTableColumn(kCheckboxColumnIdentifier, 24));
+    if (checkbox)
+        layout.columns.append(trackTableColumn(kCheckboxColumnIdentifier, 24));
     for (const auto &[identifier, width] : columns)
         layout.columns.append(trackTableColumn(identifier, width));
     layout.albumHeader = header;
@@ -86,6 +87,7 @@ ZQTrackTableLayout zqTrackTableLayout(const QString &nibName)
         QStringLiteral("ZQiHeartRadioArtTrackArtistItemViewController"),
         QStringLiteral("ZQWispMusicArtTrackArtistItemViewController"),
         QStringLiteral("ZQJUKEArtTrackArtistItemViewController"),
+        QStringLiteral("ZQ7DigitalArtTrackArtistItemViewController"),
     };
     static const QSet<QString> adultFiles = {
         QStringLiteral("ZQTidalArtTrackArtistItemViewController"),
@@ -102,6 +104,11 @@ ZQTrackTableLayout zqTrackTableLayout(const QString &nibName)
         return trackTableLayoutOf({{number, 40}, {song, 360}, {time, 70}}, true, true);
     if (nibName == QLatin1String("ZQQobuzArtTrackArtistItemViewController"))
         return trackTableLayoutOf({{art, 33}, {song, 240}, {artist, 160}, {album, 160}, {time, 70}}, true, true);
+    // 8tracks: the favourites with their Buy buttons; other track lists without check boxes.
+    if (nibName == QLatin1String("ZQ8TracksBuyTrackItemViewController"))
+        return trackTableLayoutOf({{art, 33}, {song, 250}, {artist, 170}, {album, 150}, {kBuyButtonColumnIdentifier, 64}}, true);
+    if (nibName == QLatin1String("ZQ8TracksTrackItemViewController"))
+        return trackTableLayoutOf({{art, 33}, {song, 280}, {artist, 190}, {album, 190}}, true, false, false);
     if (nibName == QLatin1String("ZQJUKETracksItemViewController"))
         return trackTableLayoutOf({{number, 40}, {song, 260}, {artist, 180}, {album, 180}}, true);
     if (nibName == QLatin1String("ZQRhapsodyArtistTracksItemViewController"))
@@ -180,12 +187,14 @@ void ZQCPMTracksItemViewController::loadView()
     ZQMusicItemsTableView *table = musicTable();
     table->horizontalHeader()->show();
     table->horizontalHeader()->setFixedHeight(kHeaderViewHeight);
-    table->setFirstColumnType(1);
-    QPointer<ZQCPMTracksItemViewController> self(this);
-    table->setCheckboxTarget([self](ZQSectionedTableView *clicked) {
-        if (self)
-            self->selectItem(clicked->clickedRow());
-    });
+    if (usesCheckboxColumn()) {
+        table->setFirstColumnType(1);
+        QPointer<ZQCPMTracksItemViewController> self(this);
+        table->setCheckboxTarget([self](ZQSectionedTableView *clicked) {
+            if (self)
+                self->selectItem(clicked->clickedRow());
+        });
+    }
     if (hasAlbumHeader() && zqTrackTableLayout(nibName()).albumHeader) {
         m_headerView = makeHeaderView();
         // Below the back bar of a sub-list page, above the table.
@@ -204,6 +213,9 @@ void ZQCPMTracksItemViewController::loadView()
         style(m_artistName, 12);
         style(m_track, 12);
     }
+    if (QWidget *bar = makeActionBar())
+        if (auto *column = qobject_cast<QBoxLayout *>(view()->layout()))
+            column->addWidget(bar);
 }
 
 void ZQCPMTracksItemViewController::loadViewConnections()
@@ -230,8 +242,10 @@ void ZQCPMTracksItemViewController::loadMenu()
         contentTable()->setMenu(nullptr);
     delete m_menu;
     m_menu = new QMenu;
-    QAction *play = m_menu->addAction(qm::localized(menuKey()));
-    connect(play, &QAction::triggered, this, [this] { menuPlay(); });
+    if (!menuKey().isEmpty()) {
+        QAction *play = m_menu->addAction(qm::localized(menuKey()));
+        connect(play, &QAction::triggered, this, [this] { menuPlay(); });
+    }
     contentTable()->setMenu(m_menu);
 }
 
@@ -286,10 +300,12 @@ void ZQCPMTracksItemViewController::requestCover(const std::shared_ptr<ZQMusicIt
     ZQCache::defaultCache().requestImageResourceAtURL(
         QUrl(item->albumThumbnailResource()), [self, weakItem, forHeader](const std::shared_ptr<ZQCacheImageItem> &cached) {
             auto delivered = weakItem.lock();
-            const QImage image = cached ? cached->image() : QImage();
+            QImage image = cached ? cached->image() : QImage();
             // No picture: the item keeps what it showed.
             if (!delivered || image.isNull())
                 return;
+            if (self)
+                image = self->storedCover(image);
             delivered->setAlbumThumbnail(image);
             if (!self)
                 return;
@@ -492,6 +508,7 @@ void ZQCPMTracksItemViewController::updateItemsSelection()
     // The page's own panel, or its stack's.
     if (ZQControlPanelViewController *panel = controlPanelViewController())
         panel->updateState();
+    checksDidChange();
 }
 
 void ZQCPMTracksItemViewController::didClickPlay()

@@ -74,6 +74,8 @@ public:
     virtual bool servesAdultMarker() const { return false; }
     // Fills the image view of every text cell with the row's cover.
     virtual bool showsArtInTextCells() const { return false; }
+    // Makes the first column the check-box column.
+    virtual bool usesCheckboxColumn() const { return true; }
 
     // ---- header outlets (null without an album header)
     QLabel *albumTitle() const { return m_albumTitle; }
@@ -90,6 +92,8 @@ public:
 
     ZQMusicItemsTableView *musicTable() const;
     QWidget *headerView() const { return m_headerView; }
+    // A track list is always opened below another list.
+    bool hasBackBar() const override { return true; }
 
     // ---- list and rows
     void loadViewConnections() override;
@@ -102,9 +106,10 @@ public:
     void tableViewDidClickTableColumn(ZQSectionedTableView *table, const ZQTableColumn *column) override;
 
     // ---- checks and play
+    // The context menu: one entry titled by menuKey(), none when the key is empty.
     void loadMenu();
     // Plays the selected row's item alone.
-    void menuPlay();
+    virtual void menuPlay();
     // Plays the checked items.
     void didClickPlay() override;
     // The tick of table row `row`.
@@ -130,6 +135,12 @@ protected:
     virtual void showHeaderItem(const std::shared_ptr<ZQMusicItem> &item);
     // The header area placed above the table; the base builds title, artist and art.
     virtual QWidget *makeHeaderView();
+    // The page's own buttons, placed below the table; none by default.
+    virtual QWidget *makeActionBar() { return nullptr; }
+    // After every change of the checked set (a list received included).
+    virtual void checksDidChange() {}
+    // A delivered cover as the item keeps and shows it.
+    virtual QImage storedCover(const QImage &image) const { return image; }
 
 private:
     ZQCustomImageTextCellView *cellForColumn(const QString &identifier);

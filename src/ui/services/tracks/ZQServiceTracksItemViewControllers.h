@@ -7,6 +7,8 @@
 
 #include "ui/services/tracks/ZQCPMTracksItemViewController.h"
 
+class QPushButton;
+
 #define QM_SERVICE_TRACKS_PAGE(Class, key, adult, artInText)                                                     \
     class Class : public ZQCPMTracksItemViewController                                                          \
     {                                                                                                          \
@@ -59,9 +61,17 @@ public:
     void addToMyMusic();
     // With a music item in the selected row: "CPMGetMyPlaylists" "0" "30".
     void AddToMyPlaylists();
+    QPushButton *addToMyMusicButton() const { return m_addToMyMusic; }
+    QPushButton *addToMyPlaylistsButton() const { return m_addToMyPlaylists; }
+
+protected:
+    QWidget *makeActionBar() override;
 
 private:
     bool selectedRowHasMusicItem() const;
+
+    QPointer<QPushButton> m_addToMyMusic;
+    QPointer<QPushButton> m_addToMyPlaylists;
 };
 
 inline constexpr char kZQJUKETracksItemViewControllerNibName[] = "ZQJUKETracksItemViewController";
