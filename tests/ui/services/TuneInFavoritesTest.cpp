@@ -20,6 +20,7 @@
 #include "ui/widgets/tables/ZQTableSectionView.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -432,6 +433,106 @@ TEST_F(TuneInFavoritesTest, ThePlayingStationsTileIsMarkedAndRendered)
     };
     EXPECT_TRUE(hasBlue(1));
     EXPECT_FALSE(hasBlue(0));
+}
+
+} // namespace
+
+namespace {
+
+// The iHeartRadio favourites tab before its root exists: the stack on its own over the fake's
+// iHeartRadio source.
+class IHeartRadioFavoritesTest : public qm::test::ServiceSpeakerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServiceSpeakerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        iheart = std::dynamic_pointer_cast<ZQBrowsingCPMSource>(serviceSourceOf(speaker, ZQSourceIDiHeart));
+        ASSERT_TRUE(iheart);
+        window = make<QWidget>();
+        window->resize(700, 500);
+        stack = std::make_shared<ZQiHeartRadioFavoritesStackedViewController>();
+        stack->loadViewIfNeeded();
+        stack->setSource(iheart);
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(stack->view());
+        ASSERT_TRUE(showAndWait(window));
+    }
+    void TearDown() override
+    {
+        if (QMessageBox *alert = TQVSheetManager::getModalAlert())
+            TQVSheetManager::removeSheet(alert, nullptr);
+        if (stack && stack->view())
+            stack->view()->setParent(nullptr);
+        stack.reset();
+        ServiceSpeakerTest::TearDown();
+    }
+    static std::shared_ptr<ZQMusicItem> favourite(const QString &title, const QString &contentId)
+    {
+        auto item = qm::test::serviceItem(title, QStringLiteral("radio"), QStringLiteral("iHeartRadio"));
+        item->setContentId(contentId);
+        return item;
+    }
+
+    std::shared_ptr<ZQBrowsingCPMSource> iheart;
+    std::shared_ptr<ZQiHeartRadioFavoritesStackedViewController> stack;
+    QWidget *window = nullptr;
+};
+
+TEST_F(IHeartRadioFavoritesTest, FavouritesPlayBySelectionOfferDeleteAndRefuseDrops)
+{
+    EXPECT_EQ(stack->title(), qm::localized("COM_SID_FAVORITES"));
+    drainQueues();
+    const int asked = sentCount("GetCurrentRadioList");
+    stack->didSelectItemViewController();
+    EXPECT_EQ(lastValues("GetCurrentRadioList", asked + 1), (QStringList{"0", "0", "0"}));
+    auto *page = stack->favoritesItemViewController().get();
+    EXPECT_FALSE(page->tableView()->isVisible());
+
+    iheart->setMyFavoritesPresets({favourite("Rock 101", "r1"), favourite("Talk", "t2")});
+    stack->didReceiveMusicList(speaker);
+    processEvents();
+    ZQTuneInFavoritesCollectionView *grid = page->gridAtSlot(1);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(page->tableView()->numberOfRows(), 2);
+    EXPECT_EQ(grid->itemsState(), 0) << "the preset look";
+    QStringList menu;
+    for (QAction *action : grid->menu()->actions())
+        menu << action->text();
+    EXPECT_EQ(menu, QStringList{qm::localized("COM_SID_PLAY")}) << "row 1's menu only plays";
+
+    grid->setSelectionIndexes({1});
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(lastValues("SetPlaySelect"), QStringList{"t2"});
+    grid->menu()->actions().front()->trigger();
+    EXPECT_EQ(lastValues("SetPlaySelect", 2), QStringList{"t2"});
+
+    // No drops: the favourites carry no preset type to move by.
+    auto *data = new QMimeData;
+    ASSERT_TRUE(page->collectionViewWriteItemsAtIndexes(grid, {0}, data));
+    std::unique_ptr<QMimeData> owned(data);
+    EXPECT_EQ(grid->draggingUpdated(data, grid, grid->frameForItemAtIndex(1).center()), Qt::IgnoreAction);
+    EXPECT_FALSE(grid->acceptDrops());
+
+    // The favourites' menu would add "Delete Station"; its action asks for the selected favourite,
+    // and Delete removes it by media id.
+    QStringList other;
+    for (QAction *action : page->myPresetMenu()->actions())
+        other << action->text();
+    EXPECT_EQ(other, (QStringList{qm::localized("COM_SID_PLAY"), QStringLiteral("Delete Station")}));
+    page->menuDelete();
+    QMessageBox *alert = stack->lastDeleteAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), QStringLiteral("Remove stations from favorites?\n\nTalk"));
+    for (QAbstractButton *button : alert->buttons())
+        if (button->text() == qm::localized("COM_SID_DELETE"))
+            button->click();
+    pumpMainQueue();
+    EXPECT_EQ(lastValues("SetRemovePreset"), QStringList{"m-Talk"});
+    EXPECT_TRUE(ZQLoaderView::isLoaderViewPresentedOnView(stack->view()));
 }
 
 } // namespace
