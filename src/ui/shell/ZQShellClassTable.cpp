@@ -38,6 +38,7 @@
 #include "ui/services/ZQSpotifyViewController.h"
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInFavoritesStackedViewController.h"
+#include "ui/services/ZQiHeartRadioCreateStationItemViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
 #include "ui/services/ZQWispMusicViewController.h"
 #include "ui/services/tracks/ZQ7DigitalPlayListsViewController.h"
@@ -163,6 +164,7 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     // The radio browsers' favourites tabs, made by name by their roots.
     registry.add<ZQTuneInFavoritesStackedViewController>(QStringLiteral("ZQTuneInFavoritesStackedViewController"));
     registry.add<ZQiHeartRadioFavoritesStackedViewController>(QStringLiteral("ZQiHeartRadioFavoritesStackedViewController"));
+    registry.add<ZQiHeartRadioCreateStationItemViewController>(QStringLiteral("ZQiHeartRadioCreateStationItemViewController"));
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));
