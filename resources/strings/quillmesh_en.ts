@@ -1961,5 +1961,21 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
         <source>Wi-Fi is turned off.</source>
         <translation>Wi-Fi is turned off.</translation>
     </message>
+    <message id="Presets">
+        <source>Presets</source>
+        <translation>Presets</translation>
+    </message>
+    <message id="My Favorite">
+        <source>My Favorite</source>
+        <translation>My Favorite</translation>
+    </message>
+    <message id="Remove stations from favorites?">
+        <source>Remove stations from favorites?</source>
+        <translation>Remove stations from favorites?</translation>
+    </message>
+    <message id="Delete Station">
+        <source>Delete Station</source>
+        <translation>Delete Station</translation>
+    </message>
 </context>
 </TS>

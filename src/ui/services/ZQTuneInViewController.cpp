@@ -5,6 +5,7 @@
 #include "model/sources/ZQServiceCPMSources.h"
 #include "platform/Resources.h"
 #include "ui/services/ZQBrowsingConstants.h"
+#include "ui/services/ZQTuneInFavoritesStackedViewController.h"
 #include "platform/Log.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/tables/ZQSectionedTableViewController.h"
@@ -70,72 +71,6 @@ std::shared_ptr<ZQCPMItemViewController> ZQTuneInSearchStackedViewController::ma
     return std::make_shared<ZQTuneInBaseItemViewController>(nibName);
 }
 
-// ---- presets stand-in
-
-namespace {
-// Lists the speaker's presets and the user's favourites as the source holds them.
-class PresetsStandInPage : public ZQTuneInBaseItemViewController
-{
-public:
-    using ZQTuneInBaseItemViewController::ZQTuneInBaseItemViewController;
-    void didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &) override
-    {
-        loadViewConnections();
-        contentTable()->show();
-        QVariantList items;
-        if (auto browsing = std::dynamic_pointer_cast<ZQBrowsingCPMSource>(source())) {
-            items = zqValuesFromMusicItems(browsing->speakerPresets());
-            items += zqValuesFromMusicItems(browsing->myFavoritesPresets());
-        }
-        m_contentItems = items;
-        auto controller = std::make_shared<ZQSectionedTableViewController>();
-        controller->setContentItems(items);
-        m_controller = controller;
-        contentTable()->setTableViewFooter(nullptr);
-        contentTable()->setSectionedTableViewController(controller);
-        contentTable()->setDelegate(this);
-        contentTable()->reloadData();
-    }
-
-private:
-    std::shared_ptr<ZQSectionedTableViewController> m_controller;
-};
-} // namespace
-
-ZQTuneInFollowingStandInStackedViewController::ZQTuneInFollowingStandInStackedViewController(QObject *parent)
-    : ZQStackedViewController(parent)
-{
-    setClassName(QStringLiteral("ZQTuneInFavoritesStackedViewController"));
-}
-
-void ZQTuneInFollowingStandInStackedViewController::loadView()
-{
-    ZQStackedViewController::loadView();
-    view()->setWindowTitle(qm::localized("Following"));
-    m_presetsPage = std::make_shared<PresetsStandInPage>(QString(kZQContentTableView));
-    pushItemViewController(m_presetsPage);
-}
-
-ZQControlPanelViewController::Buttons ZQTuneInFollowingStandInStackedViewController::controlPanelButtons() const
-{
-    return kPlayButtons;
-}
-
-void ZQTuneInFollowingStandInStackedViewController::didSelectItemViewController()
-{
-    if (m_presetsPage)
-        m_presetsPage->updateContentFromSpeaker(selectedSpeaker());
-    if (auto browsing = std::dynamic_pointer_cast<ZQBrowsingCPMSource>(source()))
-        browsing->getPresetListFromIndex(0, 0);
-    updateControlPanel();
-}
-
-void ZQTuneInFollowingStandInStackedViewController::didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker)
-{
-    updateControlPanel();
-    ZQStackedViewController::didReceiveMusicList(speaker);
-}
-
 // ---- root
 
 ZQTuneInViewController::ZQTuneInViewController(const ZQShellClassRegistry *classes, QObject *parent)
@@ -176,7 +111,7 @@ ZQCPMServiceViewController::Page ZQTuneInViewController::favoritesVC()
             made.release();
             m_favoritesVC = Page(stack);
         } else {
-            m_favoritesVC = std::make_shared<ZQTuneInFollowingStandInStackedViewController>();
+            m_favoritesVC = std::make_shared<ZQTuneInFavoritesStackedViewController>();
         }
         m_favoritesVC->setParentViewController(this);
     }

@@ -3,8 +3,8 @@
 // tabs, the speaker's presets ("Following") and the service's menu tree ("Browse"), plus a search
 // stack kept beside them and never shown. No sign-in gate: it opens on the presets at once.
 //
-// Tab 0 is the class registered as "ZQTuneInFavoritesStackedViewController"; until one is, a
-// stand-in stack titled "Following" asks for the presets and lists them.
+// Tab 0 is the class registered as "ZQTuneInFavoritesStackedViewController" (the presets and
+// favourites grids); a root made without the class table makes that class itself.
 // Main thread only.
 
 #include "ui/services/ZQServiceSearchStackedViewController.h"
@@ -42,25 +42,6 @@ public:
 
 protected:
     std::shared_ptr<ZQCPMItemViewController> makeResultsPage(const QString &nibName) override;
-};
-
-// Stands in for the presets tab until its own class is registered: asks for the presets when
-// chosen and lists them.
-class ZQTuneInFollowingStandInStackedViewController : public ZQStackedViewController
-{
-    Q_OBJECT
-public:
-    explicit ZQTuneInFollowingStandInStackedViewController(QObject *parent = nullptr);
-
-    void didSelectItemViewController() override;
-    void didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker) override;
-
-protected:
-    void loadView() override;
-    ZQControlPanelViewController::Buttons controlPanelButtons() const override;
-
-private:
-    std::shared_ptr<ZQTuneInBaseItemViewController> m_presetsPage;
 };
 
 class ZQTuneInViewController : public ZQCPMServiceViewController

@@ -38,6 +38,8 @@
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQSpotifyViewController.h"
 #include "ui/services/ZQTidalViewController.h"
+#include "ui/services/ZQTuneInFavoritesStackedViewController.h"
+#include "ui/services/ZQiHeartRadioCreateStationItemViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
 #include "ui/services/ZQWispMusicViewController.h"
 #include "ui/services/ZQBugsMusicViewController.h"
@@ -123,7 +125,8 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     // The media-server settings window (one per process; the component shows it).
     registry.add<QJDMSSettingsWindowComponent>(QString::fromLatin1(ZQShellClassNames::kDMSSettingsWindow));
     // Service roots, made by their source's rootControllerClass.
-    registry.add<ZQTuneInViewController>(QStringLiteral("ZQTuneInViewController"));
+    registry.add(QStringLiteral("ZQTuneInViewController"),
+                 [&registry] { return std::make_unique<ZQTuneInViewController>(&registry); });
     // A root made from this table makes its pages and sign-in screen from it too.
     registry.add(QStringLiteral("ZQTidalViewController"),
                  [&registry] { return std::make_unique<ZQTidalViewController>(&registry); });
@@ -170,6 +173,10 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQ8TracksTracksItemViewController>(QStringLiteral("ZQ8TracksTracksItemViewController"));
     registry.add<ZQ7DigitalTracksItemViewController>(QStringLiteral("ZQ7DigitalTracksItemViewController"));
     registry.add<ZQ7DigitalPlayListsViewController>(QStringLiteral("ZQ7DigitalPlayListsViewController"));
+    // The radio browsers' favourites tabs, made by name by their roots.
+    registry.add<ZQTuneInFavoritesStackedViewController>(QStringLiteral("ZQTuneInFavoritesStackedViewController"));
+    registry.add<ZQiHeartRadioFavoritesStackedViewController>(QStringLiteral("ZQiHeartRadioFavoritesStackedViewController"));
+    registry.add<ZQiHeartRadioCreateStationItemViewController>(QStringLiteral("ZQiHeartRadioCreateStationItemViewController"));
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));

@@ -7,9 +7,15 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+
+#include <algorithm>
 
 bool ZQTileText::advance(int width)
 {
@@ -458,7 +464,99 @@ void ZQCustomCollectionView::startDrag(Qt::DropActions)
         if (!picture.isNull())
             drag->setPixmap(QPixmap::fromImage(picture.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    // A grid that takes drops moves tiles on it; every other target copies.
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+}
+
+int ZQCustomCollectionView::contentHeightForWidth(int width) const
+{
+    if (count() == 0)
+        return 0;
+    const QSize tile = m_items.front()->viewSize();
+    const int gap = spacing();
+    // The list view puts `spacing` on every side of each tile.
+    const int columns = std::max(1, width / std::max(1, tile.width() + 2 * gap));
+    const qsizetype rows = (count() + columns - 1) / columns;
+    return int(rows) * (tile.height() + 2 * gap);
+}
+
+void ZQCustomCollectionView::registerForDraggedTypes(const QStringList &mimeTypes)
+{
+    m_draggedTypes = mimeTypes;
+    setAcceptDrops(!mimeTypes.isEmpty());
+    viewport()->setAcceptDrops(!mimeTypes.isEmpty());
+    setDragDropMode(mimeTypes.isEmpty() ? QAbstractItemView::DragOnly : QAbstractItemView::DragDrop);
+    setDropIndicatorShown(false);
+}
+
+std::pair<qsizetype, ZQCollectionDropOperation> ZQCustomCollectionView::proposedDropAtPoint(const QPoint &point) const
+{
+    const qsizetype on = itemIndexAtLocation(point);
+    if (on != kZQNotFound)
+        return {on, ZQCollectionDropOperation::On};
+    // The first tile after the point in reading order: a later row, or this row further right.
+    for (qsizetype i = 0; i < count(); ++i) {
+        const QRect frame = frameForItemAtIndex(i);
+        if (frame.top() > point.y() || (frame.bottom() >= point.y() && frame.left() > point.x()))
+            return {i, ZQCollectionDropOperation::Before};
+    }
+    return {count(), ZQCollectionDropOperation::Before};
+}
+
+Qt::DropAction ZQCustomCollectionView::draggingUpdated(const QMimeData *data, QObject *source, const QPoint &point)
+{
+    if (!m_delegate || !data)
+        return Qt::IgnoreAction;
+    bool offered = false;
+    for (const QString &type : m_draggedTypes)
+        offered = offered || data->hasFormat(type);
+    if (!offered)
+        return Qt::IgnoreAction;
+    const auto [index, operation] = proposedDropAtPoint(point);
+    return m_delegate->collectionViewValidateDrop(this, data, source, index, operation);
+}
+
+bool ZQCustomCollectionView::performDragOperation(const QMimeData *data, QObject *source, const QPoint &point)
+{
+    if (draggingUpdated(data, source, point) == Qt::IgnoreAction)
+        return false;
+    const auto [index, operation] = proposedDropAtPoint(point);
+    return m_delegate->collectionViewAcceptDrop(this, data, source, index, operation);
+}
+
+void ZQCustomCollectionView::dragEnterEvent(QDragEnterEvent *event)
+{
+    dragMoveEvent(event);
+}
+
+void ZQCustomCollectionView::dragMoveEvent(QDragMoveEvent *event)
+{
+    const Qt::DropAction action = draggingUpdated(event->mimeData(), event->source(), event->position().toPoint());
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void ZQCustomCollectionView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    event->accept();
+}
+
+void ZQCustomCollectionView::dropEvent(QDropEvent *event)
+{
+    const Qt::DropAction action = draggingUpdated(event->mimeData(), event->source(), event->position().toPoint());
+    if (action == Qt::IgnoreAction ||
+        !performDragOperation(event->mimeData(), event->source(), event->position().toPoint())) {
+        // Not taken: the dragging grid keeps its tiles.
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
 }
 
 void ZQCustomCollectionView::contextMenuEvent(QContextMenuEvent *event)

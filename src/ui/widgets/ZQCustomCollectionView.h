@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -22,6 +23,7 @@
 #include "ui/platform/IndexSet.h"
 
 #include <set>
+#include <utility>
 #include <vector>
 
 class QMimeData;
@@ -34,6 +36,9 @@ inline constexpr qsizetype kZQNotFound = std::numeric_limits<qsizetype>::max();
 
 // Arrow-key directions as reported to owners.
 enum ZQCollectionDirection : int { ZQDirectionLeft = 0, ZQDirectionUp = 1, ZQDirectionRight = 2, ZQDirectionDown = 3 };
+
+// Where a drop lands: on the tile at its index, or before it (index count(): after the last tile).
+enum class ZQCollectionDropOperation : int { On = 0, Before = 1 };
 
 // Tile to grid; every operation does nothing unless overridden.
 class ZQCollectionItemDelegate
@@ -58,6 +63,20 @@ public:
     // drag.
     virtual bool collectionViewWriteItemsAtIndexes(ZQCustomCollectionView *view, const ZQIndexSet &indexes,
                                                    QMimeData *data)
+    {
+        return false;
+    }
+    // A drag over the grid: the action it would get (IgnoreAction, the default, refuses it).
+    // `source` is the widget that started the drag, null for a drag from outside the application.
+    virtual Qt::DropAction collectionViewValidateDrop(ZQCustomCollectionView *view, const QMimeData *data,
+                                                      QObject *source, qsizetype index,
+                                                      ZQCollectionDropOperation operation)
+    {
+        return Qt::IgnoreAction;
+    }
+    // The drop itself; whether it was taken.
+    virtual bool collectionViewAcceptDrop(ZQCustomCollectionView *view, const QMimeData *data, QObject *source,
+                                          qsizetype index, ZQCollectionDropOperation operation)
     {
         return false;
     }
@@ -194,6 +213,18 @@ public:
     QRect frameForItemAtIndex(qsizetype index) const;
     // Tiles across one row as laid out now (at least 1).
     int columnCount() const;
+    // The height all tiles need when the grid is `width` wide (its frame and scroll bars aside).
+    int contentHeightForWidth(int width) const;
+
+    // Drops: the grid takes drags offering one of `mimeTypes` (none: no drops).
+    void registerForDraggedTypes(const QStringList &mimeTypes);
+    QStringList registeredDraggedTypes() const { return m_draggedTypes; }
+    // Where a drop at `point` (viewport coordinates) lands: on the tile under it, else before the
+    // next tile in reading order.
+    std::pair<qsizetype, ZQCollectionDropOperation> proposedDropAtPoint(const QPoint &point) const;
+    // What the drag and drop events do, with the drag's source named (tests call them directly).
+    Qt::DropAction draggingUpdated(const QMimeData *data, QObject *source, const QPoint &point);
+    bool performDragOperation(const QMimeData *data, QObject *source, const QPoint &point);
 
 protected:
     // Makes the tile of one element: from the prototype, with the element as represented object.
@@ -210,6 +241,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     // Dragging selected tiles out: the owner writes the payload (collectionViewWriteItemsAtIndexes).
     void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -228,6 +263,7 @@ private:
     ZQCustomCollectionViewDelegate *m_delegate = nullptr;
     QPointer<QMenu> m_menu;
     qsizetype m_hovered = kZQNotFound;
+    QStringList m_draggedTypes;
 };
 
 // Paints each tile of a grid.

@@ -182,8 +182,14 @@ void ZQTuneInFavoritesCollectionView::setCheckedIndexes(const ZQIndexSet &indexe
 void ZQTuneInFavoritesCollectionView::setPlayingItemIndex(qsizetype index)
 {
     m_playingItemIndex = index;
-    for (qsizetype i = 0; i < count(); ++i)
-        itemAtIndex(i)->setPlaying(i == index);
+    for (qsizetype i = 0; i < count(); ++i) {
+        ZQCustomCollectionItem *tile = itemAtIndex(i);
+        const bool was = tile->isPlaying();
+        tile->setPlaying(i == index);
+        // The resting colours show the mark; a selected tile keeps its running blue texts.
+        if (auto *station = dynamic_cast<ZQTuneInCollectionItem *>(tile); station && was != (i == index) && !tile->isSelected())
+            station->mouseExited();
+    }
 }
 
 void ZQTuneInFavoritesCollectionView::selectItem()

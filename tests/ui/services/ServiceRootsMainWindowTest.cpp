@@ -12,6 +12,8 @@
 #include "ui/services/ZQDeezerViewController.h"
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQTidalViewController.h"
+#include "ui/services/ZQTuneInFavoritesStackedViewController.h"
+#include "ui/services/ZQTuneInViewController.h"
 #include "ui/shell/ZQMainWindowController.h"
 #include "ui/shell/ZQSourceListViewController.h"
 #include "ui/shell/ZQSourceMenuViewController.h"
@@ -225,6 +227,45 @@ TEST_F(ServiceRootsMainWindowTest, SevenDigitalPlaylistsOpenThePlaylistsPageAndA
     EXPECT_EQ(sentCount("SetPlaylistPlaybackControl"), 0);
     processEvents();
     qm::test::renderToPng(window, QStringLiteral("main_window_7digital_playlist_tracks"));
+}
+
+TEST_F(ServiceRootsMainWindowTest, TuneInsFollowingTabShowsThePresetsAndFavouritesGrids)
+{
+    auto *list = dynamic_cast<ZQSourceListViewController *>(controller->sourceListViewController());
+    auto *menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(menu, nullptr);
+    fake().setAnswer("GetPresetList",
+                     qm::test::cpmAnswerText(QStringLiteral("PresetList"),
+                                             QStringLiteral("<presetlisttype>all</presetlisttype><presetlist>"
+                                                            "<preset><kind>speaker</kind><title>Jazz</title><contentid>0</contentid><mediaid>p0</mediaid></preset>"
+                                                            "<preset><kind></kind><title>News</title><contentid>3</contentid><mediaid>f0</mediaid></preset>"
+                                                            "</presetlist>")));
+    int row = rowOf(*list, ZQSourceIDTuneIn);
+    if (row < 0) {
+        list->columnChangeSelected(list->moreRowNum());
+        pumpMainQueue();
+        row = rowOf(*list, ZQSourceIDTuneIn);
+    }
+    ASSERT_GE(row, 0) << "TuneIn in the source list";
+    list->columnChangeSelected(row);
+    ASSERT_TRUE(pumpUntil([&] {
+        return menu->activeSourceController()
+               && menu->activeSourceController()->className() == QLatin1String("ZQTuneInViewController");
+    }));
+    auto *tuneInRoot = dynamic_cast<ZQTuneInViewController *>(menu->activeSourceController());
+    ASSERT_NE(tuneInRoot, nullptr);
+    auto *following = dynamic_cast<ZQTuneInFavoritesStackedViewController *>(tuneInRoot->favoritesVC().get());
+    ASSERT_NE(following, nullptr) << "the registered Following tab";
+    ASSERT_TRUE(waitSent(fake(), "GetPresetList"));
+    auto *page = following->favoritesItemViewController().get();
+    ASSERT_TRUE(pumpUntil([&] { return page->gridAtSlot(3) != nullptr; }));
+    EXPECT_EQ(tuneInRoot->selectedTabIndex(), 0);
+    EXPECT_TRUE(page->tableView()->isVisible());
+    EXPECT_EQ(page->gridAtSlot(1)->count(), 1);
+    EXPECT_EQ(page->gridAtSlot(3)->count(), 1);
+    processEvents();
+    qm::test::renderToPng(window, QStringLiteral("main_window_tunein_following"));
 }
 
 } // namespace

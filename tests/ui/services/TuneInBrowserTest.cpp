@@ -86,7 +86,7 @@ protected:
         return page->contentTable()->rowAt(0);
     }
 
-    ZQShellClassRegistry classes; // no presets class: the stand-in tab
+    ZQShellClassRegistry classes; // no presets class: the root makes the favourites stack itself
     QWidget *window = nullptr;
     std::unique_ptr<ZQTuneInViewController> root;
 };

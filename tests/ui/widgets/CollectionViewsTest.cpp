@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 
@@ -439,3 +440,99 @@ TEST_F(CollectionViewsTest, TheTileUnderTheRestingPointerFollowsScrolling)
 }
 
 } // namespace
+
+namespace {
+
+// An owner that takes drops of one type and records what the grid proposed.
+struct CollectionDropRecorder : ZQCustomCollectionViewDelegate
+{
+    QStringList events;
+    Qt::DropAction answer = Qt::MoveAction;
+    bool take = true;
+    Qt::DropAction collectionViewValidateDrop(ZQCustomCollectionView *, const QMimeData *, QObject *source,
+                                              qsizetype index, ZQCollectionDropOperation operation) override
+    {
+        events << QString("validate:%1:%2:%3")
+                      .arg(index)
+                      .arg(operation == ZQCollectionDropOperation::On ? "on" : "before")
+                      .arg(source ? "inside" : "outside");
+        return answer;
+    }
+    bool collectionViewAcceptDrop(ZQCustomCollectionView *, const QMimeData *, QObject *, qsizetype index,
+                                  ZQCollectionDropOperation operation) override
+    {
+        events << QString("accept:%1:%2").arg(index).arg(operation == ZQCollectionDropOperation::On ? "on" : "before");
+        return take;
+    }
+};
+
+} // namespace
+
+TEST_F(CollectionViewsTest, DropsLandOnOrBeforeATileAndReachTheOwnerOnlyForRegisteredTypes)
+{
+    shownGrid(5);
+    CollectionDropRecorder drops;
+    grid->setDelegate(&drops);
+    QMimeData data;
+    data.setData("application/x-test-tile", "x");
+    // Not registered: the owner is never asked.
+    EXPECT_EQ(grid->draggingUpdated(&data, grid, centreOf(1)), Qt::IgnoreAction);
+    EXPECT_TRUE(drops.events.isEmpty());
+    EXPECT_FALSE(grid->acceptDrops());
+
+    grid->registerForDraggedTypes({"application/x-test-tile"});
+    EXPECT_TRUE(grid->acceptDrops());
+    const QRect first = grid->frameForItemAtIndex(0);
+    const QRect fourth = grid->frameForItemAtIndex(3);
+    ASSERT_GT(fourth.top(), first.top()) << "three to a row";
+    struct Case
+    {
+        QPoint point;
+        QString proposed;
+    };
+    const QList<Case> cases{
+        {centreOf(1), "validate:1:on:inside"},
+        {QPoint(first.left() - 2, first.center().y()), "validate:0:before:inside"},
+        {QPoint(fourth.left() - 2, fourth.center().y()), "validate:3:before:inside"},
+        {background(), "validate:5:before:inside"},
+    };
+    for (const Case &c : cases) {
+        drops.events.clear();
+        EXPECT_EQ(grid->draggingUpdated(&data, grid, c.point), Qt::MoveAction);
+        EXPECT_EQ(drops.events, QStringList{c.proposed}) << c.proposed.toStdString();
+    }
+
+    drops.events.clear();
+    EXPECT_TRUE(grid->performDragOperation(&data, nullptr, centreOf(2)));
+    EXPECT_EQ(drops.events, (QStringList{"validate:2:on:outside", "accept:2:on"}));
+    // A refused drag is never dropped.
+    drops.events.clear();
+    drops.answer = Qt::IgnoreAction;
+    EXPECT_FALSE(grid->performDragOperation(&data, grid, centreOf(2)));
+    EXPECT_EQ(drops.events, QStringList{"validate:2:on:inside"});
+    // Other types stay refused after registering.
+    QMimeData other;
+    other.setText("plain");
+    drops.events.clear();
+    EXPECT_EQ(grid->draggingUpdated(&other, grid, centreOf(1)), Qt::IgnoreAction);
+    EXPECT_TRUE(drops.events.isEmpty());
+    EXPECT_EQ(grid->count(), 5) << "a drop never changes the grid itself";
+}
+
+TEST_F(CollectionViewsTest, ContentHeightIsWhatTheLaidOutTilesNeedAtAWidth)
+{
+    for (int tiles : {1, 3, 4, 7}) {
+        for (int width : {150, 400, 700}) {
+            shownGrid(tiles);
+            grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            grid->setFrameShape(QFrame::NoFrame);
+            const int height = grid->contentHeightForWidth(width);
+            grid->resize(width, height);
+            processEvents();
+            const QRect last = grid->frameForItemAtIndex(tiles - 1);
+            EXPECT_LE(last.bottom(), height) << tiles << " tiles at " << width;
+            EXPECT_GE(last.bottom() + 1, height - grid->spacing() * 2) << tiles << " tiles at " << width;
+        }
+    }
+}

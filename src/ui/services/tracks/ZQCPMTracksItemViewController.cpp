@@ -113,6 +113,8 @@ ZQTrackTableLayout zqTrackTableLayout(const QString &nibName)
         return trackTableLayoutOf({{number, 40}, {song, 260}, {artist, 180}, {album, 180}}, true);
     if (nibName == QLatin1String("ZQRhapsodyArtistTracksItemViewController"))
         return trackTableLayoutOf({{number, 40}, {song, 300}, {album, 220}}, false);
+    if (nibName == QLatin1String("ZQiHeartRadioCreateStationItemViewController"))
+        return trackTableLayoutOf({{art, 33}, {song, 240}, {album, 170}, {number, 40}, {artist, 170}}, false);
     if (nibName == QLatin1String("ZQMelOnNoArtTrackArtistItemViewController"))
         return trackTableLayoutOf({{number, 40}, {song, 260}, {artist, 180}, {album, 180}}, false);
     return trackTableLayoutOf({{song, 280}, {artist, 190}, {album, 190}}, false);
