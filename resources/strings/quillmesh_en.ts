@@ -1977,5 +1977,25 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
         <source>Delete Station</source>
         <translation>Delete Station</translation>
     </message>
+    <message id="COM_TV_SID_MIN">
+        <source>min</source>
+        <translation>min</translation>
+    </message>
+    <message id="HTS_SID_SLEEP_TIMER_NOT_CURRENTLY_AVAILABLE_SPEAKER_CHECK">
+        <source>Sleep Timer is not currently available for this speaker. To set the Sleep Timer, you must first remove this speaker from its group.</source>
+        <translation>Sleep Timer is not currently available for this speaker. To set the Sleep Timer, you must first remove this speaker from its group.</translation>
+    </message>
+    <message id="HTS_SID_SLEEP_TIMER_NOT_AVAIL_WHEN_OFF">
+        <source>Sleep Timer is not available when the soundbar is turned off.</source>
+        <translation>Sleep Timer is not available when the soundbar is turned off.</translation>
+    </message>
+    <message id="Started">
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message id="Paused">
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
 </context>
 </TS>

@@ -62,7 +62,7 @@ inline constexpr std::array<Page, 13> kPages = {{
     {kSoundbarStandby, "HTS_SID_SOUNDBAR_NEWTROK_STANDBY", Rule::Soundbar, true},
     {kTermsAndConditions, "COM_TERMS_N_CONDITIONS", Rule::All, false},
     {kDeviceID, "COM_TABLE_DEVICE_ID_P", Rule::All, false},
-    {kSleepTimer, "COM_SID_SLEEP_TIMER", Rule::All, false},
+    {kSleepTimer, "COM_SID_SLEEP_TIMER", Rule::All, true},
 }};
 
 // The entry of page `number`, or null outside 0..12.

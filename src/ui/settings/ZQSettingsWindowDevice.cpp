@@ -147,6 +147,7 @@ ZQSettingsWindowDevice::ZQSettingsWindowDevice(QObject *parent)
     buildWindow();
     observeSpeakers();
     querySettings();
+    updateSleepTimer();
     // The page opens on the speaker the main window has selected, when its rule lists it.
     m_selectedSpeaker = speakers().selectedZQSpeaker();
     for (const QVariant &entry : qm::Defaults::standard().value(kDoNotShowAgainKey).toList())
@@ -248,6 +249,7 @@ void ZQSettingsWindowDevice::buildWindow()
     buildEqualizerPage();
     buildFrontLEDPage();
     buildTethraPage();
+    buildSleepTimerPage();
     setWindow(m_window);
 }
 
@@ -501,6 +503,9 @@ void ZQSettingsWindowDevice::selectionDidChange()
         if (m_selectedSpeaker)
             setSwitchState(m_soundBarButton, m_selectedSpeaker->networkStandByMode());
         break;
+    case ZQSettingsPages::kSleepTimer:
+        reloadDefaultSleepTimerData(m_selectedSpeaker);
+        break;
     default:
         break;
     }
@@ -573,7 +578,6 @@ void ZQSettingsWindowDevice::showSoftwareUpdateDeviceSettings()
 }
 void ZQSettingsWindowDevice::showTermsAndCondition() { pageNotBuilt("showTermsAndCondition"); }
 void ZQSettingsWindowDevice::showSupportDeviceID() { pageNotBuilt("showSupportDeviceID"); }
-void ZQSettingsWindowDevice::showSleepTimer() { pageNotBuilt("showSleepTimer"); }
 
 // ---- closing
 

@@ -21,6 +21,8 @@
 #include "ui/settings/ZQSettingsPages.h"
 #include "ui/shell/ZQShellComponents.h"
 #include "ui/speakers/ZQSpeakerListDialogController.h"
+#include "ui/widgets/ZQInputLimits.h"
+#include "ui/widgets/ZQTrackedButtonWithCustomClick.h"
 
 #include <QColor>
 #include <QList>
@@ -87,7 +89,10 @@ private:
     QColor m_background;
 };
 
-class ZQSettingsWindowDevice : public ZQSpeakerListDialogController, public ZQSettingsWindowDeviceRole
+class ZQSettingsWindowDevice : public ZQSpeakerListDialogController,
+                               public ZQSettingsWindowDeviceRole,
+                               public ZQTrackedButtonWithCustomClickDelegate,
+                               public ZQTextFieldForwardEventDelegate
 {
     Q_OBJECT
 public:
@@ -291,6 +296,35 @@ public:
     static QString tethraNotice(bool variable);
     void tethraOutput();
 
+    // ---- the sleep timer page (the speaker keeps the timer; the page shows its last answer)
+    static constexpr int kSleepMinutesMaximum = 90;
+    static QColor sleepGreyColor();
+    QWidget *sleepTimer() const { return m_sleepTimer; }
+    QLabel *sleepOffLabel() const { return m_sleepOffLabel; }
+    QLabel *sleepOnLabel() const { return m_sleepOnLabel; }
+    QPushButton *slider() const { return m_sleepSwitch; }
+    ZQTextFieldForwardEvent *speakerSleepTimerLabel() const { return m_speakerSleepTimerLabel; }
+    QLabel *sleepMinLabel() const { return m_sleepMinLabel; }
+    ZQCommonButton *sleepStartButton() const { return m_sleepStartButton; }
+    ZQTrackedButtonWithCustomClick *incrementSleepTimer() const { return m_incrementSleepTimer; }
+    ZQTrackedButtonWithCustomClick *decrementSleepTimer() const { return m_decrementSleepTimer; }
+    // The query to every speaker and the buttons' images; once, when the window is made.
+    void updateSleepTimer();
+    void getSleepTimerStatus();
+    void reloadDefaultSleepTimerData(const std::shared_ptr<ZQSpeaker> &speaker);
+    // The checks before OK sends: false only for a sub-speaker of the selected group.
+    bool isSaveSleepTimer();
+    void changeSleepTimer();
+    void increaseSleepTimer();
+    void descreaseSleepTimer();
+    void commitSleepTime(int minutes);
+    void updateSleepTimerButtons();
+    void setSwitchState(bool on);
+    void switchClick();
+    void setSubViewsEnabled(bool on);
+    void trackedButtonMouseDragged(ZQTrackedButtonWithCustomClick *button) override;
+    void textDidEndEditingForTextField(ZQTextFieldForwardEvent *field) override;
+
 protected:
     // The main window stays dimmed while this window lives, from its first showing.
     void windowDidLoad() override;
@@ -346,6 +380,9 @@ private:
     void frontLEDSelectionReaction();
     void buildTethraPage();
     void updateTethraSwitch();
+    void buildSleepTimerPage();
+    void observeSleepTimerAnswers();
+    int sleepMinutes() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -433,6 +470,17 @@ private:
     QWidget *m_tethraView = nullptr;
     QPushButton *m_tethraOutputButton = nullptr;
     std::vector<qm::ObserverToken> m_tethraTokens;
+    // The sleep timer page.
+    QWidget *m_sleepTimer = nullptr;
+    QLabel *m_sleepOffLabel = nullptr;
+    QLabel *m_sleepOnLabel = nullptr;
+    QPushButton *m_sleepSwitch = nullptr;
+    ZQTextFieldForwardEvent *m_speakerSleepTimerLabel = nullptr;
+    QLabel *m_sleepMinLabel = nullptr;
+    ZQCommonButton *m_sleepStartButton = nullptr;
+    ZQTrackedButtonWithCustomClick *m_incrementSleepTimer = nullptr;
+    ZQTrackedButtonWithCustomClick *m_decrementSleepTimer = nullptr;
+    std::vector<qm::ObserverToken> m_sleepTokens;
     // A show operation is placing its page: the operation fills the page itself afterwards.
     bool m_placingPage = false;
     int m_currentPage = -1;

@@ -9,6 +9,7 @@
 #include "ui/shell/ZQSpeakerBarController.h"
 #include "ui/shell/ZQTermAndConditionsForOneSpeaker.h"
 #include "ui/settings/ZQSettingsWindowDevice.h"
+#include "ui/settings/ZQSpeakerSleepTimerWindowController.h"
 #include "ui/speakers/ZQCreateGroupController.h"
 #include "ui/speakers/ZQEqualizerController.h"
 #include "ui/speakers/ZQGroupVolumeViewController.h"
@@ -106,6 +107,8 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQEqualizerController>(QStringLiteral("ZQEqualizerController"));
     // The per-speaker settings window the settings menus and the players' Equalizer buttons open.
     registry.add<ZQSettingsWindowDevice>(QString::fromLatin1(ZQShellClassNames::kSettingsWindowDevice));
+    // The Clock menu's all-speakers sleep timer.
+    registry.add<ZQSpeakerSleepTimerWindowController>(QString::fromLatin1(ZQShellClassNames::kSleepTimer));
     registry.add<ZQSurroundSetup>(QString::fromLatin1(ZQShellClassNames::kSurroundSetup));
     // The group volume pane of the main window: the speaker list's panel subclass.
     registry.add<ZQGroupVolumeViewController>(QString::fromLatin1(ZQShellClassNames::kGroupVolume));

@@ -95,6 +95,7 @@ void ZQTextFieldForwardEvent::setupValueLimit()
     case SleepTimerMinutes: m_maxLimit = 90; break;
     case AlarmHour: m_maxLimit = 12; break;
     case AlarmMinute: m_maxLimit = 59; break;
+    case AlarmHour24: m_maxLimit = 23; break;
     default: break;
     }
 }

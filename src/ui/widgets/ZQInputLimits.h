@@ -62,7 +62,8 @@ class ZQTextFieldForwardEvent : public QLineEdit
 {
     Q_OBJECT
 public:
-    enum DataType { SleepTimerMinutes = 0, AlarmHour = 1, AlarmMinute = 2 };
+    // AlarmHour is the 12-hour field (1..12); the alarm editor's 24-hour mode takes 0..23.
+    enum DataType { SleepTimerMinutes = 0, AlarmHour = 1, AlarmMinute = 2, AlarmHour24 = 3 };
 
     explicit ZQTextFieldForwardEvent(QWidget *parent = nullptr);
 

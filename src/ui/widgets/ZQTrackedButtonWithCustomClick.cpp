@@ -36,8 +36,8 @@ void ZQTrackedButtonWithCustomClick::mousePressEvent(QMouseEvent *event)
 {
     if (!isEnabled())
         return;
-    timerMethod();
     // The repeat runs on the dispatch clock; the handler reaches the button only while it lives.
+    // It is armed before the first call, so that a delegate at its limit can stop it there.
     m_timer = std::make_unique<qm::DispatchTimer>(qm::mainQueue());
     QPointer<ZQTrackedButtonWithCustomClick> guarded(this);
     m_timer->setHandler([guarded] {
@@ -45,7 +45,9 @@ void ZQTrackedButtonWithCustomClick::mousePressEvent(QMouseEvent *event)
             guarded->timerMethod();
     });
     m_timer->start(std::chrono::milliseconds(kRepeatMs));
-    showImage("highlightImage");
+    timerMethod();
+    if (guarded)
+        guarded->showImage("highlightImage");
 }
 
 void ZQTrackedButtonWithCustomClick::mouseMoveEvent(QMouseEvent *)
@@ -54,9 +56,10 @@ void ZQTrackedButtonWithCustomClick::mouseMoveEvent(QMouseEvent *)
 
 void ZQTrackedButtonWithCustomClick::mouseReleaseEvent(QMouseEvent *)
 {
+    // A button its delegate disabled while held stops too.
+    terminateDraggedTimer();
     if (!isEnabled())
         return;
-    terminateDraggedTimer();
     showImage("norImage");
 }
 
@@ -77,8 +80,10 @@ void ZQTrackedButtonWithCustomClick::mouseExited()
 void ZQTrackedButtonWithCustomClick::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (!m_shownImage.isNull())
-        painter.drawImage(rect(), m_shownImage);
+    // Until its first press the button shows its resting image.
+    const QImage image = m_shownImage.isNull() ? additionalProperties().value(QStringLiteral("norImage")).value<QImage>() : m_shownImage;
+    if (!image.isNull())
+        painter.drawImage(rect(), image);
     painter.setPen(Qt::white);
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -406,7 +406,9 @@ TEST_F(SettingsWindowFrameTest, EveryKeyHasAnEnglishTextAndEveryImageResolves)
     }
     const char *images[] = {"toggle_switch_right", "toggle_switch_left", "content_sorting_down1", "content_sorting_up1",
                             "queue_btn_remove", "initial_setup_ic_Ethernet connection", "initial_setup_ic_wifi_1",
-                            "initial_setup_ic_wifi_2", "initial_setup_ic_wifi_3", "initial_setup_ic_wifi_4"};
+                            "initial_setup_ic_wifi_2", "initial_setup_ic_wifi_3", "initial_setup_ic_wifi_4",
+                            "btn_clock_up_01_nor", "btn_clock_up_01_sel", "btn_clock_down_01_nor", "btn_clock_down_01_sel",
+                            "listitem_bg_01", "listitem_bg_02"};
     for (const char *image : images)
         EXPECT_FALSE(qm::ui::imageNamed(QString::fromUtf8(image)).isNull()) << image;
 }
@@ -422,7 +424,7 @@ TEST_F(SettingsWindowFrameTest, TheWindowReadsTheTermsAddressesWhenItIsMade)
 TEST_F(SettingsWindowFrameTest, OnlyBuiltPagesAreMarkedBuilt)
 {
     for (int number : {ZQSettingsPages::kEqualizer, ZQSettingsPages::kFrontLED, ZQSettingsPages::kContinuousPlay,
-                       ZQSettingsPages::kTethraOutput})
+                       ZQSettingsPages::kTethraOutput, ZQSettingsPages::kSleepTimer})
         EXPECT_TRUE(ZQSettingsPages::isBuilt(number)) << number;
     EXPECT_FALSE(ZQSettingsPages::isBuilt(13));
     EXPECT_FALSE(ZQSettingsPages::isBuilt(-1));

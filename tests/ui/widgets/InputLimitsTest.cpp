@@ -66,7 +66,8 @@ TEST_F(InputLimitsTest, NumericFieldsClampByKindWhenEditingEnds)
         int kind;
         QString typed, result;
     };
-    const Row rows[] = {{1, "25", "12"}, {2, "75", "59"}, {0, "95", "90"}, {1, "07", "07"}, {0, "", ""}};
+    const Row rows[] = {{1, "25", "12"}, {2, "75", "59"}, {0, "95", "90"}, {1, "07", "07"}, {0, "", ""},
+                       {1, "18", "12"}, {3, "18", "18"}, {3, "25", "23"}, {3, "00", "00"}};
     auto *field = make<ZQTextFieldForwardEvent>();
     for (const Row &row : rows) {
         field->setTextFieldDataType(row.kind);
