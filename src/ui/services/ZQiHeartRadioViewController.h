@@ -8,11 +8,10 @@
 // whichever tab is shown. Presets are re-read on Discover after a save or a sign-out.
 // Main thread only.
 
+#include "ui/services/ZQiHeartRadioCreateStationItemViewController.h"
 #include "ui/services/ZQServiceTabStackedViewController.h"
 #include "ui/services/ZQServiceViewController.h"
 #include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
-
-inline constexpr const char *kZQiHeartRadioCreateStationItemViewControllerNibName = "ZQiHeartRadioCreateStationItemViewController";
 
 // Discover: the iHeartRadio list page at the root; choosing the tab asks for the main list. The
 // page for a list by its first item: stations and create-station entries ("5") the category page,
