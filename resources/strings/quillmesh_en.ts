@@ -1721,6 +1721,30 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
         <source>Popular</source>
         <translation>Popular</translation>
     </message>
+    <message id="Home">
+        <source>Home</source>
+        <translation>Home</translation>
+    </message>
+    <message id="Explore">
+        <source>Explore</source>
+        <translation>Explore</translation>
+    </message>
+    <message id="Artist">
+        <source>Artist</source>
+        <translation>Artist</translation>
+    </message>
+    <message id="Albums">
+        <source>Albums</source>
+        <translation>Albums</translation>
+    </message>
+    <message id="MYJUKE">
+        <source>MYJUKE</source>
+        <translation>MYJUKE</translation>
+    </message>
+    <message id="JUKE World">
+        <source>JUKE World</source>
+        <translation>JUKE World</translation>
+    </message>
     <message id="Play Radio">
         <source>Play Radio</source>
         <translation>Play Radio</translation>

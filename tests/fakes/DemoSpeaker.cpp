@@ -283,6 +283,83 @@ std::string koreanOrIHeartRoot(bool melOn, int menu)
     return serviceList("iHeartRadio", kIHeartRadioMenus[menu], kIHeartRadioMenus[menu], true, entries, count);
 }
 
+// 8tracks, Murfie and JUKE, signed in: their sub-menus (ids their positions) and lists.
+const char *const k8tracksMenus[] = {"Home", "Explore", "Search"};
+const char *const kMurfieMenus[] = {"Artist", "Albums", "Search"};
+const char *const kJukeMenus[] = {"Home", "Search", "MYJUKE", "JUKE World"};
+
+struct MixtapeService
+{
+    std::string cpname;
+    const char *const *menus;
+    int count;
+};
+
+MixtapeService mixtapeService(const std::string &id)
+{
+    if (id == "4")
+        return {"8tracks", k8tracksMenus, 3};
+    if (id == "10")
+        return {"Murfie", kMurfieMenus, 3};
+    return {"JUKE", kJukeMenus, 4};
+}
+
+std::string mixtapeTrack(const std::string &prefix, int n, const std::string &title, const std::string &artist)
+{
+    return deezerEntry("1", title, prefix + std::to_string(n), {},
+                       "<artist>" + escaped(artist) + "</artist><mediaid>" + prefix + std::to_string(n) +
+                           "</mediaid>");
+}
+
+// The root list of a tab (the search sub-menu has none: its list is the first tab's).
+std::string mixtapeRoot(const std::string &id, int menu)
+{
+    const MixtapeService service = mixtapeService(id);
+    const std::string root = service.menus[menu];
+    std::string entries;
+    int count = 0;
+    auto add = [&](const std::string &entry) {
+        entries += entry;
+        ++count;
+    };
+    if (id == "4" && menu == 0) {
+        add(deezerEntry("0", "Favorite Tracks", "fav"));
+        add(deezerEntry("0", "Collections", "col"));
+        add(mixtapeTrack("8t-", 1, "Harbour Lights", "Mara Field"));
+        add(mixtapeTrack("8t-", 2, "Night Train", "The Quiet Hours"));
+    } else if (id == "4") {
+        for (const char *title : {"Late Night Jazz", "Sunday Morning", "Road Trip"})
+            add(deezerEntry("2", title, std::string("mix-") + title, {}, "<artist>8tracks</artist>"));
+    } else if (id == "10") {
+        const bool artists = menu == 0;
+        const char *const artistTitles[] = {"Mara Field", "The Quiet Hours"};
+        const char *const albumTitles[] = {"Blue Hour", "Paper Boats"};
+        for (const char *title : artists ? artistTitles : albumTitles)
+            add(deezerEntry("0", title, std::string("mf-") + title, {},
+                            std::string("<artist>") + (artists ? "Artist" : "Mara Field") + "</artist>"));
+    } else if (menu == 0) {
+        add(deezerEntry("0", "Track Charts", "charts"));
+        add(deezerEntry("7", "Summer Hits", "summer"));
+        add(deezerEntry("4", "Blue Hour", "blue", {}, "<artist>Mara Field</artist>"));
+    } else {
+        for (const char *title : {"Morning Radio", "K-Pop Hits"})
+            add(deezerEntry(menu == 2 ? "7" : "2", title, std::string("jk-") + title));
+    }
+    return serviceList(service.cpname, root, root, true, entries, count);
+}
+
+// What a folder of those services holds: tracks.
+std::string mixtapeFolder(const std::string &id, int menu, const std::string &folder)
+{
+    const MixtapeService service = mixtapeService(id);
+    const std::string category = folder == "fav" ? "Favorite Tracks" : folder == "charts" ? "Track Charts" : folder;
+    std::string entries;
+    int count = 0;
+    for (const char *title : {"Harbour Lights", "Low Tide", "Glass Garden"})
+        entries += mixtapeTrack(service.cpname + "-", ++count, title, "Mara Field");
+    return serviceList(service.cpname, service.menus[menu], category, false, entries, count);
+}
+
 // The stand-in media server the demo speaker reports: a top level of two folders, one with songs.
 const char *const kDemoServerName = "Demo NAS";
 const char *const kDemoServerUdn = "uuid:demo-nas";
@@ -419,7 +496,7 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
     if (n == "GetSoftwareVersion")
         return {uic("SoftwareVersion", "<version>demo-1.0</version><displayversion>1.0</displayversion>")};
     if (n == "GetCpList")
-        return {cpm("CpList", "<listtotalcount>14</listtotalcount><cplist><cp><cpid>TuneIn</cpid>"
+        return {cpm("CpList", "<listtotalcount>17</listtotalcount><cplist><cp><cpid>TuneIn</cpid>"
                               "<signinstatus>1</signinstatus><cpname>TuneIn</cpname><username></username>"
                               "</cp><cp><cpid>21</cpid><signinstatus>1</signinstatus><cpname>Tidal HiFi</cpname>"
                               "<username>demo</username></cp><cp><cpid>22</cpid><signinstatus>0</signinstatus>"
@@ -439,6 +516,10 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
                               "<username>demo</username></cp><cp><cpid>7</cpid><signinstatus>0</signinstatus>"
                               "<cpname>BugsMusic</cpname><username></username></cp><cp><cpid>5</cpid>"
                               "<signinstatus>1</signinstatus><cpname>iHeartRadio</cpname><username>demo</username></cp>"
+                              "<cp><cpid>4</cpid><signinstatus>1</signinstatus><cpname>8tracks</cpname>"
+                              "<username>demo</username></cp><cp><cpid>10</cpid><signinstatus>1</signinstatus>"
+                              "<cpname>Murfie</cpname><username>demo</username></cp><cp><cpid>8</cpid>"
+                              "<signinstatus>1</signinstatus><cpname>JUKE</cpname><username>demo</username></cp>"
                               "</cplist>")};
     // Tidal, signed in: its sub-menus, each tab's list, and the folders below it.
     if (n == "SetCpService") {
@@ -542,6 +623,22 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
         }
         if (n == "SetSelectCpSubMenu" || n == "GetCurrentRadioList" || n == "GetUpperRadioList")
             return {koreanOrIHeartRoot(melOn, m_stationsMenu < tabs ? m_stationsMenu : 0)};
+    }
+    if (m_service == "4" || m_service == "10" || m_service == "8") {
+        const MixtapeService service = mixtapeService(m_service);
+        // The search sub-menu (the last of 8tracks and Murfie, the second of JUKE) has no tab.
+        const int search = m_service == "8" ? 1 : service.count - 1;
+        const int menu = m_stationsMenu < service.count && m_stationsMenu != search ? m_stationsMenu : 0;
+        if (n == "GetCpSubMenu")
+            return {subMenus(service.cpname, service.menus, service.count, menu)};
+        if (n == "SetSelectCpSubMenu") {
+            m_stationsMenu = std::atoi(param(request.text, "submenuid").c_str());
+            return {mixtapeRoot(m_service, m_stationsMenu < service.count && m_stationsMenu != search ? m_stationsMenu : 0)};
+        }
+        if (n == "GetCurrentRadioList" || n == "GetUpperRadioList")
+            return {mixtapeRoot(m_service, menu)};
+        if (n == "GetSelectRadioList")
+            return {mixtapeFolder(m_service, menu, param(request.text, "contentid"))};
     }
     if (n == "GetMusicInfo")
         return {uic("MusicInfo", "<playbacktype>idle</playbacktype><title></title><artist></artist>"

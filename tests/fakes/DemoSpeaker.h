@@ -55,7 +55,8 @@ private:
     std::string m_service;  // the service last selected ("21" Tidal)
     int m_tidalMenu = 0;    // Tidal's selected sub-menu
     int m_deezerMenu = 0;   // Deezer's selected sub-menu
-    int m_stationsMenu = 0; // the selected sub-menu of Qobuz, Wisp Music, Pandora, MelOn or iHeartRadio
+    int m_stationsMenu = 0; // the selected sub-menu of Qobuz, Wisp Music, Pandora, MelOn, iHeartRadio,
+                            // 8tracks, Murfie or JUKE
     int m_sevenDigitalMenu = 0; // 7digital's selected sub-menu
     int m_rhapsodyMenu = 0; // Rhapsody's selected sub-menu
 };

@@ -8,6 +8,7 @@
 #include "ui/services/ZQBrowsingConstants.h"
 #include "ui/services/ZQDeezerBaseItemViewController.h"
 #include "ui/services/ZQServiceCategoriesItemViewController.h"
+#include "ui/services/ZQSearchItemViewControllers.h"
 
 // ---- tab stacks
 
@@ -49,8 +50,7 @@ ZQDeezerSearchStackedViewController::ZQDeezerSearchStackedViewController(QObject
 
 std::shared_ptr<ZQCPMItemViewController> ZQDeezerSearchStackedViewController::makeResultsPage(const QString &nibName)
 {
-    // The Deezer list page until the search results page of its own exists.
-    return std::make_shared<ZQDeezerBaseItemViewController>(nibName);
+    return std::make_shared<ZQDeezerSearchItemViewController>(nibName);
 }
 
 // ---- root

@@ -6,6 +6,7 @@
 #include "platform/Resources.h"
 #include "ui/services/ZQBrowsingConstants.h"
 #include "ui/services/ZQMelOnCategoriesItemViewController.h"
+#include "ui/services/ZQSearchItemViewControllers.h"
 #include "ui/widgets/ZQLoaderView.h"
 
 #include <QLineEdit>
@@ -141,7 +142,7 @@ ZQMelOnSearchStackedViewController::ZQMelOnSearchStackedViewController(QObject *
 
 std::shared_ptr<ZQCPMItemViewController> ZQMelOnSearchStackedViewController::makeResultsPage(const QString &nibName)
 {
-    return std::make_shared<ZQMelOnCategoriesItemViewController>(nibName);
+    return std::make_shared<ZQMelOnSearchItemViewController>(nibName);
 }
 
 // ---- root

@@ -80,7 +80,8 @@ public:
     std::shared_ptr<ZQCPMItemViewController> subControllerForCategoryName(const QString &name) override;
 };
 
-// Built as the search-stack pattern says, titled "검색"; nothing shows it.
+// Built as the search-stack pattern says, titled "검색", its results in MelOn search pages; nothing
+// shows it.
 class ZQMelOnSearchStackedViewController : public ZQServiceSearchStackedViewController
 {
     Q_OBJECT

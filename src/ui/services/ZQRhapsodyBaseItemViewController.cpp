@@ -46,18 +46,6 @@ ZQServiceRow ZQRhapsodyCategoriesItemViewController::rowForItem(const ZQMusicIte
 
 // ---- search pages
 
-void zqHighlightSearchTitle(ZQCPMItemViewController *page, QWidget *cell, int index)
-{
-    auto *textCell = qobject_cast<ZQCustomImageTextCellView *>(cell);
-    if (!textCell || !textCell->textView() || !page)
-        return;
-    auto item = page->itemAtIndex(index);
-    if (!item)
-        return;
-    auto cpm = std::dynamic_pointer_cast<ZQCPMSource>(page->source());
-    textCell->textView()->setText(item->title(), cpm ? cpm->searchQueryText() : QString());
-}
-
 ZQRhapsodySearchItemViewController::ZQRhapsodySearchItemViewController(const QString &nibName, QObject *parent)
     : ZQRhapsodyBaseItemViewController(nibName, parent)
 {

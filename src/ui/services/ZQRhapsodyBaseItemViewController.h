@@ -18,6 +18,7 @@
 // Main thread only.
 
 #include "ui/services/ZQServiceAlbumsItemViewController.h"
+#include "ui/services/ZQSearchResultsPage.h"
 #include "ui/services/ZQServiceCategoriesItemViewController.h"
 
 class ZQRhapsodyBaseItemViewController : public ZQServiceAlbumsItemViewController
@@ -38,9 +39,6 @@ public:
     explicit ZQRhapsodyCategoriesItemViewController(const QString &nibName = QString(), QObject *parent = nullptr);
     ZQServiceRow rowForItem(const ZQMusicItem &item, const ZQMusicItem *nowPlaying) const override;
 };
-
-// Sets the title of a search page's cell with the source's search text highlighted.
-void zqHighlightSearchTitle(ZQCPMItemViewController *page, QWidget *cell, int index);
 
 class ZQRhapsodySearchItemViewController : public ZQRhapsodyBaseItemViewController
 {

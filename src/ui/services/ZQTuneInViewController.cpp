@@ -6,6 +6,7 @@
 #include "platform/Resources.h"
 #include "ui/services/ZQBrowsingConstants.h"
 #include "ui/services/ZQTuneInFavoritesStackedViewController.h"
+#include "ui/services/ZQSearchItemViewControllers.h"
 #include "platform/Log.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/tables/ZQSectionedTableViewController.h"
@@ -68,7 +69,7 @@ ZQTuneInSearchStackedViewController::ZQTuneInSearchStackedViewController(QObject
 
 std::shared_ptr<ZQCPMItemViewController> ZQTuneInSearchStackedViewController::makeResultsPage(const QString &nibName)
 {
-    return std::make_shared<ZQTuneInBaseItemViewController>(nibName);
+    return std::make_shared<ZQTuneInSearchItemViewController>(nibName);
 }
 
 // ---- root

@@ -33,7 +33,7 @@ protected:
     ZQControlPanelViewController::Buttons controlPanelButtons() const override;
 };
 
-// The search stack: results of the query in TuneIn list pages.
+// The search stack: results of the query in TuneIn search pages, the query highlighted.
 class ZQTuneInSearchStackedViewController : public ZQServiceSearchStackedViewController
 {
     Q_OBJECT

@@ -46,6 +46,10 @@
 #include "ui/services/ZQBugsMusicViewController.h"
 #include "ui/services/ZQMelOnViewController.h"
 #include "ui/services/ZQiHeartRadioViewController.h"
+#include "ui/services/ZQ8TracksViewController.h"
+#include "ui/services/ZQJUKEViewController.h"
+#include "ui/services/ZQMurfieViewController.h"
+#include "ui/services/ZQSearchItemViewControllers.h"
 #include "ui/services/tracks/ZQ7DigitalPlayListsViewController.h"
 #include "ui/services/tracks/ZQ7DigitalTracksItemViewController.h"
 #include "ui/services/tracks/ZQ8TracksTracksItemViewController.h"
@@ -157,6 +161,12 @@ void registerShellClasses(ZQShellClassRegistry &registry)
                  [&registry] { return std::make_unique<ZQBugsMusicViewController>(&registry); });
     registry.add(QStringLiteral("ZQiHeartRadioViewController"),
                  [&registry] { return std::make_unique<ZQiHeartRadioViewController>(&registry); });
+    registry.add(QStringLiteral("ZQ8TracksViewController"),
+                 [&registry] { return std::make_unique<ZQ8TracksViewController>(&registry); });
+    registry.add(QStringLiteral("ZQMurfieViewController"),
+                 [&registry] { return std::make_unique<ZQMurfieViewController>(&registry); });
+    registry.add(QStringLiteral("ZQJUKEViewController"),
+                 [&registry] { return std::make_unique<ZQJUKEViewController>(&registry); });
     // The track tables the service stacks make by name, their interface file set before loading.
     registry.add<ZQCPMTracksItemViewController>(QStringLiteral("ZQCPMTracksItemViewController"));
     registry.add<ZQDeezerTracksItemViewController>(QStringLiteral("ZQDeezerTracksItemViewController"));
@@ -180,6 +190,8 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQTuneInFavoritesStackedViewController>(QStringLiteral("ZQTuneInFavoritesStackedViewController"));
     registry.add<ZQiHeartRadioFavoritesStackedViewController>(QStringLiteral("ZQiHeartRadioFavoritesStackedViewController"));
     registry.add<ZQiHeartRadioCreateStationItemViewController>(QStringLiteral("ZQiHeartRadioCreateStationItemViewController"));
+    // The Rdio search page, which the Rdio browser's Search tab makes by name.
+    registry.add<ZQRdioSearchItemViewController>(QStringLiteral("ZQRdioSearchItemViewController"));
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));

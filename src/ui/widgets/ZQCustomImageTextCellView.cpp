@@ -161,6 +161,10 @@ void ZQCustomImageWithDescriptionsTextCellView::changeTextColor()
     for (ZQScrollingTextView *view : {m_rightTextView.data(), m_centerTextView.data()})
         if (view)
             view->setTextColor(color);
+    // A numbered row's title stands in the centre view; its search highlight follows the main one's.
+    if (m_centerTextView)
+        m_centerTextView->setSubStringTextColor(isSelected() || isPlaying() ? normalTextColor()
+                                                                            : attributedSearchTextColor());
 }
 
 void ZQCustomImageWithDescriptionsTextCellView::setTextAnimation(bool animate)

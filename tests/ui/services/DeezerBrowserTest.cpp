@@ -555,7 +555,7 @@ TEST_F(DeezerBrowserTest, TheSearchStackIsBuiltButNeverATab)
     EXPECT_EQ(root->searchVC(), search) << "made once";
     search->loadViewIfNeeded();
     EXPECT_EQ(search->title(), qm::localized("Search"));
-    EXPECT_EQ(search->browserList()->className(), QStringLiteral("ZQDeezerBaseItemViewController"));
+    EXPECT_EQ(search->browserList()->className(), QStringLiteral("ZQDeezerSearchItemViewController"));
     EXPECT_EQ(search->subControllerForCategoryName(QStringLiteral("x"))->nibName(), QString(kZQSubContentTableView));
     EXPECT_EQ(root->viewControllers().size(), 3);
     EXPECT_EQ(root->tabBarController()->viewControllers().size(), 3);

@@ -9,6 +9,7 @@
 #include "ui/library/ZQControlPanelViewController.h"
 #include "ui/platform/ApplicationLauncher.h"
 #include "ui/services/ZQ7DigitalViewController.h"
+#include "ui/services/ZQ8TracksViewController.h"
 #include "ui/services/ZQDeezerViewController.h"
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQTidalViewController.h"
@@ -19,6 +20,7 @@
 #include "ui/shell/ZQSourceMenuViewController.h"
 #include "ui/services/tracks/ZQ7DigitalPlayListsViewController.h"
 #include "ui/services/tracks/ZQ7DigitalTracksItemViewController.h"
+#include "ui/services/tracks/ZQ8TracksTracksItemViewController.h"
 #include "ui/widgets/ZQWindow.h"
 
 namespace {
@@ -52,6 +54,9 @@ protected:
         serviceSourceOf(speaker, ZQSourceIDMelon)->setSignedIn(true);
         serviceSourceOf(speaker, ZQSourceIDBugsMusic)->setSignedIn(false);
         serviceSourceOf(speaker, ZQSourceIDiHeart)->setSignedIn(true);
+        serviceSourceOf(speaker, ZQSourceID8Tracks)->setSignedIn(true);
+        serviceSourceOf(speaker, ZQSourceIDMurfie)->setSignedIn(false);
+        serviceSourceOf(speaker, ZQSourceIDJuke)->setSignedIn(true);
         for (const QString &id : {QString(ZQSourceIDDeezer), QString(ZQSourceID7digital), QString(ZQSourceIDSpotify),
                                   QString(ZQSourceIDQobuz), QString(ZQSourceIDPandora)})
             if (auto source = serviceSourceOf(speaker, id))
@@ -118,7 +123,10 @@ TEST_F(ServiceRootsMainWindowTest, AClickOnAServiceOpensItsBrowser)
                           Case{ZQSourceIDNapster, "ZQNapsterViewController", 10},
                           Case{ZQSourceIDMelon, "ZQMelOnViewController", 11},
                           Case{ZQSourceIDBugsMusic, "ZQBugsMusicViewController", 12},
-                          Case{ZQSourceIDiHeart, "ZQiHeartRadioViewController", 13}}) {
+                          Case{ZQSourceIDiHeart, "ZQiHeartRadioViewController", 13},
+                          Case{ZQSourceID8Tracks, "ZQ8TracksViewController", 14},
+                          Case{ZQSourceIDMurfie, "ZQMurfieViewController", 15},
+                          Case{ZQSourceIDJuke, "ZQJUKEViewController", 16}}) {
         SCOPED_TRACE(c.id.toStdString());
         const int row = rowOf(*list, c.id);
         ASSERT_GE(row, 0);
@@ -227,6 +235,51 @@ TEST_F(ServiceRootsMainWindowTest, SevenDigitalPlaylistsOpenThePlaylistsPageAndA
     EXPECT_EQ(sentCount("SetPlaylistPlaybackControl"), 0);
     processEvents();
     qm::test::renderToPng(window, QStringLiteral("main_window_7digital_playlist_tracks"));
+}
+
+TEST_F(ServiceRootsMainWindowTest, EightTracksFavoriteTracksOpenTheTrackTableWithItsBuyColumn)
+{
+    auto *list = dynamic_cast<ZQSourceListViewController *>(controller->sourceListViewController());
+    auto *menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(menu, nullptr);
+    const QString eight = QStringLiteral("8tracks");
+    using qm::test::menuEntry;
+    using qm::test::serviceListAnswer;
+    fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(eight, {"Home", "Explore", "Search"}, {"h", "e", "s"}));
+    fake().setAnswer("GetCurrentRadioList",
+                     serviceListAnswer(eight, "Home", "Home", true,
+                                       menuEntry("0", "Favorite Tracks", "fav") + menuEntry("0", "Collections", "col"), 2));
+    const int row = rowOf(*list, ZQSourceID8Tracks);
+    ASSERT_GE(row, 0);
+    list->columnChangeSelected(row);
+    ASSERT_TRUE(pumpUntil([&] {
+        return menu->activeSourceController()
+               && menu->activeSourceController()->className() == QLatin1String("ZQ8TracksViewController");
+    }));
+    auto *root = dynamic_cast<ZQ8TracksViewController *>(menu->activeSourceController());
+    ASSERT_NE(root, nullptr);
+    auto top = [&] { return dynamic_cast<ZQCPMItemViewController *>(root->favoritesVC()->topViewController().get()); };
+    ASSERT_TRUE(pumpUntil([&] { return top() && top()->itemAtTableRow(1); }));
+    EXPECT_EQ(root->selectedTabIndex(), 0);
+    EXPECT_EQ(top()->className(), QStringLiteral("ZQ8TracksBaseItemViewController"));
+
+    fake().setAnswer("GetSelectRadioList",
+                     serviceListAnswer(eight, "Home", "Favorite Tracks", false,
+                                       menuEntry("1", "Harbour Lights", "t1", "<mediaid>8m1</mediaid><artist>Mara Field</artist>")
+                                           + menuEntry("1", "Low Tide", "t2", "<mediaid>8m2</mediaid>"),
+                                       2));
+    top()->doubleClickRow(0);
+    EXPECT_EQ(lastValues("GetSelectRadioList"), (QStringList{"fav", "0", "40", "0"}));
+    ASSERT_TRUE(pumpUntil([&] { return top() && top()->className() == QLatin1String("ZQ8TracksTracksItemViewController"); }));
+    auto *tracks = dynamic_cast<ZQ8TracksTracksItemViewController *>(top());
+    ASSERT_NE(tracks, nullptr) << "the registered track table, not the stand-in";
+    EXPECT_EQ(tracks->nibName(), QString::fromLatin1(kZQ8TracksBuyTrackItemViewControllerNibName));
+    EXPECT_TRUE(tracks->buyFlag());
+    ASSERT_TRUE(pumpUntil([&] { return tracks->itemAtTableRow(1) != nullptr; }));
+    EXPECT_TRUE(tracks->view()->isVisible());
+    processEvents();
+    qm::test::renderToPng(window, QStringLiteral("main_window_8tracks_favorite_tracks"));
 }
 
 TEST_F(ServiceRootsMainWindowTest, TuneInsFollowingTabShowsThePresetsAndFavouritesGrids)
