@@ -3,11 +3,9 @@
 // parsed by the real handlers and its commands decoded on the fake's side: opening, tabs and
 // sub-menus, errors, the page table, sign-out, the clock browse.
 
-#include "ui/services/ServiceFixtures.h"
+#include "ui/services/ServiceBrowserFixtures.h"
 
-#include "fakes/DemoSpeaker.h"
 #include "model/content/ZQMixedMusicItem.h"
-#include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/Images.h"
@@ -565,23 +563,10 @@ TEST_F(DeezerBrowserTest, TheSearchStackIsBuiltButNeverATab)
 // Spotify signed in, and Deezer's What's Hot comes in sections.
 TEST_F(DeezerBrowserTest, TheDemoSpeakerOffersDeezerSignedInWithASectionedWhatsHot)
 {
-    qm::test::DemoSpeaker::Options options;
-    options.address = "127.0.0.9";
-    options.name = "Demo Kitchen";
-    qm::test::DemoSpeaker demo(options);
-    ASSERT_TRUE(demo.channel().start(options.address));
-    auto info = std::make_shared<ZQRemoteDeviceInfo>();
-    info->setIp(QString::fromStdString(options.address));
-    info->setSpeakerType(1);
-    auto kitchen = ZQSpeaker::speakerWithInfo(info);
-    kitchen->clientSocket()->setPort(demo.channel().port());
-    manager.speakerDiscovered(kitchen);
-    ASSERT_TRUE(pumpUntil([&] { return kitchen->name() == QStringLiteral("Demo Kitchen"); }));
-    for (const QString &id : {QString(ZQSourceIDDeezer), QString(ZQSourceID7digital), QString(ZQSourceIDSpotify)})
-        ASSERT_TRUE(pumpUntil([&] {
-            auto source = serviceSourceOf(kitchen, id);
-            return source && source->isSignedIn();
-        })) << id.toStdString();
+    qm::test::DemoKitchen demo(manager);
+    auto kitchen = demo.speaker;
+    ASSERT_NE(kitchen, nullptr);
+    ASSERT_TRUE(demo.listsServices({ZQSourceIDDeezer, ZQSourceID7digital, ZQSourceIDSpotify}));
     select(kitchen);
     // The root observes the speaker selected when it is made.
     ASSERT_TRUE(pumpUntil([&] { return ZQServiceViewController::selectedSpeaker() == kitchen; }));

@@ -3,11 +3,9 @@
 // sub-menus, where lists and errors land, 8tracks' retry of the top list, Murfie's tabs matched by
 // name, the page each kind of list opens, the rows of the list pages and a render of each browser.
 
-#include "ui/services/ServiceFixtures.h"
+#include "ui/services/ServiceBrowserFixtures.h"
 
-#include "fakes/DemoSpeaker.h"
 #include "model/content/ZQMixedMusicItem.h"
-#include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/Images.h"
@@ -52,108 +50,26 @@ std::string mixtapeErrorAnswer(const QString &cpname, const QString &root, int c
 }
 
 template<class Root>
-class MixtapeBrowserTest : public qm::test::ServiceSpeakerTest
+class MixtapeBrowserTest : public qm::test::ServiceRootTest<Root>
 {
 protected:
-    // The service's source signed in, its sub-menus `menus` with ids `ids`; the root made, shown
-    // and its source set.
-    void build(const QString &identifier, const QString &cpname, const QStringList &menus, const QStringList &ids)
+    using Base = qm::test::ServiceRootTest<Root>;
+    ZQCPMStackeViewControllerProtocol *chooser(int tab)
     {
-        service = serviceSourceOf(speaker, identifier);
-        ASSERT_NE(service, nullptr);
-        browsing = std::dynamic_pointer_cast<ZQBrowsingCPMSource>(service);
-        ASSERT_NE(browsing, nullptr);
-        name = cpname;
-        menuIds = ids;
-        service->setSignedIn(true);
-        fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(cpname, menus, ids));
-        menuCount = int(menus.size());
-        window = make<QWidget>();
-        window->resize(900, 520);
-        root = std::make_unique<Root>(&classes);
-        root->initWithDefaultNib();
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
-        ASSERT_TRUE(showAndWait(window));
-        ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
-        ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
-        drainQueues();
-        pumpMainQueue();
-        start = fake().requests().size();
-        root->setSource(service);
+        return dynamic_cast<ZQCPMStackeViewControllerProtocol *>(this->stack(tab));
     }
-    void TearDown() override
-    {
-        if (root && root->view())
-            root->view()->setParent(nullptr);
-        root.reset();
-        ServiceSpeakerTest::TearDown();
-    }
-    QStringList namesSince(size_t from) { return names(fake(), from); }
-    void settle()
-    {
-        drainQueues();
-        pumpMainQueue();
-    }
-    // The gate with the first list answered by `answer`.
-    void open(const std::string &answer)
-    {
-        fake().setAnswer("GetCurrentRadioList", answer);
-        root->serviceWillLoad();
-        root->serviceDidLoad();
-        ASSERT_TRUE(pumpUntil([&] { return root->selectedTabIndex() >= 0; }));
-        ASSERT_TRUE(pumpUntil([&] { return service->submenus().size() == menuCount; }));
-        settle();
-        processEvents();
-    }
-    void clickTab(int index)
-    {
-        root->tabBarController()->selectViewControllerWithIndex(index);
-        root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
-    }
-    ZQCPMStackedViewController *stack(int tab) { return dynamic_cast<ZQCPMStackedViewController *>(root->stackAt(tab).get()); }
-    ZQCPMStackeViewControllerProtocol *chooser(int tab) { return dynamic_cast<ZQCPMStackeViewControllerProtocol *>(stack(tab)); }
-    ZQCPMItemViewController *top(int tab)
-    {
-        return dynamic_cast<ZQCPMItemViewController *>(stack(tab)->topViewController().get());
-    }
-    // A list notification placed by the selected sub-menu `submenu` and root-tab number `rootTab`.
-    void listNumbered(const QString &notification, qint64 submenu, qint32 rootTab, const ZQCPMSource::Items &items)
-    {
-        service->setSelectedSubmenuIndex(quint64(submenu));
-        browsing->setRootElement(rootTab);
-        service->setCurrentRadioList(items);
-        post(notification);
-    }
-    std::shared_ptr<ZQMusicItem> item(const QString &type, const QString &title = QStringLiteral("x"))
-    {
-        return qm::test::serviceItem(title, type, name);
-    }
-    bool toastShown() { return ZQToastPopup::isToastPresentedOnView(window); }
-    bool rootLoader() { return ZQLoaderView::isLoaderViewPresentedOnView(root->view()); }
-    // The interface file and class of the page a stack gives for a list of `types` named `category`.
+    // The class and interface file of the page a stack gives for a list of `types` named `category`.
     std::pair<QString, QString> pageFor(int tab, const QString &category, const QStringList &types)
     {
         ZQCPMSource::Items items;
         for (const QString &type : types)
-            items.append(item(type));
-        service->setCurrentRadioList(items);
+            items.append(this->item(type));
+        this->service->setCurrentRadioList(items);
         auto page = chooser(tab)->subControllerForCategoryName(category);
         if (!page)
             return {QStringLiteral("<none>"), QStringLiteral("<none>")};
         return {page->className(), page->nibName()};
     }
-
-    ZQShellClassRegistry classes;
-    std::shared_ptr<ZQCPMSource> service;
-    std::shared_ptr<ZQBrowsingCPMSource> browsing;
-    QString name;
-    QStringList menuIds;
-    int menuCount = 0;
-    QWidget *window = nullptr;
-    std::unique_ptr<Root> root;
-    size_t start = 0;
 };
 
 // ---- 8tracks
@@ -458,7 +374,7 @@ TEST_F(MurfieBrowserTest, ATabWithoutASubMenuOfItsNameSendsNothing)
 TEST_F(MurfieBrowserTest, ListsLandBySubMenuForTheSelectedSpeakerAndErrorsByRoot)
 {
     openArtist();
-    listNumbered(kCPMMurphieRadioListNotification, 1, 0, {item("0", "a"), item("0", "b")});
+    listNumbered(kCPMMurphieRadioListNotification, 1, {item("0", "a"), item("0", "b")});
     EXPECT_EQ(root->selectedTabIndex(), 1);
     EXPECT_EQ(top(1)->contentItems().size(), 2);
     EXPECT_FALSE(rootLoader());
@@ -484,7 +400,7 @@ TEST_F(MurfieBrowserTest, ListsLandBySubMenuForTheSelectedSpeakerAndErrorsByRoot
     ASSERT_TRUE(pumpUntil([&] { return root->selectedTabIndex() == 1; }));
     // With another speaker selected the root-tab number places the list.
     select(arrive(3));
-    listNumbered(kCPMMurphieRadioListNotification, 1, 0, {item("0", "c")});
+    listNumbered(kCPMMurphieRadioListNotification, 1, {item("0", "c")});
     EXPECT_EQ(root->selectedTabIndex(), 0);
 }
 
@@ -616,7 +532,7 @@ TEST_F(JukeBrowserTest, ThreeTabsSelectSubMenusZeroTwoAndThree)
         }
     }
     // Home's list shows its page again.
-    listNumbered(kCPMJUKERadioListNotification, 0, 0, {item("0", "a")});
+    listNumbered(kCPMJUKERadioListNotification, 0, {item("0", "a")});
     EXPECT_FALSE(top(0)->view()->isHidden());
 }
 
@@ -625,7 +541,7 @@ TEST_F(JukeBrowserTest, ListsLandInTabsZeroZeroOneTwoAndErrorsAskOnceForMyJuke)
     openHome();
     const int tabOf[] = {0, 0, 1, 2};
     for (int number = 0; number < 4; ++number) {
-        listNumbered(kCPMJUKERadioListNotification, number, 0, {item("0", QStringLiteral("n%1").arg(number))});
+        listNumbered(kCPMJUKERadioListNotification, number, {item("0", QStringLiteral("n%1").arg(number))});
         EXPECT_EQ(root->selectedTabIndex(), tabOf[number]) << number;
         EXPECT_EQ(top(tabOf[number])->contentItems().size(), 1) << number;
         EXPECT_FALSE(rootLoader());
@@ -633,7 +549,7 @@ TEST_F(JukeBrowserTest, ListsLandInTabsZeroZeroOneTwoAndErrorsAskOnceForMyJuke)
     // With another speaker selected the root-tab number places it.
     auto other = arrive(3);
     select(other);
-    listNumbered(kCPMJUKERadioListNotification, 0, 3, {item("0", "w")});
+    listNumbered(kCPMJUKERadioListNotification, 0, {item("0", "w")}, 3);
     EXPECT_EQ(root->selectedTabIndex(), 2);
     select(speaker);
     pumpMainQueue();
@@ -692,38 +608,8 @@ TEST_F(JukeBrowserTest, TrackChartsOpensTheArtTableFromHomeAndByTypeElsewhere)
 
 // ---- the list pages
 
-class MixtapePagesTest : public qm::test::ServiceSpeakerTest
+class MixtapePagesTest : public qm::test::ListPageTest
 {
-protected:
-    // A page with `items` as the list of `source`, shown in a window.
-    template<class Page>
-    Page *show(std::unique_ptr<Page> made, const std::shared_ptr<ZQCPMSource> &source, const ZQCPMSource::Items &items)
-    {
-        page.reset(made.release());
-        source->setCurrentRadioList(items);
-        source->setCurrentItemsCount(quint64(items.size()));
-        source->setTotalItemsCount(quint64(items.size()));
-        page->setSource(source);
-        page->loadViewConnections();
-        page->didReceiveMusicList(speaker);
-        host = make<QWidget>();
-        host->resize(560, 240);
-        auto *layout = new QVBoxLayout(host);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
-        EXPECT_TRUE(showAndWait(host));
-        processEvents();
-        return static_cast<Page *>(page.get());
-    }
-    void TearDown() override
-    {
-        if (page && page->view())
-            page->view()->setParent(nullptr);
-        page.reset();
-        ServiceSpeakerTest::TearDown();
-    }
-    std::unique_ptr<ZQCPMItemViewController> page;
-    QWidget *host = nullptr;
 };
 
 TEST_F(MixtapePagesTest, EightTracksRowsByKind)
@@ -854,23 +740,10 @@ class MixtapeDemoSpeakerTest : public qm::test::ServiceSpeakerTest
 
 TEST_F(MixtapeDemoSpeakerTest, TheDemoSpeakerOffersTheThreeServicesSignedIn)
 {
-    qm::test::DemoSpeaker::Options options;
-    options.address = "127.0.0.9";
-    options.name = "Demo Kitchen";
-    qm::test::DemoSpeaker demo(options);
-    ASSERT_TRUE(demo.channel().start(options.address));
-    auto info = std::make_shared<ZQRemoteDeviceInfo>();
-    info->setIp(QString::fromStdString(options.address));
-    info->setSpeakerType(1);
-    auto kitchen = ZQSpeaker::speakerWithInfo(info);
-    kitchen->clientSocket()->setPort(demo.channel().port());
-    manager.speakerDiscovered(kitchen);
-    ASSERT_TRUE(pumpUntil([&] { return kitchen->name() == QStringLiteral("Demo Kitchen"); }));
-    for (const QString &id : {QString(ZQSourceID8Tracks), QString(ZQSourceIDMurfie), QString(ZQSourceIDJuke)})
-        ASSERT_TRUE(pumpUntil([&] {
-            auto source = serviceSourceOf(kitchen, id);
-            return source && source->isSignedIn();
-        })) << id.toStdString();
+    qm::test::DemoKitchen demo(manager);
+    auto kitchen = demo.speaker;
+    ASSERT_NE(kitchen, nullptr);
+    ASSERT_TRUE(demo.listsServices({ZQSourceID8Tracks, ZQSourceIDMurfie, ZQSourceIDJuke}));
     select(kitchen);
     ASSERT_TRUE(pumpUntil([&] { return ZQServiceViewController::selectedSpeaker() == kitchen; }));
     ZQShellClassRegistry classes;

@@ -3,7 +3,7 @@
 // sub-menus, where lists and errors land, the sign-in gate, the page each kind of list opens,
 // the rows of the three list pages and renders of each browser.
 
-#include "ui/services/ServiceFixtures.h"
+#include "ui/services/ServiceBrowserFixtures.h"
 
 #include "model/content/ZQMixedMusicItem.h"
 #include "platform/Resources.h"
@@ -68,120 +68,45 @@ public:
 };
 
 template<class Root>
-class KoreanBrowserTest : public qm::test::ServiceSpeakerTest
+class KoreanBrowserTest : public qm::test::ServiceRootTest<Root>
 {
 protected:
+    using Base = qm::test::ServiceRootTest<Root>;
     // The service's source signed in, its sub-menus `menus`; the root made and its source set.
     void build(const QString &identifier, const QString &cpname, const QStringList &menus)
     {
-        service = serviceSourceOf(speaker, identifier);
-        ASSERT_NE(service, nullptr);
-        browsing = std::dynamic_pointer_cast<ZQBrowsingCPMSource>(service);
-        ASSERT_NE(browsing, nullptr);
-        name = cpname;
-        service->setSignedIn(true);
-        fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(cpname, menus, kKoreanBrowserMenuIds));
-        menuCount = int(menus.size());
-        window = make<QWidget>();
-        window->resize(900, 560);
-        root = std::make_unique<Root>(&classes);
-        root->initWithDefaultNib();
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
-        ASSERT_TRUE(showAndWait(window));
-        ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
-        ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
-        drainQueues();
-        pumpMainQueue();
-        start = fake().requests().size();
-        root->setSource(service);
-    }
-    void TearDown() override
-    {
-        if (root && root->view())
-            root->view()->setParent(nullptr);
-        root.reset();
-        ServiceSpeakerTest::TearDown();
-    }
-    QStringList namesSince(size_t from) { return names(fake(), from); }
-    std::string listOf(const QString &menu, const QString &entries, int count)
-    {
-        return serviceListAnswer(name, menu, menu, true, entries, count);
-    }
-    void open(const std::string &answer)
-    {
-        fake().setAnswer("GetCurrentRadioList", answer);
-        root->serviceWillLoad();
-        root->serviceDidLoad();
-        ASSERT_TRUE(pumpUntil([&] { return root->selectedTabIndex() >= 0; }));
-        ASSERT_TRUE(pumpUntil([&] { return service->submenus().size() == menuCount; }));
-        pumpMainQueue();
-        processEvents();
-    }
-    void clickTab(int index)
-    {
-        root->tabBarController()->selectViewControllerWithIndex(index);
-        root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
-    }
-    ZQCPMStackedViewController *stack(int tab)
-    {
-        return dynamic_cast<ZQCPMStackedViewController *>(root->stackAt(tab).get());
-    }
-    ZQCPMItemViewController *top(int tab)
-    {
-        return dynamic_cast<ZQCPMItemViewController *>(stack(tab)->topViewController().get());
+        Base::build(identifier, cpname, menus, kKoreanBrowserMenuIds);
     }
     // Posts the service's list notification for a list numbered `number` by the selected sub-menu.
     void listNumbered(const QString &notification, qint64 number, const ZQCPMSource::Items &items)
     {
-        service->setSelectedSubmenuIndex(quint64(number));
-        browsing->setRootElement(0);
-        service->setCurrentRadioList(items);
-        post(notification);
+        Base::listNumbered(notification, number, items, 0);
     }
     // Errors for each root name select `tabs` and ask for nothing again.
     void expectErrorsOnlySelect(const QList<std::pair<QString, int>> &cases)
     {
         for (const auto &[menu, tab] : cases) {
             SCOPED_TRACE(menu.toStdString());
-            drainQueues();
-            pumpMainQueue();
-            const size_t before = fake().requests().size();
-            fake().pushEvent(qm::test::serviceListErrorAnswer(name, menu, "Not &lt;b&gt;now&lt;/b&gt;"));
-            ASSERT_TRUE(pumpUntil([&] { return root->selectedTabIndex() == tab && ZQToastPopup::isToastPresentedOnView(window); }));
-            drainQueues();
-            pumpMainQueue();
-            EXPECT_EQ(namesSince(before), QStringList()) << "no stack re-requests";
+            this->settle();
+            const size_t before = this->fake().requests().size();
+            this->fake().pushEvent(qm::test::serviceListErrorAnswer(this->name, menu, "Not &lt;b&gt;now&lt;/b&gt;"));
+            ASSERT_TRUE(pumpUntil([&] { return this->root->selectedTabIndex() == tab && this->toastShown(); }));
+            this->settle();
+            EXPECT_EQ(this->namesSince(before), QStringList()) << "no stack re-requests";
         }
     }
     // serviceDidLoad with the current tab shown sends only the sub-menu request.
     void expectUpdateOnlyRefocuses()
     {
-        drainQueues();
-        pumpMainQueue();
-        const size_t before = fake().requests().size();
-        const int subMenus = sentCount("GetCpSubMenu");
-        root->serviceDidLoad();
-        ASSERT_TRUE(waitSent(fake(), "GetCpSubMenu", subMenus + 1));
-        drainQueues();
-        pumpMainQueue();
-        EXPECT_EQ(namesSince(before), QStringList{"GetCpSubMenu"});
-        EXPECT_FALSE(ZQLoaderView::isLoaderViewPresentedOnView(root->view()));
+        this->settle();
+        const size_t before = this->fake().requests().size();
+        const int subMenus = this->sentCount("GetCpSubMenu");
+        this->root->serviceDidLoad();
+        ASSERT_TRUE(this->waitSent(this->fake(), "GetCpSubMenu", subMenus + 1));
+        this->settle();
+        EXPECT_EQ(this->namesSince(before), QStringList{"GetCpSubMenu"});
+        EXPECT_FALSE(this->rootLoader());
     }
-    std::shared_ptr<ZQMusicItem> item(const QString &type, const QString &title = QStringLiteral("x"))
-    {
-        return qm::test::serviceItem(title, type, name);
-    }
-
-    ZQShellClassRegistry classes;
-    std::shared_ptr<ZQCPMSource> service;
-    std::shared_ptr<ZQBrowsingCPMSource> browsing;
-    QString name;
-    int menuCount = 0;
-    QWidget *window = nullptr;
-    std::unique_ptr<Root> root;
-    size_t start = 0;
 };
 
 // ---- MelOn

@@ -3,11 +3,9 @@
 // side (opening, tabs and sub-menus, lists by sub-menu and by root-tab number, errors, sign-out,
 // update), the page tables of their stacks, and the list pages' row rules and search highlight.
 
-#include "ui/services/ServiceFixtures.h"
+#include "ui/services/ServiceBrowserFixtures.h"
 
-#include "fakes/DemoSpeaker.h"
 #include "model/cache/ZQCache.h"
-#include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/Images.h"
@@ -820,22 +818,10 @@ class RhapsodyDemoSpeakerTest : public qm::test::ServiceSpeakerTest
 
 TEST_F(RhapsodyDemoSpeakerTest, TheDemoSpeakerOffersRhapsodySignedInAndNapsterSignedOut)
 {
-    qm::test::DemoSpeaker::Options options;
-    options.address = "127.0.0.9";
-    options.name = "Demo Kitchen";
-    qm::test::DemoSpeaker demo(options);
-    ASSERT_TRUE(demo.channel().start(options.address));
-    auto info = std::make_shared<ZQRemoteDeviceInfo>();
-    info->setIp(QString::fromStdString(options.address));
-    info->setSpeakerType(1);
-    auto kitchen = ZQSpeaker::speakerWithInfo(info);
-    kitchen->clientSocket()->setPort(demo.channel().port());
-    manager.speakerDiscovered(kitchen);
-    ASSERT_TRUE(pumpUntil([&] { return kitchen->name() == QStringLiteral("Demo Kitchen"); }));
-    ASSERT_TRUE(pumpUntil([&] {
-        auto source = serviceSourceOf(kitchen, ZQSourceIDRhapsody);
-        return source && source->isSignedIn();
-    }));
+    qm::test::DemoKitchen demo(manager);
+    auto kitchen = demo.speaker;
+    ASSERT_NE(kitchen, nullptr);
+    ASSERT_TRUE(demo.listsServices({ZQSourceIDRhapsody}));
     auto napster = serviceSourceOf(kitchen, ZQSourceIDNapster);
     ASSERT_NE(napster, nullptr);
     EXPECT_FALSE(napster->isSignedIn());

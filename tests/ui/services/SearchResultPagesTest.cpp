@@ -4,7 +4,7 @@
 // stack makes its own page for its root list and the lists below; the three row states' colours
 // on a render.
 
-#include "ui/services/ServiceFixtures.h"
+#include "ui/services/ServiceBrowserFixtures.h"
 
 #include "model/content/ZQMixedMusicItem.h"
 #include "support/ui/RenderToPng.h"
@@ -24,14 +24,13 @@
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
-#include <QVBoxLayout>
 
 #include <functional>
 
 namespace {
 
 using qm::test::pumpMainQueue;
-using Ranges = std::vector<std::pair<int, int>>;
+using SearchRanges = std::vector<std::pair<int, int>>;
 
 // One member: how to make it and a playable row it draws titled by its title alone.
 struct SearchMember
@@ -65,38 +64,16 @@ const QList<SearchMember> &searchMembers()
     return members;
 }
 
-class SearchResultPagesTest : public qm::test::ServiceSpeakerTest
+class SearchResultPagesTest : public qm::test::ListPageTest
 {
 protected:
-    void TearDown() override
-    {
-        if (page && page->view())
-            page->view()->setParent(nullptr);
-        page.reset();
-        ServiceSpeakerTest::TearDown();
-    }
     // `member`'s page with `items` as the TuneIn source's list and `query` as its search text.
     ZQCPMItemViewController *show(const SearchMember &member, const ZQCPMSource::Items &items, const QString &query)
     {
-        if (page && page->view())
-            page->view()->setParent(nullptr);
-        page = member.make();
-        page->setNibName(QString(kZQContentTableView));
+        auto made = member.make();
+        made->setNibName(QString(kZQContentTableView));
         tuneIn->setSearchQueryText(query);
-        tuneIn->setCurrentRadioList(items);
-        tuneIn->setCurrentItemsCount(quint64(items.size()));
-        tuneIn->setTotalItemsCount(quint64(items.size()));
-        page->setSource(tuneIn);
-        page->loadViewConnections();
-        page->didReceiveMusicList(speaker);
-        host = make<QWidget>();
-        host->resize(560, 200);
-        auto *layout = new QVBoxLayout(host);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
-        EXPECT_TRUE(showAndWait(host));
-        processEvents();
-        return page.get();
+        return ListPageTest::show(std::move(made), tuneIn, items, QSize(560, 200));
     }
     std::shared_ptr<ZQMusicItem> track(const SearchMember &member, const QString &title, const QString &id = "41")
     {
@@ -107,14 +84,7 @@ protected:
             member.plain(*item);
         return item;
     }
-    ZQCustomImageTextCellView *cellOf(int index)
-    {
-        return qobject_cast<ZQCustomImageTextCellView *>(
-            page->tableViewViewForTableColumn(page->contentTable(), nullptr, index));
-    }
-
-    std::unique_ptr<ZQCPMItemViewController> page;
-    QWidget *host = nullptr;
+    ZQCustomImageTextCellView *cellOf(int index) { return ListPageTest::cellOf<ZQCustomImageTextCellView>(index); }
 };
 
 TEST_F(SearchResultPagesTest, EveryOccurrenceOfTheQueryIsMarkedLiterallyInAnyCase)
@@ -122,7 +92,7 @@ TEST_F(SearchResultPagesTest, EveryOccurrenceOfTheQueryIsMarkedLiterallyInAnyCas
     const struct
     {
         QString title, query;
-        Ranges marked;
+        SearchRanges marked;
     } cases[] = {
         {"Hello Love", "lo", {{3, 2}, {6, 2}}},
         {"Hello Love", "LO", {{3, 2}, {6, 2}}},
@@ -160,12 +130,12 @@ TEST_F(SearchResultPagesTest, ANumberedRowKeepsItsNumberAndMarksTheTitleWhereItS
         EXPECT_NE(cell->textView()->text(), numbered->title()) << "the number stays";
         EXPECT_TRUE(cell->textView()->highlightedRanges().empty());
         EXPECT_EQ(cell->centerTextView()->text(), numbered->title());
-        EXPECT_EQ(cell->centerTextView()->highlightedRanges(), (Ranges{{3, 2}, {6, 2}}));
+        EXPECT_EQ(cell->centerTextView()->highlightedRanges(), (SearchRanges{{3, 2}, {6, 2}}));
         // The unnumbered row after it marks its main text.
         auto *other = cellOf(1);
         ASSERT_NE(other, nullptr);
         EXPECT_EQ(other->textView()->text(), plain->title());
-        EXPECT_EQ(other->textView()->highlightedRanges(), (Ranges{{3, 2}, {6, 2}}));
+        EXPECT_EQ(other->textView()->highlightedRanges(), (SearchRanges{{3, 2}, {6, 2}}));
         // Drawn again after it, the numbered row's number is still unmarked.
         cell = qobject_cast<ZQCustomImageWithDescriptionsTextCellView *>(cellOf(0));
         EXPECT_TRUE(cell->textView()->highlightedRanges().empty());

@@ -1,0 +1,211 @@
+#pragma once
+// What the tests of the service roots share beyond ServiceFixtures.h: a root of one service shown
+// on the fixture's speaker, a list page shown alone, and the demo speaker connected on loopback.
+
+#include "ui/services/ServiceFixtures.h"
+
+#include "fakes/DemoSpeaker.h"
+#include "model/registry/ZQSpeakersManager.h"
+#include "model/sources/ZQSourceSet.h"
+#include "model/speaker/ZQRemoteDeviceInfo.h"
+#include "ui/services/ZQCPMItemViewController.h"
+#include "ui/services/ZQServiceViewController.h"
+#include "ui/shell/ZQCPMStackedViewController.h"
+#include "ui/widgets/ZQLoaderView.h"
+#include "ui/widgets/ZQToastPopup.h"
+
+#include <QVBoxLayout>
+
+namespace qm::test {
+
+// A root of `Root` for one service of the fixture's speaker, signed in, in a window of its own.
+template<class Root>
+class ServiceRootTest : public ServiceSpeakerTest
+{
+protected:
+    // The service's source signed in, its sub-menus `menus` with ids `ids`; the root made, shown
+    // and its source set.
+    void build(const QString &identifier, const QString &cpname, const QStringList &menus, const QStringList &ids)
+    {
+        service = serviceSourceOf(speaker, identifier);
+        ASSERT_NE(service, nullptr);
+        browsing = std::dynamic_pointer_cast<ZQBrowsingCPMSource>(service);
+        ASSERT_NE(browsing, nullptr);
+        name = cpname;
+        menuIds = ids;
+        service->setSignedIn(true);
+        fake().setAnswer("GetCpSubMenu", subMenuAnswer(cpname, menus, ids));
+        menuCount = int(menus.size());
+        window = make<QWidget>();
+        window->resize(900, 560);
+        root = std::make_unique<Root>(&classes);
+        root->initWithDefaultNib();
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(root->view());
+        ASSERT_TRUE(showAndWait(window));
+        ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
+        ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
+        settle();
+        start = fake().requests().size();
+        root->setSource(service);
+    }
+    void TearDown() override
+    {
+        if (root && root->view())
+            root->view()->setParent(nullptr);
+        root.reset();
+        ServiceSpeakerTest::TearDown();
+    }
+    QStringList namesSince(size_t from) { return names(fake(), from); }
+    void settle()
+    {
+        drainQueues();
+        pumpMainQueue();
+    }
+    std::string listOf(const QString &menu, const QString &entries, int count)
+    {
+        return serviceListAnswer(name, menu, menu, true, entries, count);
+    }
+    // The gate, the first list answered by `answer`, and the sub-menus listed.
+    void open(const std::string &answer)
+    {
+        fake().setAnswer("GetCurrentRadioList", answer);
+        root->serviceWillLoad();
+        root->serviceDidLoad();
+        ASSERT_TRUE(pumpUntil([&] { return root->selectedTabIndex() >= 0; }));
+        ASSERT_TRUE(pumpUntil([&] { return service->submenus().size() == menuCount; }));
+        settle();
+        processEvents();
+    }
+    void clickTab(int index)
+    {
+        root->tabBarController()->selectViewControllerWithIndex(index);
+        root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
+    }
+    ZQCPMStackedViewController *stack(int tab)
+    {
+        return dynamic_cast<ZQCPMStackedViewController *>(root->stackAt(tab).get());
+    }
+    ZQCPMItemViewController *top(int tab)
+    {
+        return dynamic_cast<ZQCPMItemViewController *>(stack(tab)->topViewController().get());
+    }
+    // Posts a list notification placed by the selected sub-menu `submenu` (for the selected
+    // speaker) and the root-tab number `rootTab` (for any other).
+    void listNumbered(const QString &notification, qint64 submenu, const ZQCPMSource::Items &items, qint32 rootTab = 0)
+    {
+        service->setSelectedSubmenuIndex(quint64(submenu));
+        browsing->setRootElement(rootTab);
+        service->setCurrentRadioList(items);
+        post(notification);
+    }
+    std::shared_ptr<ZQMusicItem> item(const QString &type, const QString &title = QStringLiteral("x"))
+    {
+        return serviceItem(title, type, name);
+    }
+    bool toastShown() { return ZQToastPopup::isToastPresentedOnView(window); }
+    bool rootLoader() { return ZQLoaderView::isLoaderViewPresentedOnView(root->view()); }
+
+    ZQShellClassRegistry classes;
+    std::shared_ptr<ZQCPMSource> service;
+    std::shared_ptr<ZQBrowsingCPMSource> browsing;
+    QString name;
+    QStringList menuIds;
+    int menuCount = 0;
+    QWidget *window = nullptr;
+    std::unique_ptr<Root> root;
+    size_t start = 0;
+};
+
+// One list page shown alone, its source's list `items`.
+class ListPageTest : public ServiceSpeakerTest
+{
+protected:
+    template<class Page>
+    Page *show(std::unique_ptr<Page> made, const std::shared_ptr<ZQCPMSource> &source, const ZQCPMSource::Items &items,
+               QSize size = QSize(560, 240))
+    {
+        if (page && page->view())
+            page->view()->setParent(nullptr);
+        Page *typed = made.get();
+        page = std::move(made);
+        source->setCurrentRadioList(items);
+        source->setCurrentItemsCount(quint64(items.size()));
+        source->setTotalItemsCount(quint64(items.size()));
+        page->setSource(source);
+        page->loadViewConnections();
+        page->didReceiveMusicList(speaker);
+        host = make<QWidget>();
+        host->resize(size);
+        auto *layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page->view());
+        EXPECT_TRUE(showAndWait(host));
+        processEvents();
+        return typed;
+    }
+    // The cell the page builds for item `index`.
+    template<class Cell = QWidget>
+    Cell *cellOf(int index)
+    {
+        return qobject_cast<Cell *>(page->tableViewViewForTableColumn(page->contentTable(), nullptr, index));
+    }
+    void TearDown() override
+    {
+        if (page && page->view())
+            page->view()->setParent(nullptr);
+        page.reset();
+        ServiceSpeakerTest::TearDown();
+    }
+
+    std::unique_ptr<ZQCPMItemViewController> page;
+    QWidget *host = nullptr;
+};
+
+// The demo speaker (scripts/demo) on loopback, its channel only, found by `manager` and connected
+// as "Demo Kitchen"; `speaker` stays null when it could not.
+class DemoKitchen
+{
+public:
+    explicit DemoKitchen(ZQSpeakersManager &manager) : m_demo(options())
+    {
+        if (!m_demo.channel().start(options().address))
+            return;
+        auto info = std::make_shared<ZQRemoteDeviceInfo>();
+        info->setIp(QString::fromStdString(options().address));
+        info->setSpeakerType(1);
+        auto kitchen = ZQSpeaker::speakerWithInfo(info);
+        kitchen->clientSocket()->setPort(m_demo.channel().port());
+        manager.speakerDiscovered(kitchen);
+        if (pumpUntil([&] { return kitchen->name() == QStringLiteral("Demo Kitchen"); }))
+            speaker = kitchen;
+    }
+    // Waits for each service of `identifiers` to be listed with sign-in state `signedIn`.
+    bool listsServices(const QStringList &identifiers, bool signedIn = true)
+    {
+        for (const QString &id : identifiers)
+            if (!pumpUntil([&] {
+                    const auto set = speaker ? speaker->cpmSources() : nullptr;
+                    auto source = set ? std::dynamic_pointer_cast<ZQCPMSource>(set->sourceWithIdentifier(id)) : nullptr;
+                    return source && source->isSignedIn() == signedIn;
+                }))
+                return false;
+        return true;
+    }
+
+    std::shared_ptr<ZQSpeaker> speaker;
+
+private:
+    static DemoSpeaker::Options options()
+    {
+        DemoSpeaker::Options options;
+        options.address = "127.0.0.9";
+        options.name = "Demo Kitchen";
+        return options;
+    }
+
+    DemoSpeaker m_demo;
+};
+
+} // namespace qm::test
