@@ -141,11 +141,12 @@ TEST_F(EightTracksBrowserTest, HomeAndExploreSelectTheirSubMenusAndASearchLandsI
         EXPECT_TRUE(rootLoader());
         ASSERT_TRUE(waitSent(fake(), "SetSelectCpSubMenu", picks + 1));
         EXPECT_EQ(sent(fake(), "SetSelectCpSubMenu").last().values, (QStringList{menuIds[tab], "0", "40"}));
-        settle();
-        EXPECT_EQ(sentCount("GetCurrentRadioList"), lists + (tab == 0 ? 1 : 0));
         if (tab == 0) {
+            ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList", lists + 1));
             EXPECT_EQ(sent(fake(), "GetCurrentRadioList").last().values, (QStringList{"0", "0", "0"}));
         }
+        settle();
+        EXPECT_EQ(sentCount("GetCurrentRadioList"), lists + (tab == 0 ? 1 : 0));
     }
 
     // A search answer (root "Search") is shown in Explore.
@@ -197,7 +198,7 @@ TEST_F(EightTracksBrowserTest, PresetsFollowHomeOnlyAndOnlyAn8tracksSignOutCount
     ASSERT_TRUE(waitSent(fake(), "GetPresetList", presets + 1));
     EXPECT_EQ(sent(fake(), "GetPresetList").last().values.mid(0, 2), (QStringList{"0", "0"}));
     fake().setAnswer("SetSelectCpSubMenu", std::string());
-    clickTab(1);
+    ASSERT_TRUE(pickTab(1));
     settle();
     size_t before = fake().requests().size();
     post(kCPM8TracksSavePresetNotification);
@@ -268,7 +269,7 @@ TEST_F(EightTracksBrowserTest, AnEmptyExploreListOpensNoPageAndAClockListChanges
 {
     openHome();
     fake().setAnswer("SetSelectCpSubMenu", std::string());
-    clickTab(1);
+    ASSERT_TRUE(pickTab(1));
     settle();
     auto *explore = top(1);
     service->setCurrentRadioList({});
@@ -360,7 +361,7 @@ TEST_F(MurfieBrowserTest, ATabWithoutASubMenuOfItsNameSendsNothing)
     openArtist();
     ASSERT_TRUE(pumpUntil([&] { return service->submenus().size() == 2 && service->submenus().first()->name() == "Artists"; }));
     fake().setAnswer("SetSelectCpSubMenu", std::string());
-    clickTab(1);
+    ASSERT_TRUE(pickTab(1));
     settle();
     ZQLoaderView::removeLoaderFromView(root->view());
     const size_t before = fake().requests().size();
@@ -408,7 +409,7 @@ TEST_F(MurfieBrowserTest, APresetErrorReturnsToArtistUnlessOfAnotherListTypeWith
 {
     openArtist();
     fake().setAnswer("SetSelectCpSubMenu", std::string());
-    clickTab(1);
+    ASSERT_TRUE(pickTab(1));
     settle();
     post(kCPMMurphiePresetListErrorNotification,
          {{kZQErrorMessageKey, QStringLiteral("No presets")}, {kZQCPMTuneInPresetListTypeMessageKey, 1}});
@@ -432,7 +433,7 @@ TEST_F(MurfieBrowserTest, UpdateReReadsWithArtistShownAndOnlyRefocusesWithAlbums
     EXPECT_TRUE(rootLoader());
     ASSERT_TRUE(pumpUntil([&] { return !rootLoader(); }));
     fake().setAnswer("SetSelectCpSubMenu", std::string());
-    clickTab(1);
+    ASSERT_TRUE(pickTab(1));
     settle();
     ZQLoaderView::removeLoaderFromView(root->view());
     const size_t before = fake().requests().size();

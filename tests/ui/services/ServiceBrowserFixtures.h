@@ -83,6 +83,13 @@ protected:
         root->tabBarController()->selectViewControllerWithIndex(index);
         root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
     }
+    // Picks tab `index` and waits until its sub-menu selection has reached the speaker.
+    bool pickTab(int index)
+    {
+        const int picks = sentCount("SetSelectCpSubMenu");
+        clickTab(index);
+        return waitSent(fake(), "SetSelectCpSubMenu", picks + 1);
+    }
     ZQCPMStackedViewController *stack(int tab)
     {
         return dynamic_cast<ZQCPMStackedViewController *>(root->stackAt(tab).get());
