@@ -145,6 +145,9 @@ void ZQCPMItemViewController::loadView()
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         noFill.setColor(group, QPalette::Highlight, Qt::transparent);
     m_contentTable->setPalette(noFill);
+    // The list files' rows are 33 points, as every service list's: pages that set no row height of
+    // their own (category pages) keep it.
+    m_contentTable->setRowHeight(kListRowHeight);
     qm::ui::fill(m_tableHolder, m_contentTable);
     m_contentTable->setDataSource(this);
     m_contentTable->setDelegate(this);

@@ -4,8 +4,6 @@
 
 #include "ui/services/ServiceFixtures.h"
 
-#include "fakes/DemoSpeaker.h"
-#include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "ui/services/ZQBugsMusicViewController.h"
 #include "ui/services/ZQMelOnViewController.h"
 #include "ui/services/ZQPandoraViewController.h"
@@ -26,18 +24,9 @@ class ServiceDemoSpeakerTest : public qm::test::ServiceSpeakerTest
 
 TEST_F(ServiceDemoSpeakerTest, TheDemoSpeakerOffersTheStationAndKoreanServices)
 {
-    qm::test::DemoSpeaker::Options options;
-    options.address = "127.0.0.9";
-    options.name = "Demo Kitchen";
-    qm::test::DemoSpeaker demo(options);
-    ASSERT_TRUE(demo.channel().start(options.address));
-    auto info = std::make_shared<ZQRemoteDeviceInfo>();
-    info->setIp(QString::fromStdString(options.address));
-    info->setSpeakerType(1);
-    auto kitchen = ZQSpeaker::speakerWithInfo(info);
-    kitchen->clientSocket()->setPort(demo.channel().port());
-    manager.speakerDiscovered(kitchen);
-    ASSERT_TRUE(pumpUntil([&] { return kitchen->name() == QStringLiteral("Demo Kitchen"); }));
+    qm::test::DemoSpeaker demo(demoKitchenOptions());
+    auto kitchen = discoverDemoKitchen(demo);
+    ASSERT_NE(kitchen, nullptr);
     // The service list arrives once: Qobuz signed in means the whole list has been read.
     ASSERT_TRUE(pumpUntil([&] {
         auto source = serviceSourceOf(kitchen, ZQSourceIDQobuz);

@@ -19,7 +19,6 @@
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QHeaderView>
 #include <QMap>
 #include <QMenu>
@@ -46,17 +45,6 @@ QString trackTablesEntries(int tracks, bool album)
         entries += menuEntry(QStringLiteral("1"), QStringLiteral("Track %1").arg(i), QString::number(i),
                              QStringLiteral("<artist>Mara Field</artist><album>Alb</album><mediaid>m%1</mediaid>").arg(i));
     return entries;
-}
-
-QByteArray trackTablesPng(const QColor &color)
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 template<class T>
@@ -457,7 +445,7 @@ TEST_F(TrackTablesTest, TheSearchTextIsHighlightedLiterallyAndQobuzShowsItsThird
 TEST_F(TrackTablesTest, NapsterShowsTheCoverInItsTextCellsAndKeepsItOnTheItem)
 {
     const QUrl cover(QStringLiteral("http://127.0.0.1:9/track-tables-napster.png"));
-    ZQCache::defaultCache().internalCache()->store(cover, trackTablesPng(Qt::green));
+    ZQCache::defaultCache().internalCache()->store(cover, qm::test::servicePng(Qt::green));
     auto track = qm::test::serviceItem(QStringLiteral("Harbour Lights"), QStringLiteral("audio"), QStringLiteral("Napster"));
     track->setAlbumThumbnailResource(cover.toString());
     deezer->setCurrentRadioList({track});
