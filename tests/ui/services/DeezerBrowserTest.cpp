@@ -3,8 +3,9 @@
 // parsed by the real handlers and its commands decoded on the fake's side: opening, tabs and
 // sub-menus, errors, the page table, sign-out, the clock browse.
 
-#include "ui/services/ServiceBrowserFixtures.h"
+#include "ui/services/ServiceFixtures.h"
 
+#include "fakes/DemoSpeaker.h"
 #include "model/content/ZQMixedMusicItem.h"
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
@@ -563,10 +564,14 @@ TEST_F(DeezerBrowserTest, TheSearchStackIsBuiltButNeverATab)
 // Spotify signed in, and Deezer's What's Hot comes in sections.
 TEST_F(DeezerBrowserTest, TheDemoSpeakerOffersDeezerSignedInWithASectionedWhatsHot)
 {
-    qm::test::DemoKitchen demo(manager);
-    auto kitchen = demo.speaker;
+    qm::test::DemoSpeaker demo(demoKitchenOptions());
+    auto kitchen = discoverDemoKitchen(demo);
     ASSERT_NE(kitchen, nullptr);
-    ASSERT_TRUE(demo.listsServices({ZQSourceIDDeezer, ZQSourceID7digital, ZQSourceIDSpotify}));
+    for (const QString &id : {QString(ZQSourceIDDeezer), QString(ZQSourceID7digital), QString(ZQSourceIDSpotify)})
+        ASSERT_TRUE(pumpUntil([&] {
+            auto source = serviceSourceOf(kitchen, id);
+            return source && source->isSignedIn();
+        })) << id.toStdString();
     select(kitchen);
     // The root observes the speaker selected when it is made.
     ASSERT_TRUE(pumpUntil([&] { return ZQServiceViewController::selectedSpeaker() == kitchen; }));

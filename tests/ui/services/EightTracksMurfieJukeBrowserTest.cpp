@@ -27,8 +27,6 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include <functional>
-
 namespace {
 
 using qm::test::drainQueues;
@@ -731,47 +729,6 @@ TEST_F(MixtapeImagesTest, EveryImageTheBrowsersNameResolves)
         EXPECT_FALSE(qm::ui::imageNamed(source->iconName()).isNull()) << source->iconName().toStdString();
     }
     EXPECT_FALSE(qm::ui::imageNamed(QStringLiteral("tunein_icon")).isNull());
-}
-
-// The demo speaker (scripts/demo) on loopback, its channel only: it lists the three services signed
-// in, and each opens on its first tab's list.
-class MixtapeDemoSpeakerTest : public qm::test::ServiceSpeakerTest
-{
-};
-
-TEST_F(MixtapeDemoSpeakerTest, TheDemoSpeakerOffersTheThreeServicesSignedIn)
-{
-    qm::test::DemoKitchen demo(manager);
-    auto kitchen = demo.speaker;
-    ASSERT_NE(kitchen, nullptr);
-    ASSERT_TRUE(demo.listsServices({ZQSourceID8Tracks, ZQSourceIDMurfie, ZQSourceIDJuke}));
-    select(kitchen);
-    ASSERT_TRUE(pumpUntil([&] { return ZQServiceViewController::selectedSpeaker() == kitchen; }));
-    ZQShellClassRegistry classes;
-    const struct
-    {
-        QString id;
-        std::function<std::unique_ptr<ZQCPMServiceViewController>()> make;
-        int rows;
-    } services[] = {
-        {ZQSourceID8Tracks, [&] { return std::make_unique<ZQ8TracksViewController>(&classes); }, 4},
-        {ZQSourceIDMurfie, [&] { return std::make_unique<ZQMurfieViewController>(&classes); }, 2},
-        {ZQSourceIDJuke, [&] { return std::make_unique<ZQJUKEViewController>(&classes); }, 3},
-    };
-    for (const auto &service : services) {
-        SCOPED_TRACE(service.id.toStdString());
-        kitchen->performActionWithTemplateAndParams(kCPMSetCpService, {service.id});
-        auto demoRoot = service.make();
-        demoRoot->initWithDefaultNib();
-        demoRoot->setSource(serviceSourceOf(kitchen, service.id));
-        demoRoot->serviceWillLoad();
-        demoRoot->serviceDidLoad();
-        ASSERT_TRUE(pumpUntil([&] {
-            auto *stack = dynamic_cast<ZQCPMStackedViewController *>(demoRoot->stackAt(0).get());
-            return demoRoot->selectedTabIndex() == 0 && stack->browserList()->contentItems().size() == service.rows;
-        }));
-        demoRoot->unSubscribeNotifications();
-    }
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 // side (opening, tabs and sub-menus, lists by sub-menu and by root-tab number, errors, sign-out,
 // update), the page tables of their stacks, and the list pages' row rules and search highlight.
 
-#include "ui/services/ServiceBrowserFixtures.h"
+#include "ui/services/ServiceFixtures.h"
 
+#include "fakes/DemoSpeaker.h"
 #include "model/cache/ZQCache.h"
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
@@ -818,10 +819,13 @@ class RhapsodyDemoSpeakerTest : public qm::test::ServiceSpeakerTest
 
 TEST_F(RhapsodyDemoSpeakerTest, TheDemoSpeakerOffersRhapsodySignedInAndNapsterSignedOut)
 {
-    qm::test::DemoKitchen demo(manager);
-    auto kitchen = demo.speaker;
+    qm::test::DemoSpeaker demo(demoKitchenOptions());
+    auto kitchen = discoverDemoKitchen(demo);
     ASSERT_NE(kitchen, nullptr);
-    ASSERT_TRUE(demo.listsServices({ZQSourceIDRhapsody}));
+    ASSERT_TRUE(pumpUntil([&] {
+        auto source = serviceSourceOf(kitchen, ZQSourceIDRhapsody);
+        return source && source->isSignedIn();
+    }));
     auto napster = serviceSourceOf(kitchen, ZQSourceIDNapster);
     ASSERT_NE(napster, nullptr);
     EXPECT_FALSE(napster->isSignedIn());

@@ -302,7 +302,9 @@ TEST_F(SearchResultPagesTest, TheRowStatesColourTheTitleAndTheMatches)
     EXPECT_FALSE(hasInk(0, plainPart, blue));
     EXPECT_TRUE(hasInk(0, matchPart, blue)) << "ordinary: blue matches";
     EXPECT_FALSE(hasInk(0, matchPart, white60));
-    EXPECT_FALSE(hasInk(1, plainPart, white60)) << "selected: a blue title, on the selection's blue";
+    EXPECT_TRUE(hasInk(1, plainPart, blue60)) << "selected: a blue title at 60 %";
+    EXPECT_FALSE(hasInk(1, plainPart, blue));
+    EXPECT_FALSE(hasInk(1, plainPart, white60));
     EXPECT_TRUE(hasInk(1, matchPart, white60)) << "selected: white matches";
     EXPECT_TRUE(hasInk(2, plainPart, blue)) << "playing: a blue title";
     EXPECT_FALSE(hasInk(2, plainPart, white60));

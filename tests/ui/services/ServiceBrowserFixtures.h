@@ -1,13 +1,9 @@
 #pragma once
 // What the tests of the service roots share beyond ServiceFixtures.h: a root of one service shown
-// on the fixture's speaker, a list page shown alone, and the demo speaker connected on loopback.
+// on the fixture's speaker, and a list page shown alone.
 
 #include "ui/services/ServiceFixtures.h"
 
-#include "fakes/DemoSpeaker.h"
-#include "model/registry/ZQSpeakersManager.h"
-#include "model/sources/ZQSourceSet.h"
-#include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "ui/services/ZQCPMItemViewController.h"
 #include "ui/services/ZQServiceViewController.h"
 #include "ui/shell/ZQCPMStackedViewController.h"
@@ -48,7 +44,12 @@ protected:
         ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
         settle();
         start = fake().requests().size();
+        const int subMenus = sentCount("GetCpSubMenu");
         root->setSource(service);
+        // The view load's sub-menu request has reached the speaker before a test counts.
+        if (root->asksSubMenusAtLoad()) {
+            ASSERT_TRUE(waitSent(fake(), "GetCpSubMenu", subMenus + 1));
+        }
     }
     void TearDown() override
     {
@@ -168,51 +169,6 @@ protected:
 
     std::unique_ptr<ZQCPMItemViewController> page;
     QWidget *host = nullptr;
-};
-
-// The demo speaker (scripts/demo) on loopback, its channel only, found by `manager` and connected
-// as "Demo Kitchen"; `speaker` stays null when it could not.
-class DemoKitchen
-{
-public:
-    explicit DemoKitchen(ZQSpeakersManager &manager) : m_demo(options())
-    {
-        if (!m_demo.channel().start(options().address))
-            return;
-        auto info = std::make_shared<ZQRemoteDeviceInfo>();
-        info->setIp(QString::fromStdString(options().address));
-        info->setSpeakerType(1);
-        auto kitchen = ZQSpeaker::speakerWithInfo(info);
-        kitchen->clientSocket()->setPort(m_demo.channel().port());
-        manager.speakerDiscovered(kitchen);
-        if (pumpUntil([&] { return kitchen->name() == QStringLiteral("Demo Kitchen"); }))
-            speaker = kitchen;
-    }
-    // Waits for each service of `identifiers` to be listed with sign-in state `signedIn`.
-    bool listsServices(const QStringList &identifiers, bool signedIn = true)
-    {
-        for (const QString &id : identifiers)
-            if (!pumpUntil([&] {
-                    const auto set = speaker ? speaker->cpmSources() : nullptr;
-                    auto source = set ? std::dynamic_pointer_cast<ZQCPMSource>(set->sourceWithIdentifier(id)) : nullptr;
-                    return source && source->isSignedIn() == signedIn;
-                }))
-                return false;
-        return true;
-    }
-
-    std::shared_ptr<ZQSpeaker> speaker;
-
-private:
-    static DemoSpeaker::Options options()
-    {
-        DemoSpeaker::Options options;
-        options.address = "127.0.0.9";
-        options.name = "Demo Kitchen";
-        return options;
-    }
-
-    DemoSpeaker m_demo;
 };
 
 } // namespace qm::test
