@@ -572,7 +572,7 @@ TEST_F(DeezerBrowserTest, TheDemoSpeakerOffersDeezerSignedInWithASectionedWhatsH
             auto source = serviceSourceOf(kitchen, id);
             return source && source->isSignedIn();
         })) << id.toStdString();
-    select(kitchen);
+    ASSERT_TRUE(selectRelisted(kitchen));
     // The root observes the speaker selected when it is made.
     ASSERT_TRUE(pumpUntil([&] { return ZQServiceViewController::selectedSpeaker() == kitchen; }));
     kitchen->performActionWithTemplateAndParams(kCPMSetCpService, {QString(ZQSourceIDDeezer)});

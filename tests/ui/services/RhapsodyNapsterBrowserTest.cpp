@@ -829,7 +829,7 @@ TEST_F(RhapsodyDemoSpeakerTest, TheDemoSpeakerOffersRhapsodySignedInAndNapsterSi
     auto napster = serviceSourceOf(kitchen, ZQSourceIDNapster);
     ASSERT_NE(napster, nullptr);
     EXPECT_FALSE(napster->isSignedIn());
-    select(kitchen);
+    ASSERT_TRUE(selectRelisted(kitchen));
     ASSERT_TRUE(pumpUntil([&] { return ZQServiceViewController::selectedSpeaker() == kitchen; }));
     kitchen->performActionWithTemplateAndParams(kCPMSetCpService, {QString(ZQSourceIDRhapsody)});
     ZQShellClassRegistry classes;

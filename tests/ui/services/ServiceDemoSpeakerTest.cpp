@@ -35,7 +35,7 @@ TEST_F(ServiceDemoSpeakerTest, TheDemoSpeakerOffersTheStationAndKoreanServices)
         auto source = serviceSourceOf(kitchen, ZQSourceIDQobuz);
         return source && source->isSignedIn();
     }));
-    select(kitchen);
+    ASSERT_TRUE(selectRelisted(kitchen));
     // A root observes the speaker selected when it is made.
     ASSERT_TRUE(pumpUntil([&] { return ZQServiceViewController::selectedSpeaker() == kitchen; }));
 

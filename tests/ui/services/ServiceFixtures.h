@@ -199,6 +199,14 @@ protected:
             return nullptr;
         return kitchen;
     }
+    // Selects `kitchen` and waits for the service list its selection asks for again: that answer
+    // replaces the speaker's sources, so a root made before it would keep the old ones.
+    bool selectRelisted(const std::shared_ptr<ZQSpeaker> &kitchen)
+    {
+        const auto before = kitchen->cpmSources();
+        select(kitchen);
+        return pumpUntil([&] { return kitchen->cpmSources() != before; });
+    }
     static DemoSpeaker::Options demoKitchenOptions()
     {
         DemoSpeaker::Options options;
