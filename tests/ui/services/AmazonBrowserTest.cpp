@@ -8,7 +8,6 @@
 #include "ui/services/ServiceFixtures.h"
 
 #include "fakes/DemoSpeaker.h"
-#include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "platform/Defaults.h"
 #include "platform/Settings.h"
 #include "support/ui/RenderToPng.h"
@@ -505,13 +504,8 @@ TEST_F(AmazonBrowserTest, TheDemoSpeakerOffersAmazonWithAlphabeticAlbumsAndItsSe
     options.address = "127.0.0.11";
     options.name = "Demo Kitchen";
     qm::test::DemoSpeaker demo(options);
-    ASSERT_TRUE(demo.channel().start(options.address));
-    auto info = std::make_shared<ZQRemoteDeviceInfo>();
-    info->setIp(QString::fromStdString(options.address));
-    info->setSpeakerType(1);
-    auto kitchen = ZQSpeaker::speakerWithInfo(info);
-    kitchen->clientSocket()->setPort(demo.channel().port());
-    manager.speakerDiscovered(kitchen);
+    auto kitchen = discoverDemoSpeaker(demo, options);
+    ASSERT_NE(kitchen, nullptr);
     ASSERT_TRUE(pumpUntil([&] {
         auto source = serviceSourceOf(kitchen, ZQSourceIDAmazon);
         return source && source->isSignedIn();

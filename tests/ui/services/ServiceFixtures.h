@@ -4,6 +4,8 @@
 
 #include "ui/player/PlayerFixtures.h"
 
+#include "fakes/DemoSpeaker.h"
+#include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/ZQRequestConstants.h"
 #include "model/content/ZQMusicItem.h"
 #include "model/sources/ZQServiceCPMSources.h"
@@ -157,6 +159,22 @@ protected:
         return sent(fake(), name).last().values;
     }
     int sentCount(const std::string &name) { return int(sent(fake(), name).size()); }
+    // The demo speaker (scripts/demo) on loopback, its channel only, found as a speaker and named;
+    // null when its channel cannot start.
+    std::shared_ptr<ZQSpeaker> discoverDemoSpeaker(DemoSpeaker &demo, const DemoSpeaker::Options &options)
+    {
+        if (!demo.channel().start(options.address))
+            return nullptr;
+        auto info = std::make_shared<ZQRemoteDeviceInfo>();
+        info->setIp(QString::fromStdString(options.address));
+        info->setSpeakerType(1);
+        auto found = ZQSpeaker::speakerWithInfo(info);
+        found->clientSocket()->setPort(demo.channel().port());
+        manager.speakerDiscovered(found);
+        if (!pumpUntil([&] { return found->name() == QString::fromStdString(options.name); }))
+            return nullptr;
+        return found;
+    }
     void post(const QString &name, const QVariantMap &info = {}, std::shared_ptr<ZQSpeaker> from = nullptr)
     {
         NotificationCenter::defaultCenter().post(name, std::dynamic_pointer_cast<void>(from ? from : speaker), info);
