@@ -1997,5 +1997,29 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
+    <message id="Artists">
+        <source>Artists</source>
+        <translation>Artists</translation>
+    </message>
+    <message id="Albums">
+        <source>Albums</source>
+        <translation>Albums</translation>
+    </message>
+    <message id="Search Amazon Music">
+        <source>Search Amazon Music</source>
+        <translation>Search Amazon Music</translation>
+    </message>
+    <message id="Shop Amazon Music">
+        <source>Shop Amazon Music</source>
+        <translation>Shop Amazon Music</translation>
+    </message>
+    <message id="No music in your library matches %@. Search for it on Amazon Music.">
+        <source>No music in your library matches %@. Search for it on Amazon Music.</source>
+        <translation>No music in your library matches %@. Search for it on Amazon Music.</translation>
+    </message>
+    <message id="There is no music in your Amazon Music library yet.">
+        <source>There is no music in your Amazon Music library yet.</source>
+        <translation>There is no music in your Amazon Music library yet.</translation>
+    </message>
 </context>
 </TS>

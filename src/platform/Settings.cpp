@@ -84,6 +84,16 @@ QString spotifyGuidesAddress()
     return textOr(kSpotifyGuidesAddressKey, QStringLiteral("http://www.example.com/services/spotify/guides"));
 }
 
+QString amazonHomeAddress()
+{
+    return textOr(kAmazonHomeAddressKey, QStringLiteral("http://www.example.com/services/amazon/home"));
+}
+
+QString amazonCloudPlayerAddress()
+{
+    return textOr(kAmazonCloudPlayerAddressKey, QStringLiteral("http://www.example.com/services/amazon/cloudplayer"));
+}
+
 QStringList threeFrontSoundbarModels()
 {
     const QStringList models = Defaults::standard().value(QString::fromLatin1(kThreeFrontSoundbarModelsKey)).toStringList();

@@ -31,14 +31,17 @@
 
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
 #include "ui/services/ZQ7DigitalViewController.h"
+#include "ui/services/ZQAmazonViewController.h"
 #include "ui/services/ZQDeezerViewController.h"
 #include "ui/services/ZQPandoraViewController.h"
 #include "ui/services/ZQQobuzViewController.h"
+#include "ui/services/ZQRdioViewController.h"
 #include "ui/services/ZQNapsterViewController.h"
 #include "ui/services/ZQRhapsodyViewController.h"
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQSpotifyViewController.h"
 #include "ui/services/ZQTidalViewController.h"
+#include "ui/services/ZQRdioBaseItemViewController.h"
 #include "ui/services/ZQTuneInFavoritesStackedViewController.h"
 #include "ui/services/ZQiHeartRadioCreateStationItemViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
@@ -157,6 +160,16 @@ void registerShellClasses(ZQShellClassRegistry &registry)
                  [&registry] { return std::make_unique<ZQBugsMusicViewController>(&registry); });
     registry.add(QStringLiteral("ZQiHeartRadioViewController"),
                  [&registry] { return std::make_unique<ZQiHeartRadioViewController>(&registry); });
+    registry.add(QStringLiteral("ZQAmazonViewController"),
+                 [&registry] { return std::make_unique<ZQAmazonViewController>(&registry); });
+    // Rdio's root and stacks: no source of the application names them yet.
+    registry.add(QStringLiteral("ZQRdioViewController"),
+                 [&registry] { return std::make_unique<ZQRdioViewController>(&registry); });
+    registry.add<ZQRdioBrowseStackedViewController>(QStringLiteral("ZQRdioBrowseStackedViewController"));
+    registry.add<ZQRdioMusicStackedViewController>(QStringLiteral("ZQRdioMusicStackedViewController"));
+    registry.add<ZQRdioSearchStackedViewController>(QStringLiteral("ZQRdioSearchStackedViewController"));
+    registry.add<ZQRdioBaseStackedViewController>(QStringLiteral("ZQRdioBaseStackedViewController"));
+    registry.add<ZQRdioBaseItemViewController>(QStringLiteral("ZQRdioBaseItemViewController"));
     // The track tables the service stacks make by name, their interface file set before loading.
     registry.add<ZQCPMTracksItemViewController>(QStringLiteral("ZQCPMTracksItemViewController"));
     registry.add<ZQDeezerTracksItemViewController>(QStringLiteral("ZQDeezerTracksItemViewController"));
