@@ -419,6 +419,8 @@ private:
     // The answers of the switch pages; each acts only on its own page for the selected speaker.
     void observeSwitchAnswers();
     static void setSwitchState(QAbstractButton *button, bool on);
+    // A switch's click: its new state through the request block, then drawn on `shown`.
+    void sendSwitch(QAbstractButton *sender, QAbstractButton *shown);
     // The selected speaker, when `notification` concerns it (by address).
     bool concernsSelectedSpeaker(const qm::Notification &notification) const;
     void reloadNetworkStatusTable();

@@ -171,12 +171,7 @@ void ZQSettingsWindowDevice::observeSoftwareUpdateAnswers()
 
 void ZQSettingsWindowDevice::autoUpdateClick(QAbstractButton *sender)
 {
-    if (!sender)
-        return;
-    const bool on = sender->isChecked();
-    if (m_requestBlock)
-        m_requestBlock(m_selectedSpeaker, on ? QStringLiteral("on") : QStringLiteral("off"));
-    setSwitchState(m_speakerAutoUpdate, on);
+    sendSwitch(sender, m_speakerAutoUpdate);
 }
 
 void ZQSettingsWindowDevice::updateSpeakersManually()

@@ -118,14 +118,9 @@ void ZQSettingsWindowDevice::termsCheckForSpeaker()
 
 void ZQSettingsWindowDevice::termNConditionDoNotShowAgain(bool ticked)
 {
-    const QString address = termsPageAddress(m_selectedSpeaker);
-    if (ticked) {
-        m_deviceList.add(address);
-        m_termsDisagreeButton->setEnabled(false);
-    } else {
-        m_termsDisagreeButton->setEnabled(true);
-        m_deviceList.remove(address);
-    }
+    // A user who asks not to be asked again cannot decline here.
+    m_termsDisagreeButton->setEnabled(!ticked);
+    m_deviceList.setListed(termsPageAddress(m_selectedSpeaker), ticked);
 }
 
 void ZQSettingsWindowDevice::termnConditionAgreeButton()

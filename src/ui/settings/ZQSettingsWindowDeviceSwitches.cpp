@@ -179,14 +179,19 @@ void ZQSettingsWindowDevice::updateSoundFeedbackUI()
     setSwitchState(m_soundFeedbackButton, m_selectedSpeaker && m_selectedSpeaker->soundFeedback());
 }
 
-void ZQSettingsWindowDevice::soundFeedbackClick(QAbstractButton *sender)
+void ZQSettingsWindowDevice::sendSwitch(QAbstractButton *sender, QAbstractButton *shown)
 {
     if (!sender)
         return;
     const bool on = sender->isChecked();
     if (m_requestBlock)
         m_requestBlock(m_selectedSpeaker, on ? QStringLiteral("on") : QStringLiteral("off"));
-    setSwitchState(m_soundFeedbackButton, on);
+    setSwitchState(shown, on);
+}
+
+void ZQSettingsWindowDevice::soundFeedbackClick(QAbstractButton *sender)
+{
+    sendSwitch(sender, m_soundFeedbackButton);
 }
 
 void ZQSettingsWindowDevice::soundFeedbackSave()
@@ -220,12 +225,7 @@ void ZQSettingsWindowDevice::showSoundNetworkStatusStandby()
 
 void ZQSettingsWindowDevice::onOffButton(QAbstractButton *sender)
 {
-    if (!sender)
-        return;
-    const bool on = sender->isChecked();
-    if (m_requestBlock)
-        m_requestBlock(m_selectedSpeaker, on ? QStringLiteral("on") : QStringLiteral("off"));
-    setSwitchState(m_soundBarButton, on);
+    sendSwitch(sender, m_soundBarButton);
 }
 
 // ---- front LED

@@ -85,6 +85,14 @@ void ZQDoNotShowAgainList::remove(const QString &address)
     store();
 }
 
+void ZQDoNotShowAgainList::setListed(const QString &address, bool listed)
+{
+    if (listed)
+        add(address);
+    else
+        remove(address);
+}
+
 void ZQDoNotShowAgainList::store() const
 {
     QVariantList stored;

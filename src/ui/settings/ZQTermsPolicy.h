@@ -43,6 +43,8 @@ public:
     void add(const QString &address);
     // Removes the first entry equal to the address, then stores the list.
     void remove(const QString &address);
+    // The do-not-show-again box's change: add() when ticked, remove() when cleared.
+    void setListed(const QString &address, bool listed);
 
 private:
     void store() const;

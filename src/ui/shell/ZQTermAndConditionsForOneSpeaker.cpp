@@ -90,14 +90,8 @@ void ZQTermAndConditionsForOneSpeaker::showTermsAndCondition(const std::shared_p
 
 void ZQTermAndConditionsForOneSpeaker::termNConditionDoNotShowAgain(bool ticked)
 {
-    const QString address = speakerAddress();
-    if (ticked) {
-        m_deviceList.add(address);
-        m_disagree->setEnabled(false);
-    } else {
-        m_disagree->setEnabled(true);
-        m_deviceList.remove(address);
-    }
+    m_disagree->setEnabled(!ticked);
+    m_deviceList.setListed(speakerAddress(), ticked);
 }
 
 void ZQTermAndConditionsForOneSpeaker::termnConditionAgreeButton()
