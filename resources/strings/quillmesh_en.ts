@@ -967,6 +967,38 @@ again.</translation>
         <source>Update failed.</source>
         <translation>Update failed.</translation>
     </message>
+    <message id="COM_AUTO_UPDATE">
+        <source>Auto Update</source>
+        <translation>Auto Update</translation>
+    </message>
+    <message id="COM_UPDATE_NOW">
+        <source>Update Now</source>
+        <translation>Update Now</translation>
+    </message>
+    <message id="COM_TV_CHECKING_FOR_UPDATES">
+        <source>Checking for updates...</source>
+        <translation>Checking for updates...</translation>
+    </message>
+    <message id="COM_SID_UPDATING_MSG">
+        <source>Updating. Keep the speakers switched on until the update is complete.</source>
+        <translation>Updating. Keep the speakers switched on until the update is complete.</translation>
+    </message>
+    <message id="COM_THERE_ARE_NO_NEW_UPDATES_FOR_YOU_AT_THE_MOMENT">
+        <source>There are no new updates for you at the moment.</source>
+        <translation>There are no new updates for you at the moment.</translation>
+    </message>
+    <message id="COM_UPDATE_STOPPED">
+        <source>The update has been stopped.</source>
+        <translation>The update has been stopped.</translation>
+    </message>
+    <message id="HTS_SID_WEBSITE_VISIT_URL_COUNTRY">
+        <source>For help with your speakers, visit www.example.com/support.</source>
+        <translation>For help with your speakers, visit www.example.com/support.</translation>
+    </message>
+    <message id="HTS_SID_FIND_PHONE_SUPPORT_TEAM_WEBSITE">
+        <source>The telephone numbers of our support team are listed on the web site.</source>
+        <translation>The telephone numbers of our support team are listed on the web site.</translation>
+    </message>
     <message id="PC_APP_REMOVE_FAVOURITE">
         <source>Remove from favourites</source>
         <translation>Remove from favourites</translation>

@@ -57,6 +57,11 @@ QString supportFaqAddress()
     return textOr(kSupportFaqAddressKey, QStringLiteral("http://www.example.com/support/faq"));
 }
 
+QString supportSiteAddress()
+{
+    return textOr(kSupportSiteAddressKey, QStringLiteral("www.example.com/support"));
+}
+
 QString servicePageAddress(const QString &pageName)
 {
     const QString key = QLatin1String(kServicePageKeyPrefix) + pageName;

@@ -42,6 +42,10 @@ QString makerWebSite();       // placeholder "http://www.example.com"
 // The support FAQ page the Home menu opens (http or https only).
 inline constexpr const char *kSupportFaqAddressKey = "SupportFaqAddress";
 QString supportFaqAddress();  // placeholder "http://www.example.com/support/faq"
+// The support site the contact page names and links to: a host and path without scheme, opened
+// as "http://" followed by it.
+inline constexpr const char *kSupportSiteAddressKey = "SupportSiteAddress";
+QString supportSiteAddress(); // placeholder "www.example.com/support"
 // The application-update page the media-server settings offer (http or https only).
 inline constexpr const char *kApplicationUpdateAddressKey = "ApplicationUpdateAddress";
 QString applicationUpdateAddress(); // placeholder "http://www.example.com/support/update"

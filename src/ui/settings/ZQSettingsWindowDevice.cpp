@@ -6,7 +6,6 @@
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerGroup.h"
-#include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -150,14 +149,15 @@ ZQSettingsWindowDevice::ZQSettingsWindowDevice(QObject *parent)
     updateSleepTimer();
     // The page opens on the speaker the main window has selected, when its rule lists it.
     m_selectedSpeaker = speakers().selectedZQSpeaker();
-    for (const QVariant &entry : qm::Defaults::standard().value(kDoNotShowAgainKey).toList())
-        m_deviceList.append(entry.toString());
+    m_deviceList = ZQDoNotShowAgainList::load();
 }
 
 ZQSettingsWindowDevice::~ZQSettingsWindowDevice()
 {
     m_tokens.clear();
     m_equalizerTokens.clear();
+    m_softwareUpdateTokens.clear();
+    m_termsTokens.clear();
     // The pop-up goes before the views it shows.
     if (m_miniPopup)
         closeMiniPopup();
@@ -250,6 +250,9 @@ void ZQSettingsWindowDevice::buildWindow()
     buildFrontLEDPage();
     buildTethraPage();
     buildSleepTimerPage();
+    buildSoftwareUpdatePage();
+    buildTermsPage();
+    buildDeviceIDPage();
     setWindow(m_window);
 }
 
@@ -506,6 +509,17 @@ void ZQSettingsWindowDevice::selectionDidChange()
     case ZQSettingsPages::kSleepTimer:
         reloadDefaultSleepTimerData(m_selectedSpeaker);
         break;
+    case ZQSettingsPages::kSoftwareUpdate:
+        softwareUpdateForSpeaker(true);
+        break;
+    case ZQSettingsPages::kTermsAndConditions:
+        if (m_selectedSpeaker)
+            m_selectedSpeaker->performActionWithTemplateAndParams(QString(kUICGetKPI));
+        termsCheckForSpeaker();
+        break;
+    case ZQSettingsPages::kDeviceID:
+        fillDeviceID();
+        break;
     default:
         break;
     }
@@ -559,25 +573,6 @@ void ZQSettingsWindowDevice::showHubWirelessBandSettings()
         ->setTitle(qm::localized("COM_SID_CANCEL"));
     showPage(ZQSettingsPages::kHubWirelessBand, m_hubBandView);
 }
-
-// A page that is not built yet: its menu item is disabled, and another opener (a player's
-// Equalizer button) gets no empty window.
-void ZQSettingsWindowDevice::pageNotBuilt(const char *operation)
-{
-    qm::log(QStringLiteral("ZQSettingsWindowDevice: %1 has no page yet").arg(QString::fromLatin1(operation)));
-    QPointer<ZQSettingsWindowDevice> self(this);
-    qm::mainQueue().async([self] {
-        if (self)
-            self->closeWindow();
-    });
-}
-
-void ZQSettingsWindowDevice::showSoftwareUpdateDeviceSettings()
-{
-    pageNotBuilt("showSoftwareUpdateDeviceSettings");
-}
-void ZQSettingsWindowDevice::showTermsAndCondition() { pageNotBuilt("showTermsAndCondition"); }
-void ZQSettingsWindowDevice::showSupportDeviceID() { pageNotBuilt("showSupportDeviceID"); }
 
 // ---- closing
 

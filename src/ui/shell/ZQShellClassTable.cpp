@@ -8,7 +8,10 @@
 #include "ui/shell/ZQSourceMenuViewController.h"
 #include "ui/shell/ZQSpeakerBarController.h"
 #include "ui/shell/ZQTermAndConditionsForOneSpeaker.h"
+#include "ui/settings/ZQManualSpeakerUpdate.h"
+#include "ui/settings/ZQSettingsWindowController.h"
 #include "ui/settings/ZQSettingsWindowDevice.h"
+#include "ui/settings/ZQSupportWindowController.h"
 #include "ui/settings/ZQSpeakerSleepTimerWindowController.h"
 #include "ui/speakers/ZQCreateGroupController.h"
 #include "ui/speakers/ZQEqualizerController.h"
@@ -110,6 +113,12 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQEqualizerController>(QStringLiteral("ZQEqualizerController"));
     // The per-speaker settings window the settings menus and the players' Equalizer buttons open.
     registry.add<ZQSettingsWindowDevice>(QString::fromLatin1(ZQShellClassNames::kSettingsWindowDevice));
+    // The same window as the software-update window, which hands over to the manual upgrade.
+    registry.add<ZQSettingsWindowDevice>(QString::fromLatin1(ZQShellClassNames::kSettingsWindowDeviceUpdate));
+    registry.add<ZQManualSpeakerUpdate>(QString::fromLatin1(ZQShellClassNames::kManualSpeakerUpdate));
+    // The all-speakers settings window (Software Auto Update) and the support window (Contact).
+    registry.add<ZQSettingsWindowController>(QString::fromLatin1(ZQShellClassNames::kSettingsWindow));
+    registry.add<ZQSupportWindowController>(QString::fromLatin1(ZQShellClassNames::kSupportWindow));
     // The Clock menu's all-speakers sleep timer.
     registry.add<ZQSpeakerSleepTimerWindowController>(QString::fromLatin1(ZQShellClassNames::kSleepTimer));
     registry.add<ZQSurroundSetup>(QString::fromLatin1(ZQShellClassNames::kSurroundSetup));

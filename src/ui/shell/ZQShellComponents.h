@@ -246,11 +246,32 @@ public:
 
 // ---- roles of the secondary windows the menus open (their view() is the window)
 
+// What the settings window asks of its opener (the main window controller): the software-update
+// page's Update now hands over to the manual upgrade window.
+class ZQSettingWindowDeviceDelegate
+{
+public:
+    virtual ~ZQSettingWindowDeviceDelegate() = default;
+    // Closes the settings window that asks (later, not under its caller) and opens the upgrade window.
+    virtual void launchZQManualSpeakerUpdateWindow() = 0;
+};
+
+// What the manual upgrade window asks of its opener: the software-update page again, after a
+// pop-up's OK closed the upgrade window.
+class speakerUpgardeDelegate
+{
+public:
+    virtual ~speakerUpgardeDelegate() = default;
+    virtual void softwareUpdate() = 0;
+};
+
 // The per-speaker settings window (ZQSettingsWindowDevice), one page at a time.
 class ZQSettingsWindowDeviceRole
 {
 public:
     virtual ~ZQSettingsWindowDeviceRole() = default;
+    // Not owned; outlives the window or is reset first. Set by the opener when it makes the window.
+    virtual void setDelegate(ZQSettingWindowDeviceDelegate *delegate) { Q_UNUSED(delegate); }
     virtual void showEditNameDeviceSettings() = 0;
     virtual void showEqualizerDeviceSettings() = 0;
     virtual void showFrontLEDDeviceSettings() = 0;
@@ -291,6 +312,8 @@ class ZQManualSpeakerUpdateRole
 {
 public:
     virtual ~ZQManualSpeakerUpdateRole() = default;
+    // Not owned; outlives the window or is reset first. Set by the opener when it makes the window.
+    virtual void setDelegate(speakerUpgardeDelegate *delegate) { Q_UNUSED(delegate); }
     virtual void loadProgressView() = 0;
 };
 
