@@ -996,6 +996,7 @@ void ZQMainWindowController::showNotConnectedWiFiScreen()
         qm::mainQueue().async([this] { tutorialDidClose(); });
         return;
     }
+    tutorial->setDelegate(this);
     tutorial->showWelcomeScreen();
     showFirstLaunchWindow(m_appTutorialController);
 }

@@ -517,7 +517,9 @@ void ZQMainWindowController::showAppTutorial()
         qm::log("No tutorial window");
         return;
     }
-    if (auto *tutorial = dynamic_cast<ZQAppTutorialRole *>(m_appTutorialController.get()))
+    if (auto *tutorial = dynamic_cast<ZQAppTutorialRole *>(m_appTutorialController.get())) {
+        tutorial->setDelegate(this);
         tutorial->showAppTutorial();
+    }
     showFirstLaunchWindow(m_appTutorialController);
 }
