@@ -10,6 +10,7 @@
 #include "platform/Reachability.h"
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
+#include "ui/platform/Images.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/platform/Tag.h"
 #include "ui/settings/ZQAppTutorialWindowController.h"
@@ -328,6 +329,13 @@ TEST_F(AppTutorialTest, TheCloseActionQuitsDuringTheFirstLaunchAndClosesAfterIt)
     made->drawMiniPopupOnClose();
     EXPECT_TRUE(pumpUntil([&] { return alive.isNull(); }));
     EXPECT_EQ(quits, 1);
+}
+
+TEST(TutorialBandAndInformationImages, EveryImageTheseWindowsNameResolves)
+{
+    for (const char *name : {"pagecotrol_popup_1", "pagecotrol_popup_2", "tutorial_select_speaker", "tutorial_group_speakers",
+                             "tutorial_surround_channels", "settings_radio_nor", "settings_radio_sel", "amazon_index_bar_02"})
+        EXPECT_FALSE(qm::ui::imageNamed(QString::fromLatin1(name)).isNull()) << name;
 }
 
 } // namespace
