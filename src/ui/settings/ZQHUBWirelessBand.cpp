@@ -10,6 +10,7 @@
 #include "ui/platform/Images.h"
 #include "ui/settings/ZQSettingsEqListCell.h"
 #include "ui/settings/ZQSettingsWindowDevice.h"
+#include "ui/settings/ZQSettingsWindowLook.h"
 #include "ui/speakers/ZQSpeakerListDialogController.h"
 #include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQCommonButton.h"
@@ -324,31 +325,15 @@ void ZQHUBWirelessBand::buildWindow()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);
-    m_windowTitle = new QLabel(body);
-    m_windowTitle->setObjectName(QStringLiteral("windowTitle"));
-    m_windowTitle->setTextFormat(Qt::PlainText);
-    m_windowTitle->setFont(qm::ui::boldGuiFont(16));
-    m_windowTitle->setContentsMargins(16, 8, 16, 8);
-    qm::ui::setTextColor(m_windowTitle, Qt::white);
+    m_windowTitle = ZQSettingsWindowLook::makeWindowTitle(body, Qt::white);
     column->addWidget(m_windowTitle);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto makeList = [body](const QString &name) {
-        auto *list = new QListWidget(body);
-        list->setObjectName(name);
-        list->setSelectionMode(QAbstractItemView::NoSelection);
-        list->setFocusPolicy(Qt::NoFocus);
-        list->setFrameShape(QFrame::NoFrame);
-        QPalette listPalette = list->palette();
-        listPalette.setColor(QPalette::Base, qm::ui::darkListColor());
-        list->setPalette(listPalette);
-        return list;
-    };
-    m_tableView = makeList(QStringLiteral("tableView"));
+    m_tableView = ZQSettingsWindowLook::makeRowList(body, QStringLiteral("tableView"));
     m_tableView->setFixedWidth(kHubListWidth);
     row->addWidget(m_tableView);
-    m_wirelessBandTable = makeList(QStringLiteral("wirelessBands"));
+    m_wirelessBandTable = ZQSettingsWindowLook::makeRowList(body, QStringLiteral("wirelessBands"));
     row->addWidget(m_wirelessBandTable, 1);
     column->addLayout(row, 1);
     auto *buttons = new QHBoxLayout;

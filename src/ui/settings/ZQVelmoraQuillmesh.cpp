@@ -11,6 +11,7 @@
 #include "ui/platform/Fonts.h"
 #include "ui/services/ZQAmazonRows.h"
 #include "ui/settings/ZQHUBWirelessBand.h"
+#include "ui/settings/ZQSettingsWindowLook.h"
 #include "ui/speakers/ZQSettingsCellView.h"
 #include "ui/speakers/ZQSpeakerListDialogController.h"
 #include "ui/widgets/ViewCategories.h"
@@ -100,12 +101,7 @@ void ZQVelmoraQuillmesh::buildWindow()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_windowTitle = new QLabel(content);
-    m_windowTitle->setObjectName(QStringLiteral("windowTitle"));
-    m_windowTitle->setTextFormat(Qt::PlainText);
-    m_windowTitle->setFont(qm::ui::boldGuiFont(16));
-    m_windowTitle->setContentsMargins(16, 8, 16, 8);
-    qm::ui::setTextColor(m_windowTitle, Qt::black);
+    m_windowTitle = ZQSettingsWindowLook::makeWindowTitle(content, Qt::black);
     column->addWidget(m_windowTitle);
     m_tableView = new ZQSectionedTableView(content);
     m_tableView->setObjectName(QStringLiteral("tableView"));
