@@ -9,6 +9,7 @@
 #include "model/ZQRequestConstants.h"
 #include "platform/Reachability.h"
 #include "platform/Resources.h"
+#include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/Images.h"
 #include "ui/platform/ModalRunner.h"
@@ -259,12 +260,14 @@ TEST_F(AppTutorialTest, OkToTheQuestionEndsTheFirstLaunchAndClosesWithoutAskingA
     controller->showNotConnectedWiFiScreen();
     ASSERT_NE(made, nullptr);
     QPointer<ZQAppTutorialWindowController> alive(made);
+    NotificationRecorder shown({QStringLiteral("initBrowserWindow")});
     int asked = 0;
     EXPECT_TRUE(closeAnswering(*made, true, &asked));
     EXPECT_TRUE(pumpUntil([&] { return alive.isNull(); }));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(Defaults::standard().boolValue(kFirstLaunchKey));
     pumpMainQueue();
+    EXPECT_EQ(shown.count(), 1) << "the main window comes up";
     EXPECT_EQ(dmsShown, 0) << "the first launch takes no further step";
     EXPECT_EQ(classes.wizardsMade, 0);
     EXPECT_EQ(controller->modalSession(), 0u);
@@ -299,12 +302,14 @@ TEST_F(AppTutorialTest, HomeTutorialOpensTheFirstPageWithoutTheWifiCheck)
     EXPECT_EQ(litDots(*made), QList<int>{1});
     EXPECT_EQ(controller->modalSessionWindow(), made->window());
     QPointer<ZQAppTutorialWindowController> alive(made);
+    NotificationRecorder shown({QStringLiteral("initBrowserWindow")});
     made->nextButton(1)->click();
     made->nextButton(2)->click();
     made->nextButton(3)->click();
     EXPECT_TRUE(pumpUntil([&] { return alive.isNull(); }));
     pumpMainQueue();
     EXPECT_EQ(classes.wizardsMade, 0) << "after the first launch nothing follows";
+    EXPECT_EQ(shown.count(), 0);
     // The application's own table holds the tutorial.
     EXPECT_NE(dynamic_cast<ZQAppTutorialWindowController *>(
                   createShellComponent(sharedShellClassRegistry(), QString::fromLatin1(ZQShellClassNames::kAppTutorial)).get()),
