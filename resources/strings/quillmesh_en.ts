@@ -823,10 +823,6 @@ again.</translation>
         <source>Connected</source>
         <translation>Connected</translation>
     </message>
-    <message id="USB">
-        <source>USB</source>
-        <translation>USB</translation>
-    </message>
     <message id="Play audio from a USB storage device by connecting it directly to a speaker.">
         <source>Play audio from a USB storage device by connecting it directly to a speaker.</source>
         <translation>Play audio from a USB storage device by connecting it directly to a speaker.</translation>
@@ -2052,6 +2048,66 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
     <message id="There is no music in your Amazon Music library yet.">
         <source>There is no music in your Amazon Music library yet.</source>
         <translation>There is no music in your Amazon Music library yet.</translation>
+    </message>
+    <message id="COM_SID_AUTO">
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message id="2.4 GHZ">
+        <source>2.4 GHz</source>
+        <translation>2.4 GHz</translation>
+    </message>
+    <message id="5 GHZ">
+        <source>5 GHz</source>
+        <translation>5 GHz</translation>
+    </message>
+    <message id="HTS_SID_RECONNECTING_TO_HUB">
+        <source>Reconnecting to the hub. This may take a moment.</source>
+        <translation>Reconnecting to the hub. This may take a moment.</translation>
+    </message>
+    <message id="Can&apos;t initialize tcp socket.">
+        <source>Can&apos;t initialize tcp socket.</source>
+        <translation>Can&apos;t initialize tcp socket.</translation>
+    </message>
+    <message id="Error, hub returns error.">
+        <source>Error, hub returns error.</source>
+        <translation>Error, hub returns error.</translation>
+    </message>
+    <message id="HTS_SID_WELCOME_QUICK_TUTORIAL_TO_HELP_ENJOY_VELMORA_QUILLMESH">
+        <source>Welcome! Take this quick tutorial to help you enjoy Velmora Quillmesh.</source>
+        <translation>Welcome! Take this quick tutorial to help you enjoy Velmora Quillmesh.</translation>
+    </message>
+    <message id="PC_APP_COM_SID_SELECT_THE_SPK_YOU_WANT_TO_USE_DOT">
+        <source>Select the speaker you want to use.</source>
+        <translation>Select the speaker you want to use.</translation>
+    </message>
+    <message id="HTS_SID_GROUPED_SPEAKERS_PLAY_SAME_MUSIC">
+        <source>Grouped speakers play the same music.</source>
+        <translation>Grouped speakers play the same music.</translation>
+    </message>
+    <message id="HTS_SID_ASSIGN_SEPARATE_SOUND_CHANNELS_FIVE_SPEAKER">
+        <source>Assign separate sound channels to up to five speakers for surround sound.</source>
+        <translation>Assign separate sound channels to up to five speakers for surround sound.</translation>
+    </message>
+    <message id="HTS_SID_IF_COMPUTER_NOT_SUPPORT_WI_FIINITIAL_SETUP_USING_THE_MOBILE_APP">
+        <source>If your computer does not support Wi-Fi, do the initial setup with the mobile app.</source>
+        <translation>If your computer does not support Wi-Fi, do the initial setup with the mobile app.</translation>
+    </message>
+    <message id="HTS_SID_ALL_SPEAKER">
+        <source>All speakers</source>
+        <translation>All speakers</translation>
+    </message>
+    <message id="Front L+R">
+        <source>Front L+R</source>
+        <translation>Front L+R</translation>
+    </message>
+    <message id="PC_APP_MENU_SETTINGS_VELMORAQUILLMESH_WIFIREGION">
+        <source>Wi-Fi region</source>
+        <translation>Wi-Fi region</translation>
+    </message>
+    <message id="HUB">
+        <source>Hub</source>
+        <translation>Hub</translation>
     </message>
 </context>
 </TS>

@@ -11,6 +11,7 @@
 #include "platform/Resources.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/Fonts.h"
+#include "ui/settings/ZQSettingsWindowLook.h"
 #include "ui/widgets/ZQCommonButton.h"
 #include "ui/widgets/ZQCustomButton.h"
 #include "ui/widgets/ZQDimViewController.h"
@@ -210,25 +211,13 @@ void ZQSettingsWindowDevice::buildWindow()
     auto *column = new QVBoxLayout(overlayableBody(content));
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_windowTitle = new QLabel(content);
-    m_windowTitle->setObjectName(QStringLiteral("windowTitle"));
-    m_windowTitle->setTextFormat(Qt::PlainText);
-    m_windowTitle->setFont(qm::ui::boldGuiFont(16));
-    m_windowTitle->setContentsMargins(16, 8, 16, 8);
-    qm::ui::setTextColor(m_windowTitle, Qt::white);
+    m_windowTitle = ZQSettingsWindowLook::makeWindowTitle(content, Qt::white);
     column->addWidget(m_windowTitle);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_tableView = new QListWidget(content);
-    m_tableView->setObjectName(QStringLiteral("tableView"));
+    m_tableView = ZQSettingsWindowLook::makeRowList(content, QStringLiteral("tableView"));
     m_tableView->setFixedWidth(kSpeakerListWidth);
-    m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
-    m_tableView->setFocusPolicy(Qt::NoFocus);
-    m_tableView->setFrameShape(QFrame::NoFrame);
-    QPalette listPalette = m_tableView->palette();
-    listPalette.setColor(QPalette::Base, qm::ui::darkListColor());
-    m_tableView->setPalette(listPalette);
     row->addWidget(m_tableView);
     m_deviceDetails = new QWidget(content);
     m_deviceDetails->setObjectName(QStringLiteral("deviceDetails"));

@@ -343,6 +343,8 @@ private:
     void tutorialDidClose();
     void dmsSettingsDidClose();
     void termsWindowDidClose();
+    // The tutorial's exit question ended the first launch: the main window is shown.
+    void firstLaunchEndedByTutorial();
     // Keeps a registered first-launch window and shows it in a modal session.
     void showFirstLaunchWindow(std::unique_ptr<ZQShellComponent> &slot);
 
@@ -381,6 +383,8 @@ private:
     std::unique_ptr<ZQShellComponent> m_groupvolumelistController;
     std::unique_ptr<ZQShellComponent> m_otherMusicSourcesViewController;
     std::unique_ptr<ZQShellComponent> m_appTutorialController;
+    // The tutorial open now is the first launch's (not Home > Tutorial's).
+    bool m_tutorialOnFirstLaunch = false;
     std::unique_ptr<ZQShellComponent> m_setupController;
     std::unique_ptr<ZQShellComponent> m_dmsSettingsController;
     std::unique_ptr<ZQShellComponent> m_termAndConditionsForOneSpeaker;

@@ -29,6 +29,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #if QM_HAVE_QT_PDF
 #include <QPdfDocument>
 #include <QPdfView>
@@ -493,10 +495,18 @@ void ZQMainWindowController::windowWillClose(const qm::Notification &notificatio
         return;
     }
     if (drop(m_appTutorialController)) {
+        const bool firstLaunch = std::exchange(m_tutorialOnFirstLaunch, false);
         if (!defaults.boolValue(kFirstLaunchKey))
             qm::mainQueue().async([self = QPointer<ZQMainWindowController>(this)] {
                 if (self)
                     self->tutorialDidClose();
+            });
+        else if (firstLaunch)
+            // The exit question ended the first launch: the main window still comes up, or the
+            // application would run on with no window at all.
+            qm::mainQueue().async([self = QPointer<ZQMainWindowController>(this)] {
+                if (self)
+                    self->firstLaunchEndedByTutorial();
             });
         return;
     }
@@ -538,7 +548,10 @@ void ZQMainWindowController::showAppTutorial()
         qm::log("No tutorial window");
         return;
     }
-    if (auto *tutorial = dynamic_cast<ZQAppTutorialRole *>(m_appTutorialController.get()))
+    m_tutorialOnFirstLaunch = false;
+    if (auto *tutorial = dynamic_cast<ZQAppTutorialRole *>(m_appTutorialController.get())) {
+        tutorial->setDelegate(this);
         tutorial->showAppTutorial();
+    }
     showFirstLaunchWindow(m_appTutorialController);
 }

@@ -10,9 +10,12 @@
 #include "ui/shell/ZQTermAndConditionsForOneSpeaker.h"
 #include "ui/settings/ZQManualSpeakerUpdate.h"
 #include "ui/settings/ZQSettingsWindowController.h"
+#include "ui/settings/ZQAppTutorialWindowController.h"
+#include "ui/settings/ZQHUBWirelessBand.h"
 #include "ui/settings/ZQSettingsWindowDevice.h"
 #include "ui/settings/ZQSupportWindowController.h"
 #include "ui/settings/ZQSpeakerSleepTimerWindowController.h"
+#include "ui/settings/ZQVelmoraQuillmesh.h"
 #include "ui/speakers/ZQCreateGroupController.h"
 #include "ui/speakers/ZQEqualizerController.h"
 #include "ui/speakers/ZQGroupVolumeViewController.h"
@@ -121,6 +124,11 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQSupportWindowController>(QString::fromLatin1(ZQShellClassNames::kSupportWindow));
     // The Clock menu's all-speakers sleep timer.
     registry.add<ZQSpeakerSleepTimerWindowController>(QString::fromLatin1(ZQShellClassNames::kSleepTimer));
+    // Settings > Device settings > Hub wireless band, Home > Velmora Quillmesh, and the tutorial of the
+    // first launch and Home > Tutorial.
+    registry.add<ZQHUBWirelessBand>(QString::fromLatin1(ZQShellClassNames::kHubWirelessBand));
+    registry.add<ZQVelmoraQuillmesh>(QString::fromLatin1(ZQShellClassNames::kSystemInformation));
+    registry.add<ZQAppTutorialWindowController>(QString::fromLatin1(ZQShellClassNames::kAppTutorial));
     registry.add<ZQSurroundSetup>(QString::fromLatin1(ZQShellClassNames::kSurroundSetup));
     // The group volume pane of the main window: the speaker list's panel subclass.
     registry.add<ZQGroupVolumeViewController>(QString::fromLatin1(ZQShellClassNames::kGroupVolume));

@@ -194,11 +194,15 @@ public:
 
 // ---- roles of the first-launch windows (their view() is the window)
 
-// The first-launch tutorial (ZQAppTutorialWindowController).
+// The first-launch tutorial (ZQAppTutorialWindowController): its exit confirmation's answer and
+// its request to quit reach the delegate the opener sets.
+class ZQSpeakerWinDelegate;
 class ZQAppTutorialRole
 {
 public:
     virtual ~ZQAppTutorialRole() = default;
+    // Not owned; outlives the tutorial or is reset first.
+    virtual void setDelegate(ZQSpeakerWinDelegate *delegate) { (void)delegate; }
     virtual void showWelcomeScreen() = 0;
     // The first tutorial screen (the Home menu's Tutorial).
     virtual void showAppTutorial() {}
@@ -224,7 +228,6 @@ public:
 
 // The new-speaker set-up wizard (ZQSpeakerWinController): it tells its delegate (the main window)
 // of the speaker it set up and of its close confirmation's answer.
-class ZQSpeakerWinDelegate;
 class ZQSpeakerSetupWizardRole
 {
 public:
