@@ -526,7 +526,8 @@ void ZQMainWindowController::windowWillClose(const qm::Notification &notificatio
         endFor(w);
     QPointer<ZQMainWindowController> self(this);
     qm::mainQueue().after(std::chrono::milliseconds(100), [self] {
-        if (self)
+        // A window opened meanwhile in the session dimmed the main window for itself.
+        if (self && !(self->m_modalWindow && self->m_modalWindow->isVisible()))
             ZQDimViewController::removeLoaderFromView(self->mainContentView());
     });
     for (auto it = m_windowControllersArray.begin(); it != m_windowControllersArray.end(); ++it) {

@@ -330,14 +330,15 @@ TEST_F(SettingsWindowFromMenusTest, TheEqualizerFrontLedAndTethraItemsOpenTheirP
         QWidget *content = ZQMiniPopupController::mainContentView();
         ASSERT_TRUE(content && content->window() != settings->settingsWindow()) << c.item;
         EXPECT_FALSE(content->findChildren<ZQDimView *>().isEmpty()) << c.item;
+        // Opened right after the previous window closed: the undim that follows a close 0.1 s
+        // later leaves this window's dim in place.
+        QTest::qWait(150);
+        pumpMainQueue();
+        EXPECT_FALSE(content->findChildren<ZQDimView *>().isEmpty()) << c.item;
         settings->settingsWindow()->close();
         pumpMainQueue();
         EXPECT_EQ(controller->settingsWindowDevice(), nullptr) << c.item;
         EXPECT_TRUE(content->findChildren<ZQDimView *>().isEmpty()) << c.item;
-        // The main window takes a dim away 0.1 s after a window closed: past it before the next
-        // opening, which would lose its dim to it.
-        QTest::qWait(150);
-        pumpMainQueue();
     }
 
     // Continuous Playback prepares its page without showing the window or a modal session.
