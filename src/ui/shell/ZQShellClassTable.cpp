@@ -32,6 +32,8 @@
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
 #include "ui/services/ZQ7DigitalViewController.h"
 #include "ui/services/ZQDeezerViewController.h"
+#include "ui/services/ZQPandoraSearchStackedViewController.h"
+#include "ui/services/ZQPandoraStationsStackedViewController.h"
 #include "ui/services/ZQPandoraViewController.h"
 #include "ui/services/ZQQobuzViewController.h"
 #include "ui/services/ZQNapsterViewController.h"
@@ -180,6 +182,9 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQTuneInFavoritesStackedViewController>(QStringLiteral("ZQTuneInFavoritesStackedViewController"));
     registry.add<ZQiHeartRadioFavoritesStackedViewController>(QStringLiteral("ZQiHeartRadioFavoritesStackedViewController"));
     registry.add<ZQiHeartRadioCreateStationItemViewController>(QStringLiteral("ZQiHeartRadioCreateStationItemViewController"));
+    // Pandora's two tabs, made by name by the Pandora root.
+    registry.add<ZQPandoraStationsStackedViewController>(QStringLiteral("ZQPandoraStationsStackedViewController"));
+    registry.add<ZQPandoraSearchStackedViewController>(QStringLiteral("ZQPandoraSearchStackedViewController"));
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));
