@@ -581,6 +581,16 @@ void ZQCPMItemViewController::updateHeaderCheckBox()
     m_headerChecked = itemRowCount() > 0 && selected == itemRowCount();
 }
 
+bool ZQCPMItemViewController::toggleItemAtTableRow(int row)
+{
+    auto item = itemAtTableRow(row);
+    if (!item)
+        return false;
+    toggleSelectedItem(item);
+    m_contentTable->viewport()->update(m_contentTable->rectOfRow(row));
+    return true;
+}
+
 void ZQCPMItemViewController::repaintRowOfItem(const std::shared_ptr<ZQMusicItem> &item)
 {
     if (!m_contentTable || !m_sectionedController || !item)

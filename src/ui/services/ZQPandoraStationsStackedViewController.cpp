@@ -13,7 +13,6 @@
 #include "ui/widgets/ZQCustomImageTextCellView.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
-#include "ui/widgets/tables/ZQDefaultTableHeaderCell.h"
 #include "ui/widgets/tables/ZQTableColumn.h"
 
 #include <QAction>
@@ -172,18 +171,8 @@ void ZQPandoraStationsItemViewController::deleteCommand()
 
 void ZQPandoraStationsItemViewController::selectItem(int row)
 {
-    auto item = itemAtTableRow(row);
-    if (!item)
-        return;
-    ZQMusicItemList ticked = selectedItems();
-    if (ticked.contains(item))
-        ticked.removeAll(item);
-    else
-        ticked.append(item);
-    setSelectedItems(ticked);
-    updateItemsSelection();
-    if (contentTable())
-        contentTable()->viewport()->update(contentTable()->rectOfRow(row));
+    if (toggleItemAtTableRow(row))
+        updateItemsSelection();
 }
 
 void ZQPandoraStationsItemViewController::setItemsSelected(bool selected)
@@ -213,9 +202,7 @@ void ZQPandoraStationsItemViewController::updateItemsSelection()
 Qt::CheckState ZQPandoraStationsItemViewController::selectAllState() const
 {
     ZQMusicItemsTableView *table = musicTable();
-    ZQTableColumn *first = table ? table->tableColumn(0) : nullptr;
-    auto header = first ? std::dynamic_pointer_cast<ZQCheckboxTableHeaderCell>(first->headerCell()) : nullptr;
-    return header ? header->checkedState() : Qt::Unchecked;
+    return table ? table->firstColumnCheckboxState() : Qt::Unchecked;
 }
 
 void ZQPandoraStationsItemViewController::tableViewDidClickTableColumn(ZQSectionedTableView *, const ZQTableColumn *column)
@@ -223,10 +210,8 @@ void ZQPandoraStationsItemViewController::tableViewDidClickTableColumn(ZQSection
     // No sorting by column: only the select-all box answers.
     if (!column || column->identifier() != kCheckboxColumnIdentifier)
         return;
-    const bool on = selectAllState() != Qt::Checked;
     if (ZQMusicItemsTableView *table = musicTable())
-        table->setFirstColumnCheckboxState(on ? Qt::Checked : Qt::Unchecked);
-    setItemsSelected(on);
+        setItemsSelected(table->toggleFirstColumnCheckboxState());
 }
 
 std::optional<double> ZQPandoraStationsItemViewController::tableViewHeightOfRow(ZQSectionedTableView *, int index)
