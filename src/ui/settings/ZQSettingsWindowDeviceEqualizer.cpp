@@ -237,6 +237,8 @@ void ZQSettingsWindowDevice::buildEqualizerPopupViews()
     m_addCustomEqEditButton->setObjectName(QStringLiteral("editAddCustomEqName"));
     m_addCustomEqEditButton->setFlat(true);
     m_addCustomEqEditButton->setFixedSize(28, 28);
+    // On the pop-up's white: the window's light text would not show.
+    qm::ui::setTextColor(m_addCustomEqEditButton, Qt::black);
     nameRow->addWidget(m_addCustomEqEditButton);
     nameRow->addStretch(1);
     add->addLayout(nameRow);

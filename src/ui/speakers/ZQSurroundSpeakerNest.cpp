@@ -1,6 +1,7 @@
 #include "ui/speakers/ZQSurroundSpeakerNest.h"
 
 #include "model/speaker/ZQSpeaker.h"
+#include "platform/Dispatch.h"
 #include "platform/Resources.h"
 #include "ui/platform/DragTypes.h"
 #include "ui/platform/Fonts.h"
@@ -17,8 +18,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QTimer>
+#include <QPointer>
 
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -80,17 +82,20 @@ ZQSurroundSpeakerNestView::ZQSurroundSpeakerNestView(QWidget *parent) : QLabel(p
     setAcceptDrops(true);
     setAlignment(Qt::AlignCenter);
     setScaledContents(true);
-    m_buttonDownTimer = new QTimer(this);
-    m_buttonDownTimer->setSingleShot(true);
-    m_buttonDownTimer->setInterval(kLongPressMs);
-    connect(m_buttonDownTimer, &QTimer::timeout, this, [this] { sendLongPressCommand(); });
 }
 
 ZQSurroundSpeakerNestView::~ZQSurroundSpeakerNestView() = default;
 
 bool ZQSurroundSpeakerNestView::isPressTimerActive() const
 {
-    return m_buttonDownTimer->isActive();
+    return m_pressPending;
+}
+
+void ZQSurroundSpeakerNestView::stopPressTimer()
+{
+    // A step already scheduled finds another generation and does nothing.
+    ++m_pressGeneration;
+    m_pressPending = false;
 }
 
 void ZQSurroundSpeakerNestView::setDragStarter(DragStarter starter)
@@ -134,7 +139,7 @@ bool ZQSurroundSpeakerNestView::performDrop(const QObject *source, const QMimeDa
 
 void ZQSurroundSpeakerNestView::sendLongPressCommand()
 {
-    m_buttonDownTimer->stop();
+    stopPressTimer();
     if (!m_buttonIsDown)
         return;
     QMimeData *data = makeDragData();
@@ -153,14 +158,22 @@ void ZQSurroundSpeakerNestView::sendLongPressCommand()
 void ZQSurroundSpeakerNestView::mousePressEvent(QMouseEvent *event)
 {
     m_buttonIsDown = true;
-    m_buttonDownTimer->start();
+    stopPressTimer();
+    m_pressPending = true;
+    // On the dispatch clock, so the press is timed like every other step of the set-up.
+    const QPointer<ZQSurroundSpeakerNestView> self(this);
+    const quint64 generation = m_pressGeneration;
+    qm::mainQueue().after(std::chrono::milliseconds(kLongPressMs), [self, generation] {
+        if (self && self->m_pressGeneration == generation)
+            self->sendLongPressCommand();
+    });
     event->accept();
 }
 
 void ZQSurroundSpeakerNestView::mouseReleaseEvent(QMouseEvent *event)
 {
     m_buttonIsDown = false;
-    m_buttonDownTimer->stop();
+    stopPressTimer();
     event->accept();
 }
 

@@ -23,7 +23,6 @@
 #include <memory>
 
 class QMimeData;
-class QTimer;
 class ZQSpeaker;
 class ZQSurroundSpeakerNestView;
 
@@ -97,11 +96,15 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void stopPressTimer();
+
     QString m_positionName;
     ZQSurroundSpeakerNestViewDelegate *m_delegate = nullptr;
     bool m_isLocked = true;
     bool m_buttonIsDown = false;
-    QTimer *m_buttonDownTimer = nullptr;
+    // The pending long-press step: each press and release starts a new generation.
+    bool m_pressPending = false;
+    quint64 m_pressGeneration = 0;
 };
 
 class ZQSurroundSpeakerNest : public QObject

@@ -171,6 +171,22 @@ TEST(ZQSpeakerSetupFlow, FailingJoinsAreTriedFourTimesThenTheManualFailurePage)
     }
 }
 
+TEST(ZQSpeakerSetupFlow, AJoinWithTheRadioOffToastsAndTheNextRunTriesAgain)
+{
+    using namespace std::chrono_literals;
+    SetupFlowRig rig;
+    rig.wifi->setPowerOn(false);
+    rig.flow->startConnecting();
+    rig.run(10s);
+    EXPECT_EQ(rig.view.events, QStringList{"toast:0"});
+    EXPECT_TRUE(rig.wifi->joins().isEmpty());
+    EXPECT_EQ(rig.wifi->scanCount(), 0);
+    rig.wifi->setPowerOn(true);
+    rig.run(10s);
+    ASSERT_EQ(rig.wifi->joins().size(), 1);
+    EXPECT_EQ(rig.view.events, QStringList{"toast:0"});
+}
+
 TEST(ZQSpeakerSetupFlow, AJoinInFlightMakesTheNextRunWait)
 {
     using namespace std::chrono_literals;

@@ -224,8 +224,11 @@ TEST_F(PlayersManagerTest, QueueAndPositionRequestsOnTheFake)
     EXPECT_EQ(sent(fake, "GetCurrentPlaylist").size(), lists);
     EXPECT_EQ(sent(fake, "GetCpPlayerPlaylist").size(), cpLists);
 
-    // The USB storage input: nothing.
+    // The USB storage input: nothing. The local player's own requests reach the fake first, so
+    // that they are not counted as the USB input's.
+    const auto timesBeforeLocal = sent(fake, "GetMusicPlayTime").size();
     players->playerForSource(local.source);
+    ASSERT_TRUE(waitSent(fake, "GetMusicPlayTime", int(timesBeforeLocal) + 1));
     qm::test::drainQueues();
     const size_t before = fake.requests().size();
     speaker->setConnectionSource(std::make_shared<ZQUsbSpeakerSource>());

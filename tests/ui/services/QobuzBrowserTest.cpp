@@ -151,7 +151,9 @@ TEST_F(QobuzBrowserTest, ListsLandByRootAndEverySearchInPurchases)
         ASSERT_TRUE(pumpUntil([&] { return root->selectedTabIndex() == c.tab && top(c.tab)->contentItems().size() == count; }));
         ++count;
     }
-    // A search answer, whatever its root, lands in Purchases.
+    // A search answer, whatever its root, lands in Purchases. The tab's own list request stays
+    // unanswered, or its answer could arrive after the search and select Discover again.
+    fake().setAnswer("GetCurrentRadioList", std::string());
     clickTab(0);
     fake().pushEvent(serviceListAnswer(kQobuz, "Search", "Albums", true, qobuzEntries("2", 2, "Found"), 2, 0, -1,
                                        QStringLiteral("QueryList")));

@@ -226,6 +226,16 @@ TEST_F(SettingsWindowEqualizerTest, ACustomPresetFillsTheFirstGapFirst)
                    EXPECT_EQ(frame.addCustomEqYesButton()->text(), QStringLiteral("Yes"));
                    popup->mainWindow()->resize(420, 240);
                    renderToPng(popup->mainWindow(), QStringLiteral("settings-window-equalizer-add-popup"));
+                   // The control that edits the proposed name is drawn, dark on the pop-up's white.
+                   QPushButton *edit = frame.addCustomEqEditButton();
+                   ASSERT_TRUE(edit->isVisible());
+                   const QImage shot = renderImage(popup->mainWindow());
+                   const QRect area(edit->mapTo(popup->mainWindow(), QPoint(0, 0)), edit->size());
+                   int dark = 0;
+                   for (int x = area.left(); x <= area.right(); ++x)
+                       for (int y = area.top(); y <= area.bottom(); ++y)
+                           dark += shot.pixelColor(x, y).lightness() < 128 ? 1 : 0;
+                   EXPECT_GT(dark, 10);
                    QTest::mouseClick(frame.addCustomEqYesButton(), Qt::LeftButton);
                });
     EXPECT_FALSE(frame.miniPopup());
@@ -299,6 +309,8 @@ TEST_F(SettingsWindowEqualizerTest, TheNameEditorRefusesBlanksAndSpecialCharacte
                    EXPECT_TRUE(frame.eqEditNameText()->isVisible());
                    EXPECT_TRUE(frame.eqEditNameText()->text().isEmpty());
                    EXPECT_TRUE(frame.popup()) << "the length toast is armed";
+                   frame.miniPopup()->mainWindow()->resize(420, 240);
+                   renderToPng(frame.miniPopup()->mainWindow(), QStringLiteral("settings-window-equalizer-name-editor"));
                    // Blank: its toast, the editor stays.
                    QTest::keyClicks(frame.eqEditNameText(), QStringLiteral("   "));
                    QTest::mouseClick(frame.eqEditNameDoneButton(), Qt::LeftButton);
@@ -308,6 +320,7 @@ TEST_F(SettingsWindowEqualizerTest, TheNameEditorRefusesBlanksAndSpecialCharacte
                    frame.eqEditNameText()->setText(QStringLiteral("a.b"));
                    QTest::mouseClick(frame.eqEditNameDoneButton(), Qt::LeftButton);
                    EXPECT_TRUE(frame.addCustomEqNoticeLabel()->isVisible());
+                   renderToPng(frame.miniPopup()->mainWindow(), QStringLiteral("settings-window-equalizer-name-notice"));
                    EXPECT_EQ(frame.addCustomEqNoticeLabel()->text(), ZQSettingsWindowDevice::forbiddenCharactersNotice());
                    EXPECT_FALSE(frame.eqEditNameText()->isVisible());
                    EXPECT_FALSE(frame.eqEditNameDoneButton()->isVisible());

@@ -293,7 +293,9 @@ TEST_F(SettingsWindowFromMenusTest, TheEqualizerFrontLedAndTethraItemsOpenTheirP
 {
     const auto plain = arrive(2);
     const auto tethra = arrive(3);
+    const auto soundbar = arrive(4);
     tethra->remoteDeviceInfo()->setSpeakerType(3);
+    soundbar->remoteDeviceInfo()->setSpeakerType(2);
     select(plain);
     build();
     pumpMainQueue();
@@ -308,6 +310,9 @@ TEST_F(SettingsWindowFromMenusTest, TheEqualizerFrontLedAndTethraItemsOpenTheirP
         {"Equalizer", ZQSettingsPages::kEqualizer, QStringLiteral("Equalizer"), plain},
         {"frontLed", ZQSettingsPages::kFrontLED, qm::localized("HTS_FRONT_LED"), plain},
         {"tethraOutput", ZQSettingsPages::kTethraOutput, qm::localized("HTS_SID_TETHRA_OUTPUT"), tethra},
+        {"soundFeedback", ZQSettingsPages::kSoundFeedback, qm::localized("TV_SID_SOUND_FEEDBACK_KR_FEEDBACK"), plain},
+        {"soundbarNetworkStandBy", ZQSettingsPages::kSoundbarStandby, qm::localized("HTS_SID_SOUNDBAR_NEWTROK_STANDBY"),
+         soundbar},
     };
     for (const Case &c : cases) {
         QAction *item = controller->menuItem(QString::fromLatin1(c.item));
@@ -329,7 +334,23 @@ TEST_F(SettingsWindowFromMenusTest, TheEqualizerFrontLedAndTethraItemsOpenTheirP
         pumpMainQueue();
         EXPECT_EQ(controller->settingsWindowDevice(), nullptr) << c.item;
         EXPECT_TRUE(content->findChildren<ZQDimView *>().isEmpty()) << c.item;
+        // The main window takes a dim away 0.1 s after a window closed: past it before the next
+        // opening, which would lose its dim to it.
+        QTest::qWait(150);
+        pumpMainQueue();
     }
+
+    // Continuous Playback prepares its page without showing the window or a modal session.
+    QAction *continuous = controller->menuItem(QStringLiteral("cotinuousPlayback"));
+    ASSERT_TRUE(continuous->isEnabled());
+    continuous->trigger();
+    pumpMainQueue();
+    auto *settings = dynamic_cast<ZQSettingsWindowDevice *>(controller->settingsWindowDevice());
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->currentPage(), ZQSettingsPages::kContinuousPlay);
+    EXPECT_EQ(settings->deviceDetailsCurrentView(), settings->deviceDetailsContinuosPlaybackStatus());
+    EXPECT_FALSE(settings->settingsWindow()->isVisible());
+    EXPECT_EQ(controller->modalSession(), 0u);
 }
 
 TEST_F(SettingsWindowFrameTest, RenderedRowsShowTheSelectedAndHoveredColours)

@@ -10,6 +10,7 @@
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
+#include "support/FakeClock.h"
 #include "ui/platform/Images.h"
 #include "ui/speakers/ZQSpeakerItemView.h"
 #include "ui/speakers/ZQSurroundSpeakerNest.h"
@@ -317,16 +318,25 @@ TEST_F(SurroundChooserTest, ALongPressStartsTheDragAndAShortOneDoesNot)
         EXPECT_EQ(QString::fromUtf8(data->data(ZQSurroundDragTypes::nestViewDataType())), QStringLiteral("fl"));
         delete data;
     });
+    using namespace std::chrono_literals;
+    FakeClock clock;
     QTest::mousePress(fl, Qt::LeftButton);
     EXPECT_TRUE(fl->isPressTimerActive());
-    QTest::qWait(100);
+    clock.advance(499ms);
+    pumpMainQueue();
     QTest::mouseRelease(fl, Qt::LeftButton);
     EXPECT_FALSE(fl->isPressTimerActive());
-    QTest::qWait(ZQSurroundSpeakerNestView::kLongPressMs + 100);
-    EXPECT_TRUE(dragged.isEmpty());
+    clock.advance(1s);
+    pumpMainQueue();
+    EXPECT_TRUE(dragged.isEmpty()) << "released before 0.5 s";
     QTest::mousePress(fl, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dragged.isEmpty(); }, 3000));
+    clock.advance(499ms);
+    pumpMainQueue();
+    EXPECT_TRUE(dragged.isEmpty());
+    clock.advance(1ms);
+    pumpMainQueue();
     EXPECT_EQ(dragged, QStringList{"fl"});
+    EXPECT_FALSE(fl->isPressTimerActive());
 }
 
 TEST_F(SurroundChooserTest, LosingAWatchedSpeakerReturnsItOrClosesTheSetUp)

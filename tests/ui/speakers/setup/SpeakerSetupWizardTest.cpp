@@ -785,4 +785,42 @@ TEST_F(SpeakerSetupWizardShellTest, TheWifiRouteHandsTheHomeNetworkToAFakeSpeake
         EXPECT_NE(join.second, QStringLiteral("pw-7fQ"));
 }
 
+TEST_F(SpeakerSetupWizardShellTest, ASpeakerWhoseAddressNeverComesIsAskedThenTheWiredFailureAtHome)
+{
+    ZQSpeakerWinController::Environment environment = quickEnvironment();
+    environment.timings.mainInfoWait = 2s;
+    auto wizard = std::make_unique<ZQSpeakerWinController>(environment);
+    wizard->mainWindow()->show();
+    wizard->goToSelectDeviveView();
+    wizard->secondFamilyClick();
+    wizard->setupWifiView2Next()->click();
+    ASSERT_TRUE(pumpUntil([&] { return !wifi->joins().isEmpty(); }));
+    drainQueues();
+
+    // A speaker on the set-up network that answers its name but never its main information, so
+    // its hardware address stays unknown.
+    peers.emplace_back(9);
+    qm::test::ShellPeer &peer = peers.back();
+    peer.fake.setAnswer("GetMainInfo", "");
+    ASSERT_TRUE(peer.fake.start(peer.ip));
+    auto info = std::make_shared<ZQRemoteDeviceInfo>();
+    info->setIp(QString::fromStdString(peer.ip));
+    info->setSpeakerType(1);
+    auto speaker = ZQSpeaker::speakerWithInfo(info);
+    speaker->clientSocket()->setPort(peer.fake.port());
+    manager.speakerDiscovered(speaker);
+    // The speaker's own start-up query and the wizard's.
+    ASSERT_TRUE(pumpUntil([&] { return commandsNamed(peer.fake, "GetMainInfo") >= 2; }, 10s));
+    EXPECT_EQ(wizard->speakerSetupCurrentView(), wizard->setupWifiView3());
+    EXPECT_TRUE(wifi->activations().isEmpty());
+
+    ASSERT_TRUE(pumpUntil([&] { return wizard->speakerSetupCurrentView() == wizard->connectionFailed(); }, 10s));
+    EXPECT_TRUE(wizard->connectionFailedWiredButton()->isVisibleTo(wizard->mainWindow()));
+    EXPECT_FALSE(wizard->connectionFailedManualButton()->isVisibleTo(wizard->mainWindow()));
+    EXPECT_TRUE(pumpUntil([&] { return !wifi->activations().isEmpty(); }));
+    EXPECT_EQ(wifi->activations(), QStringList{QStringLiteral("/Settings/3")});
+    EXPECT_EQ(commandsNamed(peer.fake, "SetApSecured") + commandsNamed(peer.fake, "SetApManual"), 0);
+    speaker->closeSocket();
+}
+
 } // namespace
