@@ -399,7 +399,9 @@ unsigned ZQPandoraStationsStackedViewController::deleteButtonState()
 
 void ZQPandoraStationsStackedViewController::didClickDelete()
 {
-    if (!m_pandoraStationsList || m_pandoraStationsList->selectedItems().isEmpty() || m_deleteAlert)
+    // One question at a time.
+    if (!m_pandoraStationsList || m_pandoraStationsList->selectedItems().isEmpty()
+        || (m_deleteAlert && m_deleteAlert->isVisible()))
         return;
     QWidget *window = view() ? view()->window() : nullptr;
     auto *alert = new QMessageBox(window);

@@ -577,6 +577,14 @@ TEST_F(PandoraTabsTest, SelectAllTicksTheFirstEntryWhenItsIdIsNotZero)
     drainQueues();
     EXPECT_EQ(sentCount("SetDeleteStations"), 0);
     EXPECT_EQ(page->selectedItems().size(), 2);
+    // Asked again, Yes deletes both in one command.
+    stations()->didClickDelete();
+    ASSERT_NE(stations()->deleteAlert(), nullptr);
+    ASSERT_TRUE(stations()->deleteAlert()->isVisible());
+    stations()->deleteAlert()->buttons().at(1)->click();
+    pumpMainQueue();
+    ASSERT_TRUE(waitSent(fake(), "SetDeleteStations"));
+    EXPECT_NE(sent(fake(), "SetDeleteStations").last().text.indexOf(QStringLiteral("<item>q0</item><item>p1</item>")), -1);
 }
 
 TEST_F(PandoraTabsTest, ASortByNameDescendingLetsEitherButtonAsk)
