@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -150,6 +151,15 @@ void ZQCPMItemViewController::loadView()
     m_contentTable = makeContentTable();
     m_contentTable->setObjectName(QStringLiteral("contentTable"));
     m_contentTable->horizontalHeader()->hide();
+    // The rows show their selection in their cells' text colours (their row views have a clear
+    // selection colour): the style's own fill under a selected row would hide that text.
+    QPalette noFill = m_contentTable->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        noFill.setColor(group, QPalette::Highlight, Qt::transparent);
+    m_contentTable->setPalette(noFill);
+    // The list files' rows are 33 points, as every service list's: pages that set no row height of
+    // their own (category pages) keep it.
+    m_contentTable->setRowHeight(kListRowHeight);
     qm::ui::fill(m_tableHolder, m_contentTable);
     m_contentTable->setDataSource(this);
     m_contentTable->setDelegate(this);

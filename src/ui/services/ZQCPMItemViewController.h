@@ -54,6 +54,9 @@ class ZQCPMItemViewController : public ZQItemViewController,
 {
     Q_OBJECT
 public:
+    // The row height of the list tables' interface files.
+    static constexpr double kListRowHeight = 33.0;
+
     // The page loads "ZQContentTableView" (root list page) or "ZQSubContentTableView" (with back bar).
     explicit ZQCPMItemViewController(const QString &nibName = QString(), QObject *parent = nullptr);
     ~ZQCPMItemViewController() override;

@@ -7,7 +7,6 @@
 
 #include "fakes/DemoSpeaker.h"
 #include "model/content/ZQMixedMusicItem.h"
-#include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/Images.h"
@@ -565,18 +564,9 @@ TEST_F(DeezerBrowserTest, TheSearchStackIsBuiltButNeverATab)
 // Spotify signed in, and Deezer's What's Hot comes in sections.
 TEST_F(DeezerBrowserTest, TheDemoSpeakerOffersDeezerSignedInWithASectionedWhatsHot)
 {
-    qm::test::DemoSpeaker::Options options;
-    options.address = "127.0.0.9";
-    options.name = "Demo Kitchen";
-    qm::test::DemoSpeaker demo(options);
-    ASSERT_TRUE(demo.channel().start(options.address));
-    auto info = std::make_shared<ZQRemoteDeviceInfo>();
-    info->setIp(QString::fromStdString(options.address));
-    info->setSpeakerType(1);
-    auto kitchen = ZQSpeaker::speakerWithInfo(info);
-    kitchen->clientSocket()->setPort(demo.channel().port());
-    manager.speakerDiscovered(kitchen);
-    ASSERT_TRUE(pumpUntil([&] { return kitchen->name() == QStringLiteral("Demo Kitchen"); }));
+    qm::test::DemoSpeaker demo(demoKitchenOptions());
+    auto kitchen = discoverDemoKitchen(demo);
+    ASSERT_NE(kitchen, nullptr);
     for (const QString &id : {QString(ZQSourceIDDeezer), QString(ZQSourceID7digital), QString(ZQSourceIDSpotify)})
         ASSERT_TRUE(pumpUntil([&] {
             auto source = serviceSourceOf(kitchen, id);

@@ -239,6 +239,7 @@ TEST_F(MelOnBrowserTest, OpeningShowsFourKoreanTabsAndTheFirstFortyItems)
     auto *cell = qobject_cast<ZQCustomImageTextCellView *>(table->viewAtColumn(0, 0));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->textView()->text(), QStringLiteral("실시간 차트"));
+    EXPECT_EQ(table->rowHeight(0), 33) << "the list file's rows, the page setting none";
     const QFontMetrics metrics(cell->textView()->font());
     for (const char32_t c : QStringLiteral("실시간차트최신음악멜론마이뮤직").toUcs4())
         EXPECT_TRUE(metrics.inFontUcs4(c)) << "U+" << std::hex << unsigned(c) << " has no glyph";

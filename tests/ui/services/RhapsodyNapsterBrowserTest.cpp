@@ -7,7 +7,6 @@
 
 #include "fakes/DemoSpeaker.h"
 #include "model/cache/ZQCache.h"
-#include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/Images.h"
@@ -820,18 +819,9 @@ class RhapsodyDemoSpeakerTest : public qm::test::ServiceSpeakerTest
 
 TEST_F(RhapsodyDemoSpeakerTest, TheDemoSpeakerOffersRhapsodySignedInAndNapsterSignedOut)
 {
-    qm::test::DemoSpeaker::Options options;
-    options.address = "127.0.0.9";
-    options.name = "Demo Kitchen";
-    qm::test::DemoSpeaker demo(options);
-    ASSERT_TRUE(demo.channel().start(options.address));
-    auto info = std::make_shared<ZQRemoteDeviceInfo>();
-    info->setIp(QString::fromStdString(options.address));
-    info->setSpeakerType(1);
-    auto kitchen = ZQSpeaker::speakerWithInfo(info);
-    kitchen->clientSocket()->setPort(demo.channel().port());
-    manager.speakerDiscovered(kitchen);
-    ASSERT_TRUE(pumpUntil([&] { return kitchen->name() == QStringLiteral("Demo Kitchen"); }));
+    qm::test::DemoSpeaker demo(demoKitchenOptions());
+    auto kitchen = discoverDemoKitchen(demo);
+    ASSERT_NE(kitchen, nullptr);
     ASSERT_TRUE(pumpUntil([&] {
         auto source = serviceSourceOf(kitchen, ZQSourceIDRhapsody);
         return source && source->isSignedIn();

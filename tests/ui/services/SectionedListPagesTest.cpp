@@ -294,14 +294,15 @@ protected:
                 dark += qGray(image.pixel(x, y)) < 90 ? 1 : 0;
         return dark;
     }
-    // Pixels of the (blue) selection highlight in a row's band, right of the picture.
+    // Pixels of the selection look in a row's band, right of the picture: a selected row's title
+    // is drawn in the list blue (its row view fills nothing under it).
     static int highlightPixelsOfRow(ZQCustomMenuTableView *table, int row)
     {
         const QImage image = qm::test::renderImage(table->viewport());
         const QRect rect = table->rectOfRow(row).adjusted(0, 6, 0, -6);
         int hits = 0;
         for (int y = rect.top(); y <= rect.bottom(); ++y)
-            for (int x = rect.left() + 40; x < rect.right() - 2; x += 3) {
+            for (int x = rect.left() + 40; x < rect.right() - 2; ++x) {
                 const QColor c = image.pixelColor(x, y);
                 hits += c.blue() > c.red() + 50 && c.blue() > 120 ? 1 : 0;
             }

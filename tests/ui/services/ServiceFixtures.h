@@ -4,11 +4,18 @@
 
 #include "ui/player/PlayerFixtures.h"
 
+#include "fakes/DemoSpeaker.h"
+#include "model/speaker/ZQRemoteDeviceInfo.h"
+
 #include "model/ZQRequestConstants.h"
 #include "model/content/ZQMusicItem.h"
 #include "model/sources/ZQServiceCPMSources.h"
 #include "model/sources/ZQSourceSet.h"
 #include "platform/NotificationCenter.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 
 namespace qm::test {
 
@@ -122,6 +129,18 @@ inline std::string cpListAnswer(const QList<CpListEntry> &entries)
                          QStringLiteral("<listtotalcount>%1</listtotalcount><cplist>%2</cplist>").arg(entries.size()).arg(cps));
 }
 
+// An 8 by 8 picture of one colour as PNG bytes, as an image cache stores a cover.
+inline QByteArray servicePng(const QColor &color)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 inline std::shared_ptr<ZQMusicItem> serviceItem(const QString &title, const QString &type,
                                                 const QString &cpname = QStringLiteral("TuneIn"))
 {
@@ -163,6 +182,31 @@ protected:
     {
         NotificationCenter::defaultCenter().post(name, std::dynamic_pointer_cast<void>(from ? from : speaker), info);
         pumpMainQueue();
+    }
+
+    // The demo speaker (scripts/demo) "Demo Kitchen" on 127.0.0.9, its channel only, as discovery
+    // hands it over; null when its channel did not start or its name never came.
+    std::shared_ptr<ZQSpeaker> discoverDemoKitchen(DemoSpeaker &demo)
+    {
+        const std::string address = "127.0.0.9";
+        if (!demo.channel().start(address))
+            return nullptr;
+        auto info = std::make_shared<ZQRemoteDeviceInfo>();
+        info->setIp(QString::fromStdString(address));
+        info->setSpeakerType(1);
+        auto kitchen = ZQSpeaker::speakerWithInfo(info);
+        kitchen->clientSocket()->setPort(demo.channel().port());
+        manager.speakerDiscovered(kitchen);
+        if (!pumpUntil([&] { return kitchen->name() == QStringLiteral("Demo Kitchen"); }))
+            return nullptr;
+        return kitchen;
+    }
+    static DemoSpeaker::Options demoKitchenOptions()
+    {
+        DemoSpeaker::Options options;
+        options.address = "127.0.0.9";
+        options.name = "Demo Kitchen";
+        return options;
     }
 
     std::shared_ptr<ZQSpeaker> speaker;

@@ -14,7 +14,6 @@
 #include "ui/services/ZQServiceStationsItemViewController.h"
 #include "ui/widgets/ZQCustomImageTextCellView.h"
 
-#include <QBuffer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
@@ -44,18 +43,6 @@ std::shared_ptr<ZQMusicItem> serviceListEntry(const QString &type, const QString
     item->setMediaId(QStringLiteral("m-") + title);
     item->setAlbumThumbnailResource(kServiceListCoverAddress);
     return item;
-}
-
-// A PNG of one colour, as a picture's address would answer.
-QByteArray serviceListPng(const QColor &color)
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // ---- category pages
@@ -430,9 +417,9 @@ TEST_F(ServiceListPageTest, PicturesOfBothWays)
     const QUrl green(QStringLiteral("http://127.0.0.1:9/way-a-green.png"));
     const QUrl notAPicture(QStringLiteral("http://127.0.0.1:9/way-b-text.png"));
     const QUrl red(QStringLiteral("http://127.0.0.1:9/way-b-red.png"));
-    ZQCache::defaultCache().internalCache()->store(green, serviceListPng(Qt::green));
+    ZQCache::defaultCache().internalCache()->store(green, qm::test::servicePng(Qt::green));
     ZQCache::defaultCache().internalCache()->store(notAPicture, QByteArray("not a picture"));
-    ZQCache::defaultCache().internalCache()->store(red, serviceListPng(Qt::red));
+    ZQCache::defaultCache().internalCache()->store(red, qm::test::servicePng(Qt::red));
     auto album = serviceListEntry("album", QStringLiteral("Album"));
     album->setAlbumThumbnailResource(green.toString());
     auto text = serviceListEntry("audio", QStringLiteral("Text"));

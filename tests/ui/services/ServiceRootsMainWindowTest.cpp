@@ -24,6 +24,7 @@
 #include "ui/shell/ZQSourceMenuViewController.h"
 #include "ui/services/tracks/ZQ7DigitalPlayListsViewController.h"
 #include "ui/services/tracks/ZQ7DigitalTracksItemViewController.h"
+#include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
 #include "ui/widgets/TQVSheetManager.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQSearchField.h"
@@ -31,6 +32,7 @@
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -156,6 +158,13 @@ TEST_F(ServiceRootsMainWindowTest, ADeezerTrackListOpensTheDeezerTrackTable)
     auto *menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
     ASSERT_NE(list, nullptr);
     ASSERT_NE(menu, nullptr);
+    const QString deezerName = QStringLiteral("Deezer");
+    using qm::test::menuEntry;
+    using qm::test::serviceListAnswer;
+    fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(deezerName, {"What's Hot", "My library", "Search", "Radio"},
+                                                             {"20", "21", "22", "23"}));
+    fake().setAnswer("GetCurrentRadioList", serviceListAnswer(deezerName, "What's Hot", "What's Hot", true,
+                                                              menuEntry("0", "New releases", "nr"), 1));
     const int row = rowOf(*list, ZQSourceIDDeezer);
     ASSERT_GE(row, 0) << "Deezer in the source list";
     list->columnChangeSelected(row);
@@ -165,14 +174,31 @@ TEST_F(ServiceRootsMainWindowTest, ADeezerTrackListOpensTheDeezerTrackTable)
     }));
     auto *deezer = dynamic_cast<ZQDeezerViewController *>(menu->activeSourceController());
     ASSERT_NE(deezer, nullptr);
-    auto stack = std::dynamic_pointer_cast<ZQDeezerStackedViewController>(deezer->stackAt(1));
-    ASSERT_NE(stack, nullptr);
-    auto source = serviceSourceOf(speaker, ZQSourceIDDeezer);
-    source->setCurrentRadioList({qm::test::serviceItem(QStringLiteral("Track"), QStringLiteral("audio"), QStringLiteral("Deezer"))});
-    auto page = stack->subControllerForCategoryName(QStringLiteral("Tracks"));
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->className(), QStringLiteral("ZQDeezerTracksItemViewController")) << "not the stand-in";
-    EXPECT_EQ(page->nibName(), QStringLiteral("ZQDeezerArtTrackArtistItemViewController"));
+    auto top = [&] {
+        auto stack = std::dynamic_pointer_cast<ZQDeezerStackedViewController>(deezer->stackAt(0));
+        return stack ? dynamic_cast<ZQCPMItemViewController *>(stack->topViewController().get()) : nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return top() && top()->itemAtTableRow(0); }));
+
+    // A double-click on the release opens its album: the Deezer track table, not the stand-in.
+    fake().setAnswer("GetSelectRadioList",
+                     serviceListAnswer(deezerName, "What's Hot", "New releases", false,
+                                       menuEntry("11", "Alb", "a1", "<artist>Art</artist>")
+                                           + menuEntry("1", "Track 1", "1", "<mediaid>m1</mediaid>")
+                                           + menuEntry("1", "Track 2", "2", "<mediaid>m2</mediaid>"),
+                                       3));
+    ZQCustomMenuTableView *table = top()->contentTable();
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->rectOfRow(0).center());
+    ASSERT_TRUE(pumpUntil([&] { return top() && top()->className() == QLatin1String("ZQDeezerTracksItemViewController"); }));
+    auto *tracks = dynamic_cast<ZQDeezerTracksItemViewController *>(top());
+    ASSERT_NE(tracks, nullptr);
+    EXPECT_EQ(tracks->nibName(), QStringLiteral("ZQDeezerArtTrackArtistItemViewController"));
+    ASSERT_TRUE(pumpUntil([&] { return tracks->itemAtTableRow(1) != nullptr; }));
+    EXPECT_EQ(tracks->albumTitle()->text(), QStringLiteral("Alb"));
+    EXPECT_EQ(tracks->itemAtTableRow(0)->title(), QStringLiteral("Track 1"));
+    EXPECT_TRUE(tracks->view()->isVisible());
+    processEvents();
+    qm::test::renderToPng(window, QStringLiteral("main_window_deezer_track_table"));
 }
 
 TEST_F(ServiceRootsMainWindowTest, SevenDigitalPlaylistsOpenThePlaylistsPageAndAPlaylistItsTrackTable)

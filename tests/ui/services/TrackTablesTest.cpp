@@ -5,6 +5,7 @@
 
 #include "ui/services/ServiceFixtures.h"
 
+#include "model/cache/ZQCache.h"
 #include "model/content/ZQMixedMusicItem.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/services/ZQBrowsingConstants.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -177,6 +179,9 @@ TEST_F(TrackTablesTest, AnAlbumListShowsItsHeaderAndPlaysTheCheckedTracksInIdOrd
     // 12 tracks and the more row; row 0 is the first track.
     ASSERT_EQ(table()->numberOfRows(), 13);
     EXPECT_TRUE(table()->isFooterView(12));
+    auto more = std::dynamic_pointer_cast<ZQCustomTableRowView>(table()->tableViewFooter());
+    ASSERT_NE(more, nullptr);
+    EXPECT_TRUE(more->title().startsWith(QStringLiteral(">> "))) << more->title().toStdString();
     EXPECT_EQ(page->itemAtTableRow(0)->contentId(), QStringLiteral("1"));
     EXPECT_EQ(cellText(kSongColumnIdentifier, 0), QStringLiteral("Track 1"));
     EXPECT_EQ(cellText(kSongColumnIdentifier, 11), QStringLiteral("Track 12"));
@@ -231,6 +236,21 @@ TEST_F(TrackTablesTest, AnAlbumListShowsItsHeaderAndPlaysTheCheckedTracksInIdOrd
     const QRect songOfRow3 = table()->visualRect(table()->model()->index(3, 2));
     EXPECT_GT(bluePixels(songOfRow1), 10) << "the playing row's title";
     EXPECT_EQ(bluePixels(songOfRow3), 0);
+    // The row selected by the last click keeps its title readable, drawn in the list blue with
+    // nothing filled under it.
+    ASSERT_TRUE(table()->isRowSelected(2));
+    auto tintedPixels = [&image](const QRect &area) {
+        int tinted = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                tinted += c.blue() > c.red() + 80 ? 1 : 0;
+            }
+        return tinted;
+    };
+    const QRect songOfRow2 = table()->visualRect(table()->model()->index(2, 2));
+    EXPECT_GT(tintedPixels(songOfRow2), 10) << "the selected row's title";
+    EXPECT_LT(tintedPixels(songOfRow2), songOfRow2.width() * songOfRow2.height() / 4) << "no fill under it";
 
     // Unticking the last clears select-all; "Song" does not sort; double-click plays one.
     for (int row : {4, 0, 2})
@@ -320,8 +340,15 @@ TEST_F(TrackTablesTest, EveryMemberIsMadeByNameWithItsColumnsAndMenu)
         EXPECT_EQ(t->menu()->actions().first()->text(), qm::localized(c.menu));
         EXPECT_EQ(made->headerView() != nullptr, c.header);
         EXPECT_NE(made->backButton(), nullptr) << "a track list is opened below another";
-        if (ZQTableColumn *song = t->tableColumnWithIdentifier(kSongColumnIdentifier)) {
-            EXPECT_EQ(song->title(), qm::localized("COM_SID_NAME"));
+        // The text columns' header labels; the check box and picture columns have none.
+        const QMap<QString, QString> labels = {{"Song", qm::localized("COM_SID_NAME")},
+                                               {"Artist", qm::localized("COM_SID_ARTIST")},
+                                               {"Album", qm::localized("COM_SID_ALBUM")},
+                                               {"No.", qm::localized("No.")},
+                                               {"Playtime", qm::localized("COM_SID_TIME_KR_TIME")}};
+        for (int i = 0; i < t->numberOfColumns(); ++i) {
+            const QString id = t->tableColumn(i)->identifier();
+            EXPECT_EQ(t->tableColumn(i)->title(), labels.value(id)) << id.toStdString();
         }
     }
 }
@@ -415,6 +442,33 @@ TEST_F(TrackTablesTest, TheSearchTextIsHighlightedLiterallyAndQobuzShowsItsThird
     qm::test::renderToPng(window, QStringLiteral("track_table_qobuz"));
 }
 
+TEST_F(TrackTablesTest, NapsterShowsTheCoverInItsTextCellsAndKeepsItOnTheItem)
+{
+    const QUrl cover(QStringLiteral("http://127.0.0.1:9/track-tables-napster.png"));
+    ZQCache::defaultCache().internalCache()->store(cover, qm::test::servicePng(Qt::green));
+    auto track = qm::test::serviceItem(QStringLiteral("Harbour Lights"), QStringLiteral("audio"), QStringLiteral("Napster"));
+    track->setAlbumThumbnailResource(cover.toString());
+    deezer->setCurrentRadioList({track});
+    deezer->setCurrentItemsCount(1);
+    deezer->setTotalItemsCount(1);
+    auto centre = [](ZQCustomImageTextCellView *cell) {
+        const QPixmap pixmap = cell && cell->imageView() ? cell->imageView()->pixmap() : QPixmap();
+        return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(pixmap.width() / 2, pixmap.height() / 2);
+    };
+    ASSERT_NO_FATAL_FAILURE(show(QStringLiteral("ZQNapsterTracksItemViewController"),
+                                 QString::fromLatin1(kZQNapsterArtTrackArtistItemViewControllerNibName)));
+    ZQCustomImageTextCellView *song = cellOf(kSongColumnIdentifier, 0);
+    ASSERT_NE(song, nullptr);
+    EXPECT_FALSE(song->imageView()->isHidden()) << "the song cell has its picture";
+    EXPECT_EQ(centre(song), QColor(Qt::green));
+    EXPECT_EQ(centre(cellOf(kAlbumArtColumnIdentifier, 0)), QColor(Qt::green));
+    EXPECT_EQ(track->albumThumbnail().pixelColor(0, 0), QColor(Qt::green)) << "the delivered cover is kept by the item";
+    EXPECT_EQ(page->imageRequests(), 1) << "one request for the row, whatever the cells";
+    // Deezer's text cells show no picture.
+    ASSERT_NO_FATAL_FAILURE(show());
+    EXPECT_TRUE(cellOf(kSongColumnIdentifier, 0)->imageView()->isHidden());
+}
+
 TEST_F(TrackTablesTest, JukeActsOnTheSelectedRowOnlyAndPlaysFromPlay)
 {
     auto juke = serviceSourceOf(speaker, ZQSourceIDJuke);
@@ -493,6 +547,7 @@ TEST_F(TrackTablesTest, AmazonSectionsByAlbumUnderArtistsEachRowPlayingWhatItSho
     // Interleaved keys: each header above its own songs; ticks and Play act on the rows' own songs.
     ASSERT_NO_FATAL_FAILURE(showUnder(artists, {song("alpha", "A", "1"), song("Alpha", "B", "2"), song("alpha", "C", "3"), song("", "Loose", "4")}, 4, 4));
     EXPECT_EQ(rows(), (QStringList{"[]", "Loose", "[alpha]", "A", "C", "[Alpha]", "B"}));
+    EXPECT_EQ(table()->rowHeight(0), 0) << "the untitled section's header is not seen";
     page->selectItem(4);
     EXPECT_EQ(page->selectedItems().first()->title(), QStringLiteral("C"));
     page->didClickPlay();
@@ -528,7 +583,18 @@ TEST_F(TrackTablesTest, AmazonSectionsByAlbumUnderArtistsEachRowPlayingWhatItSho
     EXPECT_EQ(more->title(), QStringLiteral(">> More"));
     EXPECT_EQ(more->selectionColor(), QColor(40, 157, 253));
     const int asked = sentCount("GetCurrentRadioList");
-    page->footerClicked();
+    window = make<QWidget>();
+    window->resize(640, 300);
+    auto *albumsLayout = new QVBoxLayout(window);
+    albumsLayout->setContentsMargins(0, 0, 0, 0);
+    albumsLayout->addWidget(page->view());
+    ASSERT_TRUE(showAndWait(window));
+    processEvents();
+    table()->scrollToBottom();
+    processEvents();
+    const QRect moreRow = table()->rectOfRow(40);
+    ASSERT_TRUE(table()->viewport()->rect().intersects(moreRow));
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, moreRow.center());
     EXPECT_EQ(lastValues("GetCurrentRadioList", asked + 1), (QStringList{"40", "40", ""}));
     // A search handed to the page goes nowhere.
     page->didSearchWithText(QStringLiteral("x"));

@@ -258,6 +258,14 @@ TEST_F(ActivationCodeScreensTest, ContinueChecksTheRegistrationAndOnlyTheSelecte
     EXPECT_TRUE(toasts().isEmpty());
 
     // Its own error: the toast only while its window is key, with the error table's comment.
+    auto *elsewhere = make<QWidget>();
+    elsewhere->resize(200, 100);
+    ASSERT_TRUE(showAndWait(elsewhere));
+    elsewhere->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return elsewhere->isActiveWindow() && !host->isActiveWindow(); }));
+    post(kCPMPandoraRegistrationErrorNotification, {{kZQErrorMessageKey, QStringLiteral("while away")}, {kZQErrorCodeKey, QStringLiteral("-99999")}});
+    EXPECT_TRUE(toasts().isEmpty()) << "another window is key";
+    EXPECT_TRUE(elsewhere->findChildren<ZQToastPopup *>().isEmpty());
     host->activateWindow();
     ASSERT_TRUE(pumpUntil([&] { return host->isActiveWindow(); }));
     post(kCPMPandoraRegistrationErrorNotification, {{kZQErrorMessageKey, QStringLiteral("speaker text")}, {kZQErrorCodeKey, QStringLiteral("-99999")}});

@@ -75,6 +75,14 @@ std::shared_ptr<qm::ui::TableRowView> ZQAmazonSongsItemViewController::tableView
     return amazonSectionHeaderRow(key == QLatin1String(kNoSectionsKey) ? QString() : key);
 }
 
+std::optional<double> ZQAmazonSongsItemViewController::tableViewSectionHeightForSection(ZQSectionedTableView *,
+                                                                                        const QString &key)
+{
+    if (key == QLatin1String(kNoSectionsKey))
+        return 0.1;
+    return std::nullopt;
+}
+
 void ZQAmazonSongsItemViewController::didSearchWithText(const QString &)
 {
 }
