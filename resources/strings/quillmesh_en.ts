@@ -823,10 +823,6 @@ again.</translation>
         <source>Connected</source>
         <translation>Connected</translation>
     </message>
-    <message id="USB">
-        <source>USB</source>
-        <translation>USB</translation>
-    </message>
     <message id="Play audio from a USB storage device by connecting it directly to a speaker.">
         <source>Play audio from a USB storage device by connecting it directly to a speaker.</source>
         <translation>Play audio from a USB storage device by connecting it directly to a speaker.</translation>
@@ -966,6 +962,38 @@ again.</translation>
     <message id="COM_UPDATE_FAILED">
         <source>Update failed.</source>
         <translation>Update failed.</translation>
+    </message>
+    <message id="COM_AUTO_UPDATE">
+        <source>Auto Update</source>
+        <translation>Auto Update</translation>
+    </message>
+    <message id="COM_UPDATE_NOW">
+        <source>Update Now</source>
+        <translation>Update Now</translation>
+    </message>
+    <message id="COM_TV_CHECKING_FOR_UPDATES">
+        <source>Checking for updates...</source>
+        <translation>Checking for updates...</translation>
+    </message>
+    <message id="COM_SID_UPDATING_MSG">
+        <source>Updating. Keep the speakers switched on until the update is complete.</source>
+        <translation>Updating. Keep the speakers switched on until the update is complete.</translation>
+    </message>
+    <message id="COM_THERE_ARE_NO_NEW_UPDATES_FOR_YOU_AT_THE_MOMENT">
+        <source>There are no new updates for you at the moment.</source>
+        <translation>There are no new updates for you at the moment.</translation>
+    </message>
+    <message id="COM_UPDATE_STOPPED">
+        <source>The update has been stopped.</source>
+        <translation>The update has been stopped.</translation>
+    </message>
+    <message id="HTS_SID_WEBSITE_VISIT_URL_COUNTRY">
+        <source>For help with your speakers, visit www.example.com/support.</source>
+        <translation>For help with your speakers, visit www.example.com/support.</translation>
+    </message>
+    <message id="HTS_SID_FIND_PHONE_SUPPORT_TEAM_WEBSITE">
+        <source>The telephone numbers of our support team are listed on the web site.</source>
+        <translation>The telephone numbers of our support team are listed on the web site.</translation>
     </message>
     <message id="PC_APP_REMOVE_FAVOURITE">
         <source>Remove from favourites</source>
@@ -2024,6 +2052,90 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
     <message id="Enter artist, genre, or track to create a station">
         <source>Enter artist, genre, or track to create a station</source>
         <translation>Enter artist, genre, or track to create a station</translation>
+    </message>
+    <message id="Artists">
+        <source>Artists</source>
+        <translation>Artists</translation>
+    </message>
+    <message id="Albums">
+        <source>Albums</source>
+        <translation>Albums</translation>
+    </message>
+    <message id="Search Amazon Music">
+        <source>Search Amazon Music</source>
+        <translation>Search Amazon Music</translation>
+    </message>
+    <message id="Shop Amazon Music">
+        <source>Shop Amazon Music</source>
+        <translation>Shop Amazon Music</translation>
+    </message>
+    <message id="No music in your library matches %@. Search for it on Amazon Music.">
+        <source>No music in your library matches %@. Search for it on Amazon Music.</source>
+        <translation>No music in your library matches %@. Search for it on Amazon Music.</translation>
+    </message>
+    <message id="There is no music in your Amazon Music library yet.">
+        <source>There is no music in your Amazon Music library yet.</source>
+        <translation>There is no music in your Amazon Music library yet.</translation>
+    </message>
+    <message id="COM_SID_AUTO">
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message id="2.4 GHZ">
+        <source>2.4 GHz</source>
+        <translation>2.4 GHz</translation>
+    </message>
+    <message id="5 GHZ">
+        <source>5 GHz</source>
+        <translation>5 GHz</translation>
+    </message>
+    <message id="HTS_SID_RECONNECTING_TO_HUB">
+        <source>Reconnecting to the hub. This may take a moment.</source>
+        <translation>Reconnecting to the hub. This may take a moment.</translation>
+    </message>
+    <message id="Can&apos;t initialize tcp socket.">
+        <source>Can&apos;t initialize tcp socket.</source>
+        <translation>Can&apos;t initialize tcp socket.</translation>
+    </message>
+    <message id="Error, hub returns error.">
+        <source>Error, hub returns error.</source>
+        <translation>Error, hub returns error.</translation>
+    </message>
+    <message id="HTS_SID_WELCOME_QUICK_TUTORIAL_TO_HELP_ENJOY_VELMORA_QUILLMESH">
+        <source>Welcome! Take this quick tutorial to help you enjoy Velmora Quillmesh.</source>
+        <translation>Welcome! Take this quick tutorial to help you enjoy Velmora Quillmesh.</translation>
+    </message>
+    <message id="PC_APP_COM_SID_SELECT_THE_SPK_YOU_WANT_TO_USE_DOT">
+        <source>Select the speaker you want to use.</source>
+        <translation>Select the speaker you want to use.</translation>
+    </message>
+    <message id="HTS_SID_GROUPED_SPEAKERS_PLAY_SAME_MUSIC">
+        <source>Grouped speakers play the same music.</source>
+        <translation>Grouped speakers play the same music.</translation>
+    </message>
+    <message id="HTS_SID_ASSIGN_SEPARATE_SOUND_CHANNELS_FIVE_SPEAKER">
+        <source>Assign separate sound channels to up to five speakers for surround sound.</source>
+        <translation>Assign separate sound channels to up to five speakers for surround sound.</translation>
+    </message>
+    <message id="HTS_SID_IF_COMPUTER_NOT_SUPPORT_WI_FIINITIAL_SETUP_USING_THE_MOBILE_APP">
+        <source>If your computer does not support Wi-Fi, do the initial setup with the mobile app.</source>
+        <translation>If your computer does not support Wi-Fi, do the initial setup with the mobile app.</translation>
+    </message>
+    <message id="HTS_SID_ALL_SPEAKER">
+        <source>All speakers</source>
+        <translation>All speakers</translation>
+    </message>
+    <message id="Front L+R">
+        <source>Front L+R</source>
+        <translation>Front L+R</translation>
+    </message>
+    <message id="PC_APP_MENU_SETTINGS_VELMORAQUILLMESH_WIFIREGION">
+        <source>Wi-Fi region</source>
+        <translation>Wi-Fi region</translation>
+    </message>
+    <message id="HUB">
+        <source>Hub</source>
+        <translation>Hub</translation>
     </message>
 </context>
 </TS>

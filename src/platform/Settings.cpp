@@ -57,6 +57,11 @@ QString supportFaqAddress()
     return textOr(kSupportFaqAddressKey, QStringLiteral("http://www.example.com/support/faq"));
 }
 
+QString supportSiteAddress()
+{
+    return textOr(kSupportSiteAddressKey, QStringLiteral("www.example.com/support"));
+}
+
 QString servicePageAddress(const QString &pageName)
 {
     const QString key = QLatin1String(kServicePageKeyPrefix) + pageName;
@@ -82,6 +87,16 @@ QString spotifyDownloadAddress()
 QString spotifyGuidesAddress()
 {
     return textOr(kSpotifyGuidesAddressKey, QStringLiteral("http://www.example.com/services/spotify/guides"));
+}
+
+QString amazonHomeAddress()
+{
+    return textOr(kAmazonHomeAddressKey, QStringLiteral("http://www.example.com/services/amazon/home"));
+}
+
+QString amazonCloudPlayerAddress()
+{
+    return textOr(kAmazonCloudPlayerAddressKey, QStringLiteral("http://www.example.com/services/amazon/cloudplayer"));
 }
 
 QStringList threeFrontSoundbarModels()

@@ -42,6 +42,10 @@ QString makerWebSite();       // placeholder "http://www.example.com"
 // The support FAQ page the Home menu opens (http or https only).
 inline constexpr const char *kSupportFaqAddressKey = "SupportFaqAddress";
 QString supportFaqAddress();  // placeholder "http://www.example.com/support/faq"
+// The support site the contact page names and links to: a host and path without scheme, opened
+// as "http://" followed by it.
+inline constexpr const char *kSupportSiteAddressKey = "SupportSiteAddress";
+QString supportSiteAddress(); // placeholder "www.example.com/support"
 // The application-update page the media-server settings offer (http or https only).
 inline constexpr const char *kApplicationUpdateAddressKey = "ApplicationUpdateAddress";
 QString applicationUpdateAddress(); // placeholder "http://www.example.com/support/update"
@@ -51,14 +55,19 @@ QString applicationUpdateAddress(); // placeholder "http://www.example.com/suppo
 // "https://www.example.com/services/<name>". Opened only when http or https.
 inline constexpr const char *kServicePageKeyPrefix = "ServicePage";
 QString servicePageAddress(const QString &pageName);
-// Web pages the service browsers open (http or https only): the 7digital web store, and the
-// Spotify desktop application's download page and its guides.
+// Web pages the service browsers open (http or https only): the 7digital web store, the
+// Spotify desktop application's download page and its guides, and Amazon Music's home page and
+// its cloud player.
 inline constexpr const char *kSevenDigitalStoreAddressKey = "SevenDigitalStoreAddress";
 QString sevenDigitalStoreAddress();  // placeholder "http://www.example.com/services/7digital/store"
 inline constexpr const char *kSpotifyDownloadAddressKey = "SpotifyDownloadAddress";
 QString spotifyDownloadAddress();    // placeholder "http://www.example.com/services/spotify/download"
 inline constexpr const char *kSpotifyGuidesAddressKey = "SpotifyGuidesAddress";
 QString spotifyGuidesAddress();      // placeholder "http://www.example.com/services/spotify/guides"
+inline constexpr const char *kAmazonHomeAddressKey = "AmazonHomeAddress";
+QString amazonHomeAddress();         // placeholder "http://www.example.com/services/amazon/home"
+inline constexpr const char *kAmazonCloudPlayerAddressKey = "AmazonCloudPlayerAddress";
+QString amazonCloudPlayerAddress();  // placeholder "http://www.example.com/services/amazon/cloudplayer"
 // The soundbar models with three front channels (their surround groups count main + 3 channels).
 inline constexpr const char *kThreeFrontSoundbarModelsKey = "SoundbarThreeFrontChannelModels";
 QStringList threeFrontSoundbarModels(); // placeholders "SOUNDBAR-5CH-A", "-B", "-C"

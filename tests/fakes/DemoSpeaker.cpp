@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 namespace qm::test {
 
@@ -283,6 +284,107 @@ std::string koreanOrIHeartRoot(bool melOn, int menu)
     return serviceList("iHeartRadio", kIHeartRadioMenus[menu], kIHeartRadioMenus[menu], true, entries, count);
 }
 
+// Amazon, signed in: its sub-menus in another order than the tabs, with ids unlike their
+// positions; alphabetic albums and artists, playlists, songs and genres; a search that finds what
+// holds its text (nothing found: the no-results answer, code 63).
+const char *const kAmazonMenus[] = {"Songs", "Albums", "Playlists", "Genres", "Artists"};
+const char *const kAmazonMenuIds[] = {"201", "202", "203", "204", "205"};
+const char *const kAmazonAlbums[] = {"Abbey Lane", "A Bright Morning", "Autumn Leaves", "The Blue Hour",
+                                     "Broken Clocks", "Coastline", "The Copper Road", "Dawn Chorus"};
+const char *const kAmazonArtists[] = {"The Ash Trees", "Avery Lane", "Bluebell Choir", "A Cloud Parade",
+                                      "Corvid", "Dune Sisters"};
+const char *const kAmazonSongs[] = {"Harbour Lights", "Morning Light", "Northern Line", "Paper Boats", "Quiet Roads"};
+
+std::string amazonEntry(const std::string &type, const std::string &title, const std::string &id,
+                        const std::string &count, const std::string &artist = {})
+{
+    return "<menuitem type=\"" + type + "\"><title>" + escaped(title) + "</title><contentid>" + id +
+           "</contentid><artist>" + escaped(artist) + "</artist><album>" + count + "</album></menuitem>";
+}
+
+std::string amazonSong(int n, const std::string &title)
+{
+    const std::string id = std::to_string(n);
+    return "<menuitem type=\"2\"><title>" + escaped(title) + "</title><contentid>az-s" + id +
+           "</contentid><artist>Mara Field</artist><album>Blue Hour</album><mediaid>az-" + id +
+           "</mediaid><tracklength>214</tracklength></menuitem>";
+}
+
+// The entries of a tab whose titles hold `text` (any when empty), and their count.
+std::pair<std::string, int> amazonEntries(int menu, const std::string &text)
+{
+    const auto holds = [&text](const std::string &title) {
+        std::string lower = title, wanted = text;
+        for (char &c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (char &c : wanted)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return lower.find(wanted) != std::string::npos;
+    };
+    std::string entries;
+    int count = 0;
+    const auto add = [&](const std::string &type, const char *title, const std::string &prefix, int songs,
+                         const std::string &artist = {}) {
+        if (!holds(title))
+            return;
+        entries += amazonEntry(type, title, prefix + std::to_string(count), std::to_string(songs), artist);
+        ++count;
+    };
+    const std::string name = kAmazonMenus[menu];
+    if (name == "Albums") {
+        for (const char *title : kAmazonAlbums)
+            add("4", title, "az-al", count % 3 + 1, "Mara Field");
+    } else if (name == "Artists") {
+        for (const char *title : kAmazonArtists)
+            add("3", title, "az-ar", count + 2);
+    } else if (name == "Playlists") {
+        for (const char *title : {"Road Trip", "Sunday Morning", "Workout"})
+            add("7", title, "az-pl", count * 5 + 1);
+    } else if (name == "Genres") {
+        for (const char *title : {"Classical", "Folk", "Jazz", "Rock"})
+            add("8", title, "az-g", count + 10);
+    } else {
+        for (const char *title : kAmazonSongs)
+            if (holds(title))
+                entries += amazonSong(++count, title);
+    }
+    return {entries, count};
+}
+
+std::string amazonRoot(int menu)
+{
+    const auto [entries, count] = amazonEntries(menu, {});
+    return serviceList("Amazon", kAmazonMenus[menu], kAmazonMenus[menu], true, entries, count);
+}
+
+// What an album, artist, playlist or genre holds: songs.
+std::string amazonFolder(int menu, const std::string &id)
+{
+    std::string entries;
+    int count = 0;
+    for (const char *title : kAmazonSongs)
+        entries += amazonSong(++count, title);
+    return serviceList("Amazon", kAmazonMenus[menu], id, false, entries, count);
+}
+
+std::string amazonSearch(const std::string &category, const std::string &text)
+{
+    int menu = 0;
+    const std::string tab = category == "album" ? "Albums" : category == "artist" ? "Artists" : "Songs";
+    for (int i = 0; i < 5; ++i)
+        if (tab == kAmazonMenus[i])
+            menu = i;
+    const auto [entries, count] = amazonEntries(menu, text);
+    if (count == 0)
+        return "<CPM><method>QueryList</method><version>1.0</version><user_identifier></user_identifier>"
+               "<response result=\"ng\"><cpname>Amazon</cpname><root>Search</root><searchquery>" + text +
+               "</searchquery><errcode>63</errcode></response></CPM>";
+    return cpm("QueryList", "<cpname>Amazon</cpname><root>Search</root><category isroot=\"1\">" + tab +
+                                "</category><searchquery>" + text + "</searchquery><startindex>0</startindex><listcount>" +
+                                std::to_string(count) + "</listcount><totallistcount>" + std::to_string(count) +
+                                "</totallistcount><browsemode>0</browsemode><menulist>" + entries + "</menulist>");
+}
+
 // The stand-in media server the demo speaker reports: a top level of two folders, one with songs.
 const char *const kDemoServerName = "Demo NAS";
 const char *const kDemoServerUdn = "uuid:demo-nas";
@@ -419,9 +521,10 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
     if (n == "GetSoftwareVersion")
         return {uic("SoftwareVersion", "<version>demo-1.0</version><displayversion>1.0</displayversion>")};
     if (n == "GetCpList")
-        return {cpm("CpList", "<listtotalcount>14</listtotalcount><cplist><cp><cpid>TuneIn</cpid>"
+        return {cpm("CpList", "<listtotalcount>15</listtotalcount><cplist><cp><cpid>TuneIn</cpid>"
                               "<signinstatus>1</signinstatus><cpname>TuneIn</cpname><username></username>"
-                              "</cp><cp><cpid>21</cpid><signinstatus>1</signinstatus><cpname>Tidal HiFi</cpname>"
+                              "</cp><cp><cpid>Amazon</cpid><signinstatus>1</signinstatus><cpname>Amazon</cpname>"
+                              "<username>demo</username></cp><cp><cpid>21</cpid><signinstatus>1</signinstatus><cpname>Tidal HiFi</cpname>"
                               "<username>demo</username></cp><cp><cpid>22</cpid><signinstatus>0</signinstatus>"
                               "<cpname>SiriusXM</cpname><username></username></cp>"
                               "<cp><cpid>2</cpid><signinstatus>1</signinstatus><cpname>Deezer</cpname>"
@@ -447,6 +550,10 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
     }
     if (n == "SetSelectRadio") {
         m_service = "TuneIn";
+        return {};
+    }
+    if (n == "SetSelectAmazonCP") {
+        m_service = "Amazon";
         return {};
     }
     if (m_service == "21") {
@@ -542,6 +649,28 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
         }
         if (n == "SetSelectCpSubMenu" || n == "GetCurrentRadioList" || n == "GetUpperRadioList")
             return {koreanOrIHeartRoot(melOn, m_stationsMenu < tabs ? m_stationsMenu : 0)};
+    }
+    if (m_service == "Amazon") {
+        if (n == "GetCpSubMenu") {
+            std::string items;
+            for (int i = 0; i < 5; ++i)
+                items += std::string("<submenuitem text=\"") + kAmazonMenus[i] + "\" id=\"" + kAmazonMenuIds[i] + "\"/>";
+            return {cpm("SubMenu", std::string("<cpname>Amazon</cpname><listcount>5</listcount><submenu selected_id=\"") +
+                                       kAmazonMenuIds[m_amazonMenu] + "\">" + items + "</submenu>")};
+        }
+        if (n == "SetSelectCpSubMenu") {
+            const std::string id = param(request.text, "submenuid");
+            for (int i = 0; i < 5; ++i)
+                if (id == kAmazonMenuIds[i])
+                    m_amazonMenu = i;
+            return {amazonRoot(m_amazonMenu)};
+        }
+        if (n == "GetCurrentRadioList" || n == "GetUpperRadioList")
+            return {amazonRoot(m_amazonMenu)};
+        if (n == "GetSelectRadioList")
+            return {amazonFolder(m_amazonMenu, param(request.text, "contentid"))};
+        if (n == "AmazonSearchQuery")
+            return {amazonSearch(param(request.text, "category"), param(request.text, "searchquery"))};
     }
     if (n == "GetMusicInfo")
         return {uic("MusicInfo", "<playbacktype>idle</playbacktype><title></title><artist></artist>"

@@ -2,9 +2,10 @@
 // A whole stand-in speaker on one address: its UPnP side (found by a search for the receiver
 // type of the default settings), its command channel on 55001, answers to the queries a newly
 // connected speaker gets, and a little state (name, volume, mute, input) that its Set commands
-// change. It offers TuneIn, Tidal, Deezer, 7digital, Spotify and Rhapsody signed in (Tidal, Deezer
-// and Rhapsody with their tabs, lists and folders, Deezer's What's Hot in sections; 7digital's Your
-// Music with an empty playlists list) and SiriusXM and Napster signed out. Run it inside the private namespace with its veth pair only (it multicasts).
+// change. It offers TuneIn, Amazon, Tidal, Deezer, 7digital, Spotify and Rhapsody signed in (Amazon,
+// Tidal, Deezer and Rhapsody with their tabs, lists and folders, Amazon's albums and artists in
+// alphabetic sections and its searches, Deezer's What's Hot in sections; 7digital's Your Music with
+// an empty playlists list) and SiriusXM and Napster signed out. Run it inside the private namespace with its veth pair only (it multicasts).
 
 #include "fakes/FakeSpeaker.h"
 #include "fakes/FakeUpnpSpeaker.h"
@@ -58,6 +59,7 @@ private:
     int m_stationsMenu = 0; // the selected sub-menu of Qobuz, Wisp Music, Pandora, MelOn or iHeartRadio
     int m_sevenDigitalMenu = 0; // 7digital's selected sub-menu
     int m_rhapsodyMenu = 0; // Rhapsody's selected sub-menu
+    int m_amazonMenu = 1;   // Amazon's selected sub-menu (Albums)
 };
 
 } // namespace qm::test

@@ -161,8 +161,13 @@ void ZQSocketController::connectWithResult(int64_t result)
         m_status = kStatusConnected;
         endConnectTimeout();
         startTimer(TimerKind::Reply, m_replyTimeout);
-        if (!writeData(m_message) && m_status == kStatusConnected)
-            fail(QStringLiteral("Socket write failed"), kErrorWriteFailed);
+        const auto keep = shared_from_this();
+        if (!writeData(m_message)) {
+            if (m_status == kStatusConnected)
+                fail(QStringLiteral("Socket write failed"), kErrorWriteFailed);
+        } else if (const auto written = m_didWrite) {
+            written();
+        }
         return;
     }
     qm::log(QStringLiteral("didConnectWithResult kCFSocketError"));
@@ -199,7 +204,7 @@ bool ZQSocketController::validate()
     if (m_status == kStatusConnected)
         fail(QStringLiteral("Socket closed by remote host"), kErrorRemoteClosed);
     else
-        closeSocket(); // the peer ended the exchange after its reply
+        endAfterReply(); // the peer ended the exchange after its reply
     return false;
 }
 
@@ -216,7 +221,7 @@ void ZQSocketController::doReplyTimeout()
     if (m_status == kStatusConnected)
         fail(QStringLiteral("Socket closed by reply timeout"), kErrorReplyTimeout);
     else if (m_status == kStatusReplied)
-        closeSocket(); // replied, then silent: the exchange is over
+        endAfterReply(); // replied, then silent: the exchange is over
 }
 
 bool ZQSocketController::closeSocket()
@@ -231,6 +236,8 @@ bool ZQSocketController::closeSocket()
     m_host.clear();
     m_port = -1;
     m_socketBlock = nullptr;
+    m_didWrite = nullptr;
+    m_didEnd = nullptr;
     // Let go on the next loop turn: a caller up the stack may still be inside this object.
     if (m_self && m_socket)
         QMetaObject::invokeMethod(m_socket, [self = std::move(m_self)] {}, Qt::QueuedConnection);
@@ -248,6 +255,16 @@ void ZQSocketController::fail(const QString &text, int64_t code)
     m_socketError = errorWithDescription(text, code);
     complete(QByteArray(), m_socketError);
     closeSocket();
+}
+
+void ZQSocketController::endAfterReply()
+{
+    const auto keep = shared_from_this();
+    const auto ended = std::move(m_didEnd);
+    m_didEnd = nullptr;
+    closeSocket();
+    if (ended)
+        ended();
 }
 
 void ZQSocketController::complete(const QByteArray &data, const std::optional<ZQSocketError> &error)

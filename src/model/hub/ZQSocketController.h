@@ -12,7 +12,8 @@
 // The controller keeps itself alive from the connect until its exchange is over, so the caller
 // may drop it at once. The exchange is over when it failed (one error), when the peer closed the
 // connection after replying, or when the peer stayed silent for the reply time-out after its last
-// chunk; the controller then lets itself go on the next turn of the event loop.
+// chunk; the controller then lets itself go on the next turn of the event loop. Two optional
+// handlers hear of the write and of a replied exchange's end (the completion hears neither).
 //
 // Errors (domain kZQSocketErrorDomain):
 //   -1  "Can't connect to address with error: -1"   the host is no dotted IPv4 address
@@ -99,6 +100,12 @@ public:
 
     static ZQSocketError errorWithDescription(const QString &text, int64_t code);
 
+    // Told once the message was written: the connection stood and the socket took the whole of it.
+    void setDidWriteHandler(std::function<void()> handler) { m_didWrite = std::move(handler); }
+    // Told once when an exchange that delivered a reply ends without an error (the peer closed, or
+    // stayed silent for the reply time-out): a caller that gathers chunks learns the reply is whole.
+    void setDidEndHandler(std::function<void()> handler) { m_didEnd = std::move(handler); }
+
     // The waits: 5 s each unless changed (before sendData). They run on the platform clock.
     void setConnectTimeoutSeconds(double seconds) { m_connectTimeoutSeconds = seconds; }
     void setReplyTimeout(std::chrono::milliseconds timeout) { m_replyTimeout = timeout; }
@@ -114,6 +121,8 @@ private:
     void doReplyTimeout();
     void peerClosed();
     void fail(const QString &text, int64_t code);
+    // The exchange ended after its reply: closes and tells the end handler.
+    void endAfterReply();
     void complete(const QByteArray &data, const std::optional<ZQSocketError> &error);
     // Runs `block` on the owning thread's next loop turn while the controller lives.
     void later(std::function<void(ZQSocketController &)> block);
@@ -124,6 +133,8 @@ private:
     QByteArray m_message;
     std::optional<ZQSocketError> m_socketError;
     Completion m_socketBlock;
+    std::function<void()> m_didWrite;
+    std::function<void()> m_didEnd;
     QString m_host;
     int32_t m_port = -1;
     double m_connectTimeoutSeconds = 5.0;

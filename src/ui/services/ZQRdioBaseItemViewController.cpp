@@ -37,6 +37,13 @@ std::optional<ZQServiceRow> rdioAlbumOrPlaylistRow(const ZQMusicItem &item)
     return std::nullopt;
 }
 
+// The cells of the Browse page and of the base stack's page, in the order they are registered.
+QList<QLatin1String> rdioBrowseCells()
+{
+    return {kZQCategoryCell,  kZQCategoryWithDescriptionCell, kZQCategoryImageCell, kZQItemImageWithDescriptionCell,
+            kZQItemImageCell, kZQItemImageWithNumberAndDescriptionsCell};
+}
+
 // Appends to a section of that title when there is one, so a category named like a fixed section
 // still has its rows.
 void rdioAppendSection(ZQSectionDictionary &sections, const QString &key, const QVariantList &items)
@@ -56,8 +63,7 @@ ZQRdioBrowserBaseItemViewController::ZQRdioBrowserBaseItemViewController(const Q
 
 QList<QLatin1String> ZQRdioBrowserBaseItemViewController::cellIdentifiers() const
 {
-    return {kZQCategoryCell,  kZQCategoryWithDescriptionCell, kZQCategoryImageCell, kZQItemImageWithDescriptionCell,
-            kZQItemImageCell, kZQItemImageWithNumberAndDescriptionsCell};
+    return rdioBrowseCells();
 }
 
 ZQServiceRow ZQRdioBrowserBaseItemViewController::rowForItem(const ZQMusicItem &item, const ZQMusicItem *nowPlaying) const
@@ -177,4 +183,34 @@ ZQSectionDictionary ZQRdioMusicBaseItemViewController::sectionsForItems(const QV
     rdioAppendSection(sections, QString(kZQRdioCategoryTopAlbums), albums);
     rdioAppendSection(sections, QString(kZQRdioCategoryTopSongs), songs);
     return sections;
+}
+
+// ---- the base stack's page
+
+ZQRdioBaseItemViewController::ZQRdioBaseItemViewController(const QString &nibName, QObject *parent)
+    : ZQSectionedListItemViewController(nibName, parent)
+{
+    setClassName(QStringLiteral("ZQRdioBaseItemViewController"));
+}
+
+QList<QLatin1String> ZQRdioBaseItemViewController::cellIdentifiers() const
+{
+    return rdioBrowseCells();
+}
+
+ZQServiceRow ZQRdioBaseItemViewController::rowForItem(const ZQMusicItem &item, const ZQMusicItem *nowPlaying) const
+{
+    return row(item, nowPlaying);
+}
+
+ZQServiceRow ZQRdioBaseItemViewController::row(const ZQMusicItem &item, const ZQMusicItem *nowPlaying)
+{
+    if (item.isContainerType() || !item.trackNumber().isEmpty())
+        return ZQRdioBrowserBaseItemViewController::row(item, nowPlaying);
+    ZQServiceRow numbered = playableRow(kZQItemImageWithNumberAndDescriptionsCell, item, nowPlaying);
+    numbered.main = ZQRdioMusicBaseItemViewController::rowNumber(item.contentId());
+    numbered.center = shown(item.title());
+    numbered.right = shown(item.artist());
+    numbered.image = item.albumThumbnailResource().isEmpty() ? ZQServiceRow::Image::Stored : ZQServiceRow::Image::Cached;
+    return numbered;
 }

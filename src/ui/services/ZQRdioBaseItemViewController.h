@@ -19,6 +19,11 @@
 // other playable item is described by its artist; on Your Music a playable item with a picture
 // address is numbered by its content id + 1 (64-bit), titled and described, any other plain.
 // Playable rows are still and carry the playing mark of the selected speaker's item.
+//
+// ZQRdioBaseItemViewController, the root page of the Rdio base stack, sections as Browse does and
+// draws containers and tracks with a track number as Browse does; a playable item without one is
+// numbered by its content id + 1, titled in the centre and described by its artist on the right,
+// with its picture from the cache when it has an address.
 // Main thread only.
 
 #include "ui/services/ZQSectionedListItemViewController.h"
@@ -53,4 +58,21 @@ public:
     static ZQSectionDictionary sectionsForItems(const QVariantList &items);
     // The row number of a content id: its leading integer + 1, in 64 bits ("0" → "1").
     static QString rowNumber(const QString &contentId);
+};
+
+class ZQRdioBaseItemViewController : public ZQSectionedListItemViewController
+{
+    Q_OBJECT
+public:
+    explicit ZQRdioBaseItemViewController(const QString &nibName = QString(), QObject *parent = nullptr);
+
+    QList<QLatin1String> cellIdentifiers() const override;
+    QString menuKey() const override { return QStringLiteral("Play Station"); }
+    ZQServiceRow rowForItem(const ZQMusicItem &item, const ZQMusicItem *nowPlaying) const override;
+    ZQSectionDictionary sectionsForList(const QVariantList &items) const override
+    {
+        return ZQRdioBrowserBaseItemViewController::sectionsForItems(items);
+    }
+
+    static ZQServiceRow row(const ZQMusicItem &item, const ZQMusicItem *nowPlaying);
 };

@@ -394,6 +394,11 @@ void ZQCPMServiceViewController::update()
         ZQLoaderView::showLoaderOnView(view());
         return;
     }
+    coverWithRegisterSpeakerController();
+}
+
+void ZQCPMServiceViewController::coverWithRegisterSpeakerController()
+{
     ZQShellComponent *screen = registerSpeakerController();
     if (auto *cover = dynamic_cast<ZQSignInStandInController *>(screen))
         cover->standInView()->setSource(source());
@@ -402,6 +407,12 @@ void ZQCPMServiceViewController::update()
         screen->view()->show();
         screen->view()->raise();
     }
+}
+
+bool ZQCPMServiceViewController::isFromSelectedSpeaker(const qm::Notification &notification)
+{
+    const auto selected = selectedSpeaker();
+    return selected && notification.object.get() == identityOf(selected);
 }
 
 void ZQCPMServiceViewController::requestFirstList()

@@ -257,6 +257,10 @@ protected:
     // Whether a notification concerns this root: from the speaker subscribed with, or with none
     // selected then, from the source's own speaker.
     bool concernsRoot(const qm::Notification &notification);
+    // Whether `notification` comes from the speaker selected now.
+    static bool isFromSelectedSpeaker(const qm::Notification &notification);
+    // Fills the root with the sign-in screen (made on first use), over everything else.
+    void coverWithRegisterSpeakerController();
     // The number that places the list of `notification` (see the list number above).
     qint64 listNumber(const qm::Notification &notification);
     // The source's root-tab number.

@@ -3,7 +3,7 @@
 // dispatch passes, the title key, which speakers the left list offers, and whether the page is
 // built. The menus read `isBuilt` so that an item whose page does not exist yet stays disabled.
 //
-// How a page plugs in (the later pages 4, 10, 11, 12 follow this):
+// How a page plugs in:
 //   1. Its entry here: set `built` once its show operation works.
 //   2. Its show operation in ZQSettingsWindowDevice: call showPage(number, view) with the page's
 //      view (it places the view, titles the window and rebuilds the list by the page's rule), then
@@ -54,14 +54,14 @@ inline constexpr std::array<Page, 13> kPages = {{
     {kEqualizer, "COM_SID_EQUALIZER", Rule::Equalizer, true},
     {kFrontLED, "HTS_FRONT_LED", Rule::All, true},
     {kSoundFeedback, "TV_SID_SOUND_FEEDBACK_KR_FEEDBACK", Rule::All, true},
-    {kSoftwareUpdate, "COM_SOFTWARE_UPDATE", Rule::All, false},
+    {kSoftwareUpdate, "COM_SOFTWARE_UPDATE", Rule::All, true},
     {kContinuousPlay, QT_TRID_NOOP("Countinuos Play Status"), Rule::All, true},
     {kHubWirelessBand, "HTS_SID_HUB_WIRELESS_BAND", Rule::All, true},
     {kNetworkStatus, "COM_TV_SID_NETWORK_STATUS", Rule::All, true},
     {kTethraOutput, "HTS_SID_TETHRA_OUTPUT", Rule::Tethra, true},
     {kSoundbarStandby, "HTS_SID_SOUNDBAR_NEWTROK_STANDBY", Rule::Soundbar, true},
-    {kTermsAndConditions, "COM_TERMS_N_CONDITIONS", Rule::All, false},
-    {kDeviceID, "COM_TABLE_DEVICE_ID_P", Rule::All, false},
+    {kTermsAndConditions, "COM_TERMS_N_CONDITIONS", Rule::All, true},
+    {kDeviceID, "COM_TABLE_DEVICE_ID_P", Rule::All, true},
     {kSleepTimer, "COM_SID_SLEEP_TIMER", Rule::All, true},
 }};
 

@@ -6,12 +6,12 @@
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerGroup.h"
-#include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/Fonts.h"
+#include "ui/settings/ZQSettingsWindowLook.h"
 #include "ui/widgets/ZQCommonButton.h"
 #include "ui/widgets/ZQCustomButton.h"
 #include "ui/widgets/ZQDimViewController.h"
@@ -150,14 +150,15 @@ ZQSettingsWindowDevice::ZQSettingsWindowDevice(QObject *parent)
     updateSleepTimer();
     // The page opens on the speaker the main window has selected, when its rule lists it.
     m_selectedSpeaker = speakers().selectedZQSpeaker();
-    for (const QVariant &entry : qm::Defaults::standard().value(kDoNotShowAgainKey).toList())
-        m_deviceList.append(entry.toString());
+    m_deviceList = ZQDoNotShowAgainList::load();
 }
 
 ZQSettingsWindowDevice::~ZQSettingsWindowDevice()
 {
     m_tokens.clear();
     m_equalizerTokens.clear();
+    m_softwareUpdateTokens.clear();
+    m_termsTokens.clear();
     // The pop-up goes before the views it shows.
     if (m_miniPopup)
         closeMiniPopup();
@@ -210,25 +211,13 @@ void ZQSettingsWindowDevice::buildWindow()
     auto *column = new QVBoxLayout(overlayableBody(content));
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_windowTitle = new QLabel(content);
-    m_windowTitle->setObjectName(QStringLiteral("windowTitle"));
-    m_windowTitle->setTextFormat(Qt::PlainText);
-    m_windowTitle->setFont(qm::ui::boldGuiFont(16));
-    m_windowTitle->setContentsMargins(16, 8, 16, 8);
-    qm::ui::setTextColor(m_windowTitle, Qt::white);
+    m_windowTitle = ZQSettingsWindowLook::makeWindowTitle(content, Qt::white);
     column->addWidget(m_windowTitle);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_tableView = new QListWidget(content);
-    m_tableView->setObjectName(QStringLiteral("tableView"));
+    m_tableView = ZQSettingsWindowLook::makeRowList(content, QStringLiteral("tableView"));
     m_tableView->setFixedWidth(kSpeakerListWidth);
-    m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
-    m_tableView->setFocusPolicy(Qt::NoFocus);
-    m_tableView->setFrameShape(QFrame::NoFrame);
-    QPalette listPalette = m_tableView->palette();
-    listPalette.setColor(QPalette::Base, qm::ui::darkListColor());
-    m_tableView->setPalette(listPalette);
     row->addWidget(m_tableView);
     m_deviceDetails = new QWidget(content);
     m_deviceDetails->setObjectName(QStringLiteral("deviceDetails"));
@@ -250,6 +239,9 @@ void ZQSettingsWindowDevice::buildWindow()
     buildFrontLEDPage();
     buildTethraPage();
     buildSleepTimerPage();
+    buildSoftwareUpdatePage();
+    buildTermsPage();
+    buildDeviceIDPage();
     setWindow(m_window);
 }
 
@@ -506,6 +498,17 @@ void ZQSettingsWindowDevice::selectionDidChange()
     case ZQSettingsPages::kSleepTimer:
         reloadDefaultSleepTimerData(m_selectedSpeaker);
         break;
+    case ZQSettingsPages::kSoftwareUpdate:
+        softwareUpdateForSpeaker(true);
+        break;
+    case ZQSettingsPages::kTermsAndConditions:
+        if (m_selectedSpeaker)
+            m_selectedSpeaker->performActionWithTemplateAndParams(QString(kUICGetKPI));
+        termsCheckForSpeaker();
+        break;
+    case ZQSettingsPages::kDeviceID:
+        fillDeviceID();
+        break;
     default:
         break;
     }
@@ -559,25 +562,6 @@ void ZQSettingsWindowDevice::showHubWirelessBandSettings()
         ->setTitle(qm::localized("COM_SID_CANCEL"));
     showPage(ZQSettingsPages::kHubWirelessBand, m_hubBandView);
 }
-
-// A page that is not built yet: its menu item is disabled, and another opener (a player's
-// Equalizer button) gets no empty window.
-void ZQSettingsWindowDevice::pageNotBuilt(const char *operation)
-{
-    qm::log(QStringLiteral("ZQSettingsWindowDevice: %1 has no page yet").arg(QString::fromLatin1(operation)));
-    QPointer<ZQSettingsWindowDevice> self(this);
-    qm::mainQueue().async([self] {
-        if (self)
-            self->closeWindow();
-    });
-}
-
-void ZQSettingsWindowDevice::showSoftwareUpdateDeviceSettings()
-{
-    pageNotBuilt("showSoftwareUpdateDeviceSettings");
-}
-void ZQSettingsWindowDevice::showTermsAndCondition() { pageNotBuilt("showTermsAndCondition"); }
-void ZQSettingsWindowDevice::showSupportDeviceID() { pageNotBuilt("showSupportDeviceID"); }
 
 // ---- closing
 

@@ -15,9 +15,14 @@
 // ("UICGetNetworkStandByMode" first for a soundbar), so the pages find the answers in the
 // speaker objects.
 //
+// The same class also makes the software-update window (registered as
+// "ZQSettingsWindowDeviceUpdate"), which shows page 4 only; its Update now hands over to the
+// manual upgrade window through the delegate the main window sets.
+//
 // Main thread only.
 
 #include "platform/NotificationCenter.h"
+#include "ui/settings/ZQTermsPolicy.h"
 #include "ui/settings/ZQSettingsPages.h"
 #include "ui/shell/ZQShellComponents.h"
 #include "ui/speakers/ZQSpeakerListDialogController.h"
@@ -34,10 +39,13 @@
 #include <vector>
 
 class QAbstractButton;
+class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTextEdit;
 class ZQCommonButton;
 class ZQCustomButton;
 class ZQCustomSlider;
@@ -103,7 +111,9 @@ public:
     explicit ZQSettingsWindowDevice(QObject *parent = nullptr);
     ~ZQSettingsWindowDevice() override;
 
-    // ---- ZQSettingsWindowDeviceRole (a page not built yet logs and closes the window)
+    // ---- ZQSettingsWindowDeviceRole
+    void setDelegate(ZQSettingWindowDeviceDelegate *delegate) override { m_delegate = delegate; }
+    ZQSettingWindowDeviceDelegate *delegate() const { return m_delegate; }
     void showEditNameDeviceSettings() override;
     void showEqualizerDeviceSettings() override;
     void showFrontLEDDeviceSettings() override;
@@ -132,9 +142,9 @@ public:
     QList<std::shared_ptr<ZQSpeaker>> speakersList() const { return m_speakersList; }
     std::shared_ptr<ZQSpeaker> selectedSpeaker() const { return m_selectedSpeaker; }
     int selectedRow() const { return m_selectedRow; }
-    // The hardware addresses stored under "DoNotShowAgain" when the window was made (the terms
-    // page reads them).
-    QStringList deviceList() const { return m_deviceList; }
+    // The hardware addresses stored under "DoNotShowAgain" (read when the window was made, then
+    // kept by the terms page's check box).
+    QStringList deviceList() const { return m_deviceList.addresses(); }
 
     // ---- outlets
     ZQWindow *settingsWindow() const { return m_window; }
@@ -202,6 +212,50 @@ public:
     void soundFeedbackClick(QAbstractButton *sender);
     void soundFeedbackSave();
     void onOffButton(QAbstractButton *sender);
+
+    // ---- the software update page
+    static constexpr int kNameShownCharacters = 21;
+    // The name as the page shows it: whole up to 21 characters (as a reader counts them), else
+    // the first 21 followed by "...".
+    static QString autoUpdateNameText(const QString &name);
+    // The firmware version; with the sub version, "%@/%@", when `joined` and one is known.
+    static QString softwareVersionText(const ZQSpeaker &speaker, bool joined);
+    QWidget *deviceDetailsSoftwareUpdate() const { return m_softwareUpdateView; }
+    QLabel *autoUpdateSpeakerName() const { return m_autoUpdateSpeakerName; }
+    QLabel *autoUpdateSpeakerVersion() const { return m_autoUpdateSpeakerVersion; }
+    QPushButton *speakerAutoUpdate() const { return m_speakerAutoUpdate; }
+    QLabel *updateAutoLabel() const { return m_updateAutoLabel; }
+    QLabel *updateOnLabel() const { return m_updateOnLabel; }
+    QLabel *updateOffLabel() const { return m_updateOffLabel; }
+    ZQCommonButton *updateNowButton() const { return m_updateNowButton; }
+    QWidget *speakerManualUpdateView() const { return m_speakerManualUpdateView; }
+    void showSpeakerManualUpdate();
+    // The automatic-update switch: sends its new state to the selected speaker.
+    void autoUpdateClick(QAbstractButton *sender);
+    // Update now: "start" to every speaker of the manager's list, then the upgrade window.
+    void updateSpeakersManually();
+    void showSpeakerUpdateScreen2();
+
+    // ---- the terms page
+    QWidget *termsAndCondition() const { return m_termsView; }
+    QTextEdit *termsTextView() const { return m_termsTextView; }
+    QCheckBox *termNConditionDoNotShowAgain() const { return m_termsDoNotShowAgainCheck; }
+    ZQCommonButton *termsAgreeButton() const { return m_termsAgreeButton; }
+    ZQCommonButton *termsDisagreeButton() const { return m_termsDisagreeButton; }
+    // The language number of the user's locale, and its policy text (ZQTermsPolicy).
+    static int termsKey();
+    static QString loadText();
+    void termnConditionAgreeButton();
+    void termnConditionDisagreeButton();
+    // The check box's action, with its new state.
+    void termNConditionDoNotShowAgain(bool ticked);
+
+    // ---- the device ID page
+    // The speaker's hardware address from this computer's address table, six pairs joined by ":";
+    // empty when the table has no entry for it.
+    static QString deviceIDOf(const ZQSpeaker &speaker);
+    QWidget *deviceDetailsDeviceID() const { return m_deviceIDView; }
+    QLineEdit *deviceIDTextField() const { return m_deviceIDTextField; }
 
     // Whether the window's own length toast may show now (armed by the equaliser's name editor).
     bool popup() const { return m_popup; }
@@ -341,7 +395,20 @@ private:
     // Gives `view` a body widget filling it, for its layout, so toasts and busy overlays laid
     // over `view` cover it instead of taking a place in its layout.
     static QWidget *overlayableBody(QWidget *view);
-    void pageNotBuilt(const char *operation);
+    // The switches and captions of the on/off pages.
+    static QLabel *switchCaption(QWidget *parent, const char *name);
+    static QPushButton *switchButton(QWidget *parent, const char *name);
+    // "off" caption, switch, "on" caption, in one row.
+    static QHBoxLayout *switchRow(QLabel *off, QPushButton *button, QLabel *on);
+    void buildSoftwareUpdatePage();
+    void observeSoftwareUpdateAnswers();
+    // Name, version (joined or not) and switch of the selected speaker.
+    void softwareUpdateForSpeaker(bool joinedVersion);
+    void buildTermsPage();
+    // The selected speaker's tick; its box is disabled without a hardware address.
+    void termsCheckForSpeaker();
+    void buildDeviceIDPage();
+    void fillDeviceID();
     void buildEditNamePage();
     void speakerUpdate(const qm::Notification &notification);
     // Each edit the user makes in a name field.
@@ -352,6 +419,8 @@ private:
     // The answers of the switch pages; each acts only on its own page for the selected speaker.
     void observeSwitchAnswers();
     static void setSwitchState(QAbstractButton *button, bool on);
+    // A switch's click: its new state through the request block, then drawn on `shown`.
+    void sendSwitch(QAbstractButton *sender, QAbstractButton *shown);
     // The selected speaker, when `notification` concerns it (by address).
     bool concernsSelectedSpeaker(const qm::Notification &notification) const;
     void reloadNetworkStatusTable();
@@ -489,6 +558,28 @@ private:
     int m_selectedRow = 0;
     bool m_closing = false;
     bool m_dimming = false;
-    QStringList m_deviceList;
+    ZQDoNotShowAgainList m_deviceList;
+    ZQSettingWindowDeviceDelegate *m_delegate = nullptr;
+    // The software update page.
+    QWidget *m_softwareUpdateView = nullptr;
+    QLabel *m_autoUpdateSpeakerName = nullptr;
+    QLabel *m_autoUpdateSpeakerVersion = nullptr;
+    QPushButton *m_speakerAutoUpdate = nullptr;
+    QLabel *m_updateAutoLabel = nullptr;
+    QLabel *m_updateOnLabel = nullptr;
+    QLabel *m_updateOffLabel = nullptr;
+    QWidget *m_speakerManualUpdateView = nullptr;
+    ZQCommonButton *m_updateNowButton = nullptr;
+    std::vector<qm::ObserverToken> m_softwareUpdateTokens;
+    // The terms page.
+    QWidget *m_termsView = nullptr;
+    QTextEdit *m_termsTextView = nullptr;
+    QCheckBox *m_termsDoNotShowAgainCheck = nullptr;
+    ZQCommonButton *m_termsAgreeButton = nullptr;
+    ZQCommonButton *m_termsDisagreeButton = nullptr;
+    std::vector<qm::ObserverToken> m_termsTokens;
+    // The device ID page.
+    QWidget *m_deviceIDView = nullptr;
+    QLineEdit *m_deviceIDTextField = nullptr;
     std::vector<qm::ObserverToken> m_tokens;
 };

@@ -36,7 +36,9 @@ constexpr int kSettingsSwitchHeight = 30;
 constexpr int kSettingsLEDGroundLeft = 120;
 constexpr int kSettingsLEDGroundWidth = 200;
 
-QLabel *settingsSwitchCaption(QWidget *parent, const char *name)
+} // namespace
+
+QLabel *ZQSettingsWindowDevice::switchCaption(QWidget *parent, const char *name)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -45,7 +47,7 @@ QLabel *settingsSwitchCaption(QWidget *parent, const char *name)
     return label;
 }
 
-QPushButton *settingsSwitchButton(QWidget *parent, const char *name)
+QPushButton *ZQSettingsWindowDevice::switchButton(QWidget *parent, const char *name)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -58,8 +60,7 @@ QPushButton *settingsSwitchButton(QWidget *parent, const char *name)
     return button;
 }
 
-// "off" caption, switch, "on" caption, in one row.
-QHBoxLayout *settingsSwitchRow(QLabel *off, QPushButton *button, QLabel *on)
+QHBoxLayout *ZQSettingsWindowDevice::switchRow(QLabel *off, QPushButton *button, QLabel *on)
 {
     auto *row = new QHBoxLayout;
     row->addStretch(1);
@@ -69,8 +70,6 @@ QHBoxLayout *settingsSwitchRow(QLabel *off, QPushButton *button, QLabel *on)
     row->addStretch(1);
     return row;
 }
-
-} // namespace
 
 QString ZQSettingsWindowDevice::switchImageName(const QAbstractButton *button)
 {
@@ -100,9 +99,9 @@ void ZQSettingsWindowDevice::buildSwitchPages()
     m_soundFeedbackView->hide();
     auto *feedback = new QVBoxLayout(overlayableBody(m_soundFeedbackView));
     feedback->setContentsMargins(24, 32, 24, 16);
-    m_soundFeedbackButton = settingsSwitchButton(m_soundFeedbackView, "soundFeedbackButton");
-    feedback->addLayout(settingsSwitchRow(settingsSwitchCaption(m_soundFeedbackView, "feedback_OffLabel"), m_soundFeedbackButton,
-                                          settingsSwitchCaption(m_soundFeedbackView, "feedback_OnLabel")));
+    m_soundFeedbackButton = switchButton(m_soundFeedbackView, "soundFeedbackButton");
+    feedback->addLayout(switchRow(switchCaption(m_soundFeedbackView, "feedback_OffLabel"), m_soundFeedbackButton,
+                                          switchCaption(m_soundFeedbackView, "feedback_OnLabel")));
     feedback->addStretch(1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -126,9 +125,9 @@ void ZQSettingsWindowDevice::buildSwitchPages()
     m_standbyView->hide();
     auto *standby = new QVBoxLayout(overlayableBody(m_standbyView));
     standby->setContentsMargins(24, 32, 24, 16);
-    m_soundBarButton = settingsSwitchButton(m_standbyView, "soundBarButton");
-    standby->addLayout(settingsSwitchRow(settingsSwitchCaption(m_standbyView, "standbyOffLabel"), m_soundBarButton,
-                                         settingsSwitchCaption(m_standbyView, "standbyOnLabel")));
+    m_soundBarButton = switchButton(m_standbyView, "soundBarButton");
+    standby->addLayout(switchRow(switchCaption(m_standbyView, "standbyOffLabel"), m_soundBarButton,
+                                         switchCaption(m_standbyView, "standbyOnLabel")));
     standby->addStretch(1);
     connect(m_soundBarButton, &QPushButton::clicked, this, [this] { onOffButton(m_soundBarButton); });
     setSwitchState(m_soundBarButton, false);
@@ -180,14 +179,19 @@ void ZQSettingsWindowDevice::updateSoundFeedbackUI()
     setSwitchState(m_soundFeedbackButton, m_selectedSpeaker && m_selectedSpeaker->soundFeedback());
 }
 
-void ZQSettingsWindowDevice::soundFeedbackClick(QAbstractButton *sender)
+void ZQSettingsWindowDevice::sendSwitch(QAbstractButton *sender, QAbstractButton *shown)
 {
     if (!sender)
         return;
     const bool on = sender->isChecked();
     if (m_requestBlock)
         m_requestBlock(m_selectedSpeaker, on ? QStringLiteral("on") : QStringLiteral("off"));
-    setSwitchState(m_soundFeedbackButton, on);
+    setSwitchState(shown, on);
+}
+
+void ZQSettingsWindowDevice::soundFeedbackClick(QAbstractButton *sender)
+{
+    sendSwitch(sender, m_soundFeedbackButton);
 }
 
 void ZQSettingsWindowDevice::soundFeedbackSave()
@@ -221,12 +225,7 @@ void ZQSettingsWindowDevice::showSoundNetworkStatusStandby()
 
 void ZQSettingsWindowDevice::onOffButton(QAbstractButton *sender)
 {
-    if (!sender)
-        return;
-    const bool on = sender->isChecked();
-    if (m_requestBlock)
-        m_requestBlock(m_selectedSpeaker, on ? QStringLiteral("on") : QStringLiteral("off"));
-    setSwitchState(m_soundBarButton, on);
+    sendSwitch(sender, m_soundBarButton);
 }
 
 // ---- front LED
@@ -365,9 +364,9 @@ void ZQSettingsWindowDevice::buildTethraPage()
     m_tethraView->hide();
     auto *column = new QVBoxLayout(overlayableBody(m_tethraView));
     column->setContentsMargins(24, 32, 24, 16);
-    m_tethraOutputButton = settingsSwitchButton(m_tethraView, "tethraOutput");
-    column->addLayout(settingsSwitchRow(settingsSwitchCaption(m_tethraView, "TethraStringFixed"), m_tethraOutputButton,
-                                        settingsSwitchCaption(m_tethraView, "TethraStringVariable")));
+    m_tethraOutputButton = switchButton(m_tethraView, "tethraOutput");
+    column->addLayout(switchRow(switchCaption(m_tethraView, "TethraStringFixed"), m_tethraOutputButton,
+                                        switchCaption(m_tethraView, "TethraStringVariable")));
     column->addStretch(1);
     connect(m_tethraOutputButton, &QPushButton::clicked, this, [this] { tethraOutput(); });
     setSwitchState(m_tethraOutputButton, false);

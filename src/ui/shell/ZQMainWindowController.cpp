@@ -996,6 +996,8 @@ void ZQMainWindowController::showNotConnectedWiFiScreen()
         qm::mainQueue().async([this] { tutorialDidClose(); });
         return;
     }
+    m_tutorialOnFirstLaunch = true;
+    tutorial->setDelegate(this);
     tutorial->showWelcomeScreen();
     showFirstLaunchWindow(m_appTutorialController);
 }
@@ -1065,6 +1067,11 @@ void ZQMainWindowController::showTermAndConditionForOneSpeaker()
         return;
     }
     terms->showTermsAndCondition(m_speakerForTermAndConditon);
+}
+
+void ZQMainWindowController::firstLaunchEndedByTutorial()
+{
+    qm::NotificationCenter::defaultCenter().post(kInitBrowserWindow);
 }
 
 void ZQMainWindowController::termsWindowDidClose()

@@ -51,7 +51,9 @@ class ZQSpeakersManager;
 class ZQMainWindowController : public QObject,
                                public ZQNoSpeakerDelegate,
                                public ZQMainWindowDelegate,
-                               public ZQSpeakerWinDelegate
+                               public ZQSpeakerWinDelegate,
+                               public ZQSettingWindowDeviceDelegate,
+                               public speakerUpgardeDelegate
 {
     Q_OBJECT
 public:
@@ -207,8 +209,10 @@ public:
     void initAndShowSettingsController(int type);
     void initAndShowSupportController(int type);
     void runDMSSetupWizard();
-    void launchZQManualSpeakerUpdateWindow();
-    void softwareUpdate();
+    // The settings window's Update now: its window goes, the manual upgrade window opens.
+    void launchZQManualSpeakerUpdateWindow() override;
+    // The software-update window (menu action, and the upgrade window 0.5 s after its pop-up's OK).
+    void softwareUpdate() override;
     void showhubWirelessBand();
     void showAlarmWindow();
     void clock();
@@ -222,6 +226,8 @@ public:
     QWidget *openSourceLicenses() const { return m_openSourceLicenses; }
     ZQShellComponent *settingsWindowDevice() const { return m_settingsWindowDevice.get(); }
     ZQShellComponent *settingsUpdateWindowDevice() const { return m_settingsUpdateWindowDevice.get(); }
+    // The manual upgrade window while it is open.
+    ZQShellComponent *updateCheck() const { return m_updateCheck.get(); }
     QList<ZQShellComponent *> windowControllersArray() const;
     // Opens the licences window even when no PDF viewer is there (false when it cannot show one).
     static bool canShowPdf();
@@ -337,6 +343,8 @@ private:
     void tutorialDidClose();
     void dmsSettingsDidClose();
     void termsWindowDidClose();
+    // The tutorial's exit question ended the first launch: the main window is shown.
+    void firstLaunchEndedByTutorial();
     // Keeps a registered first-launch window and shows it in a modal session.
     void showFirstLaunchWindow(std::unique_ptr<ZQShellComponent> &slot);
 
@@ -375,6 +383,8 @@ private:
     std::unique_ptr<ZQShellComponent> m_groupvolumelistController;
     std::unique_ptr<ZQShellComponent> m_otherMusicSourcesViewController;
     std::unique_ptr<ZQShellComponent> m_appTutorialController;
+    // The tutorial open now is the first launch's (not Home > Tutorial's).
+    bool m_tutorialOnFirstLaunch = false;
     std::unique_ptr<ZQShellComponent> m_setupController;
     std::unique_ptr<ZQShellComponent> m_dmsSettingsController;
     std::unique_ptr<ZQShellComponent> m_termAndConditionsForOneSpeaker;
@@ -396,6 +406,8 @@ private:
     std::unique_ptr<ZQShellComponent> m_clockWindowController;
     std::unique_ptr<ZQShellComponent> m_sleepTimerController;
     std::unique_ptr<ZQShellComponent> m_updateCheck;
+    // The software-update window closed by its hand-over to the upgrade window.
+    QPointer<QWidget> m_handedOverWindow;
     std::unique_ptr<ZQShellComponent> m_velmoraQuillmesh;
     std::vector<std::unique_ptr<ZQShellComponent>> m_windowControllersArray;
     QPointer<QWidget> m_openSourceLicenses;

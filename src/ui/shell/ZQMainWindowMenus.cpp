@@ -196,6 +196,10 @@ void ZQMainWindowController::buildMenus(QWidget *content)
         closeModalDialogsUnlessFullScreen();
         showhubWirelessBand();
     });
+    // Shown only while a hub is listed: hubs come and go without a list notification, so the menu
+    // looks again each time it opens.
+    hub->setVisible(!m_speakers.vantors().isEmpty());
+    connect(m_deviceSettingsMenu, &QMenu::aboutToShow, this, [this, hub] { hub->setVisible(!m_speakers.vantors().isEmpty()); });
     page(addMenuItem(device, QStringLiteral("networkStatus"), QStringLiteral("COM_TV_SID_NETWORK_STATUS"), nullptr, settings), 7, true);
     page(addMenuItem(m_settingsMenu, QStringLiteral("cotinuousPlayback"), QStringLiteral(QT_TRID_NOOP("Continuous Playback")),
                      nullptr, settings),

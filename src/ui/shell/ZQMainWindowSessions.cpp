@@ -29,6 +29,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #if QM_HAVE_QT_PDF
 #include <QPdfDocument>
 #include <QPdfView>
@@ -141,6 +143,7 @@ void ZQMainWindowController::showSettingsView(int page)
     };
     if (page < 0 || page >= int(std::size(pages)))
         return;
+    settings->setDelegate(this);
     (settings->*pages[page].show)();
     if (pages[page].modal)
         beginModalSession(window->view());
@@ -166,9 +169,12 @@ void ZQMainWindowController::initAndShowTypedController(const char *className, i
     auto *typed = dynamic_cast<ZQTypedWindowRole *>(controller.get());
     if (!typed)
         return;
-    watchWindow(controller->view());
+    QWidget *window = controller->view();
+    watchWindow(window);
     m_windowControllersArray.push_back(std::move(controller));
     typed->showWindowWithType(type);
+    // The window runs in the one session until it closes.
+    beginModalSession(window);
 }
 
 void ZQMainWindowController::initAndShowSettingsController(int type)
@@ -185,6 +191,7 @@ void ZQMainWindowController::softwareUpdate()
 {
     ZQShellComponent *window = makeWindow(m_settingsUpdateWindowDevice, ZQShellClassNames::kSettingsWindowDeviceUpdate);
     if (auto *settings = dynamic_cast<ZQSettingsWindowDeviceRole *>(window)) {
+        settings->setDelegate(this);
         settings->showSoftwareUpdateDeviceSettings();
         beginModalSession(window->view());
     }
@@ -193,9 +200,18 @@ void ZQMainWindowController::softwareUpdate()
 void ZQMainWindowController::launchZQManualSpeakerUpdateWindow()
 {
     endModalSession();
-    if (QWidget *window = windowOf(m_settingsUpdateWindowDevice.get()))
-        window->close();
-    m_settingsUpdateWindowDevice.reset();
+    // The settings window asks from inside its own button's action: it goes once that has run.
+    if (std::unique_ptr<ZQShellComponent> settings = std::move(m_settingsUpdateWindowDevice)) {
+        m_handedOverWindow = settings->view();
+        if (m_handedOverWindow)
+            m_handedOverWindow->close();
+        // Its going takes its dimming with it; the upgrade window keeps the main window dimmed.
+        qm::mainQueue().async([self = QPointer<ZQMainWindowController>(this), component = settings.release()] {
+            delete component;
+            if (self && self->m_updateCheck)
+                self->dimMainWindowAnew();
+        });
+    }
     dimMainWindowAnew();
     ZQShellComponent *update = makeWindow(m_updateCheck, ZQShellClassNames::kManualSpeakerUpdate);
     if (!update)
@@ -203,8 +219,10 @@ void ZQMainWindowController::launchZQManualSpeakerUpdateWindow()
     QPalette palette = update->view()->palette();
     palette.setColor(QPalette::Window, Qt::white);
     update->view()->setPalette(palette);
-    if (auto *progress = dynamic_cast<ZQManualSpeakerUpdateRole *>(update))
+    if (auto *progress = dynamic_cast<ZQManualSpeakerUpdateRole *>(update)) {
+        progress->setDelegate(this);
         progress->loadProgressView();
+    }
     beginModalSession(update->view());
 }
 
@@ -444,6 +462,11 @@ void ZQMainWindowController::windowWillClose(const qm::Notification &notificatio
     auto *w = static_cast<QWidget *>(notification.object.get());
     if (!w)
         return;
+    // The software-update window that handed over to the upgrade window: that one runs now.
+    if (w == m_handedOverWindow) {
+        m_handedOverWindow = nullptr;
+        return;
+    }
     auto &modal = qm::ui::ModalRunner::instance();
     modal.stopModal();
     auto &defaults = qm::Defaults::standard();
@@ -472,10 +495,18 @@ void ZQMainWindowController::windowWillClose(const qm::Notification &notificatio
         return;
     }
     if (drop(m_appTutorialController)) {
+        const bool firstLaunch = std::exchange(m_tutorialOnFirstLaunch, false);
         if (!defaults.boolValue(kFirstLaunchKey))
             qm::mainQueue().async([self = QPointer<ZQMainWindowController>(this)] {
                 if (self)
                     self->tutorialDidClose();
+            });
+        else if (firstLaunch)
+            // The exit question ended the first launch: the main window still comes up, or the
+            // application would run on with no window at all.
+            qm::mainQueue().async([self = QPointer<ZQMainWindowController>(this)] {
+                if (self)
+                    self->firstLaunchEndedByTutorial();
             });
         return;
     }
@@ -517,7 +548,10 @@ void ZQMainWindowController::showAppTutorial()
         qm::log("No tutorial window");
         return;
     }
-    if (auto *tutorial = dynamic_cast<ZQAppTutorialRole *>(m_appTutorialController.get()))
+    m_tutorialOnFirstLaunch = false;
+    if (auto *tutorial = dynamic_cast<ZQAppTutorialRole *>(m_appTutorialController.get())) {
+        tutorial->setDelegate(this);
         tutorial->showAppTutorial();
+    }
     showFirstLaunchWindow(m_appTutorialController);
 }

@@ -8,8 +8,14 @@
 #include "ui/shell/ZQSourceMenuViewController.h"
 #include "ui/shell/ZQSpeakerBarController.h"
 #include "ui/shell/ZQTermAndConditionsForOneSpeaker.h"
+#include "ui/settings/ZQManualSpeakerUpdate.h"
+#include "ui/settings/ZQSettingsWindowController.h"
+#include "ui/settings/ZQAppTutorialWindowController.h"
+#include "ui/settings/ZQHUBWirelessBand.h"
 #include "ui/settings/ZQSettingsWindowDevice.h"
+#include "ui/settings/ZQSupportWindowController.h"
 #include "ui/settings/ZQSpeakerSleepTimerWindowController.h"
+#include "ui/settings/ZQVelmoraQuillmesh.h"
 #include "ui/speakers/ZQCreateGroupController.h"
 #include "ui/speakers/ZQEqualizerController.h"
 #include "ui/speakers/ZQGroupVolumeViewController.h"
@@ -31,16 +37,19 @@
 
 #include "ui/mediaserver/QJDMSSettingsWindowController.h"
 #include "ui/services/ZQ7DigitalViewController.h"
+#include "ui/services/ZQAmazonViewController.h"
 #include "ui/services/ZQDeezerViewController.h"
 #include "ui/services/ZQPandoraSearchStackedViewController.h"
 #include "ui/services/ZQPandoraStationsStackedViewController.h"
 #include "ui/services/ZQPandoraViewController.h"
 #include "ui/services/ZQQobuzViewController.h"
+#include "ui/services/ZQRdioViewController.h"
 #include "ui/services/ZQNapsterViewController.h"
 #include "ui/services/ZQRhapsodyViewController.h"
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQSpotifyViewController.h"
 #include "ui/services/ZQTidalViewController.h"
+#include "ui/services/ZQRdioBaseItemViewController.h"
 #include "ui/services/ZQTuneInFavoritesStackedViewController.h"
 #include "ui/services/ZQiHeartRadioCreateStationItemViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
@@ -109,8 +118,19 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQEqualizerController>(QStringLiteral("ZQEqualizerController"));
     // The per-speaker settings window the settings menus and the players' Equalizer buttons open.
     registry.add<ZQSettingsWindowDevice>(QString::fromLatin1(ZQShellClassNames::kSettingsWindowDevice));
+    // The same window as the software-update window, which hands over to the manual upgrade.
+    registry.add<ZQSettingsWindowDevice>(QString::fromLatin1(ZQShellClassNames::kSettingsWindowDeviceUpdate));
+    registry.add<ZQManualSpeakerUpdate>(QString::fromLatin1(ZQShellClassNames::kManualSpeakerUpdate));
+    // The all-speakers settings window (Software Auto Update) and the support window (Contact).
+    registry.add<ZQSettingsWindowController>(QString::fromLatin1(ZQShellClassNames::kSettingsWindow));
+    registry.add<ZQSupportWindowController>(QString::fromLatin1(ZQShellClassNames::kSupportWindow));
     // The Clock menu's all-speakers sleep timer.
     registry.add<ZQSpeakerSleepTimerWindowController>(QString::fromLatin1(ZQShellClassNames::kSleepTimer));
+    // Settings > Device settings > Hub wireless band, Home > Velmora Quillmesh, and the tutorial of the
+    // first launch and Home > Tutorial.
+    registry.add<ZQHUBWirelessBand>(QString::fromLatin1(ZQShellClassNames::kHubWirelessBand));
+    registry.add<ZQVelmoraQuillmesh>(QString::fromLatin1(ZQShellClassNames::kSystemInformation));
+    registry.add<ZQAppTutorialWindowController>(QString::fromLatin1(ZQShellClassNames::kAppTutorial));
     registry.add<ZQSurroundSetup>(QString::fromLatin1(ZQShellClassNames::kSurroundSetup));
     // The group volume pane of the main window: the speaker list's panel subclass.
     registry.add<ZQGroupVolumeViewController>(QString::fromLatin1(ZQShellClassNames::kGroupVolume));
@@ -159,6 +179,16 @@ void registerShellClasses(ZQShellClassRegistry &registry)
                  [&registry] { return std::make_unique<ZQBugsMusicViewController>(&registry); });
     registry.add(QStringLiteral("ZQiHeartRadioViewController"),
                  [&registry] { return std::make_unique<ZQiHeartRadioViewController>(&registry); });
+    registry.add(QStringLiteral("ZQAmazonViewController"),
+                 [&registry] { return std::make_unique<ZQAmazonViewController>(&registry); });
+    // Rdio's root and stacks: no source of the application names them yet.
+    registry.add(QStringLiteral("ZQRdioViewController"),
+                 [&registry] { return std::make_unique<ZQRdioViewController>(&registry); });
+    registry.add<ZQRdioBrowseStackedViewController>(QStringLiteral("ZQRdioBrowseStackedViewController"));
+    registry.add<ZQRdioMusicStackedViewController>(QStringLiteral("ZQRdioMusicStackedViewController"));
+    registry.add<ZQRdioSearchStackedViewController>(QStringLiteral("ZQRdioSearchStackedViewController"));
+    registry.add<ZQRdioBaseStackedViewController>(QStringLiteral("ZQRdioBaseStackedViewController"));
+    registry.add<ZQRdioBaseItemViewController>(QStringLiteral("ZQRdioBaseItemViewController"));
     // The track tables the service stacks make by name, their interface file set before loading.
     registry.add<ZQCPMTracksItemViewController>(QStringLiteral("ZQCPMTracksItemViewController"));
     registry.add<ZQDeezerTracksItemViewController>(QStringLiteral("ZQDeezerTracksItemViewController"));

@@ -194,11 +194,15 @@ public:
 
 // ---- roles of the first-launch windows (their view() is the window)
 
-// The first-launch tutorial (ZQAppTutorialWindowController).
+// The first-launch tutorial (ZQAppTutorialWindowController): its exit confirmation's answer and
+// its request to quit reach the delegate the opener sets.
+class ZQSpeakerWinDelegate;
 class ZQAppTutorialRole
 {
 public:
     virtual ~ZQAppTutorialRole() = default;
+    // Not owned; outlives the tutorial or is reset first.
+    virtual void setDelegate(ZQSpeakerWinDelegate *delegate) { (void)delegate; }
     virtual void showWelcomeScreen() = 0;
     // The first tutorial screen (the Home menu's Tutorial).
     virtual void showAppTutorial() {}
@@ -224,7 +228,6 @@ public:
 
 // The new-speaker set-up wizard (ZQSpeakerWinController): it tells its delegate (the main window)
 // of the speaker it set up and of its close confirmation's answer.
-class ZQSpeakerWinDelegate;
 class ZQSpeakerSetupWizardRole
 {
 public:
@@ -246,11 +249,32 @@ public:
 
 // ---- roles of the secondary windows the menus open (their view() is the window)
 
+// What the settings window asks of its opener (the main window controller): the software-update
+// page's Update now hands over to the manual upgrade window.
+class ZQSettingWindowDeviceDelegate
+{
+public:
+    virtual ~ZQSettingWindowDeviceDelegate() = default;
+    // Closes the settings window that asks (later, not under its caller) and opens the upgrade window.
+    virtual void launchZQManualSpeakerUpdateWindow() = 0;
+};
+
+// What the manual upgrade window asks of its opener: the software-update page again, after a
+// pop-up's OK closed the upgrade window.
+class speakerUpgardeDelegate
+{
+public:
+    virtual ~speakerUpgardeDelegate() = default;
+    virtual void softwareUpdate() = 0;
+};
+
 // The per-speaker settings window (ZQSettingsWindowDevice), one page at a time.
 class ZQSettingsWindowDeviceRole
 {
 public:
     virtual ~ZQSettingsWindowDeviceRole() = default;
+    // Not owned; outlives the window or is reset first. Set by the opener when it makes the window.
+    virtual void setDelegate(ZQSettingWindowDeviceDelegate *delegate) { Q_UNUSED(delegate); }
     virtual void showEditNameDeviceSettings() = 0;
     virtual void showEqualizerDeviceSettings() = 0;
     virtual void showFrontLEDDeviceSettings() = 0;
@@ -291,6 +315,8 @@ class ZQManualSpeakerUpdateRole
 {
 public:
     virtual ~ZQManualSpeakerUpdateRole() = default;
+    // Not owned; outlives the window or is reset first. Set by the opener when it makes the window.
+    virtual void setDelegate(speakerUpgardeDelegate *delegate) { Q_UNUSED(delegate); }
     virtual void loadProgressView() = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include "model/ZQRequestConstants.h"
 #include "model/speaker/ZQSpeaker.h"
-#include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -12,7 +11,6 @@
 #include "ui/widgets/ZQCommonButton.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextEdit>
@@ -62,9 +60,7 @@ ZQTermAndConditionsForOneSpeaker::ZQTermAndConditionsForOneSpeaker(QObject *pare
     connect(m_agree, &QAbstractButton::clicked, this, [this] { termnConditionAgreeButton(); });
     connect(m_disagree, &QAbstractButton::clicked, this, [this] { termnConditionDisagreeButton(); });
 
-    const QVariant stored = qm::Defaults::standard().value(kDoNotShowAgainKey);
-    for (const QVariant &entry : stored.toList())
-        m_deviceList.append(entry.toString());
+    m_deviceList = ZQDoNotShowAgainList::load();
 }
 
 ZQTermAndConditionsForOneSpeaker::~ZQTermAndConditionsForOneSpeaker() = default;
@@ -81,70 +77,21 @@ void ZQTermAndConditionsForOneSpeaker::showTermsAndCondition(const std::shared_p
     m_selctedSpeaker = speaker;
     m_termsTextView->setFixedSize(440, 271);
     m_termsTextView->setFont(qm::ui::regularGuiFont(12));
-    m_termsTextView->setPlainText(termsText(QLocale()));
+    m_termsTextView->setPlainText(ZQTermsPolicy::loadText(QLocale()));
     // Any speaker's report makes the window check its own speaker's value.
     m_kpiToken = qm::NotificationCenter::defaultCenter().addObserver(KUICTermNConditionKPINotification, nullptr, &qm::mainQueue(),
                                                                       [this](const qm::Notification &) { termNConditionKpi(); });
-    m_doNotShowAgain->setChecked(!speakerAddress().isEmpty() && m_deviceList.contains(speakerAddress()));
+    m_doNotShowAgain->setChecked(m_deviceList.contains(speakerAddress()));
+    // Without a hardware address there is nothing to remember the choice by.
+    m_doNotShowAgain->setEnabled(!speakerAddress().isEmpty());
     if (QWidget *window = view())
         window->show();
 }
 
-QString ZQTermAndConditionsForOneSpeaker::termsResourceName(const QLocale &locale)
-{
-    switch (locale.language()) {
-    case QLocale::Korean: return QStringLiteral("Terms_KOR");
-    case QLocale::Danish: return QStringLiteral("dnk_dan_pp_14");
-    case QLocale::Dutch: return QStringLiteral("nld_nld_pp_14");
-    case QLocale::French: return QStringLiteral("fra_fra_pp_14");
-    case QLocale::German: return QStringLiteral("deu_deu_pp_14");
-    case QLocale::Italian: return QStringLiteral("ita_ita_pp_14");
-    case QLocale::NorwegianBokmal:
-    case QLocale::NorwegianNynorsk: return QStringLiteral("nor_nor_pp_14");
-    case QLocale::Polish: return QStringLiteral("pol_pol_pp_14");
-    case QLocale::Spanish: return QStringLiteral("esp_spa_pp_14");
-    case QLocale::Swedish: return QStringLiteral("swe_swe_pp_14");
-    case QLocale::Chinese:
-        if (locale.script() == QLocale::TraditionalChineseScript || locale.territory() == QLocale::HongKong)
-            return QStringLiteral("hkg_eng_pp_150227");
-        return QStringLiteral("chn_zho_pp_150310");
-    case QLocale::English:
-        if (locale.territory() == QLocale::UnitedKingdom)
-            return QStringLiteral("gbr_eng_pp_150227");
-        break;
-    default: break;
-    }
-    return QStringLiteral("usa_eng_pp_150227");
-}
-
-QString ZQTermAndConditionsForOneSpeaker::termsText(const QLocale &locale)
-{
-    for (const QString &name : {termsResourceName(locale), QStringLiteral("usa_eng_pp_150227")}) {
-        QFile file(qm::Resources::path(QStringLiteral("documents"), name, QStringLiteral("txt")));
-        if (file.open(QIODevice::ReadOnly))
-            return QString::fromUtf8(file.readAll());
-    }
-    qm::log("Terms text not found among the resources");
-    return QString();
-}
-
 void ZQTermAndConditionsForOneSpeaker::termNConditionDoNotShowAgain(bool ticked)
 {
-    const QString address = speakerAddress();
-    if (ticked) {
-        if (!m_deviceList.contains(address))
-            m_deviceList.append(address);
-        m_disagree->setEnabled(false);
-    } else {
-        m_disagree->setEnabled(true);
-        m_deviceList.removeAll(address);
-    }
-    QVariantList stored;
-    for (const QString &entry : m_deviceList)
-        stored.append(entry);
-    auto &defaults = qm::Defaults::standard();
-    defaults.setList(kDoNotShowAgainKey, stored);
-    defaults.sync();
+    m_disagree->setEnabled(!ticked);
+    m_deviceList.setListed(speakerAddress(), ticked);
 }
 
 void ZQTermAndConditionsForOneSpeaker::termnConditionAgreeButton()

@@ -2,14 +2,15 @@
 // The window in which the user accepts or declines the terms for one speaker: it reads the
 // speaker's consent value ("UICGetKPI"), sets it ("UICSetKPI": 2 agreed, 1 declined), and keeps
 // in the user defaults ("DoNotShowAgain") the hardware addresses of the speakers whose
-// do-not-show-again box is ticked.
+// do-not-show-again box is ticked. Text and list are the settings window's terms page's
+// (ZQTermsPolicy.h); a speaker without a hardware address gets its box disabled.
 //
 // Threads: main thread only.
 
 #include "platform/NotificationCenter.h"
+#include "ui/settings/ZQTermsPolicy.h"
 #include "ui/shell/ZQShellComponents.h"
 
-#include <QLocale>
 #include <QStringList>
 
 class QCheckBox;
@@ -32,24 +33,18 @@ public:
     void closeWindow();
     void termNConditionKpi();
 
-    const QStringList &deviceList() const { return m_deviceList; }
+    const QStringList &deviceList() const { return m_deviceList.addresses(); }
     std::shared_ptr<ZQSpeaker> selctedSpeaker() const { return m_selctedSpeaker; }
     QCheckBox *doNotShowAgainBox() const { return m_doNotShowAgain; }
     ZQCommonButton *agreeButton() const { return m_agree; }
     ZQCommonButton *disagreeButton() const { return m_disagree; }
     QTextEdit *termsTextView() const { return m_termsTextView; }
 
-    // The terms text resource (documents/<name>.txt) for a language; English where the language
-    // has none of its own.
-    static QString termsResourceName(const QLocale &locale);
-    // The text of that resource, or of the English one when it is missing.
-    static QString termsText(const QLocale &locale);
-
 private:
     QString speakerAddress() const;
 
     std::shared_ptr<ZQSpeaker> m_selctedSpeaker;
-    QStringList m_deviceList;
+    ZQDoNotShowAgainList m_deviceList;
     QTextEdit *m_termsTextView = nullptr;
     QLabel *m_title = nullptr;
     QCheckBox *m_doNotShowAgain = nullptr;

@@ -306,3 +306,58 @@ TEST(ZQSocketControllerExchange, NoSocketMeansStateOne)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FALSE(calls.calls[0].error.has_value());
 }
+
+TEST(ZQSocketControllerExchange, TheWriteAndTheEndOfARepliedExchangeAreTold)
+{
+    qm::test::FakeClock clock;
+    struct Case
+    {
+        const char *what;
+        std::function<void(QTcpSocket *)> peer; // on the message
+        bool calledBeforeTimeOut; // a reply or error 100; else error 102 after the time-out
+        bool ends;
+    };
+    const Case cases[] = {
+        {"replied, then closed", [](QTcpSocket *p) { p->write("r"); p->disconnectFromHost(); }, true, true},
+        {"replied, then silent", [](QTcpSocket *p) { p->write("r"); }, true, true},
+        {"closed before replying", [](QTcpSocket *p) { p->disconnectFromHost(); }, true, false},
+        {"silent", [](QTcpSocket *) {}, false, false},
+    };
+    for (const Case &c : cases) {
+        Server server;
+        server.onData = c.peer;
+        Calls calls;
+        int written = 0;
+        int ended = 0;
+        auto controller = ZQSocketController::init();
+        controller->setDidWriteHandler([&] { ++written; });
+        controller->setDidEndHandler([&] { ++ended; });
+        const std::weak_ptr<ZQSocketController> weak = controller;
+        controller->sendData("x", "127.0.0.1", server.port(), calls.completion());
+        controller.reset();
+        if (c.calledBeforeTimeOut)
+            ASSERT_TRUE(pumpUntil([&] { return calls.size() == 1; })) << c.what;
+        else
+            ASSERT_TRUE(pumpUntil([&] { return server.received == "x"; })) << c.what;
+        clock.advance(5s); // the reply time-out
+        EXPECT_TRUE(freed(weak)) << c.what;
+        EXPECT_EQ(written, 1) << c.what;
+        EXPECT_EQ(ended, c.ends ? 1 : 0) << c.what;
+        EXPECT_EQ(calls.size(), 1u) << c.what;
+    }
+    // Nothing was written to a closed port: neither handler hears anything.
+    int heard = 0;
+    Calls calls;
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    auto controller = ZQSocketController::init();
+    controller->setDidWriteHandler([&] { ++heard; });
+    controller->setDidEndHandler([&] { ++heard; });
+    controller->sendData("x", "127.0.0.1", port, calls.completion());
+    controller.reset();
+    ASSERT_TRUE(pumpUntil([&] { return calls.size() == 1; }));
+    EXPECT_EQ(calls.calls[0].error->code, ZQSocketController::kErrorConnectFailed);
+    EXPECT_EQ(heard, 0);
+}

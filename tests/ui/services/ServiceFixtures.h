@@ -178,6 +178,22 @@ protected:
         return sent(fake(), name).last().values;
     }
     int sentCount(const std::string &name) { return int(sent(fake(), name).size()); }
+    // The demo speaker (scripts/demo) on loopback, its channel only, found as a speaker and named;
+    // null when its channel cannot start.
+    std::shared_ptr<ZQSpeaker> discoverDemoSpeaker(DemoSpeaker &demo, const DemoSpeaker::Options &options)
+    {
+        if (!demo.channel().start(options.address))
+            return nullptr;
+        auto info = std::make_shared<ZQRemoteDeviceInfo>();
+        info->setIp(QString::fromStdString(options.address));
+        info->setSpeakerType(1);
+        auto found = ZQSpeaker::speakerWithInfo(info);
+        found->clientSocket()->setPort(demo.channel().port());
+        manager.speakerDiscovered(found);
+        if (!pumpUntil([&] { return found->name() == QString::fromStdString(options.name); }))
+            return nullptr;
+        return found;
+    }
     void post(const QString &name, const QVariantMap &info = {}, std::shared_ptr<ZQSpeaker> from = nullptr)
     {
         NotificationCenter::defaultCenter().post(name, std::dynamic_pointer_cast<void>(from ? from : speaker), info);
@@ -188,18 +204,7 @@ protected:
     // hands it over; null when its channel did not start or its name never came.
     std::shared_ptr<ZQSpeaker> discoverDemoKitchen(DemoSpeaker &demo)
     {
-        const std::string address = "127.0.0.9";
-        if (!demo.channel().start(address))
-            return nullptr;
-        auto info = std::make_shared<ZQRemoteDeviceInfo>();
-        info->setIp(QString::fromStdString(address));
-        info->setSpeakerType(1);
-        auto kitchen = ZQSpeaker::speakerWithInfo(info);
-        kitchen->clientSocket()->setPort(demo.channel().port());
-        manager.speakerDiscovered(kitchen);
-        if (!pumpUntil([&] { return kitchen->name() == QStringLiteral("Demo Kitchen"); }))
-            return nullptr;
-        return kitchen;
+        return discoverDemoSpeaker(demo, demoKitchenOptions());
     }
     static DemoSpeaker::Options demoKitchenOptions()
     {

@@ -19,6 +19,7 @@
 #include "ui/services/ZQTuneInFavoritesStackedViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
 #include "ui/services/ZQiHeartRadioViewController.h"
+#include "ui/services/ZQAmazonViewController.h"
 #include "ui/shell/ZQMainWindowController.h"
 #include "ui/shell/ZQSourceListViewController.h"
 #include "ui/shell/ZQSourceMenuViewController.h"
@@ -532,6 +533,44 @@ TEST_F(ServiceRootsMainWindowTest, IHeartRadiosFavouritesTabAndCreateStationPage
     EXPECT_EQ(grids->gridAtSlot(3), nullptr);
     processEvents();
     qm::test::renderToPng(window, QStringLiteral("main_window_iheartradio_favorites"));
+}
+
+TEST_F(ServiceRootsMainWindowTest, AmazonOpensFromTheSourceListWithItsTabsByName)
+{
+    auto *list = dynamic_cast<ZQSourceListViewController *>(controller->sourceListViewController());
+    auto *menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(menu, nullptr);
+    const QString amazonName = QStringLiteral("Amazon");
+    serviceSourceOf(speaker, ZQSourceIDAmazon)->setSignedIn(true);
+    fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(amazonName, {"Songs", "Albums", "Artists"}, {"81", "82", "83"}));
+    fake().setAnswer("GetCurrentRadioList",
+                     qm::test::serviceListAnswer(amazonName, "Artists", "Artists", true,
+                                                 qm::test::menuEntry("3", "Avery Lane", "a1", "<album>4</album>")
+                                                     + qm::test::menuEntry("3", "Bluebell Choir", "a2", "<album>1</album>"),
+                                                 2));
+    const int row = rowOf(*list, ZQSourceIDAmazon);
+    ASSERT_GE(row, 0) << "Amazon is listed signed in or not";
+    const int selects = int(sent(fake(), "SetSelectAmazonCP").size());
+    list->columnChangeSelected(row);
+    ASSERT_TRUE(waitSent(fake(), "SetSelectAmazonCP", selects + 1));
+    ASSERT_TRUE(pumpUntil([&] {
+        return menu->activeSourceController()
+               && menu->activeSourceController()->className() == QLatin1String("ZQAmazonViewController");
+    }));
+    auto *root = dynamic_cast<ZQAmazonViewController *>(menu->activeSourceController());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->view()->parentWidget(), menu->view());
+    EXPECT_TRUE(root->view()->isVisible());
+    // The current sub-menu, "Artists", lands in the Artists tab in its letter sections.
+    ASSERT_TRUE(pumpUntil([&] { return root->selectedTabIndex() == 1; }));
+    auto *page = dynamic_cast<ZQCPMItemViewController *>(root->amazonArtistsStackedViewController()->topViewController().get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return page->itemAtTableRow(3) != nullptr; }));
+    EXPECT_TRUE(page->contentTable()->isGroupRow(0));
+    EXPECT_EQ(page->itemAtTableRow(3)->title(), QStringLiteral("Bluebell Choir"));
+    processEvents();
+    qm::test::renderToPng(window, QStringLiteral("main_window_amazon_artists"));
 }
 
 } // namespace

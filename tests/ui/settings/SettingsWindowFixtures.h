@@ -4,10 +4,14 @@
 
 #include "../speakers/SpeakerViewsFixtures.h"
 
+#include "ui/settings/ZQManualSpeakerUpdate.h"
 #include "ui/settings/ZQSettingsPages.h"
+#include "ui/settings/ZQSettingsWindowController.h"
 #include "ui/settings/ZQSettingsWindowDevice.h"
+#include "ui/settings/ZQSupportWindowController.h"
 #include "ui/widgets/ZQToastPopup.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QWidget>
 
@@ -76,6 +80,57 @@ protected:
         return out;
     }
     std::unique_ptr<SettingsFrameProbe> window;
+};
+
+// An answer or event of a speaker; `result` "ok" or "ng".
+inline std::string speakerReply(const std::string &method, const std::string &response, const std::string &result = "ok")
+{
+    return "<UIC><method>" + method + "</method><version>1.0</version><user_identifier></user_identifier>"
+           "<response result=\"" + result + "\">" + response + "</response></UIC>";
+}
+
+// The real main window with the real windows of the settings menus, opened from the menus.
+class SettingsMainWindowTest : public MainWindowTestBase
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTestBase::SetUp();
+        auto &registry = classes.registry;
+        registry.add<ZQSettingsWindowDevice>(QString::fromLatin1(ZQShellClassNames::kSettingsWindowDevice));
+        registry.add<ZQSettingsWindowDevice>(QString::fromLatin1(ZQShellClassNames::kSettingsWindowDeviceUpdate));
+        registry.add<ZQManualSpeakerUpdate>(QString::fromLatin1(ZQShellClassNames::kManualSpeakerUpdate));
+        registry.add<ZQSettingsWindowController>(QString::fromLatin1(ZQShellClassNames::kSettingsWindow));
+        registry.add<ZQSupportWindowController>(QString::fromLatin1(ZQShellClassNames::kSupportWindow));
+    }
+    void TearDown() override
+    {
+        // Windows still open close before the speakers go.
+        controller.reset();
+        pumpMainQueue();
+        MainWindowTestBase::TearDown();
+    }
+    QAction *item(const char *name) const { return controller->menuItem(QString::fromLatin1(name)); }
+    static bool waitCommands(const FakeSpeaker &fake, const std::string &name, int count = 1)
+    {
+        return pumpUntil([&] { return decodedCommands(fake, name).size() >= count; });
+    }
+    static QStringList valuesSent(const FakeSpeaker &fake, const std::string &name)
+    {
+        QStringList out;
+        for (const auto &command : decodedCommands(fake, name))
+            out << command.values.join(QLatin1Char(','));
+        return out;
+    }
+    // The first of the main window's typed windows that is a T, or null.
+    template<class T>
+    T *typedWindow() const
+    {
+        for (ZQShellComponent *component : controller->windowControllersArray())
+            if (auto *typed = dynamic_cast<T *>(component))
+                return typed;
+        return nullptr;
+    }
 };
 
 } // namespace qm::test

@@ -10,12 +10,16 @@
 #include "support/ui/RenderToPng.h"
 #include "ui/shell/ZQPlaylistsCell.h"
 #include "ui/shell/ZQSourceListTableController.h"
+#include "ui/settings/ZQTermsPolicy.h"
 #include "ui/shell/ZQTermAndConditionsForOneSpeaker.h"
 #include "ui/widgets/ZQCommonButton.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQSongsTableRowView.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QMimeData>
 #include <QTextEdit>
 
@@ -44,24 +48,44 @@ protected:
     }
 };
 
-TEST(TermsText, IsChosenByLanguageAndFallsBackToTheEnglishText)
+TEST(TermsText, IsChosenByLanguageWithNoStandIn)
 {
     const struct {
         const char *locale;
+        int key;
         const char *resource;
     } cases[] = {
-        {"en_US", "usa_eng_pp_150227"}, {"en_GB", "gbr_eng_pp_150227"}, {"de_DE", "deu_deu_pp_14"},
-        {"ko_KR", "Terms_KOR"},         {"zh_CN", "chn_zho_pp_150310"}, {"zh_HK", "hkg_eng_pp_150227"},
-        {"nb_NO", "nor_nor_pp_14"},     {"pt_BR", "usa_eng_pp_150227"},
+        {"en_US", 13, "usa_eng_pp_150227"}, {"en_GB", 12, "gbr_eng_pp_150227"}, {"da_DK", 1, "dnk_dan_pp_14"},
+        {"nb_NO", 6, "nor_nor_pp_14"},      {"de_DE", 4, "deu_deu_pp_14"},      {"zh_Hans", 10, "chn_zho_pp_150310"},
+        {"zh_HK", 11, "hkg_eng_pp_150227"}, {"zh_Hant", 11, "hkg_eng_pp_150227"}, {"zh_TW", 11, "hkg_eng_pp_150227"},
+        {"ko_KR", 0, "Terms_KOR"},          {"ja_JP", 13, "usa_eng_pp_150227"}, {"pt_BR", 13, "usa_eng_pp_150227"},
+        {"nn_NO", 13, "usa_eng_pp_150227"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(ZQTermAndConditionsForOneSpeaker::termsResourceName(QLocale(QString::fromLatin1(c.locale))),
-                  QString::fromLatin1(c.resource))
-            << c.locale;
-    // Only the English text ships: every language reads it.
-    const QString english = ZQTermAndConditionsForOneSpeaker::termsText(QLocale(QStringLiteral("en_US")));
-    EXPECT_FALSE(english.isEmpty());
-    EXPECT_EQ(ZQTermAndConditionsForOneSpeaker::termsText(QLocale(QStringLiteral("de_DE"))), english);
+    for (const auto &c : cases) {
+        const QLocale locale(QString::fromLatin1(c.locale));
+        EXPECT_EQ(ZQTermsPolicy::termsKey(locale), c.key) << c.locale;
+        EXPECT_EQ(ZQTermsPolicy::resourceName(ZQTermsPolicy::termsKey(locale)), QString::fromLatin1(c.resource)) << c.locale;
+        // Each language reads its own file.
+        QFile file(Resources::path(QStringLiteral("documents"), QString::fromLatin1(c.resource), QStringLiteral("txt")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.resource;
+        EXPECT_EQ(ZQTermsPolicy::loadText(locale), QString::fromUtf8(file.readAll())) << c.locale;
+    }
+    EXPECT_TRUE(ZQTermsPolicy::resourceName(14).isEmpty());
+    EXPECT_TRUE(ZQTermsPolicy::resourceName(-1).isEmpty());
+}
+
+TEST(TermsText, AMissingTextIsEmptyAndLogged)
+{
+    // A resource folder without the texts: no other language stands in.
+    QTemporaryDir empty;
+    ASSERT_TRUE(QDir(empty.path()).mkpath(QStringLiteral("documents")));
+    Resources::setRootDirectory(empty.path());
+    testing::internal::CaptureStderr();
+    const QString text = ZQTermsPolicy::loadText(QLocale(QStringLiteral("de_DE")));
+    const std::string log = testing::internal::GetCapturedStderr();
+    Resources::setRootDirectory(QString());
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_NE(log.find("deu_deu_pp_14"), std::string::npos) << log;
 }
 
 TEST_F(TermsWindowTest, AsksTheConsentAndKeepsTheDoNotShowAgainList)
@@ -128,6 +152,20 @@ TEST_F(TermsWindowTest, AsksTheConsentAndKeepsTheDoNotShowAgainList)
     for (size_t at = log.find("Kpi value is unable to set"); at != std::string::npos; at = log.find("Kpi value is unable to set", at + 1))
         ++count;
     EXPECT_EQ(count, 1u);
+}
+
+TEST_F(TermsWindowTest, ASpeakerWithoutAHardwareAddressStoresNothing)
+{
+    auto speaker = arrive(52);
+    speaker->remoteDeviceInfo()->setRealMacAddress(QString());
+    Defaults::standard().setList(kDoNotShowAgainKey, {QStringLiteral("other")});
+    ZQTermAndConditionsForOneSpeaker terms;
+    terms.showTermsAndCondition(speaker);
+    EXPECT_FALSE(terms.doNotShowAgainBox()->isEnabled());
+    EXPECT_FALSE(terms.doNotShowAgainBox()->isChecked());
+    terms.termNConditionDoNotShowAgain(true);
+    EXPECT_EQ(stored(), QStringList{"other"});
+    terms.closeWindow();
 }
 
 // ---- rearrange list

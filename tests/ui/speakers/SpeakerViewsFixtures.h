@@ -15,6 +15,17 @@
 
 namespace qm::test {
 
+// The commands of one name a fake has decoded, parsed; the values as the speaker reads them.
+inline QList<SentCommand> decodedCommands(const FakeSpeaker &fake, const std::string &name)
+{
+    QList<SentCommand> out;
+    for (const auto &request : fake.requests())
+        if (request.name == name)
+            if (auto command = parseSentCommand(QString::fromStdString(request.text)))
+                out.append(*command);
+    return out;
+}
+
 class SpeakerViewsTest : public ShellSpeakersTest
 {
 protected:
@@ -69,12 +80,7 @@ protected:
     // The commands of one name the fake has decoded, parsed; the values as the speaker reads them.
     static QList<SentCommand> commands(const FakeSpeaker &fake, const std::string &name)
     {
-        QList<SentCommand> out;
-        for (const auto &request : fake.requests())
-            if (request.name == name)
-                if (auto command = parseSentCommand(QString::fromStdString(request.text)))
-                    out.append(*command);
-        return out;
+        return decodedCommands(fake, name);
     }
     // Turns the event loop until the fake has `count` commands of the name.
     static bool waitCommands(const FakeSpeaker &fake, const std::string &name, int count = 1)

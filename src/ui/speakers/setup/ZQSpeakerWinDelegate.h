@@ -1,7 +1,9 @@
 #pragma once
 // What the speaker set-up wizard tells the window that opened it (the main window): the speaker
 // it put on the home network, the answer of its close confirmation, and a request to quit made
-// by closing it during the first launch. Every operation is optional. Main thread only.
+// by closing it during the first launch. The first-launch tutorial tells the same window its
+// close confirmation's answer and its request to quit. Every operation is optional. Main thread
+// only.
 
 #include <memory>
 

@@ -1,0 +1,19 @@
+#pragma once
+// The parts the settings windows share in look: the bold 16-point title line and the dark lists
+// of rows that draw their own selection. Main thread only.
+
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QListWidget;
+class QWidget;
+
+namespace ZQSettingsWindowLook {
+
+// "windowTitle": plain text, bold GUI font 16, inset 16 by 8, in `color`.
+QLabel *makeWindowTitle(QWidget *parent, const QColor &color);
+// A list named `name` on the dark list colour: no selection of its own, no focus, no frame.
+QListWidget *makeRowList(QWidget *parent, const QString &name);
+
+} // namespace ZQSettingsWindowLook
