@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 
 #include <QAbstractSocket>
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QTcpSocket>
 
@@ -52,6 +53,11 @@ ZQSocketController::~ZQSocketController()
     }
     if (m_socket) {
         m_socket->disconnect();
+        // The last reference can go while the application object cleans up its undelivered
+        // events, holding the lock that posting (deleteLater) and removing events take: the
+        // process is ending, so the socket is left to it.
+        if (QCoreApplication::closingDown())
+            return;
         m_socket->abort();
         m_socket->deleteLater(); // may be inside one of its own signals
     }
