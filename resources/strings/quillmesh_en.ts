@@ -2045,6 +2045,34 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
+    <message id="Play">
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message id="Album">
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message id="Sort by Date">
+        <source>Sort by Date</source>
+        <translation>Sort by Date</translation>
+    </message>
+    <message id="Sort by A-Z">
+        <source>Sort by A-Z</source>
+        <translation>Sort by A-Z</translation>
+    </message>
+    <message id="PC_APP_TUNEIN_FAVORITES_DELETE_FEWSTATIONST">
+        <source>Do you want to delete the selected stations?</source>
+        <translation>Do you want to delete the selected stations?</translation>
+    </message>
+    <message id="Browse Genre Station">
+        <source>Browse Genre Station</source>
+        <translation>Browse Genre Station</translation>
+    </message>
+    <message id="Enter artist, genre, or track to create a station">
+        <source>Enter artist, genre, or track to create a station</source>
+        <translation>Enter artist, genre, or track to create a station</translation>
+    </message>
     <message id="Artists">
         <source>Artists</source>
         <translation>Artists</translation>

@@ -54,6 +54,18 @@ void registerBrowsingCells()
     static const bool registered = [] {
         for (const QLatin1String name : {kZQItemCell, kZQCategoryCell, kZQCategoryImageCell, kZQItemImageCell})
             registerCellViewNib(name, [] { return new ZQCustomImageTextCellView; });
+        // A shared station's cells show the shared mark after the title; the plain one no picture.
+        for (const QLatin1String name : {kZQItemAttributeCell, kZQItemImageNAttributeCell})
+            registerCellViewNib(name, [name = QString(name)] {
+                auto *cell = new ZQCustomImageTextCellView;
+                if (QLabel *mark = cell->attributedImageView()) {
+                    mark->setPixmap(QPixmap::fromImage(qm::ui::imageNamed(QStringLiteral("icon_shared_station"))));
+                    mark->show();
+                }
+                if (name == kZQItemAttributeCell && cell->imageView())
+                    cell->imageView()->hide();
+                return cell;
+            });
         for (const QLatin1String name :
              {kZQItemImageWithDescriptionCell, kZQCategoryWithDescriptionCell, kZQItemWithDescriptionCell,
               kZQItemWithDescriptionsCell, kZQItemImageWithDescriptionsCell, kZQItemWithNumberAndDescriptionsCell,
@@ -577,6 +589,16 @@ void ZQCPMItemViewController::updateHeaderCheckBox()
     for (int row : m_contentTable->selectedRowIndexes())
         selected += m_contentTable->isFooterView(row) ? 0 : 1;
     m_headerChecked = itemRowCount() > 0 && selected == itemRowCount();
+}
+
+bool ZQCPMItemViewController::toggleItemAtTableRow(int row)
+{
+    auto item = itemAtTableRow(row);
+    if (!item)
+        return false;
+    toggleSelectedItem(item);
+    m_contentTable->viewport()->update(m_contentTable->rectOfRow(row));
+    return true;
 }
 
 void ZQCPMItemViewController::repaintRowOfItem(const std::shared_ptr<ZQMusicItem> &item)

@@ -155,6 +155,10 @@ protected:
     void selectTableRows(const QSet<int> &rows);
     // Forgets the ticked rows (the table's own selection stays).
     void clearSelectionIndexSet() { m_selectionIndexSet.clear(); }
+    // A check box's click on table row `row` for pages that keep their ticks as selectedItems:
+    // ticks or unticks the row's item and redraws the row; false (nothing done) for a row without
+    // an item.
+    bool toggleItemAtTableRow(int row);
     // Repaints the row that shows `item` now, if any.
     void repaintRowOfItem(const std::shared_ptr<ZQMusicItem> &item);
 

@@ -111,6 +111,18 @@ void ZQItemViewController::setSelectedItems(const ZQMusicItemList &items)
             m_selectedItems.append(item);
 }
 
+void ZQItemViewController::toggleSelectedItem(const std::shared_ptr<ZQMusicItem> &item)
+{
+    if (!item)
+        return;
+    ZQMusicItemList ticked = selectedItems();
+    if (ticked.contains(item))
+        ticked.removeAll(item);
+    else
+        ticked.append(item);
+    setSelectedItems(ticked);
+}
+
 ZQItemViewControllerParent *ZQItemViewController::parentViewController() const
 {
     return m_parent ? m_parentLink : nullptr;

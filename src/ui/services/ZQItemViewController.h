@@ -154,6 +154,8 @@ public:
     // The ticked items, each once, in the order ticked.
     virtual ZQMusicItemList selectedItems() const { return m_selectedItems; }
     virtual void setSelectedItems(const ZQMusicItemList &items);
+    // Ticks the item when it is not ticked, else unticks it (a check box's click); null: nothing.
+    void toggleSelectedItem(const std::shared_ptr<ZQMusicItem> &item);
 
     ZQItemViewControllerParent *parentViewController() const;
     // `stack` must be a QObject (a page, stack or root); held weakly.

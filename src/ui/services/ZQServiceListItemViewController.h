@@ -94,8 +94,8 @@ public:
     void didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker) override;
     // Installs the menu of menuKey() as the table's menu, or removes it when the key is empty.
     void loadMenu();
-    // Plays the item of the selected row, if any.
-    void menuPlay();
+    // Plays the item of the selected row, if any (the menu's command; a page may do otherwise).
+    virtual void menuPlay();
 
     // The row of list entry `index`; none for a text entry or an index out of range.
     std::optional<ZQServiceRow> rowAtIndex(int index) const;

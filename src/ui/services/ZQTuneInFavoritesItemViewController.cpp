@@ -92,7 +92,8 @@ void ZQTuneInFavoritesItemViewController::loadViewConnections()
     m_tableView->setCustomAlternatingBackgroundImages({});
     const QString identifier = headerRowIdentifier();
     m_tableView->registerRowViewForIdentifier(identifier, [] { return std::make_shared<ZQTableSectionView>(); });
-    m_tableView->setBackgroundColor(tuneInFavoritesTableColor());
+    if (paintsTableBackground())
+        m_tableView->setBackgroundColor(tuneInFavoritesTableColor());
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
     // The scrolled position and the width both decide how the grid rows are drawn.
@@ -579,4 +580,36 @@ void ZQiHeartRadioFavoritesItemViewController::playFromGrid(const std::shared_pt
 void ZQiHeartRadioFavoritesItemViewController::playFromMenu(const std::shared_ptr<ZQMusicItem> &item)
 {
     playFromGrid(item);
+}
+
+// ---- Rdio
+
+ZQRdioMusicItemViewController::ZQRdioMusicItemViewController(QObject *parent)
+    : ZQTuneInFavoritesItemViewController(parent)
+{
+    setClassName(QStringLiteral("ZQRdioMusicItemViewController"));
+}
+
+QString ZQRdioMusicItemViewController::headerRowIdentifier() const
+{
+    return QStringLiteral("k8TracksTableSectionHeader");
+}
+
+void ZQRdioMusicItemViewController::playFromMenu(const std::shared_ptr<ZQMusicItem> &item)
+{
+    playPreset(item);
+}
+
+void ZQRdioMusicItemViewController::styleGrid(ZQTuneInFavoritesCollectionView *grid)
+{
+    ZQTuneInFavoritesItemViewController::styleGrid(grid);
+    // The grids, and the scroll area around them, take the table's background.
+    const QColor background = tableView() ? tableView()->backgroundColor() : QColor();
+    for (QWidget *part : {static_cast<QWidget *>(grid), grid->viewport()}) {
+        QPalette palette = part->palette();
+        palette.setColor(QPalette::Base, background);
+        palette.setColor(QPalette::Window, background);
+        part->setPalette(palette);
+        part->setAutoFillBackground(true);
+    }
 }

@@ -121,6 +121,8 @@ protected:
     virtual void playFromMenu(const std::shared_ptr<ZQMusicItem> &item);
     // Whether tiles may be dropped on the grids at all.
     virtual bool acceptsTileDrops() const { return true; }
+    // Whether the table takes the grey 0.2 background (else it keeps its own).
+    virtual bool paintsTableBackground() const { return true; }
     virtual void styleGrid(ZQTuneInFavoritesCollectionView *grid);
 
     std::shared_ptr<ZQBrowsingCPMSource> browsingSource();
@@ -162,4 +164,21 @@ protected:
     void playFromGrid(const std::shared_ptr<ZQMusicItem> &item) override;
     void playFromMenu(const std::shared_ptr<ZQMusicItem> &item) override;
     bool acceptsTileDrops() const override { return false; }
+};
+
+// Rdio's presets and favourites page, which no tab shows: "k8TracksTableSectionHeader" header
+// rows, the table's own background under its grids, "Delete Station" on the favourites' menu,
+// and every play (double click, Return, menu) as a preset.
+class ZQRdioMusicItemViewController : public ZQTuneInFavoritesItemViewController
+{
+    Q_OBJECT
+public:
+    explicit ZQRdioMusicItemViewController(QObject *parent = nullptr);
+
+protected:
+    QString headerRowIdentifier() const override;
+    bool menuOffersDelete() const override { return true; }
+    void playFromMenu(const std::shared_ptr<ZQMusicItem> &item) override;
+    bool paintsTableBackground() const override { return false; }
+    void styleGrid(ZQTuneInFavoritesCollectionView *grid) override;
 };

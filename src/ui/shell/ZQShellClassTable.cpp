@@ -39,6 +39,8 @@
 #include "ui/services/ZQ7DigitalViewController.h"
 #include "ui/services/ZQAmazonViewController.h"
 #include "ui/services/ZQDeezerViewController.h"
+#include "ui/services/ZQPandoraSearchStackedViewController.h"
+#include "ui/services/ZQPandoraStationsStackedViewController.h"
 #include "ui/services/ZQPandoraViewController.h"
 #include "ui/services/ZQQobuzViewController.h"
 #include "ui/services/ZQRdioViewController.h"
@@ -222,6 +224,9 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQiHeartRadioCreateStationItemViewController>(QStringLiteral("ZQiHeartRadioCreateStationItemViewController"));
     // The Rdio search page, which the Rdio browser's Search tab makes by name.
     registry.add<ZQRdioSearchItemViewController>(QStringLiteral("ZQRdioSearchItemViewController"));
+    // Pandora's two tabs, made by name by the Pandora root.
+    registry.add<ZQPandoraStationsStackedViewController>(QStringLiteral("ZQPandoraStationsStackedViewController"));
+    registry.add<ZQPandoraSearchStackedViewController>(QStringLiteral("ZQPandoraSearchStackedViewController"));
     // This computer's library: its root and the tab stacks it makes by name.
     registry.add(QStringLiteral("ZQMyMacViewController"), [] { return std::make_unique<ZQMyMacViewController>(); });
     registry.add<ZQMyMacSongsStackedViewController>(QStringLiteral("ZQMyMacSongsStackedViewController"));

@@ -60,21 +60,23 @@ inline QString menuEntry(const QString &type, const QString &title, const QStrin
 
 // A service's list answer ("RadioList", or "QueryList" for a search) in the shape of
 // radiolist-tidalhifi.xml: `entries` (menuEntry texts) as `count` items from `start` of `total`
-// (the count when negative) under root `root`.
+// (the count when negative) under root `root`; `fields` are further response elements (a sort, the
+// search text).
 inline std::string serviceListAnswer(const QString &cpname, const QString &root, const QString &category, bool isRoot,
                                      const QString &entries, int count, int start = 0, int total = -1,
-                                     const QString &method = QStringLiteral("RadioList"))
+                                     const QString &method = QStringLiteral("RadioList"),
+                                     const QString &fields = QString())
 {
     return cpmAnswerText(method,
                          QStringLiteral("<cpname>%1</cpname><root>%2</root><category isroot=\"%3\">%4</category>"
                                         "<startindex>%5</startindex><listcount>%6</listcount>"
-                                        "<totallistcount>%7</totallistcount><browsemode>0</browsemode>"
+                                        "<totallistcount>%7</totallistcount><browsemode>0</browsemode>%9"
                                         "<menulist>%8</menulist>")
                              .arg(cpname, root, isRoot ? QStringLiteral("1") : QStringLiteral("0"), category)
                              .arg(start)
                              .arg(count)
                              .arg(total < 0 ? count : total)
-                             .arg(entries));
+                             .arg(entries, fields));
 }
 
 // A refused list answer (radiolist-failed.xml's shape) under root `root`.

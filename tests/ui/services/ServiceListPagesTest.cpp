@@ -617,8 +617,14 @@ TEST_F(ServiceListPageTest, KoreanTitlesAreDrawnAsGlyphs)
 TEST(ServiceListImages, EveryImageTheListPagesNameResolves)
 {
     for (const char *name : {"tunein_icon", "album_default_29x29_01", "album_default_29x29_02", "listItem_bg",
-                             "content_bg_01"})
+                             "content_bg_01", "icon_shared_station", "status_ic_shuffle_1x"})
         EXPECT_FALSE(qm::ui::imageNamed(QString::fromLatin1(name)).isNull()) << name;
+    // A station tile's own covers, which the model reads as PNG; the grey stand-in names what it missed.
+    for (int i = 0; i < 8; ++i) {
+        const QImage cover = ZQTuneInPresetItem().albumThumbnail();
+        EXPECT_EQ(cover.size(), QSize(94, 94));
+        EXPECT_TRUE(cover.text(QStringLiteral("name")).isEmpty()) << cover.text(QStringLiteral("name")).toStdString();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ui/services/ServiceFixtures.h"
 
 #include "model/speaker/ZQSpeakerSource.h"
+#include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/library/ZQControlPanelViewController.h"
 #include "ui/platform/ApplicationLauncher.h"
@@ -12,10 +13,15 @@
 #include "ui/services/ZQ8TracksViewController.h"
 #include "ui/services/ZQAmazonViewController.h"
 #include "ui/services/ZQDeezerViewController.h"
+#include "ui/services/ZQPandoraSearchStackedViewController.h"
+#include "ui/services/ZQPandoraStationsStackedViewController.h"
+#include "ui/services/ZQPandoraViewController.h"
 #include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInFavoritesStackedViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
+#include "ui/services/ZQiHeartRadioViewController.h"
+#include "ui/services/ZQAmazonViewController.h"
 #include "ui/shell/ZQMainWindowController.h"
 #include "ui/shell/ZQSourceListViewController.h"
 #include "ui/shell/ZQSourceMenuViewController.h"
@@ -23,14 +29,22 @@
 #include "ui/services/tracks/ZQ7DigitalTracksItemViewController.h"
 #include "ui/services/tracks/ZQ8TracksTracksItemViewController.h"
 #include "ui/services/tracks/ZQServiceTracksItemViewControllers.h"
+#include "ui/widgets/TQVSheetManager.h"
+#include "ui/widgets/ZQLoaderView.h"
+#include "ui/widgets/ZQSearchField.h"
 #include "ui/widgets/ZQWindow.h"
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
 
+using qm::test::drainQueues;
 using qm::test::pumpMainQueue;
 using qm::test::pumpUntil;
 
@@ -349,6 +363,230 @@ TEST_F(ServiceRootsMainWindowTest, TuneInsFollowingTabShowsThePresetsAndFavourit
     EXPECT_EQ(page->gridAtSlot(3)->count(), 1);
     processEvents();
     qm::test::renderToPng(window, QStringLiteral("main_window_tunein_following"));
+}
+
+// Pandora's stations in the speaker's answer: the shuffle station "0", then p1, p2, ...
+std::string mainWindowPandoraStations(int count, const QString &sortType, const QString &sortOrder)
+{
+    QString entries;
+    for (int i = 0; i < count; ++i)
+        entries += qm::test::menuEntry(QStringLiteral("2"), i == 0 ? QStringLiteral("Shuffle") : QStringLiteral("Station %1").arg(i),
+                                       i == 0 ? QStringLiteral("0") : QStringLiteral("p%1").arg(i),
+                                       QStringLiteral("<mediaid>pm%1</mediaid>").arg(i));
+    return qm::test::serviceListAnswer(QStringLiteral("Pandora"), QStringLiteral("Pandora"), QStringLiteral("Pandora"), true,
+                                       entries, count, 0, -1, QStringLiteral("RadioList"),
+                                       QStringLiteral("<sorttype>%1</sorttype><sortorder>%2</sortorder>").arg(sortType, sortOrder));
+}
+
+TEST_F(ServiceRootsMainWindowTest, PandorasStationsTabSortsPlaysAndDeletesThroughTheSpeaker)
+{
+    using namespace std::chrono_literals;
+    auto *list = dynamic_cast<ZQSourceListViewController *>(controller->sourceListViewController());
+    auto *menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(menu, nullptr);
+    fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(QStringLiteral("Pandora"), {"Stations", "Create Station"}, {"40", "41"}));
+    fake().setAnswer("GetCurrentRadioList", mainWindowPandoraStations(5, QStringLiteral("name"), QStringLiteral("desc")));
+    const int row = rowOf(*list, ZQSourceIDPandora);
+    ASSERT_GE(row, 0) << "Pandora in the source list";
+    list->columnChangeSelected(row);
+    ASSERT_TRUE(pumpUntil([&] {
+        return menu->activeSourceController()
+               && menu->activeSourceController()->className() == QLatin1String("ZQPandoraViewController");
+    }));
+    auto *root = dynamic_cast<ZQPandoraViewController *>(menu->activeSourceController());
+    ASSERT_NE(root, nullptr);
+    auto *stations = dynamic_cast<ZQPandoraStationsStackedViewController *>(root->stackAt(0).get());
+    ASSERT_NE(stations, nullptr) << "the registered Stations tab, not the stand-in";
+    ASSERT_NE(dynamic_cast<ZQPandoraSearchStackedViewController *>(root->stackAt(1).get()), nullptr);
+    ZQPandoraStationsItemViewController *page = stations->pandoraStationsList().get();
+    ZQSectionedTableView *table = page->contentTable();
+    ASSERT_TRUE(pumpUntil([&] { return table->numberOfRows() == 5; }));
+    EXPECT_TRUE(stations->byAlphabetButton()->isChecked()) << "the speaker's sort: by name";
+
+    // Showing the tab hides the list and asks for the first 40 in the source's sort.
+    fake().setAnswer("BrowseMainSorted", mainWindowPandoraStations(80, QStringLiteral("date"), QStringLiteral("desc")));
+    stations->didSelectItemViewController();
+    EXPECT_FALSE(table->isVisible());
+    EXPECT_EQ(lastValues("BrowseMainSorted"), (QStringList{"0", "40", "1", "0"}));
+    ASSERT_TRUE(pumpUntil([&] { return table->numberOfRows() == 80 && table->isVisible(); }));
+    EXPECT_TRUE(stations->byDateButton()->isChecked());
+    EXPECT_FALSE(stations->byAlphabetButton()->isChecked());
+    processEvents();
+    qm::test::renderToPng(window, QStringLiteral("main_window_pandora_stations"));
+
+    // The button already on sends nothing; A-Z asks for the 80 loaded; no answer: the watchdog
+    // puts the buttons back to the source's sort.
+    stations->byDateButton()->click();
+    drainQueues();
+    EXPECT_EQ(sentCount("BrowseMainSorted"), 1);
+    EXPECT_TRUE(stations->byDateButton()->isChecked());
+    {
+        qm::test::FakeClock clock;
+        fake().setAnswer("BrowseMainSorted", std::string());
+        stations->byAlphabetButton()->click();
+        EXPECT_EQ(lastValues("BrowseMainSorted", 2), (QStringList{"0", "80", "1", "1"}));
+        EXPECT_TRUE(stations->byAlphabetButton()->isChecked());
+        EXPECT_TRUE(ZQLoaderView::isLoaderViewPresentedOnView(stations->view()));
+        clock.advance(46s);
+        pumpMainQueue();
+        EXPECT_FALSE(ZQLoaderView::isLoaderViewPresentedOnView(stations->view()));
+        EXPECT_TRUE(stations->byDateButton()->isChecked());
+        EXPECT_FALSE(stations->byAlphabetButton()->isChecked());
+    }
+
+    // Row 0 is the shuffle station: only "Play Radio".
+    QMenu *shuffle = table->menuForEvent(table->rectOfRow(0).center(), true);
+    ASSERT_NE(shuffle, nullptr);
+    ASSERT_EQ(shuffle->actions().size(), 1);
+    EXPECT_EQ(shuffle->actions().front()->text(), QStringLiteral("Play Radio"));
+
+    // The bar's Delete asks No, then Yes; Yes deletes the ticked stations, then asks for the radio
+    // information.
+    page->selectItem(1);
+    page->selectItem(2);
+    ZQControlPanelViewController *panel = stations->controlPanelViewController();
+    ASSERT_TRUE(panel->deleteButton()->isVisible());
+    panel->deleteButton()->click();
+    QMessageBox *alert = stations->deleteAlert();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_EQ(alert->buttons().size(), 2);
+    EXPECT_EQ(alert->buttons().at(0)->text(), qm::localized("COM_SID_NO"));
+    EXPECT_EQ(alert->buttons().at(1)->text(), qm::localized("COM_SID_YES"));
+    EXPECT_EQ(alert->icon(), QMessageBox::Warning);
+    const size_t before = fake().requests().size();
+    const int radioInfos = sentCount("GetRadioInfo");
+    alert->buttons().at(1)->click();
+    pumpMainQueue();
+    ASSERT_TRUE(waitSent(fake(), "GetRadioInfo", radioInfos + 1));
+    EXPECT_EQ(names(fake(), before).filter(QStringLiteral("Delete")), QStringList{"SetDeleteStations"});
+    EXPECT_LT(names(fake(), before).indexOf(QStringLiteral("SetDeleteStations")),
+              names(fake(), before).lastIndexOf(QStringLiteral("GetRadioInfo")));
+    EXPECT_NE(sent(fake(), "SetDeleteStations").last().text.indexOf(QStringLiteral("<item>p1</item><item>p2</item>")), -1);
+    EXPECT_TRUE(page->selectedItems().isEmpty());
+    EXPECT_TRUE(panel->deleteButton()->isHidden());
+    ZQLoaderView::removeLoaderFromView(stations->view());
+
+    // The Delete key deletes the selected station at once.
+    table->selectRowIndexes({3}, false);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Delete);
+    EXPECT_EQ(lastValues("SetDeleteStation"), QStringList{"p3"});
+    EXPECT_EQ(TQVSheetManager::getModalAlert(), nullptr);
+}
+
+TEST_F(ServiceRootsMainWindowTest, PandorasCreateStationTabSearchesInSectionsAndOpensEmpty)
+{
+    auto *list = dynamic_cast<ZQSourceListViewController *>(controller->sourceListViewController());
+    auto *menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(menu, nullptr);
+    fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(QStringLiteral("Pandora"), {"Stations", "Create Station"}, {"40", "41"}));
+    fake().setAnswer("GetCurrentRadioList", mainWindowPandoraStations(3, QStringLiteral("date"), QStringLiteral("desc")));
+    list->columnChangeSelected(rowOf(*list, ZQSourceIDPandora));
+    ASSERT_TRUE(pumpUntil([&] {
+        return menu->activeSourceController()
+               && menu->activeSourceController()->className() == QLatin1String("ZQPandoraViewController");
+    }));
+    auto *root = dynamic_cast<ZQPandoraViewController *>(menu->activeSourceController());
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return root->selectedTabIndex() == 0; }));
+    auto choose = [&](int tab) {
+        root->tabBarController()->selectViewControllerWithIndex(tab);
+        root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
+        processEvents();
+    };
+    choose(1);
+    auto *create = dynamic_cast<ZQPandoraSearchStackedViewController *>(root->stackAt(1).get());
+    ASSERT_NE(create, nullptr);
+    ZQSearchField *field = create->controlPanelViewController()->searchField();
+    ASSERT_TRUE(field->isVisible());
+
+    const QString entries = QStringLiteral("<menuitem type=\"2\" cat=\"artist\"><title>Adele</title><contentid>a1</contentid><mediaid>ma</mediaid></menuitem>"
+                                           "<menuitem type=\"2\" cat=\"genre\"><title>Ambient</title><contentid>g1</contentid><mediaid>mg</mediaid></menuitem>"
+                                           "<menuitem type=\"2\" cat=\"track\"><title>All of me</title><contentid>t1</contentid><mediaid>mt</mediaid></menuitem>");
+    fake().setAnswer("SearchQuery", qm::test::serviceListAnswer(QStringLiteral("Pandora"), QStringLiteral("Search"), QStringLiteral("Search"),
+                                                                true, entries, 3, 0, -1, QStringLiteral("QueryList"),
+                                                                QStringLiteral("<searchquery>a</searchquery>")));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("a"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(lastValues("SearchQuery"), (QStringList{"a", "0", "40"}));
+    ZQPandoraSearchItemViewController *results = create->pandoraSearchList().get();
+    ZQSectionedTableView *table = results->contentTable();
+    ASSERT_TRUE(pumpUntil([&] { return table->numberOfRows() == 6; }));
+    QStringList sections;
+    for (const auto &[title, items] : table->sectionedTableViewController()->sectionedDictionary())
+        sections << title;
+    EXPECT_EQ(sections, (QStringList{"Artists", "Genres", "Songs"}));
+    EXPECT_TRUE(results->view()->isVisible());
+    processEvents();
+    qm::test::renderToPng(window, QStringLiteral("main_window_pandora_create_station"));
+
+    // A result creates its station.
+    table->selectRowIndexes({5}, false);
+    results->doubleClickRow(table->sectionedTableViewController()->correctedRow(5));
+    EXPECT_EQ(lastValues("SetCreateNewStation"), QStringList{"t1"});
+
+    // Choosing the tab again shows an empty field and no results.
+    choose(0);
+    choose(1);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(results->view()->isVisible());
+    EXPECT_EQ(create->searchHeightConstraint(), 52);
+}
+
+TEST_F(ServiceRootsMainWindowTest, IHeartRadiosFavouritesTabAndCreateStationPageAreTheRegisteredOnes)
+{
+    auto *list = dynamic_cast<ZQSourceListViewController *>(controller->sourceListViewController());
+    auto *menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(menu, nullptr);
+    const QString iheart = QStringLiteral("iHeartRadio");
+    using qm::test::menuEntry;
+    using qm::test::serviceListAnswer;
+    fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(iheart, {"Discover", "Favorites"}, {"50", "51"}));
+    fake().setAnswer("GetCurrentRadioList",
+                     serviceListAnswer(iheart, "Discover", "Discover", true, menuEntry("0", "Create Station", "cs"), 1));
+    int row = rowOf(*list, ZQSourceIDiHeart);
+    ASSERT_GE(row, 0) << "iHeartRadio in the source list";
+    list->columnChangeSelected(row);
+    ASSERT_TRUE(pumpUntil([&] {
+        return menu->activeSourceController()
+               && menu->activeSourceController()->className() == QLatin1String("ZQiHeartRadioViewController");
+    }));
+    auto *root = dynamic_cast<ZQiHeartRadioViewController *>(menu->activeSourceController());
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return root->selectedTabIndex() == 0; }));
+    auto source = std::dynamic_pointer_cast<ZQBrowsingCPMSource>(serviceSourceOf(speaker, ZQSourceIDiHeart));
+    ASSERT_TRUE(pumpUntil([&] { return source->submenus().size() == 2; }));
+
+    // "Create Station" with an empty list: the registered create-station page.
+    source->setCurrentRadioList({});
+    auto page = root->discoverVC()->subControllerForCategoryName(QStringLiteral("Create Station"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(dynamic_cast<ZQiHeartRadioCreateStationItemViewController *>(page.get()), nullptr) << "not the stand-in";
+
+    // The favourites tab asks for the main list and shows its favourites as a grid.
+    auto *favourites = dynamic_cast<ZQiHeartRadioFavoritesStackedViewController *>(root->stackAt(1).get());
+    ASSERT_NE(favourites, nullptr) << "the registered favourites tab";
+    fake().setAnswer("GetCurrentRadioList",
+                     serviceListAnswer(iheart, "Favorites", "Favorites", true,
+                                       menuEntry("2", "Z100", "z1", "<mediaid>ih1</mediaid>")
+                                           + menuEntry("2", "KISS FM", "k2", "<mediaid>ih2</mediaid>"),
+                                       2));
+    const int lists = sentCount("GetCurrentRadioList");
+    root->tabBarController()->selectViewControllerWithIndex(1);
+    root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
+    ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList", lists + 1));
+    EXPECT_EQ(sent(fake(), "GetCurrentRadioList").last().values, (QStringList{"0", "0", "0"}));
+    ZQTuneInFavoritesItemViewController *grids = favourites->favoritesItemViewController().get();
+    ASSERT_TRUE(pumpUntil([&] { return grids->gridAtSlot(1) && grids->gridAtSlot(1)->count() == 2; }));
+    EXPECT_EQ(root->selectedTabIndex(), 1);
+    EXPECT_TRUE(grids->tableView()->isVisible());
+    EXPECT_EQ(grids->gridAtSlot(3), nullptr);
+    processEvents();
+    qm::test::renderToPng(window, QStringLiteral("main_window_iheartradio_favorites"));
 }
 
 TEST_F(ServiceRootsMainWindowTest, AmazonOpensFromTheSourceListWithItsTabsByName)

@@ -536,3 +536,72 @@ TEST_F(IHeartRadioFavoritesTest, FavouritesPlayBySelectionOfferDeleteAndRefuseDr
 }
 
 } // namespace
+
+namespace {
+
+// Rdio's twin, which no tab shows: the page alone over a source that holds presets.
+class RdioMusicItemTest : public qm::test::ServiceSpeakerTest
+{
+protected:
+    void TearDown() override
+    {
+        if (page && page->view())
+            page->view()->setParent(nullptr);
+        page.reset();
+        ServiceSpeakerTest::TearDown();
+    }
+    static std::shared_ptr<ZQMusicItem> rdioPreset(const QString &title, const QString &contentId, int type)
+    {
+        auto item = std::make_shared<ZQTuneInPresetItem>();
+        item->setTitle(title);
+        item->setContentId(contentId);
+        item->setMediaId(QStringLiteral("m") + contentId);
+        item->setPresetType(type);
+        return item;
+    }
+
+    std::shared_ptr<ZQRdioMusicItemViewController> page;
+};
+
+TEST_F(RdioMusicItemTest, TheTwinKeepsTheTablesBackgroundOffersDeleteAndPlaysPresets)
+{
+    page = std::make_shared<ZQRdioMusicItemViewController>();
+    page->loadViewConnections();
+    page->tableView()->setBackgroundColor(QColor(10, 20, 30));
+    page->setSource(tuneIn);
+    tuneIn->setSpeakerPresets({rdioPreset("P1", "0", 1)});
+    tuneIn->setMyFavoritesPresets({rdioPreset("F1", "4", 0)});
+    auto *window = make<QWidget>();
+    window->resize(600, 500);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page->view());
+    ASSERT_TRUE(showAndWait(window));
+    page->didReceiveMusicList(speaker);
+    processEvents();
+
+    ASSERT_EQ(page->tableView()->numberOfRows(), 4);
+    EXPECT_NE(std::dynamic_pointer_cast<ZQTableSectionView>(page->tableView()->rowViewAtRow(0, true)), nullptr)
+        << "the header rows come from its own identifier";
+    EXPECT_EQ(page->tableView()->backgroundColor(), QColor(10, 20, 30)) << "not the TuneIn grey";
+    ZQTuneInFavoritesCollectionView *favourites = page->gridAtSlot(3);
+    ASSERT_NE(favourites, nullptr);
+    EXPECT_EQ(favourites->viewport()->palette().color(QPalette::Base), QColor(10, 20, 30));
+    QStringList menu;
+    for (QAction *action : favourites->menu()->actions())
+        menu << action->text();
+    EXPECT_EQ(menu, (QStringList{"Play Station", "Delete Station"}));
+
+    // Every play goes as a preset, the menu's too.
+    favourites->setSelectionIndexes({0});
+    favourites->menu()->actions().front()->trigger();
+    EXPECT_EQ(lastValues("SetPlayPreset"), (QStringList{"4", "0"}));
+    page->gridAtSlot(1)->setSelectionIndexes({0});
+    QTest::keyClick(page->gridAtSlot(1), Qt::Key_Return);
+    EXPECT_EQ(lastValues("SetPlayPreset", 2), (QStringList{"0", "1"}));
+    // No stack hosts it: "Delete Station" asks nobody.
+    page->menuDelete();
+    EXPECT_EQ(TQVSheetManager::getModalAlert(), nullptr);
+}
+
+} // namespace

@@ -449,10 +449,8 @@ void ZQCPMTracksItemViewController::tableViewDidClickTableColumn(ZQSectionedTabl
     // Only the check-box header answers: this table does not sort.
     if (!column || column->identifier() != kCheckboxColumnIdentifier)
         return;
-    const bool on = selectAllState() != Qt::Checked;
     if (ZQMusicItemsTableView *table = musicTable())
-        table->setFirstColumnCheckboxState(on ? Qt::Checked : Qt::Unchecked);
-    setItemsSelected(on);
+        setItemsSelected(table->toggleFirstColumnCheckboxState());
 }
 
 bool ZQCPMTracksItemViewController::isItemChecked(const std::shared_ptr<ZQMusicItem> &item) const
@@ -463,25 +461,13 @@ bool ZQCPMTracksItemViewController::isItemChecked(const std::shared_ptr<ZQMusicI
 Qt::CheckState ZQCPMTracksItemViewController::selectAllState() const
 {
     ZQMusicItemsTableView *table = musicTable();
-    ZQTableColumn *first = table ? table->tableColumn(0) : nullptr;
-    auto header = first ? std::dynamic_pointer_cast<ZQCheckboxTableHeaderCell>(first->headerCell()) : nullptr;
-    return header ? header->checkedState() : Qt::Unchecked;
+    return table ? table->firstColumnCheckboxState() : Qt::Unchecked;
 }
 
 void ZQCPMTracksItemViewController::selectItem(int row)
 {
-    auto item = itemAtTableRow(row);
-    if (!item)
-        return;
-    ZQMusicItemList checked = selectedItems();
-    if (checked.contains(item))
-        checked.removeAll(item);
-    else
-        checked.append(item);
-    setSelectedItems(checked);
-    updateItemsSelection();
-    if (contentTable())
-        contentTable()->viewport()->update(contentTable()->rectOfRow(row));
+    if (toggleItemAtTableRow(row))
+        updateItemsSelection();
 }
 
 void ZQCPMTracksItemViewController::setItemsSelected(bool selected)

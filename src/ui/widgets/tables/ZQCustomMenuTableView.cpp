@@ -1,6 +1,8 @@
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
+#include "ui/widgets/tables/ZQDefaultTableHeaderCell.h"
 #include "ui/widgets/tables/ZQMusicItemsTableHeaderView.h"
+#include "ui/widgets/tables/ZQTableColumn.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -127,6 +129,20 @@ void ZQMusicItemsTableView::setFirstColumnCheckboxState(Qt::CheckState state)
     header->setCheckedState(state);
     header->setState(state);
     horizontalHeader()->viewport()->update();
+}
+
+Qt::CheckState ZQMusicItemsTableView::firstColumnCheckboxState() const
+{
+    ZQTableColumn *first = tableColumn(0);
+    auto header = first ? std::dynamic_pointer_cast<ZQCheckboxTableHeaderCell>(first->headerCell()) : nullptr;
+    return header ? header->checkedState() : Qt::Unchecked;
+}
+
+bool ZQMusicItemsTableView::toggleFirstColumnCheckboxState()
+{
+    const bool on = firstColumnCheckboxState() != Qt::Checked;
+    setFirstColumnCheckboxState(on ? Qt::Checked : Qt::Unchecked);
+    return on;
 }
 
 // ---- global-search table

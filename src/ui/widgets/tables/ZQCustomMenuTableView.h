@@ -82,6 +82,11 @@ public:
     void setCheckboxTarget(ZQTableDataCell::Action action);
     // The select-all box; only while the first column type is 1.
     void setFirstColumnCheckboxState(Qt::CheckState state);
+    // Unchecked while the first column has no select-all box.
+    Qt::CheckState firstColumnCheckboxState() const;
+    // A click on the select-all box: checks it unless it is checked, else clears it; whether it is
+    // checked now.
+    bool toggleFirstColumnCheckboxState();
 
 protected:
     std::shared_ptr<ZQTableHeaderCell> makeHeaderCell(const QString &title) const override;
