@@ -161,6 +161,9 @@ protected:
         speaker = arrive(2);
         select(speaker);
         pumpMainQueue();
+        // Selecting asks for the service list again; let that request reach the fake before a
+        // test starts counting what it sends.
+        settleSends();
         tuneIn = std::dynamic_pointer_cast<ZQTuneInCPMSource>(serviceSourceOf(speaker, ZQSourceIDTuneIn));
         ASSERT_NE(tuneIn, nullptr);
     }
@@ -170,6 +173,15 @@ protected:
         return set ? std::dynamic_pointer_cast<ZQCPMSource>(set->sourceWithIdentifier(id)) : nullptr;
     }
     FakeSpeaker &fake() { return fakeOf(speaker); }
+    // Sends a marker and waits for it: sends on one connection keep their order, so every
+    // command sent before it has arrived then.
+    void settleSends()
+    {
+        const int before = commandsNamed(fake(), "GetVolume");
+        speaker->performActionWithTemplateAndParams(kUICGetVolume);
+        EXPECT_TRUE(pumpUntil([&] { return commandsNamed(fake(), "GetVolume") > before; }));
+        pumpMainQueue();
+    }
     // The values of the last command called `name` ("BrowseMainTuneIn"), waiting for `count` of them.
     QStringList lastValues(const std::string &name, int count = 1)
     {

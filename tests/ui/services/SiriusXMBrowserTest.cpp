@@ -6,6 +6,7 @@
 #include "ui/services/ServiceFixtures.h"
 
 #include "support/FakeClock.h"
+#include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/services/ZQBrowsingConstants.h"
 #include "ui/services/ZQServiceCategoriesItemViewController.h"
@@ -207,8 +208,12 @@ TEST_F(SiriusXMBrowserTest, AListUnderARecentPageReturnsToTheRootListAfterTwoSec
     open(serviceListAnswer(kSirius, "Channel", "Channel", true, siriusChannels(2), 2));
     fake().setAnswer("SetSelectCpSubMenu", serviceListAnswer(kSirius, "Recent", "Recent", true, siriusChannels(2, "0"), 2));
     fake().setAnswer("GetCurrentRadioList", serviceListAnswer(kSirius, "Recent", "Recent", true, siriusChannels(2, "0"), 2));
+    // The tab's sub-menu selection and its stack's read are both answered with the Recent list;
+    // the second answer must land before the test sets its own list.
+    qm::test::NotificationRecorder lists({kCPMSiriusXMRadioListNotification});
     clickTab(1);
     ASSERT_TRUE(pumpUntil([&] { return stack(1)->browserList()->contentItems().size() == 2; }));
+    ASSERT_TRUE(lists.waitForCount(2));
     drainQueues();
     pumpMainQueue();
     qm::test::FakeClock clock;
