@@ -331,6 +331,10 @@ inline constexpr QLatin1String kUICAllAllarmInfoNotification{"UICAllAllarmInfo"}
 inline constexpr QLatin1String kUICAlarmOnOffNotification{"UICAlarmOnOff"};
 inline constexpr QLatin1String kUICDelAlarmNotification{"UICDelAlarm"};
 inline constexpr QLatin1String kUICAlarmInfoNotification{"UICAlarmInfo"};
+// A speaker refused an alarm write, deletion or switch; { kZQErrorMessageKey: its message }.
+inline constexpr QLatin1String kUICAlarmInfoErrorNotification{"UICAlarmInfoErrorNotification"};
+inline constexpr QLatin1String kUICDelAlarmErrorNotification{"UICDelAlarmErrorNotification"};
+inline constexpr QLatin1String kUICAlarmOnOffErrorNotification{"UICAlarmOnOffErrorNotification"};
 inline constexpr QLatin1String kCPMRadioInfoNotification{"CPMRadioInfoNotification"};
 inline constexpr QLatin1String kCPMCpSelectedNotification{"CPMCpSelectedNotification"};
 inline constexpr QLatin1String kCPMCpInfoNotification{"CPMCpInfoNotification"};

@@ -122,6 +122,29 @@ TEST_F(AlarmHandlers, DelAlarmRemovesTheNamedSlotsOnly)
     EXPECT_EQ(recorder.count(), 3);
 }
 
+TEST_F(AlarmHandlers, RefusedWritesDeletionsAndSwitchesAreAnnouncedWithTheirMessage)
+{
+    struct Case
+    {
+        const char *method;
+        QLatin1String notification;
+    };
+    const Case cases[] = {{"AlarmInfo", kUICAlarmInfoErrorNotification},
+                          {"DelAlarm", kUICDelAlarmErrorNotification},
+                          {"AlarmOnOff", kUICAlarmOnOffErrorNotification}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.method);
+        qm::test::NotificationRecorder recorder({c.notification});
+        speaker->setAlarms({alarmAt(1)});
+        runAnswer(uicAnswer(c.method, "ng", "<index>1</index><errmessage>Slot &amp; busy</errmessage>"), speaker);
+        ASSERT_EQ(postedFor(recorder, speaker.get()), QStringList{c.notification});
+        EXPECT_EQ(recorder.records()[0].userInfo.value(kZQErrorMessageKey).toString(), QStringLiteral("Slot & busy"));
+        EXPECT_EQ(indexes(), (QList<int64_t>{1})) << "a refusal changes nothing";
+        runAnswer(uicAnswer(c.method, "ok", "<index>1</index>"), speaker);
+        EXPECT_EQ(recorder.count(), 1) << "an accepted answer is no refusal";
+    }
+}
+
 TEST_F(AlarmHandlers, SleepTimerAndItsEvent)
 {
     qm::test::NotificationRecorder recorder({kUICSleepTimeNotification, kUICSleepTimeEventNotification,

@@ -23,6 +23,14 @@ void logFailure(const QString &line, const ZQBaseHandler::Speaker &speaker)
     qm::log(line.arg(speaker ? speaker->name() : QString()));
 }
 
+// A refused write, deletion or switch is announced, so a window waiting on it can keep what the
+// user entered and say why.
+void announceRefusal(ZQBaseHandler &handler, const QString &notification, const qm::XmlDocument &document,
+                     const ZQBaseHandler::Speaker &speaker)
+{
+    handler.postNotificationName(notification, speaker, ZQNowPlaying::messageInfo(response(document)));
+}
+
 // The fields both alarm answers share; the slot and the on/off flag come from different places.
 std::shared_ptr<ZQAlarm> alarmFrom(const qm::XmlElement &element, const std::shared_ptr<ZQSpeaker> &speaker)
 {
@@ -101,6 +109,7 @@ void ZQUICAlarmInfo::negativeResponseWithMethodName(const QString &method, const
                                                     const Speaker &speaker)
 {
     logFailure(QStringLiteral("Failed to SetAlarmInfo. Speaker name : %1"), speaker);
+    announceRefusal(*this, kUICAlarmInfoErrorNotification, document, speaker);
 }
 
 // ---- AlarmOnOff
@@ -128,6 +137,7 @@ void ZQUICAlarmOnOff::negativeResponseWithMethodName(const QString &method, cons
                                                      const Speaker &speaker)
 {
     logFailure(QStringLiteral("Failed to SetAlarmOnOff. Speaker name : %1"), speaker);
+    announceRefusal(*this, kUICAlarmOnOffErrorNotification, document, speaker);
 }
 
 // ---- DelAlarm
@@ -155,6 +165,7 @@ void ZQUICDelAlarm::negativeResponseWithMethodName(const QString &method, const 
                                                    const Speaker &speaker)
 {
     logFailure(QStringLiteral("Failed to DelAlarm. Speaker name : %1"), speaker);
+    announceRefusal(*this, kUICDelAlarmErrorNotification, document, speaker);
 }
 
 // ---- sleep timer

@@ -1,7 +1,8 @@
 #pragma once
 // Answers about a speaker's alarms and sleep timer. The alarm list is changed only here, in each
 // answer's main-queue block, and replaced as a whole, so a window walking it on the main thread
-// never sees half a change. Refused answers are only logged.
+// never sees half a change. Refused writes, deletions and switches are logged and announced
+// (kUICAlarmInfoErrorNotification and its two siblings); other refusals are only logged.
 
 #include "model/requests/ZQUICBaseHandler.h"
 
