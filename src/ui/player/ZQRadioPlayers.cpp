@@ -448,6 +448,12 @@ void ZQTuneInPlayerViewController::Equalizer()
         settings->showEqualizerDeviceSettings();
     else if (auto *dialog = dynamic_cast<ZQSpeakerDialogRole *>(m_tuneInSettingsWindow.get()))
         dialog->showEqualizerDeviceSettings();
+    // Shown without a modal session: the player stays usable while the page is open.
+    if (QWidget *window = m_tuneInSettingsWindow->view()) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
     endMoreAction();
 }
 

@@ -98,6 +98,8 @@ public:
 
     QPushButton *addtofollowing() const { return m_addtofollowingBtn; }
     QPushButton *equalizerItem() const { return m_equalizerItem; }
+    // The settings window the equaliser item opens, kept between openings.
+    ZQShellComponent *tuneInSettingsWindow() const { return m_tuneInSettingsWindow.get(); }
 
 protected:
     void loadView() override;

@@ -185,8 +185,8 @@ void ZQPandoraStationsItemViewController::setItemsSelected(bool selected)
     setSelectedItems(ticked);
     if (contentTable())
         contentTable()->reloadDataWithPreservedSelection();
-    if (ZQControlPanelViewController *panel = controlPanelViewController())
-        panel->updateState();
+    // With nothing but the shuffle entry nothing is ticked: the header box says so.
+    updateItemsSelection();
 }
 
 void ZQPandoraStationsItemViewController::updateItemsSelection()

@@ -466,7 +466,8 @@ void ZQCPMServiceViewController::tabBarController(ZQTabBarController *controller
             cpm->setSelectCpSubMenuWithIndex(quint64(subMenu), 0, 40);
     }
     ZQItemViewController *page = pageForView(viewControllers(), selected);
-    setSelectedViewController(page);
+    if (recordsStackOnTabChange())
+        setSelectedViewController(page);
     if (auto *selecting = dynamic_cast<ZQPageSelecting *>(page); selecting && selectsStackOnTabChange())
         selecting->didSelectItemViewController();
     if (showsLoaderOnTabChange(page))

@@ -183,6 +183,9 @@ public:
     virtual bool asksSubMenusAtLoad() const { return false; }
     // Whether a tab change lets the stack send its own request (didSelectItemViewController).
     virtual bool selectsStackOnTabChange() const { return true; }
+    // Whether a tab change records the picked stack as the selected one at once; when not, the
+    // next list answer records it.
+    virtual bool recordsStackOnTabChange() const { return true; }
     // Whether a tab change to `page` covers the root with the busy overlay (a landing page that
     // asks for nothing does not).
     virtual bool showsLoaderOnTabChange(ZQItemViewController *page) const

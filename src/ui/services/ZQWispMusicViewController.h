@@ -114,6 +114,8 @@ public:
     qint64 subMenuForTab(int tab) const override;
     int presetsTabIndex() const override { return 0; }
     bool refreshesAfterError(qint64, int) const override { return false; }
+    // Until the tab's list arrives, toasts and now-playing changes stay with the tab shown before.
+    bool recordsStackOnTabChange() const override { return false; }
 
     void subscribeNotifications() override;
     void reloadContent(const qm::Notification &notification) override;

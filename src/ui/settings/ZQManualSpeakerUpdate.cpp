@@ -197,12 +197,9 @@ void ZQManualSpeakerUpdate::observe()
                                                    if (self)
                                                        self->startAnswered(n.objectAs<ZQSpeaker>(), false);
                                                }));
-    // A refused start is an answer too: the speaker will not upgrade.
-    m_startTokens.push_back(center.addObserver(QString(kUICManualSpeakerUpgradeFailedNotification), nullptr, &qm::mainQueue(),
-                                               [self](const qm::Notification &n) {
-                                                   if (self)
-                                                       self->startAnswered(n.objectAs<ZQSpeaker>(), true);
-                                               }));
+    // A refused start is an answer too: the speaker will not upgrade. One that comes after the
+    // check still marks its row failed, so it is observed as long as the errors are.
+    on(m_errorTokens, kUICManualSpeakerUpgradeFailedNotification, &ZQManualSpeakerUpdate::startRefused);
     on(m_progressTokens, kUICManualSpeakerUpdateProgressChangedNotification, &ZQManualSpeakerUpdate::progressChanged);
     m_progressTokens.push_back(center.addObserver(QString(KUICSpeakerUpgradeEventNotification), nullptr, &qm::mainQueue(),
                                                   [self](const qm::Notification &) {
@@ -257,6 +254,19 @@ void ZQManualSpeakerUpdate::startAnswered(const std::shared_ptr<ZQSpeaker> &spea
     m_progress->setProgress(1);
     m_checkingViewUpdatePercentage->setText(QStringLiteral("100%"));
     loadUpgradeDetailView();
+}
+
+void ZQManualSpeakerUpdate::startRefused(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    if (m_phase == Phase::Checking) {
+        startAnswered(speaker, true);
+        return;
+    }
+    const QString address = speaker->ipAddress();
+    if ((m_phase != Phase::Upgrading && m_phase != Phase::Done) || m_finished.contains(address))
+        return;
+    m_failed.insert(address);
+    refresh();
 }
 
 void ZQManualSpeakerUpdate::progressChanged(const std::shared_ptr<ZQSpeaker> &speaker)
@@ -362,10 +372,11 @@ void ZQManualSpeakerUpdate::loadUpgradeDetailView()
         m_tableView->setItemWidget(item, cell);
     }
     refresh();
-    // Nothing to install and nothing failed: said once the list is up.
+    // Nothing to install, nothing failed and nothing installed (every upgrade may have finished
+    // during the check): said once the list is up.
     QPointer<ZQManualSpeakerUpdate> self(this);
     qm::mainQueue().async([self] {
-        if (!self || self->m_phase != Phase::Done || !self->m_failed.isEmpty())
+        if (!self || self->m_phase != Phase::Done || !self->m_failed.isEmpty() || !self->m_finished.isEmpty())
             return;
         for (const auto &speaker : upgradeSpeakers())
             if (speaker->needsUpgrade())

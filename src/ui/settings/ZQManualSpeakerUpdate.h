@@ -126,6 +126,8 @@ private:
     void stopTimer();
     // A start answered (accepted or refused), or an error event during the check.
     void startAnswered(const std::shared_ptr<ZQSpeaker> &speaker, bool failed);
+    // A refused start: the speaker's answer while checking, else its row turns failed.
+    void startRefused(const std::shared_ptr<ZQSpeaker> &speaker);
     void progressChanged(const std::shared_ptr<ZQSpeaker> &speaker);
     void upgradeError(const std::shared_ptr<ZQSpeaker> &speaker);
     // After the answers: the rows and the status above them.

@@ -71,7 +71,10 @@ bool ZQDoNotShowAgainList::contains(const QString &address) const
 
 void ZQDoNotShowAgainList::add(const QString &address)
 {
-    if (address.isEmpty() || m_addresses.contains(address))
+    if (address.isEmpty())
+        return;
+    reload();
+    if (m_addresses.contains(address))
         return;
     m_addresses.append(address);
     store();
@@ -81,8 +84,15 @@ void ZQDoNotShowAgainList::remove(const QString &address)
 {
     if (address.isEmpty())
         return;
+    reload();
     m_addresses.removeOne(address);
     store();
+}
+
+void ZQDoNotShowAgainList::reload()
+{
+    // Another terms window may have stored a change since this copy was read.
+    *this = load();
 }
 
 void ZQDoNotShowAgainList::setListed(const QString &address, bool listed)

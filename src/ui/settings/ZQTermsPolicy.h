@@ -10,8 +10,9 @@
 // empty text and a log line; no other language stands in for it.
 //
 // ZQDoNotShowAgainList: the hardware addresses of the speakers whose terms are not to be shown
-// again, an array of texts under "DoNotShowAgain" in the user defaults. Each change is stored at
-// once. An empty address (a speaker that reported none) is never stored.
+// again, an array of texts under "DoNotShowAgain" in the user defaults. Each change re-reads the
+// stored list and is stored at once, so two open terms windows keep each other's changes. An
+// empty address (a speaker that reported none) is never stored.
 //
 // Main thread only.
 
@@ -47,6 +48,8 @@ public:
     void setListed(const QString &address, bool listed);
 
 private:
+    // Reads the stored list again, so a write keeps the changes of other copies.
+    void reload();
     void store() const;
 
     QStringList m_addresses;

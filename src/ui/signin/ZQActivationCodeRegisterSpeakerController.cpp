@@ -26,8 +26,8 @@ namespace {
 constexpr int kActivationCodePanelWidth = 400;
 const char *const kActivationCodeFailure = "The username and password you entered do not match an existing account. "
                                            "Please update your username and password and try again.";
-const char *const kActivationCodeIHeartKey =
-    "To activate iHeart on this device, go to www.example.com/services/iHeartRadioActivation and enter the code below.";
+const char *const kActivationCodeIHeartKey = QT_TRID_NOOP(
+    "To activate iHeart on this device, go to www.example.com/services/iHeartRadioActivation and enter the code below.");
 
 QString activationCodeBare(const QString &address)
 {

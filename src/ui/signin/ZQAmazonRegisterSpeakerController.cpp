@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kAmazonLinkPanelWidth = 420;
 const char *const kAmazonLinkInstructionKey =
-    "To link this speaker, go to www.example.com/services/AmazonDeviceLink and enter the code below.";
+    QT_TRID_NOOP("To link this speaker, go to www.example.com/services/AmazonDeviceLink and enter the code below.");
 
 QLabel *amazonLinkLine(const QString &name, int points)
 {

@@ -332,8 +332,9 @@ void ZQSignInOutiHeartRadioController::showCode(const QString &code, const QStri
 
 namespace {
 
-const char *const kSignInOutAmazonUnlinkInfo = "Tap below to de-authorize your Velmora speaker from Amazon Music.";
-const char *const kSignInOutAmazonUnlinkQuestion = "Are you sure you want to unlink this device from your Amazon account?";
+const char *const kSignInOutAmazonUnlinkInfo = QT_TRID_NOOP("Tap below to de-authorize your Velmora speaker from Amazon Music.");
+const char *const kSignInOutAmazonUnlinkQuestion =
+    QT_TRID_NOOP("Are you sure you want to unlink this device from your Amazon account?");
 
 } // namespace
 

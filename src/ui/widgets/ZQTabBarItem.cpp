@@ -19,6 +19,7 @@
 #include <QPdfWriter>
 #include <QPointer>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -137,6 +138,7 @@ void ZQTabBarItem::setTitle(const QString &title)
         return;
     m_title = title;
     setText(title);
+    refreshToolTip();
     update();
 }
 
@@ -155,6 +157,19 @@ void ZQTabBarItem::setSelectedTextColor(const QColor &color)
 int ZQTabBarItem::widthOfString() const
 {
     return QFontMetrics(qm::ui::boldGuiFont(12)).horizontalAdvance(text());
+}
+
+QString ZQTabBarItem::shownTitle() const
+{
+    const QFontMetrics metrics(qm::ui::boldGuiFont(12));
+    if (metrics.horizontalAdvance(text()) <= width())
+        return text();
+    return metrics.elidedText(text(), Qt::ElideRight, std::max(0, width() - 2 * kTitleMargin));
+}
+
+void ZQTabBarItem::refreshToolTip()
+{
+    setToolTip(shownTitle() == text() ? QString() : m_title);
 }
 
 QSize ZQTabBarItem::itemImageSize() const
@@ -193,7 +208,13 @@ void ZQTabBarItem::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setFont(qm::ui::boldGuiFont(12));
     painter.setPen(currentTextColor());
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    painter.drawText(rect(), Qt::AlignCenter, shownTitle());
+}
+
+void ZQTabBarItem::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    refreshToolTip();
 }
 
 void ZQTabBarItem::enterEvent(QEnterEvent *event)

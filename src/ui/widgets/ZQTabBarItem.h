@@ -1,7 +1,8 @@
 #pragma once
 // One tab of the tab strip: a toggle button 82 x 24 points whose title is drawn in the bold GUI
 // font at 12 points, white at 0.6 while off (accent blue at 0.6 under the pointer) and accent blue
-// while on. A tab can be dragged onto another tab of the same strip to swap the two; the drag
+// while on. A title wider than the tab is cut at its end with an ellipsis (never clipped at both
+// sides) and shown whole as the tab's tool tip. A tab can be dragged onto another tab of the same strip to swap the two; the drag
 // carries the tab's picture as TIFF and PDF beside a private type with {"Name", "Index"}.
 
 #include <QColor>
@@ -39,6 +40,8 @@ public:
     static constexpr int kHeight = 24;
     // A title wider than this makes the drag picture follow the title's width.
     static constexpr int kImageTitleLimit = 73;
+    // Room kept free at each side of a title cut to fit.
+    static constexpr int kTitleMargin = 3;
 
     // The private drag type of a tab, shared with the speaker views' drop target.
     static QString dragMimeType();
@@ -65,6 +68,8 @@ public:
     void setDelegate(ZQTabBarItemDelegate *delegate) { m_delegate = delegate; }
 
     int widthOfString() const;
+    // The title as drawn: whole when it fits the tab, else cut at its end with an ellipsis.
+    QString shownTitle() const;
     QSize itemImageSize() const;
     void customizeTabBarItemWithAttributes(const QVariantMap &attributes);
     // The tab as it looks now.
@@ -81,6 +86,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -89,6 +95,9 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The whole title as tool tip while it is cut.
+    void refreshToolTip();
+
     QString m_title;
     int m_index = 0;
     int m_position = 0;

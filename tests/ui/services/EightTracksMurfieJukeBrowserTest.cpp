@@ -81,6 +81,8 @@ protected:
         if (HasFatalFailure())
             return;
         classes.add<ZQ8TracksTracksItemViewController>(QStringLiteral("ZQ8TracksTracksItemViewController"));
+        // Left set by an earlier error: the view load clears it.
+        speaker->setCurrentRadioListStatus(true);
         build(ZQSourceID8Tracks, QStringLiteral("8tracks"), {"Home", "Explore", "Search"}, {"e0", "e1", "e2"});
     }
     void openHome()
@@ -94,16 +96,17 @@ protected:
                                4));
     }
     bool retried() { return speaker->currentRadioListStatus(); }
-    // Pushes error `code` for Home and returns how many top-list retries were sent since.
+    // Pushes error `code` for Home and returns how many top-list retries were sent since: once a
+    // marker answer behind the error is handled the error has been, and a marker command behind
+    // any retry it sent has reached the fake.
     int retriesAfterError(int code)
     {
-        settle();
+        settleSends();
         const int before = sentCount("GetSelectRadioList");
         fake().pushEvent(mixtapeErrorAnswer(name, "Home", code));
-        const bool arrived =
-            pumpUntil([&] { return sentCount("GetSelectRadioList") > before; }, std::chrono::milliseconds(600));
-        settle();
-        return arrived ? sentCount("GetSelectRadioList") - before : 0;
+        settleAnswers();
+        settleSends();
+        return sentCount("GetSelectRadioList") - before;
     }
 };
 
@@ -160,9 +163,10 @@ TEST_F(EightTracksBrowserTest, HomeAndExploreSelectTheirSubMenusAndASearchLandsI
 
 TEST_F(EightTracksBrowserTest, Error6003RetriesTheTopListOnceUntilATabChangeOrError58)
 {
-    openHome();
     EXPECT_FALSE(retried()) << "cleared when the view loaded";
-    EXPECT_EQ(retriesAfterError(6003), 1);
+    openHome();
+    EXPECT_FALSE(retried());
+    ASSERT_EQ(retriesAfterError(6003), 1);
     EXPECT_EQ(sent(fake(), "GetSelectRadioList").last().values, (QStringList{"0", "0", "40", "0"}));
     EXPECT_TRUE(retried());
     EXPECT_EQ(retriesAfterError(6003), 0) << "a second 6003 sends nothing";

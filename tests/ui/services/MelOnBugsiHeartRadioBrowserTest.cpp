@@ -683,7 +683,7 @@ TEST_F(IHeartRadioBrowserTest, PlayOnACreateStationRowCreatesTheStation)
     auto *page = dynamic_cast<ZQiHeartRadioCategoriesItemViewController *>(top(0));
     ASSERT_NE(page, nullptr);
     processEvents();
-    qm::test::renderToPng(window, QStringLiteral("iheartradio_create_station"));
+    qm::test::renderToPng(window, QStringLiteral("iheartradio_create_station_rows"));
 
     ASSERT_NE(page->contentTable()->menu(), nullptr);
     QAction *play = page->contentTable()->menu()->actions().at(0);

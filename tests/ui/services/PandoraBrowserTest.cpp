@@ -587,6 +587,21 @@ TEST_F(PandoraTabsTest, SelectAllTicksTheFirstEntryWhenItsIdIsNotZero)
     EXPECT_NE(sent(fake(), "SetDeleteStations").last().text.indexOf(QStringLiteral("<item>q0</item><item>p1</item>")), -1);
 }
 
+TEST_F(PandoraTabsTest, SelectAllOverOnlyTheShuffleEntryLeavesTheHeaderClear)
+{
+    open(pandoraTabsStations(1));
+    ZQPandoraStationsItemViewController *page = stationsPage();
+    ZQSectionedTableView *table = page->contentTable();
+    ASSERT_EQ(table->numberOfRows(), 1);
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click);
+        page->tableViewDidClickTableColumn(table, table->tableColumn(0));
+        EXPECT_TRUE(page->selectedItems().isEmpty());
+        EXPECT_EQ(page->selectAllState(), Qt::Unchecked);
+        EXPECT_TRUE(stations()->controlPanelViewController()->deleteButton()->isHidden());
+    }
+}
+
 TEST_F(PandoraTabsTest, ASortByNameDescendingLetsEitherButtonAsk)
 {
     open(pandoraTabsStations(3, QStringLiteral("name"), QStringLiteral("desc")));

@@ -25,6 +25,7 @@
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -278,25 +279,40 @@ TEST_F(SearchResultPagesTest, TheRowStatesColourTheTitleAndTheMatches)
     auto at = [&](int chars) { return left + int(metrics.horizontalAdvance(ordinary->title().left(chars))); };
     const std::pair<int, int> plainPart{at(0), at(5)}; // "Hello"
     const std::pair<int, int> matchPart{at(6), at(10)}; // "Love"
+    // Whether the pixel at (x, y) of a row is ink of `ink` over the row's background.
+    auto isInk = [&](const QRect &rect, int x, int y, const QColor &ink) {
+        const QColor background = shot.pixelColor(rect.right() - 3, y);
+        const double a = ink.alphaF();
+        const QColor over = QColor::fromRgbF(float(a * ink.redF() + (1 - a) * background.redF()),
+                                             float(a * ink.greenF() + (1 - a) * background.greenF()),
+                                             float(a * ink.blueF() + (1 - a) * background.blueF()));
+        const QColor c = shot.pixelColor(x, y);
+        auto distance = [&c](const QColor &other) {
+            return std::abs(c.red() - other.red()) + std::abs(c.green() - other.green()) + std::abs(c.blue() - other.blue());
+        };
+        return distance(over) < 45 && distance(background) > 90;
+    };
     auto hasInk = [&](int row, std::pair<int, int> part, const QColor &ink) {
         const QRect rect = table->rectOfRow(row);
-        for (int y = rect.top() + 3; y < rect.bottom() - 3; ++y) {
-            const QColor background = shot.pixelColor(rect.right() - 3, y);
-            const double a = ink.alphaF();
-            const QColor over = QColor::fromRgbF(float(a * ink.redF() + (1 - a) * background.redF()),
-                                                 float(a * ink.greenF() + (1 - a) * background.greenF()),
-                                                 float(a * ink.blueF() + (1 - a) * background.blueF()));
-            for (int x = part.first; x < part.second && x < shot.width(); ++x) {
-                const QColor c = shot.pixelColor(x, y);
-                auto distance = [&c](const QColor &other) {
-                    return std::abs(c.red() - other.red()) + std::abs(c.green() - other.green())
-                           + std::abs(c.blue() - other.blue());
-                };
-                if (distance(over) < 45 && distance(background) > 90)
+        for (int y = rect.top() + 3; y < rect.bottom() - 3; ++y)
+            for (int x = part.first; x < part.second && x < shot.width(); ++x)
+                if (isInk(rect, x, y, ink))
                     return true;
+        return false;
+    };
+    // The longest unbroken run of `ink` along one pixel row under a part: a line when it spans
+    // most of the part (letters leave gaps between them).
+    auto longestRun = [&](int row, std::pair<int, int> part, const QColor &ink) {
+        const QRect rect = table->rectOfRow(row);
+        int longest = 0;
+        for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+            int run = 0;
+            for (int x = part.first; x < part.second && x < shot.width(); ++x) {
+                run = isInk(rect, x, y, ink) ? run + 1 : 0;
+                longest = std::max(longest, run);
             }
         }
-        return false;
+        return longest;
     };
     EXPECT_TRUE(hasInk(0, plainPart, white60)) << "ordinary: a white title";
     EXPECT_FALSE(hasInk(0, plainPart, blue));
@@ -310,6 +326,14 @@ TEST_F(SearchResultPagesTest, TheRowStatesColourTheTitleAndTheMatches)
     EXPECT_FALSE(hasInk(2, plainPart, white60));
     EXPECT_TRUE(hasInk(2, matchPart, white60)) << "playing: white matches";
     EXPECT_FALSE(hasInk(2, matchPart, blue));
+
+    // The matches are underlined in their own colour, the rest of the title is not.
+    const int matchWidth = matchPart.second - matchPart.first;
+    for (const auto &state : states) {
+        SCOPED_TRACE(state.row);
+        EXPECT_GE(longestRun(state.row, matchPart, state.matches), matchWidth * 3 / 4) << "a line under the match";
+        EXPECT_LT(longestRun(state.row, plainPart, state.title), (plainPart.second - plainPart.first) / 2) << "no line";
+    }
 }
 
 } // namespace

@@ -182,6 +182,15 @@ protected:
         EXPECT_TRUE(pumpUntil([&] { return commandsNamed(fake(), "GetVolume") > before; }));
         pumpMainQueue();
     }
+    // Pushes a marker answer behind the ones pushed before and waits until it is handled: a
+    // speaker's answers are handled in order, so theirs have been too.
+    void settleAnswers()
+    {
+        const QString marker = QStringLiteral("settled-%1").arg(++m_settledAnswers);
+        fake().pushEvent("<UIC><method>SoftwareVersion</method><version>1.0</version><user_identifier></user_identifier>"
+                         "<response result=\"ok\"><version>" + marker.toStdString() + "</version></response></UIC>");
+        EXPECT_TRUE(pumpUntil([&] { return speaker->softwareVersion() == marker; }));
+    }
     // The values of the last command called `name` ("BrowseMainTuneIn"), waiting for `count` of them.
     QStringList lastValues(const std::string &name, int count = 1)
     {
@@ -236,6 +245,7 @@ protected:
 
     std::shared_ptr<ZQSpeaker> speaker;
     std::shared_ptr<ZQTuneInCPMSource> tuneIn;
+    int m_settledAnswers = 0;
 };
 
 } // namespace qm::test

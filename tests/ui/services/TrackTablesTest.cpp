@@ -8,6 +8,7 @@
 #include "model/cache/ZQCache.h"
 #include "model/content/ZQMixedMusicItem.h"
 #include "support/ui/RenderToPng.h"
+#include "ui/services/ZQAmazonViewController.h"
 #include "ui/services/ZQBrowsingConstants.h"
 #include "ui/services/ZQStackedViewController.h"
 #include "ui/services/tracks/ZQAmazonSongsItemViewController.h"
@@ -505,10 +506,15 @@ TEST_F(TrackTablesTest, AmazonSectionsByAlbumUnderArtistsEachRowPlayingWhatItSho
         item->setContentId(id);
         return item;
     };
-    ZQStackedViewController artists;
-    artists.setClassName(QStringLiteral("ZQAmazonArtistsStackedViewController"));
-    ZQStackedViewController albums;
-    albums.setClassName(QStringLiteral("ZQAmazonAlbumsStackedViewController"));
+    ZQAmazonArtistsStackedViewController artists;
+    ZQAmazonAlbumsStackedViewController albums;
+    // The Genres kind sections too, also through a stack derived from it under another name.
+    class DerivedGenresStack : public ZQAmazonGenresStackedViewController
+    {
+    public:
+        DerivedGenresStack() { setClassName(QStringLiteral("DerivedGenresStack")); }
+    };
+    DerivedGenresStack genres;
     deezer = amazon;
     auto showUnder = [&](ZQStackedViewController &stack, const ZQCPMSource::Items &items, int loaded, int total) {
         amazon->setCurrentRadioList(items);
@@ -539,10 +545,13 @@ TEST_F(TrackTablesTest, AmazonSectionsByAlbumUnderArtistsEachRowPlayingWhatItSho
         }
         return out;
     };
-    ASSERT_NO_FATAL_FAILURE(showUnder(artists, {song("Zeta", "One", "1"), song("alpha", "Three", "2"), song("Alpha", "Two", "3")}, 3, 3));
-    EXPECT_EQ(rows(), (QStringList{"[alpha]", "Three", "[Alpha]", "Two", "[Zeta]", "One"}));
-    for (int row : {1, 3, 5})
-        EXPECT_EQ(cellText(kSongColumnIdentifier, row), page->itemAtTableRow(row)->title()) << row;
+    for (ZQStackedViewController *stack : std::initializer_list<ZQStackedViewController *>{&artists, &genres}) {
+        SCOPED_TRACE(stack->className().toStdString());
+        ASSERT_NO_FATAL_FAILURE(showUnder(*stack, {song("Zeta", "One", "1"), song("alpha", "Three", "2"), song("Alpha", "Two", "3")}, 3, 3));
+        ASSERT_EQ(rows(), (QStringList{"[alpha]", "Three", "[Alpha]", "Two", "[Zeta]", "One"}));
+        for (int row : {1, 3, 5})
+            EXPECT_EQ(cellText(kSongColumnIdentifier, row), page->itemAtTableRow(row)->title()) << row;
+    }
 
     // Interleaved keys: each header above its own songs; ticks and Play act on the rows' own songs.
     ASSERT_NO_FATAL_FAILURE(showUnder(artists, {song("alpha", "A", "1"), song("Alpha", "B", "2"), song("alpha", "C", "3"), song("", "Loose", "4")}, 4, 4));

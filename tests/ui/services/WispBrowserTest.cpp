@@ -233,6 +233,24 @@ TEST_F(WispBrowserTest, HistorySelectsItsSubMenuThenReadsItsListAndActsOnNoRow)
     EXPECT_EQ(sentCount("SetPlaySelect"), plays);
 }
 
+TEST_F(WispBrowserTest, ATabClickRecordsNoTabUntilItsListArrives)
+{
+    open();
+    ZQItemViewController *stations = root->selectedViewController();
+    ASSERT_EQ(stations, stack(0));
+    fake().setAnswer("GetCurrentRadioList", "");
+    const int lists = sentCount("GetCurrentRadioList");
+    clickTab(3);
+    ASSERT_EQ(lastValues("GetCurrentRadioList", lists + 1), (QStringList{"0", "0", "0"}));
+    pumpMainQueue();
+    EXPECT_EQ(root->selectedTabIndex(), 3);
+    EXPECT_EQ(root->selectedViewController(), stations);
+
+    fake().pushEvent(serviceListAnswer(kWisp, "History", "History", true, wispStations(2), 2));
+    ASSERT_TRUE(pumpUntil([&] { return root->selectedViewController() == stack(3); }));
+    EXPECT_EQ(top(3)->contentItems().size(), 2);
+}
+
 TEST_F(WispBrowserTest, AnErrorGoesByTheRootNumberBeforeItsToast)
 {
     open();

@@ -291,6 +291,46 @@ TEST_F(ManualSpeakerUpdateTest, ARefusedStartAndAnErrorReadFailedWithOnePopup)
     EXPECT_EQ(delegate.reopened, 1);
 }
 
+TEST_F(ManualSpeakerUpdateTest, AStartRefusedAfterTheCheckStillReadsFailed)
+{
+    const auto upgrading = arrive(2);
+    const auto late = arrive(3);
+    const auto later = arrive(4);
+    auto &window = openUpgrade();
+    ASSERT_TRUE(answer(upgrading, startAnswer("1.0", "1.1"), [&] { return window.numberOfSpeakers() == 2; }));
+    tick(ZQManualSpeakerUpdate::kLastTick);
+    ASSERT_EQ(window.phase(), ZQManualSpeakerUpdate::Phase::Upgrading);
+    EXPECT_EQ(row(late)->downloadedOrNotText()->text(), qm::localized("COM_SID_CURRENT_LASTEST_VERSION"));
+    // The silent speaker refuses after the check has ended: its row turns failed and stays so.
+    ASSERT_TRUE(answer(late, speakerReply("ManualSpeakerUpgrade", "<errcode>1</errcode>", "ng"),
+                       [&] { return row(late)->downloadedOrNotText()->text() == qm::localized("COM_UPDATE_FAILED"); }));
+    EXPECT_EQ(window.updatedOrNotText()->text(), qm::localized("COM_SID_UPDATING_MSG"));
+    ASSERT_TRUE(answer(upgrading, progressEvent(100), [&] { return window.phase() == ZQManualSpeakerUpdate::Phase::Done; }));
+    EXPECT_EQ(row(late)->downloadedOrNotText()->text(), qm::localized("COM_UPDATE_FAILED"));
+    EXPECT_EQ(row(upgrading)->downloadedOrNotText()->text(), qm::localized("COM_SID_UPDATE_COMPLETE"));
+    // Once all is done, a refusal still turns its row failed.
+    EXPECT_EQ(row(later)->downloadedOrNotText()->text(), qm::localized("COM_SID_CURRENT_LASTEST_VERSION"));
+    ASSERT_TRUE(answer(later, speakerReply("ManualSpeakerUpgrade", "<errcode>1</errcode>", "ng"),
+                       [&] { return row(later)->downloadedOrNotText()->text() == qm::localized("COM_UPDATE_FAILED"); }));
+    EXPECT_EQ(row(upgrading)->downloadedOrNotText()->text(), qm::localized("COM_SID_UPDATE_COMPLETE"));
+}
+
+TEST_F(ManualSpeakerUpdateTest, UpgradesThatFinishDuringTheCheckGiveNoNoUpdatePopup)
+{
+    const auto upgrading = arrive(2);
+    const auto silent = arrive(3);
+    auto &window = openUpgrade();
+    ASSERT_TRUE(answer(upgrading, startAnswer("1.0", "1.1"), [&] { return window.numberOfSpeakers() == 1; }));
+    ASSERT_TRUE(answer(upgrading, progressEvent(100), [&] { return upgrading->updateProgress() == QLatin1String("101"); }));
+    tick(ZQManualSpeakerUpdate::kLastTick);
+    ASSERT_EQ(window.phase(), ZQManualSpeakerUpdate::Phase::Done);
+    EXPECT_EQ(row(upgrading)->downloadedOrNotText()->text(), qm::localized("COM_SID_UPDATE_COMPLETE"));
+    EXPECT_EQ(window.updatedOrNotText()->text(), qm::localized("COM_SID_UPDATE_COMPLETE"));
+    EXPECT_EQ(row(silent)->downloadedOrNotText()->text(), qm::localized("COM_SID_CURRENT_LASTEST_VERSION"));
+    pumpMainQueue();
+    EXPECT_FALSE(window.miniPopup()) << "an upgrade was installed";
+}
+
 TEST_F(ManualSpeakerUpdateTest, CancelStopsOnlyTheSpeakersThatUpgrade)
 {
     const auto upgrading = arrive(2);

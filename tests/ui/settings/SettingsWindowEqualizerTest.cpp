@@ -6,6 +6,8 @@
 #include "SettingsWindowFixtures.h"
 
 #include "model/ZQRequestConstants.h"
+#include "model/sources/ZQServiceCPMSources.h"
+#include "model/sources/ZQSourceFactory.h"
 #include "model/speaker/ZQEqualizer.h"
 #include "model/speaker/ZQSpeakerSource.h"
 #include "platform/NotificationCenter.h"
@@ -15,6 +17,7 @@
 #include "ui/player/PlayerFixtures.h"
 #include "ui/player/ZQDefaultPlayerViewController.h"
 #include "ui/player/ZQPlayersManager.h"
+#include "ui/player/ZQRadioPlayers.h"
 #include "ui/settings/ZQSettingsEqListCell.h"
 #include "ui/shell/ZQShellComponents.h"
 #include "ui/speakers/ZQEqualizerView.h"
@@ -23,6 +26,7 @@
 #include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQWindow.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -442,32 +446,73 @@ TEST_F(SettingsWindowEqualizerTest, RenderedWithTheDropDownOpen)
         EXPECT_EQ(frame.deviceEqSlider(band)->floatValue(), float(bands[band - 1]));
 }
 
-// The player's Equalizer button opens the real settings window on this page.
+// The players' Equalizer buttons open the real settings window on this page.
 class SettingsWindowPlayerEqualizerTest : public PlayerSpeakersTest
 {
+protected:
+    void SetUp() override
+    {
+        PlayerSpeakersTest::SetUp();
+        registerShellClasses(classes);
+        speaker = arrive(2);
+        select(speaker);
+        speaker->setConnectionSource(std::make_shared<ZQWifiSpeakerSource>());
+        players = std::make_unique<ZQPlayersManager>(&classes);
+    }
+    void TearDown() override
+    {
+        players.reset();
+        PlayerSpeakersTest::TearDown();
+    }
+    // The window shows the equaliser page of the selected speaker.
+    void expectEqualizerShown(ZQShellComponent *window)
+    {
+        auto *settings = dynamic_cast<ZQSettingsWindowDevice *>(window);
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->currentPage(), ZQSettingsPages::kEqualizer);
+        EXPECT_EQ(settings->windowTitle()->text(), QStringLiteral("Equalizer"));
+        EXPECT_TRUE(settings->settingsWindow()->isVisible());
+        EXPECT_TRUE(settings->selectedSpeaker()->isEqualToSpeaker(*speaker));
+    }
+
+    ZQShellClassRegistry classes;
+    std::shared_ptr<ZQSpeaker> speaker;
+    std::unique_ptr<ZQPlayersManager> players;
 };
 
 TEST_F(SettingsWindowPlayerEqualizerTest, ThePlayersEqualizerButtonOpensThePage)
 {
-    ZQShellClassRegistry classes;
-    registerShellClasses(classes);
-    const auto speaker = arrive(2);
-    select(speaker);
-    speaker->setConnectionSource(std::make_shared<ZQWifiSpeakerSource>());
-    ZQPlayersManager players(&classes);
-    auto *player = dynamic_cast<ZQDefaultPlayerViewController *>(players.playerForSource(nullptr));
+    auto *player = dynamic_cast<ZQDefaultPlayerViewController *>(players->playerForSource(nullptr));
     ASSERT_TRUE(player);
     pumpMainQueue();
     player->Equalizer();
     pumpMainQueue();
-    auto *settings = dynamic_cast<ZQSettingsWindowDevice *>(player->settingsWindowDevice());
-    ASSERT_TRUE(settings);
-    EXPECT_EQ(settings->currentPage(), ZQSettingsPages::kEqualizer);
-    EXPECT_EQ(settings->windowTitle()->text(), QStringLiteral("Equalizer"));
-    EXPECT_TRUE(settings->settingsWindow()->isVisible());
-    EXPECT_TRUE(settings->selectedSpeaker()->isEqualToSpeaker(*speaker));
-    settings->settingsWindow()->close();
+    ASSERT_NO_FATAL_FAILURE(expectEqualizerShown(player->settingsWindowDevice()));
+    player->settingsWindowDevice()->view()->close();
     pumpMainQueue();
+}
+
+// The TuneIn player's equaliser item shows the page without a modal session, and keeps the
+// window for the next time.
+TEST_F(SettingsWindowPlayerEqualizerTest, TheTuneInPlayersEqualizerItemShowsThePageWithoutASession)
+{
+    auto source = ZQSourceFactory::sharedInstance().generateCPMSourceForID(ZQSourceIDTuneIn, ZQSourceNameTuneIn);
+    source->setSpeaker(speaker);
+    auto *player = dynamic_cast<ZQTuneInPlayerViewController *>(players->playerForSource(source));
+    ASSERT_TRUE(player);
+    pumpMainQueue();
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        player->equalizerItem()->click();
+        pumpMainQueue();
+        ZQShellComponent *window = player->tuneInSettingsWindow();
+        ASSERT_NO_FATAL_FAILURE(expectEqualizerShown(window));
+        EXPECT_EQ(window->view()->windowModality(), Qt::NonModal);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        window->view()->close();
+        pumpMainQueue();
+        EXPECT_EQ(player->tuneInSettingsWindow(), window) << "kept for the next use";
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "model/ZQRequestConstants.h"
 #include "platform/Defaults.h"
 #include "platform/Resources.h"
+#include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/Images.h"
 #include "ui/settings/ZQSettingsPages.h"
@@ -314,6 +315,8 @@ TEST_F(SettingsWindowFromMenusTest, TheEqualizerFrontLedAndTethraItemsOpenTheirP
         {"soundbarNetworkStandBy", ZQSettingsPages::kSoundbarStandby, qm::localized("HTS_SID_SOUNDBAR_NEWTROK_STANDBY"),
          soundbar},
     };
+    // The undim that follows a close is a delayed block: the test moves its time.
+    FakeClock clock;
     for (const Case &c : cases) {
         QAction *item = controller->menuItem(QString::fromLatin1(c.item));
         ASSERT_TRUE(item->isEnabled()) << c.item;
@@ -332,7 +335,7 @@ TEST_F(SettingsWindowFromMenusTest, TheEqualizerFrontLedAndTethraItemsOpenTheirP
         EXPECT_FALSE(content->findChildren<ZQDimView *>().isEmpty()) << c.item;
         // Opened right after the previous window closed: the undim that follows a close 0.1 s
         // later leaves this window's dim in place.
-        QTest::qWait(150);
+        clock.advance(std::chrono::milliseconds(150));
         pumpMainQueue();
         EXPECT_FALSE(content->findChildren<ZQDimView *>().isEmpty()) << c.item;
         settings->settingsWindow()->close();

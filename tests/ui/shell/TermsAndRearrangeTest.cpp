@@ -168,6 +168,31 @@ TEST_F(TermsWindowTest, ASpeakerWithoutAHardwareAddressStoresNothing)
     terms.closeWindow();
 }
 
+TEST_F(TermsWindowTest, TwoOpenTermsWindowsKeepEachOthersChanges)
+{
+    auto first = arrive(53);
+    first->remoteDeviceInfo()->setRealMacAddress(QStringLiteral("AA:BB:CC:00:00:53"));
+    auto second = arrive(54);
+    second->remoteDeviceInfo()->setRealMacAddress(QStringLiteral("AA:BB:CC:00:00:54"));
+    Defaults::standard().setList(kDoNotShowAgainKey, {QStringLiteral("other")});
+    ZQTermAndConditionsForOneSpeaker one;
+    one.showTermsAndCondition(first);
+    ZQTermAndConditionsForOneSpeaker two;
+    two.showTermsAndCondition(second);
+    one.termNConditionDoNotShowAgain(true);
+    two.termNConditionDoNotShowAgain(true);
+    EXPECT_EQ(stored(), (QStringList{"other", "AA:BB:CC:00:00:53", "AA:BB:CC:00:00:54"}));
+    one.termNConditionDoNotShowAgain(false);
+    EXPECT_EQ(stored(), (QStringList{"other", "AA:BB:CC:00:00:54"}));
+    // The helper itself: a copy read before another's write keeps that write.
+    ZQDoNotShowAgainList stale = ZQDoNotShowAgainList::load();
+    ZQDoNotShowAgainList::load().add(QStringLiteral("fresh"));
+    stale.remove(QStringLiteral("other"));
+    EXPECT_EQ(stored(), (QStringList{"AA:BB:CC:00:00:54", "fresh"}));
+    one.closeWindow();
+    two.closeWindow();
+}
+
 // ---- rearrange list
 
 namespace {

@@ -224,6 +224,52 @@ TEST_F(TabBarTest, ATabTakesOnlyTabDropsFromInside)
     EXPECT_EQ(recorder.swaps.size(), 1);
 }
 
+TEST_F(TabBarTest, ATitleWiderThanItsTabIsCutAtItsEndAndShownWholeAsItsTip)
+{
+    ZQTabBarController controller;
+    controller.view()->resize(520, 120);
+    QList<QWidget *> children = pages(3);
+    const QStringList titles = {QStringLiteral("Create Station"), QStringLiteral("Spotify Store"), QStringLiteral("Home")};
+    for (int i = 0; i < 3; ++i)
+        children[i]->setWindowTitle(titles[i]);
+    controller.setViewControllers(children);
+    controller.selectViewControllerWithIndex(0);
+    ASSERT_TRUE(showAndWait(controller.view()));
+    const QImage image = renderImage(controller.view());
+    renderToPng(controller.view(), QStringLiteral("tab_bar_long_titles"));
+    const QFontMetrics metrics(controller.tabBar()->items()[0]->font());
+    ASSERT_GT(metrics.horizontalAdvance(titles[0]), ZQTabBarItem::kWidth) << "the case needs a title wider than its tab";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(titles[i].toStdString());
+        ZQTabBarItem *tab = controller.tabBar()->items()[i];
+        EXPECT_EQ(tab->width(), ZQTabBarItem::kWidth);
+        if (metrics.horizontalAdvance(titles[i]) > tab->width()) {
+            EXPECT_TRUE(tab->shownTitle().endsWith(QChar(0x2026))) << tab->shownTitle().toStdString();
+            EXPECT_TRUE(titles[i].startsWith(tab->shownTitle().chopped(1)));
+            EXPECT_LE(metrics.horizontalAdvance(tab->shownTitle()), tab->width() - 2 * ZQTabBarItem::kTitleMargin);
+            EXPECT_EQ(tab->toolTip(), titles[i]);
+        } else {
+            EXPECT_EQ(tab->shownTitle(), titles[i]);
+            EXPECT_TRUE(tab->toolTip().isEmpty());
+        }
+        // Drawn inside the tab: ink in the middle, none in its outermost columns (a title clipped
+        // at both sides runs into them).
+        const QRect frame(tab->mapTo(controller.view(), QPoint(0, 0)), tab->size());
+        auto inkInColumns = [&](int from, int to) {
+            int ink = 0;
+            for (int x = from; x <= to; ++x)
+                for (int y = frame.top(); y <= frame.bottom(); ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    ink += std::abs(c.red() - 33) + std::abs(c.green() - 34) + std::abs(c.blue() - 35) > 60 ? 1 : 0;
+                }
+            return ink;
+        };
+        EXPECT_EQ(inkInColumns(frame.left(), frame.left() + 1), 0);
+        EXPECT_EQ(inkInColumns(frame.right() - 1, frame.right()), 0);
+        EXPECT_GT(inkInColumns(frame.center().x() - 10, frame.center().x() + 10), 0);
+    }
+}
+
 TEST_F(TabBarTest, RenderOfTheStripWithItsSelectedTitle)
 {
     ZQTabBarController controller;

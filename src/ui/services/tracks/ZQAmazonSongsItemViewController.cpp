@@ -2,6 +2,7 @@
 
 #include "model/content/ZQMusicItem.h"
 #include "model/sources/ZQCPMSource.h"
+#include "ui/services/ZQAmazonViewController.h"
 #include "ui/services/ZQAmazonRows.h"
 #include "ui/widgets/ZQSongsTableRowView.h"
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
@@ -20,12 +21,10 @@ ZQAmazonSongsItemViewController::ZQAmazonSongsItemViewController(const QString &
 
 bool ZQAmazonSongsItemViewController::sectionsByAlbum() const
 {
-    auto *stack = dynamic_cast<ZQShellComponent *>(parentViewController());
-    if (!stack)
-        return false;
-    const QString name = stack->className();
-    return name == QLatin1String("ZQAmazonArtistsStackedViewController")
-           || name == QLatin1String("ZQAmazonGenresStackedViewController");
+    // By kind, so a stack derived from either sections too.
+    ZQItemViewControllerParent *stack = parentViewController();
+    return dynamic_cast<ZQAmazonArtistsStackedViewController *>(stack)
+           || dynamic_cast<ZQAmazonGenresStackedViewController *>(stack);
 }
 
 ZQSectionDictionary ZQAmazonSongsItemViewController::albumSections(const QVariantList &items)

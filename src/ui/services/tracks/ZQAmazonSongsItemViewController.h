@@ -20,7 +20,7 @@ class ZQAmazonSongsItemViewController : public ZQCPMTracksItemViewController
 public:
     explicit ZQAmazonSongsItemViewController(const QString &nibName = QString(), QObject *parent = nullptr);
 
-    // Whether the page's stack is the Artists or the Genres tab (by the stack's class name).
+    // Whether the page's stack is an Artists or a Genres tab stack (or one derived from them).
     bool sectionsByAlbum() const;
     // The album sections of `items`: sorted by album then title, untitled songs first.
     static ZQSectionDictionary albumSections(const QVariantList &items);
