@@ -108,9 +108,39 @@ void ZQSpeakerSetupFlow::goHome()
     m_joiner->rejoinHome(nullptr);
 }
 
+QList<std::shared_ptr<ZQSpeaker>> ZQSpeakerSetupFlow::listedSpeakers() const
+{
+    return m_model.speakers ? m_model.speakers() : QList<std::shared_ptr<ZQSpeaker>>();
+}
+
+void ZQSpeakerSetupFlow::noteListedAtHome(const QList<std::shared_ptr<ZQSpeaker>> &speakers)
+{
+    for (const auto &speaker : speakers)
+        if (speaker && !listedBeforeLeaving(speaker))
+            m_speakersBeforeJoin.append(speaker);
+}
+
+bool ZQSpeakerSetupFlow::listedBeforeLeaving(const std::shared_ptr<ZQSpeaker> &speaker) const
+{
+    for (const auto &listed : m_speakersBeforeJoin)
+        if (listed.lock() == speaker)
+            return true;
+    return false;
+}
+
+void ZQSpeakerSetupFlow::fail(bool wired)
+{
+    stopAll();
+    m_view->showFailurePage(wired);
+    goHome();
+}
+
 void ZQSpeakerSetupFlow::startConnecting()
 {
     stopTimers();
+    // Next was accepted on the home network just now: whoever is listed is a home speaker.
+    m_speakersBeforeJoin.clear();
+    noteListedAtHome(listedSpeakers());
     m_checkSpeakerTimer = std::make_unique<qm::DispatchTimer>(qm::mainQueue());
     QPointer<ZQSpeakerSetupFlow> self(this);
     m_checkSpeakerTimer->setHandler([self] {
@@ -128,18 +158,19 @@ void ZQSpeakerSetupFlow::connectToSpeakerAP()
     m_realMacAddress.clear();
     m_identified.reset();
     if (++m_checkSpeakerRuns > m_timings.joinAttempts) {
-        stopTimers();
-        m_view->showFailurePage(false);
+        fail(false);
         return;
     }
-    m_speakersBeforeJoin.clear();
-    for (const auto &speaker : m_model.speakers ? m_model.speakers() : QList<std::shared_ptr<ZQSpeaker>>())
-        m_speakersBeforeJoin.append(speaker);
+    // Listed as this run starts; home speakers unless the computer is on a set-up network already.
+    const QList<std::shared_ptr<ZQSpeaker>> listed = listedSpeakers();
     QPointer<ZQSpeakerSetupFlow> self(this);
     const quint64 generation = m_waitGeneration;
-    m_joiner->joinNetwork(QString(), qm::settings::setupNetworkPassphrase(), [self, generation](int result) {
-        if (self && self->m_waitGeneration == generation)
-            self->joinedSetupNetwork(result);
+    m_joiner->joinNetwork(QString(), qm::settings::setupNetworkPassphrase(), [self, generation, listed](int result) {
+        if (!self || self->m_waitGeneration != generation)
+            return;
+        if (result != ZQSetupNetworkJoiner::kJoinAlreadyOn)
+            self->noteListedAtHome(listed);
+        self->joinedSetupNetwork(result);
     });
 }
 
@@ -152,9 +183,9 @@ void ZQSpeakerSetupFlow::joinedSetupNetwork(int result)
         after(m_timings.speakerWait, [this] { speakerNotFound(); });
         return;
     case ZQSetupNetworkJoiner::kJoinAlreadyOn: {
+        // The user joined a set-up network by hand: the home speakers may still be listed (the
+        // list is cleared on another queue), and they stay excluded.
         stopTimers();
-        // Already there before the join: whoever is listed is on this network.
-        m_speakersBeforeJoin.clear();
         QPointer<ZQSpeakerSetupFlow> self(this);
         const quint64 generation = m_waitGeneration;
         m_joiner->requestCurrentNetwork([self, generation](const QString &current) {
@@ -199,26 +230,19 @@ void ZQSpeakerSetupFlow::stopObservingSpeakerConnections()
 
 std::shared_ptr<ZQSpeaker> ZQSpeakerSetupFlow::firstNewSpeaker() const
 {
-    if (!m_model.speakers)
-        return nullptr;
-    for (const auto &speaker : m_model.speakers()) {
-        if (!speaker)
-            continue;
-        bool before = false;
-        for (const auto &listed : m_speakersBeforeJoin) {
-            if (listed.lock() == speaker) {
-                before = true;
-                break;
-            }
-        }
-        if (!before)
+    for (const auto &speaker : listedSpeakers())
+        if (speaker && !listedBeforeLeaving(speaker))
             return speaker;
-    }
     return nullptr;
 }
 
 void ZQSpeakerSetupFlow::speakerDidConnect(const std::shared_ptr<ZQSpeaker> &speaker)
 {
+    // A home speaker's late connection is not the new speaker: it never gets the credentials.
+    if (speaker && listedBeforeLeaving(speaker)) {
+        qm::log("Set-up: a speaker of the home network connected; still waiting");
+        return;
+    }
     stopTimers();
     stopObservingSpeakerConnections();
     if (speaker) {
@@ -231,6 +255,9 @@ void ZQSpeakerSetupFlow::speakerDidConnect(const std::shared_ptr<ZQSpeaker> &spe
     const std::shared_ptr<ZQSpeaker> first = firstNewSpeaker();
     if (!first) {
         m_view->showToast(ZQSpeakerSetupToast::SpeakerNotFound);
+        // Only home speakers are listed yet: the new one is awaited as after a join.
+        observeSpeakerConnections();
+        after(m_timings.speakerWait, [this] { speakerNotFound(); });
         return;
     }
     if (!first->realMacAddress().isEmpty())
@@ -315,8 +342,7 @@ void ZQSpeakerSetupFlow::speakerNotFound()
             self->after(self->m_timings.researchWait, [raw = self.data()] { raw->showSetupFailDueToSpeakerNotFound(); });
             return;
         }
-        self->stopObservingSpeakerConnections();
-        self->m_view->showFailurePage(false);
+        self->fail(false);
     });
 }
 
@@ -326,14 +352,12 @@ void ZQSpeakerSetupFlow::showSetupFailDueToSpeakerNotFound()
     if (firstNewSpeaker())
         m_view->showToast(ZQSpeakerSetupToast::SpeakerFound);
     else
-        m_view->showFailurePage(false);
+        fail(false);
 }
 
 void ZQSpeakerSetupFlow::showSetupFailDueToSpeakerNotResponding()
 {
-    stopAll();
-    m_view->showFailurePage(true);
-    goHome();
+    fail(true);
 }
 
 // ---- the hand-over and the wait on the home network
@@ -614,11 +638,9 @@ void ZQSpeakerSetupFlow::startManualRoute()
     m_joiner->requestCurrentNetwork([self, generation](const QString &current) {
         if (!self || self->m_waitGeneration != generation)
             return;
-        self->m_speakersBeforeJoin.clear();
-        if (!ZQSpeakerSetup::isSetupNetworkName(current) && self->m_model.speakers) {
-            for (const auto &speaker : self->m_model.speakers())
-                self->m_speakersBeforeJoin.append(speaker);
-        }
+        // On a set-up network already: those noted while the computer was at home stay excluded.
+        if (!ZQSpeakerSetup::isSetupNetworkName(current))
+            self->noteListedAtHome(self->listedSpeakers());
         self->m_reachabilityObservers.clear();
         self->m_reachabilityObservers.push_back(qm::NotificationCenter::defaultCenter().addObserver(
             QString::fromLatin1(qm::kNetworkReachabilityChangedNotification), nullptr, &qm::mainQueue(),

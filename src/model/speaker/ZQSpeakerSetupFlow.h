@@ -39,6 +39,7 @@ struct ZQSpeakerSetupTimings
     int rejoinAttempts = 4;                               // the run after these decides
     std::chrono::milliseconds homeSpeakerWait{45000};     // on the home network: the speaker connects
     std::chrono::milliseconds finalCheckDelay{10000};     // after a new search there
+    std::chrono::milliseconds wiredOverlayWait{45000};    // the wired page's busy overlay goes by itself
 };
 
 // The toasts of the network work; the window gives them their texts and places.
@@ -147,6 +148,12 @@ private:
     void speakerNotFound();
     void showSetupFailDueToSpeakerNotFound();
     void showSetupFailDueToSpeakerNotResponding();
+    // Ends the attempt on the failure page and takes the computer home.
+    void fail(bool wired);
+    // Whether the speaker was listed while the computer was still on the home network.
+    bool listedBeforeLeaving(const std::shared_ptr<ZQSpeaker> &speaker) const;
+    void noteListedAtHome(const QList<std::shared_ptr<ZQSpeaker>> &speakers);
+    QList<std::shared_ptr<ZQSpeaker>> listedSpeakers() const;
     // The first listed speaker that was not listed before the computer left the home network.
     std::shared_ptr<ZQSpeaker> firstNewSpeaker() const;
     void observeApList();
@@ -173,7 +180,10 @@ private:
     QString m_previousWiFiApName;
     QString m_realMacAddress;
     std::shared_ptr<ZQSpeaker> m_identified;
-    QList<std::weak_ptr<ZQSpeaker>> m_speakersBeforeJoin; // listed while still at home
+    // Listed while the computer was known to be off any set-up network (since the connecting
+    // page opened): the list is cleared only some time after the computer leaves home, and a
+    // user may join a set-up network by hand at any moment.
+    QList<std::weak_ptr<ZQSpeaker>> m_speakersBeforeJoin;
     int m_checkSpeakerRuns = 0;
     std::unique_ptr<qm::DispatchTimer> m_checkSpeakerTimer;
     // One-shot waits: each carries the generation it was started in; stopTimers() moves on.

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 
 #include <utility>
 
@@ -104,6 +105,8 @@ void ZQSpeakerItemView::mousePressEvent(QMouseEvent *event)
     QMimeData *data = makeDragData();
     // The closed hand while the drag lasts, whatever ends it.
     QApplication::setOverrideCursor(QCursor(Qt::ClosedHandCursor));
+    const QPointer<ZQSpeakerItemView> self(this);
+    m_dragging = true;
     if (auto &starter = speakerItemDragStarter()) {
         starter(this, data);
     } else {
@@ -113,6 +116,22 @@ void ZQSpeakerItemView::mousePressEvent(QMouseEvent *event)
         drag->exec(Qt::CopyAction, Qt::CopyAction);
     }
     QApplication::restoreOverrideCursor();
+    if (!self)
+        return;
+    m_dragging = false;
+    // Retired while dragged: it goes now that its press is over.
+    if (m_retired)
+        deleteLater();
+}
+
+void ZQSpeakerItemView::retire()
+{
+    if (m_retired)
+        return;
+    m_retired = true;
+    hide();
+    if (!m_dragging)
+        deleteLater();
 }
 
 // ---- the strip

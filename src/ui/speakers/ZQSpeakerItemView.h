@@ -45,12 +45,21 @@ public:
     using DragStarter = std::function<void(ZQSpeakerItemView *view, QMimeData *data)>;
     static void setDragStarter(DragStarter starter);
 
+    // Takes the image out of its strip: hidden now, destroyed once no drag of it runs. The drag's
+    // own event loop delivers the drop, which rebuilds the strip while this view's press is still
+    // under way.
+    void retire();
+    bool isRetired() const { return m_retired; }
+    bool isDragging() const { return m_dragging; }
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     qint64 m_speakerIndex = 0;
+    bool m_dragging = false;
+    bool m_retired = false;
     QLabel *m_imageView;
     ZQScrollingTextView *m_speakerTitle;
 };

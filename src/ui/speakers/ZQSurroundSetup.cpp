@@ -300,7 +300,11 @@ QListWidget *ZQSurroundSetup::testTableView() const
 
 QList<ZQSpeakerItemView *> ZQSurroundSetup::sourceButtons() const
 {
-    return m_speakerItem->findChildren<ZQSpeakerItemView *>(QString(), Qt::FindDirectChildrenOnly);
+    QList<ZQSpeakerItemView *> items;
+    for (const QPointer<ZQSpeakerItemView> &item : m_sourceButtons)
+        if (item)
+            items.append(item);
+    return items;
 }
 
 // ---- loading and refreshing
@@ -385,6 +389,10 @@ void ZQSurroundSetup::update()
     m_step1 = true;
     m_testSurroundSpeaker->stopTest();
     m_selSpeaker = selected;
+    // The dialog is reused: a slot the layout hides (front left for a soundbar) would keep the
+    // last opening's speaker, out of the strip and watched as if placed.
+    for (ZQSurroundSpeakerNest *nest : m_nests)
+        nest->changeSpeaker(nullptr);
     ZQSurroundSpeakersController *chooser = m_surroundSpeakersController.get();
     chooser->setMainSpeaker(m_selSpeaker);
     chooser->resetSpeakerListItems();
@@ -585,8 +593,11 @@ void ZQSurroundSetup::placeSourceButtons()
         if (!self)
             return;
         ZQSurroundSpeakersController *chooser = self->m_surroundSpeakersController.get();
-        for (QWidget *child : self->m_speakerItem->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            delete child;
+        // Retired, not deleted: this block may run inside a strip image's drag.
+        for (const QPointer<ZQSpeakerItemView> &item : std::as_const(self->m_sourceButtons))
+            if (item)
+                item->retire();
+        self->m_sourceButtons.clear();
         const QList<std::shared_ptr<ZQSpeaker>> candidates = chooser->speakerListItems();
         QList<QPair<std::shared_ptr<ZQSpeaker>, qint64>> entries;
         for (int i = 0; i < candidates.size(); ++i)
@@ -618,6 +629,7 @@ void ZQSurroundSetup::makeSourceButtonForSpeaker(const std::shared_ptr<ZQSpeaker
     item->setSpeakerIndex(index);
     item->setGeometry(frame);
     item->show();
+    m_sourceButtons.append(item);
     frame.translate(kSourceButtonWidth + kSourceButtonGap, 0);
 }
 
@@ -787,7 +799,13 @@ void ZQSurroundSetup::sendEQRequests()
 void ZQSurroundSetup::startSurroundAction()
 {
     m_mainSpeaker = m_surroundSpeakersController->mainSpeaker();
-    m_subSpeakersNests = m_surroundSpeakersController->speakersNestsAtChannelNumber(m_channelNumber);
+    // The arrangement as placed now: the slots may change (a reopened placement page) before an
+    // ungroup announcement lets it be sent.
+    const ZQSurroundSpeakerNest *mainNest = m_surroundSpeakersController->searchNestAtSpeaker(m_mainSpeaker);
+    m_mainPositionName = mainNest ? mainNest->positionName() : QString();
+    m_subSpeakersNests.clear();
+    for (const ZQSurroundSpeakerNest *nest : m_surroundSpeakersController->speakersNestsAtChannelNumber(m_channelNumber))
+        m_subSpeakersNests.append({nest->speaker(), nest->positionName()});
     // A wait left by an earlier Done is replaced, so one announcement forms one group.
     m_ungroupToken.reset();
     if (!m_mainSpeaker)
@@ -826,8 +844,8 @@ bool ZQSurroundSetup::checkIfNotEdited() const
             return false;
         const auto surround = sub->surroundInfo();
         const QString position = surround ? surround->channelType() : QString();
-        const bool placed = std::any_of(m_subSpeakersNests.begin(), m_subSpeakersNests.end(), [&](const ZQSurroundSpeakerNest *nest) {
-            return nest->speaker() && nest->speaker()->isEqualToSpeaker(*sub) && nest->positionName() == position;
+        const bool placed = std::any_of(m_subSpeakersNests.begin(), m_subSpeakersNests.end(), [&](const SubSpeakerPlacement &placed) {
+            return surroundSetupSame(placed.speaker, sub) && placed.positionName == position;
         });
         if (!placed)
             return false;
@@ -840,23 +858,22 @@ void ZQSurroundSetup::sendMultichGroupAction()
     const auto main = m_mainSpeaker;
     if (!main)
         return;
-    const ZQSurroundSpeakerNest *mainNest = m_surroundSpeakersController->searchNestAtSpeaker(main);
     const bool soundbar = surroundSetupType(main) == 2;
-    if (!mainNest && !soundbar) {
+    if (m_mainPositionName.isEmpty() && !soundbar) {
         qm::log(QStringLiteral("Surround set-up: the main speaker sits in no slot; nothing sent"));
         return;
     }
     QList<SurroundSetupSub> subs;
     QString fragments;
-    for (const ZQSurroundSpeakerNest *nest : m_subSpeakersNests) {
-        const auto speaker = nest ? nest->speaker() : nullptr;
+    for (const SubSpeakerPlacement &placed : std::as_const(m_subSpeakersNests)) {
+        const auto &speaker = placed.speaker;
         if (!speaker)
             continue;
-        subs.append({speaker, nest->positionName(), surroundSetupVolume(speaker)});
+        subs.append({speaker, placed.positionName, surroundSetupVolume(speaker)});
         fragments += QStringLiteral("<p type=\"str\" name=\"subspkip\" val=\"%1\"/><p type=\"str\" name=\"subspkmacaddr\" val=\"%2\"/>"
                                     "<p type=\"str\" name=\"subchanneltype\" val=\"%3\"/>")
                          .arg(speaker->ipAddress().toHtmlEscaped(), speaker->realMacAddress().toHtmlEscaped(),
-                              nest->positionName().toHtmlEscaped());
+                              placed.positionName.toHtmlEscaped());
     }
     QString mac = main->realMacAddress();
     QString name = main->name();
@@ -871,7 +888,7 @@ void ZQSurroundSetup::sendMultichGroupAction()
     }
     const QString groupName = main->name();
     const QString count = QString::number(qulonglong(subs.size() + 1));
-    const QString position = soundbar ? QStringLiteral("front") : mainNest->positionName();
+    const QString position = soundbar ? QStringLiteral("front") : m_mainPositionName;
     const int volume = surroundSetupVolume(main);
     const QString mainIp = main->ipAddress();
     const QString mainMac = main->realMacAddress();

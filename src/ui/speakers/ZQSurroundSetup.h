@@ -23,8 +23,9 @@
 //   nothing. Otherwise the main speaker is ungrouped first ("UICSetUngroup") and the forming
 //   waits for its ungroup announcement; that wait is one-shot and dropped when it ran, at the next
 //   Done, on Cancel and with the dialog.
-// - The forming reads every value on the main thread (a channel volume outside -6..6 is sent and
-//   stored as 0), then one job on the dialog's serial queue sends, in this order,
+// - The forming sends the arrangement as it was placed at Done (speakers and their positions),
+//   whatever the slots hold when the ungroup announcement comes. It reads every value on the
+//   main thread (a channel volume outside -6..6 is sent and stored as 0), then one job on the dialog's serial queue sends, in this order,
 //   "UICSetMultichGroupMain" to the main speaker, "UICSetMultichGroupSub" to each sub in slot
 //   order and "UICSelectSpk" to the main speaker.
 //
@@ -166,8 +167,14 @@ public:
     void dropUngroupWait() { m_ungroupToken.reset(); }
     bool isWaitingForUngroup() const { return m_ungroupToken.isActive(); }
 
+    // The arrangement taken at Done: each sub speaker with the position it was placed at.
+    struct SubSpeakerPlacement
+    {
+        std::shared_ptr<ZQSpeaker> speaker;
+        QString positionName;
+    };
     std::shared_ptr<ZQSpeaker> mainSpeaker() const { return m_mainSpeaker; }
-    QList<ZQSurroundSpeakerNest *> subSpeakersNests() const { return m_subSpeakersNests; }
+    QList<SubSpeakerPlacement> subSpeakersNests() const { return m_subSpeakersNests; }
 
     // ---- internal steps (public for tests)
     void channelNumberDidChange();
@@ -212,7 +219,8 @@ private:
     int m_minimumChannelNumber = 2;
     QPointer<qm::ui::ArrowlessPopover> m_surroundBtnPopover;
     std::shared_ptr<ZQSpeaker> m_mainSpeaker;
-    QList<ZQSurroundSpeakerNest *> m_subSpeakersNests;
+    QString m_mainPositionName; // the main speaker's slot at Done
+    QList<SubSpeakerPlacement> m_subSpeakersNests;
     std::shared_ptr<qm::DispatchQueue> m_workerQueue;
     qm::ObserverToken m_ungroupToken;
     std::vector<qm::ObserverToken> m_tokens;
@@ -229,6 +237,8 @@ private:
     ZQCustomColorView *m_viewStep2 = nullptr;
     ZQCustomDragNDropScrollView *m_scrollView = nullptr;
     QWidget *m_speakerItem = nullptr;
+    // The strip's current images, in order (retired ones may still be alive).
+    QList<QPointer<ZQSpeakerItemView>> m_sourceButtons;
     double m_stripOffset = 0;
     ZQTrackedButton *m_rightButton = nullptr;
     ZQTrackedButton *m_leftButton = nullptr;

@@ -231,7 +231,10 @@ void ZQSurroundSpeakerNest::update()
     if (m_speakerName) {
         m_speakerName->setTextFont(qm::ui::boldGuiFont(12));
         m_speakerName->setTextColor(Qt::white);
-        m_speakerName->setText(m_speaker ? m_speaker->name() : QString());
+        // The label ignores a null text: an emptied slot (or a speaker without a name yet)
+        // is given an empty one, so the last speaker's name does not stay under it.
+        const QString name = m_speaker ? m_speaker->name() : QString();
+        m_speakerName->setText(name.isNull() ? QStringLiteral("") : name);
     }
     if (m_nestView)
         m_nestView->setPixmap(QPixmap::fromImage(surroundNestImage(m_speaker ? "ic_speaker" : "ic_speakerarea")));

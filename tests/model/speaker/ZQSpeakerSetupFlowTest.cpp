@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -476,4 +477,115 @@ TEST(ZQSpeakerSetupFlow, ARejoinWithTheRadioOffSaysSoAndTheNextRunTriesAgain)
     rig.run(std::chrono::seconds(9));
     EXPECT_EQ(rig.wifi->activations(), QStringList{QStringLiteral("/Settings/3")});
     EXPECT_EQ(rig.view.events, (QStringList{"passwords-cleared", "toast:0"}));
+}
+
+TEST(ZQSpeakerSetupFlow, EveryManualFailureTakesTheComputerHome)
+{
+    using namespace std::chrono_literals;
+    struct Case
+    {
+        const char *label;
+        bool joins;                   // whether the set-up network can be joined
+        std::function<void(SetupFlowRig &)> afterJoin; // what the network does meanwhile
+        std::chrono::seconds failsAt; // from the connecting page's start
+    };
+    const Case cases[] = {
+        // A refused join can leave the computer on no network at all.
+        {"the joins refused", false, [](SetupFlowRig &rig) { rig.wifi->setNetworkName(QStringLiteral("wlan0"), QString()); }, 50s},
+        {"nobody found after a new search", true, [](SetupFlowRig &) {}, 90s},
+        {"the set-up network gone", true, [](SetupFlowRig &rig) { rig.wifi->setNetworkName(QStringLiteral("wlan0"), QString()); }, 50s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        SetupFlowRig rig;
+        rig.wifi->setJoinSucceeds(c.joins);
+        rig.flow->startConnecting();
+        rig.run(10s);
+        c.afterJoin(rig);
+        rig.run(c.failsAt - 11s);
+        EXPECT_TRUE(rig.view.events.isEmpty());
+        EXPECT_TRUE(rig.wifi->activations().isEmpty());
+        rig.run(1s);
+        EXPECT_EQ(rig.view.events, QStringList{"failure:manual"});
+        qm::test::drainQueues();
+        EXPECT_EQ(rig.wifi->activations(), QStringList{QStringLiteral("/Settings/3")});
+        EXPECT_EQ(rig.wifi->currentNetworkName(QString()), QStringLiteral("Home"));
+    }
+}
+
+TEST(ZQSpeakerSetupFlow, AHomeSpeakerStillListedOnASetUpNetworkJoinedByHandIsNeverIdentified)
+{
+    using namespace std::chrono_literals;
+    SetupFlowRig rig;
+    auto kitchen = setupFlowSpeaker(QStringLiteral("AA:AA:AA:AA:AA:AA"), QStringLiteral("Kitchen"));
+    rig.speakers = {kitchen};
+    rig.flow->startConnecting();
+    // Before the first run the user joins the set-up network in the system's settings; the
+    // list is cleared on another queue, so Kitchen is still listed when the run comes.
+    rig.wifi->setNetworkName(QStringLiteral("wlan0"), QStringLiteral("Velmora_Speaker2013-AB"));
+    rig.run(10s);
+    EXPECT_TRUE(rig.wifi->joins().isEmpty());
+    EXPECT_GE(rig.clears, 1);
+    EXPECT_EQ(rig.view.events, QStringList{"toast:1"}); // "speaker not found"
+    EXPECT_FALSE(rig.flow->identifiedSpeaker());
+
+    // Kitchen's late connection is not the new speaker either; the new one is awaited still.
+    qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidConnect, kitchen);
+    qm::test::drainQueues();
+    EXPECT_EQ(rig.view.events, QStringList{"toast:1"});
+    EXPECT_TRUE(rig.mainInfoAsked.isEmpty());
+    auto fresh = setupFlowSpeaker(QStringLiteral("11:22:33:44:55:66"), QStringLiteral("Living"));
+    rig.speakers = {kitchen, fresh};
+    rig.run(20s);
+    qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidConnect, fresh);
+    qm::test::drainQueues();
+    EXPECT_EQ(rig.view.events, (QStringList{"toast:1", "password"}));
+    EXPECT_EQ(rig.flow->identifiedSpeaker(), fresh);
+    rig.flow->enterPasswordPage();
+    EXPECT_EQ(rig.sentNames(), QStringList{"UICGetApList"});
+}
+
+TEST(ZQSpeakerSetupFlow, TheManualRouteOnASetUpNetworkAlreadyJoinedKeepsTheHomeSpeakersOut)
+{
+    using namespace std::chrono_literals;
+    SetupFlowRig rig;
+    auto kitchen = setupFlowSpeaker(QStringLiteral("AA:AA:AA:AA:AA:AA"), QStringLiteral("Kitchen"));
+    rig.speakers = {kitchen};
+    rig.wifi->setScanResults({{QStringLiteral("Home"), true}});
+    rig.flow->startConnecting();
+    rig.run(50s);
+    ASSERT_EQ(rig.view.events, QStringList{"failure:manual"});
+    rig.view.events.clear();
+    // The user is on the set-up network before the manual page opens; Kitchen is still listed.
+    rig.wifi->setNetworkName(QStringLiteral("wlan0"), QStringLiteral("[Velmora] M7"));
+    rig.flow->startManualRoute();
+    qm::test::drainQueues();
+    qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidConnect, kitchen);
+    qm::test::drainQueues();
+    EXPECT_TRUE(rig.view.events.isEmpty());
+    EXPECT_FALSE(rig.flow->identifiedSpeaker());
+    auto fresh = setupFlowSpeaker(QStringLiteral("11:22:33:44:55:66"), QStringLiteral("Living"));
+    rig.speakers = {kitchen, fresh};
+    qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidConnect, fresh);
+    qm::test::drainQueues();
+    EXPECT_EQ(rig.view.events, QStringList{"manual-next:on"});
+    EXPECT_EQ(rig.flow->identifiedSpeaker(), fresh);
+}
+
+TEST(ZQSpeakerSetupFlow, TheRejoinDecisionComesThirtySixSecondsAfterTheFirstRejoin)
+{
+    SetupFlowRig rig;
+    const auto speaker = rig.identify();
+    rig.postApList(speaker, SetupFlowRig::aps({"Home"}));
+    rig.wifi->setActivationSucceeds(false);
+    rig.wifi->setNetworkName(QStringLiteral("wlan0"), QStringLiteral("Other"));
+    rig.flow->connect(true, QStringLiteral("pw-7fQ"));
+    rig.run(std::chrono::seconds(1)); // the first rejoin, 1 s after Connect
+    ASSERT_EQ(rig.wifi->activations().size(), 1);
+    rig.run(std::chrono::seconds(35));
+    EXPECT_EQ(rig.view.events, QStringList{"passwords-cleared"}) << "decided before 36 s";
+    EXPECT_EQ(rig.wifi->activations().size(), 4);
+    rig.run(std::chrono::seconds(1));
+    EXPECT_EQ(rig.view.events, (QStringList{"passwords-cleared", "toast:6", "failure:wired"}));
+    EXPECT_EQ(rig.wifi->activations().size(), 4);
 }

@@ -22,9 +22,11 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QWidget>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <memory>
 
 namespace qm::test {
@@ -396,6 +398,51 @@ TEST_F(SurroundChooserTest, SlotsShowTheirSpeakerAndTitles)
     EXPECT_EQ(center->positionTitleName(), QString());
     for (const char *image : {"ic_speaker", "ic_speakerarea"})
         EXPECT_FALSE(qm::ui::imageNamed(QString::fromLatin1(image)).isNull()) << image;
+}
+
+TEST_F(SurroundChooserTest, AnEmptiedSlotShowsNoNameUnderTheEmptyImage)
+{
+    const auto a = arrive(121), b = arrive(122), c = arrive(123);
+    const QImage empty = qm::ui::imageNamed(QStringLiteral("ic_speakerarea"));
+    const QImage filled = qm::ui::imageNamed(QStringLiteral("ic_speaker"));
+    ASSERT_FALSE(empty.isNull());
+    QObject source;
+    struct Case
+    {
+        const char *label;
+        std::function<void()> empty;
+    };
+    const Case cases[] = {
+        {"dragged back to the list", [&] {
+             std::unique_ptr<QMimeData> data(at("rl")->nestView()->makeDragData());
+             chooser->dropOnList(&source, data.get());
+         }},
+        {"moved into an empty slot", [&] {
+             std::unique_ptr<QMimeData> data(at("rl")->nestView()->makeDragData());
+             at("rr")->nestView()->performDrop(&source, data.get());
+         }},
+        {"the slots reset for another layout", [&] {
+             chooser->updateNestsByChannel(4);
+             chooser->updateMainSpeaker(a);
+         }},
+        {"its speaker lost", [&] {
+             qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidDisconnect, b);
+             pumpMainQueue();
+         }},
+    };
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.label);
+        layout(a, 5);
+        chooser->addSpeaker(b, at("rl"));
+        chooser->addSpeaker(c, at("fr"));
+        ASSERT_EQ(at("rl")->speakerName()->text(), b->name());
+        EXPECT_EQ(at("rl")->nestView()->pixmap().toImage(), QPixmap::fromImage(filled).toImage());
+        cs.empty();
+        ASSERT_FALSE(at("rl")->speaker());
+        EXPECT_EQ(at("rl")->speakerName()->text(), QString());
+        EXPECT_EQ(at("rl")->nestView()->pixmap().toImage(), QPixmap::fromImage(empty).toImage());
+        EXPECT_EQ(at("fl")->speakerName()->text(), a->name());
+    }
 }
 
 TEST_F(SurroundChooserTest, StripImagesDragTheirIndexAndTheStripTakesSlotNames)

@@ -164,6 +164,34 @@ TEST_F(SurroundCommandsTest, AnExistingGroupIsUngroupedFirstOnlyWhenItChanged)
     EXPECT_EQ(commandsNamed(fakeOf(a), "SetUngroup"), 3);
 }
 
+TEST_F(SurroundCommandsTest, TheFormingAfterAnUngroupSendsTheArrangementPlacedAtDone)
+{
+    const auto a = arrive(141), b = arrive(142), c = arrive(143);
+    selectSurroundGroup(a, {b}, {"fl", "fr"});
+    // B moved to the centre, C added at front right: ungroup first.
+    open(a, 3);
+    put(b, "c");
+    put(c, "fr");
+    dialog->startSurroundAction();
+    ASSERT_TRUE(waitCommands(fakeOf(a), "SetUngroup"));
+    // Before the announcement the placement page is opened again and laid out anew: its slots
+    // now hold other speakers than those the user confirmed.
+    auto *chooser = dialog->surroundSpeakersController();
+    chooser->updateNestsByChannel(2);
+    chooser->speakerSwipe(QStringLiteral("fl"), QStringLiteral("fr"));
+    ASSERT_FALSE(chooser->nestCenter()->speaker());
+    std::thread([&] { qm::NotificationCenter::defaultCenter().post(kUICSpeakerGroupDidUngroup, a); }).join();
+    pumpMainQueue();
+    ASSERT_TRUE(waitCommands(fakeOf(a), "SelectSpk"));
+    EXPECT_EQ(values(a, "SetMultichGroupMain"),
+              (QStringList{a->name(), "1", "3", a->realMacAddress(), a->name(), "speaker", "fl", "0", b->ipAddress(),
+                           b->realMacAddress(), "c", c->ipAddress(), c->realMacAddress(), "fr"}));
+    ASSERT_TRUE(waitCommands(fakeOf(b), "SetMultichGroupSub"));
+    ASSERT_TRUE(waitCommands(fakeOf(c), "SetMultichGroupSub"));
+    EXPECT_EQ(values(b, "SetMultichGroupSub").at(5), QStringLiteral("c"));
+    EXPECT_EQ(values(c, "SetMultichGroupSub").at(5), QStringLiteral("fr"));
+}
+
 TEST_F(SurroundCommandsTest, EnteringTheTestPageAndOpeningAskTheSpeakers)
 {
     const auto a = arrive(141), b = arrive(142), c = arrive(143);

@@ -35,6 +35,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -159,6 +160,46 @@ protected:
         openRun();
         s_inRun = false;
     }
+    // Lists the group and selects its entry.
+    void listAndSelect(const std::shared_ptr<ZQSpeakerGroup> &group)
+    {
+        listGroup(group);
+        for (const auto &item : manager.speakerItemsList().value_or(ZQSpeakerItemList()))
+            if (item->group() == group)
+                select(item);
+    }
+    // A new dialog over the selected entry, opened as the speaker list opens it.
+    ZQSurroundSetup &openSelected(const std::shared_ptr<ZQSpeaker> &main)
+    {
+        dialog = std::make_unique<ZQSurroundSetup>(manager);
+        dialog->setSpeakerInfo(main->remoteDeviceInfo());
+        dialog->update();
+        dialog->showWindow();
+        settle();
+        return *dialog;
+    }
+    // The main window with the real players; the surround set-up they make is `madeSetup`.
+    ZQDefaultPlayerViewController *showRealPlayers()
+    {
+        classes.registry.add(QString::fromLatin1(ZQShellClassNames::kSurroundSetup), [this] {
+            auto d = std::make_unique<ZQSurroundSetup>();
+            madeSetup = d.get();
+            return d;
+        });
+        registerShellClasses(classes.registry);
+        players = std::make_unique<ZQPlayersManager>(&classes.registry);
+        showMainWindow(players.get());
+        return dynamic_cast<ZQDefaultPlayerViewController *>(controller->playerViewController());
+    }
+    // Presses a player button titled `key`: whether the placement page came up.
+    bool pressShowsPlacementPage(QAbstractButton *button, const char *key)
+    {
+        ZQDefaultPlayerViewController::setButtonTitle(button, QString::fromLatin1(key));
+        button->click();
+        settle();
+        return madeSetup && madeSetup->surroundBtnPopover() && madeSetup->surroundBtnPopover()->isVisible()
+               && madeSetup->surroundBtnPopover()->content() == madeSetup->viewStep1();
+    }
     ZQSpeakerCell *rowOf(const std::shared_ptr<ZQSpeaker> &speaker)
     {
         return dynamic_cast<ZQSpeakerCell *>(list->tableView()->viewAtRow(list->indexForSpeaker(speaker)));
@@ -170,6 +211,7 @@ protected:
     std::unique_ptr<ZQMainWindowController> controller;
     std::unique_ptr<ZQSpeakerListViewController> list;
     std::unique_ptr<ZQSurroundSetup> dialog;
+    ZQSurroundSetup *madeSetup = nullptr;
     ZQWindow *window = nullptr;
 };
 
@@ -235,28 +277,13 @@ TEST_F(SurroundDialogTest, ThePlayersSurroundButtonShowsThePopoverAtItsButtonWit
 {
     const auto a = arrive(241), b = arrive(242);
     notWifi(a);
-    ZQSurroundSetup *made = nullptr;
-    // The player's dialogs are the real ones; the surround set-up made is at hand.
-    classes.registry.add(QString::fromLatin1(ZQShellClassNames::kSurroundSetup), [&made] {
-        auto d = std::make_unique<ZQSurroundSetup>();
-        made = d.get();
-        return d;
-    });
-    registerShellClasses(classes.registry);
-    players = std::make_unique<ZQPlayersManager>(&classes.registry);
     select(a);
-    showMainWindow(players.get());
-    auto *player = dynamic_cast<ZQDefaultPlayerViewController *>(controller->playerViewController());
+    auto *player = showRealPlayers();
     ASSERT_TRUE(player);
     QAbstractButton *surround = player->surroundBtn();
     ASSERT_TRUE(surround);
-    ZQDefaultPlayerViewController::setButtonTitle(surround, QStringLiteral("HTS_OSD_SURROUND"));
-    surround->click();
-    settle();
-    ASSERT_TRUE(made);
-    ASSERT_TRUE(made->surroundBtnPopover());
-    EXPECT_TRUE(made->surroundBtnPopover()->isVisible());
-    EXPECT_EQ(made->surroundBtnPopover()->content(), made->viewStep1());
+    ASSERT_TRUE(pressShowsPlacementPage(surround, "HTS_OSD_SURROUND"));
+    ZQSurroundSetup *made = madeSetup;
     EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
     const QPoint anchor = surround->mapTo(window, QPoint(0, 0));
     EXPECT_EQ(made->btnPoint(), anchor);
@@ -441,16 +468,8 @@ TEST_F(SurroundDialogTest, AnExistingSurroundGroupOpensWithItsMembersInPlaceAndU
     notWifi(a);
     auto group = groupOf(a, {b, c, d});
     makeSurround(group, {"fl", "fr", "rl", "rr"});
-    listGroup(group);
-    for (const auto &item : manager.speakerItemsList().value_or(ZQSpeakerItemList()))
-        if (item->group() == group)
-            select(item);
-    dialog = std::make_unique<ZQSurroundSetup>(manager);
-    dialog->setSpeakerInfo(a->remoteDeviceInfo());
-    dialog->update();
-    dialog->showWindow();
-    settle();
-    ZQSurroundSetup &s = *dialog;
+    listAndSelect(group);
+    ZQSurroundSetup &s = openSelected(a);
     EXPECT_EQ(s.selSpeaker(), a);
     EXPECT_EQ(s.channelNumber(), 4);
     EXPECT_EQ(at(s, "fl")->speaker(), a);
@@ -532,6 +551,138 @@ TEST_F(SurroundDialogTest, LosingTheFrontLeftSpeakerClosesTheSetUpWithAToast)
         for (QLabel *label : toast->findChildren<QLabel *>())
             found = found || label->text() == qm::localized("Disconnected speaker");
     EXPECT_TRUE(found);
+}
+
+TEST_F(SurroundDialogTest, AnOpeningForASoundbarKeepsNoneOfTheLastMainSpeakerInTheHiddenFrontLeft)
+{
+    plainMainWindow();
+    const auto x = arrive(251), y = arrive(252), b = arrive(253);
+    notWifi(x);
+    auto &first = open(x);
+    ASSERT_EQ(at(first, "fl")->speaker(), x);
+    first.closePopup();
+    settle();
+
+    // The same dialog for a soundbar: front left is hidden and holds nobody; X is a candidate.
+    setType(y, 2);
+    notWifi(y);
+    auto &s = open(y);
+    ASSERT_TRUE(s.surroundBtnPopover());
+    EXPECT_TRUE(at(s, "fl")->isHidden());
+    EXPECT_FALSE(at(s, "fl")->speaker());
+    EXPECT_EQ(at(s, "c")->speaker(), y);
+    EXPECT_EQ(stripNames(s), (QStringList{x->name(), b->name()}));
+    // X leaving is a candidate leaving, not the loss of Y's front-left speaker.
+    int closes = 0;
+    auto token = qm::NotificationCenter::defaultCenter().addObserver(kZQCloseSurroundSetup, nullptr, nullptr,
+                                                                     [&](const qm::Notification &) { ++closes; });
+    qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidJoinGroup, x);
+    settle();
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(s.surroundBtnPopover());
+    EXPECT_EQ(at(s, "c")->speaker(), y);
+}
+
+TEST_F(SurroundDialogTest, ADropInsideAStripImagesDragRebuildsTheStripAndTheDraggedImageOutlivesItsPress)
+{
+    plainMainWindow();
+    const auto a = arrive(244), b = arrive(245), c = arrive(246);
+    notWifi(a);
+    auto &s = open(a);
+    ASSERT_EQ(stripNames(s), (QStringList{b->name(), c->name()}));
+    ZQSpeakerItemView *pressed = s.sourceButtons().first();
+    QPointer<ZQSpeakerItemView> watch(pressed);
+    bool aliveAfterDrop = false;
+    QStringList stripDuringDrag;
+    // The drag's own event loop delivers the drop and runs the queued strip rebuild.
+    ZQSpeakerItemView::setDragStarter([&](ZQSpeakerItemView *view, QMimeData *data) {
+        QObject source;
+        at(s, "fr")->nestView()->performDrop(&source, data);
+        delete data;
+        pumpMainQueue();
+        processEvents();
+        aliveAfterDrop = !watch.isNull() && view->isRetired() && view->isHidden();
+        stripDuringDrag = stripNames(s);
+    });
+    QTest::mousePress(pressed, Qt::LeftButton);
+    ZQSpeakerItemView::setDragStarter({});
+    EXPECT_TRUE(aliveAfterDrop) << "the image whose press runs the drag was destroyed under it";
+    EXPECT_EQ(stripDuringDrag, QStringList{c->name()});
+    EXPECT_EQ(at(s, "fr")->speaker(), b);
+    settle();
+    EXPECT_TRUE(watch.isNull()) << "the retired image goes once its drag is over";
+    EXPECT_EQ(stripNames(s), QStringList{c->name()});
+    EXPECT_EQ(s.sourceButtons().size(), 1);
+}
+
+TEST_F(SurroundDialogTest, AnExistingGroupsMembersWithoutAPlaceOrCountAreLeftOut)
+{
+    plainMainWindow();
+    const auto a = arrive(247), b = arrive(248), c = arrive(249), d = arrive(250);
+    notWifi(a);
+    struct Case
+    {
+        const char *label;
+        uint32_t announced; // the group's member count
+        QStringList channels; // a, b, c
+        int channelNumber;
+        QStringList placed; // what fl, c, fr, rr, rl hold ("" for nobody)
+    };
+    const Case cases[] = {
+        {"an unknown position", 3, {"fl", "fr", "zz"}, 3, {"a", "", "b", "", ""}},
+        {"no position", 3, {"fl", "", "fr"}, 3, {"a", "", "c", "", ""}},
+        {"the main speaker's slot", 3, {"fl", "fl", "c"}, 3, {"a", "c", "", "", ""}},
+        {"a slot the layout hides", 3, {"fl", "rr", "fr"}, 3, {"a", "", "c", "", ""}},
+        {"a count of 6", 6, {"fl", "fr", "c"}, 2, {"a", "", "b", "", ""}},
+        {"a count of 1", 1, {"fl", "fr", "c"}, 2, {"a", "", "b", "", ""}},
+    };
+    const QMap<QString, std::shared_ptr<ZQSpeaker>> byName{{"a", a}, {"b", b}, {"c", c}};
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.label);
+        auto group = ZQSpeakerGroup::initWithMainSpeaker(a, cs.announced);
+        group->setSubSpeakers({b, c});
+        makeSurround(group, cs.channels);
+        listAndSelect(group);
+        ZQSurroundSetup &s = openSelected(a);
+        EXPECT_EQ(s.channelNumber(), cs.channelNumber);
+        QStringList placed;
+        for (const char *position : {"fl", "c", "fr", "rr", "rl"}) {
+            const auto speaker = at(s, position)->isHidden() ? nullptr : at(s, position)->speaker();
+            placed << (speaker ? byName.key(speaker) : QString());
+        }
+        EXPECT_EQ(placed, cs.placed);
+        s.closePopup();
+        settle();
+        dialog.reset();
+        manager.removeItemWithGroup(group);
+        manager.waitForJobs();
+        pumpMainQueue();
+    }
+    Q_UNUSED(d);
+}
+
+TEST_F(SurroundDialogTest, ASurroundGroupsSetUpButtonInThePlayerOpensTheSetUpWithItsMembers)
+{
+    const auto a = arrive(236), b = arrive(237), c = arrive(238);
+    notWifi(a);
+    auto group = groupOf(a, {b});
+    makeSurround(group, {"fl", "fr"});
+    listAndSelect(group);
+    auto *player = showRealPlayers();
+    ASSERT_TRUE(player);
+    QAbstractButton *setup = player->groupBtn();
+    ASSERT_TRUE(setup);
+    // A surround group's group button is titled "COM_STR_SETUP".
+    ASSERT_TRUE(pressShowsPlacementPage(setup, "COM_STR_SETUP"));
+    ZQSurroundSetup *made = madeSetup;
+    EXPECT_EQ(made->btnPoint(), setup->mapTo(window, QPoint(0, 0)));
+    EXPECT_EQ(made->selSpeaker(), a);
+    EXPECT_EQ(at(*made, "fl")->speaker(), a);
+    EXPECT_EQ(at(*made, "fr")->speaker(), b);
+    EXPECT_EQ(stripNames(*made), QStringList{c->name()});
+    made->cancel1Button()->click();
+    settle();
+    EXPECT_FALSE(made->surroundBtnPopover());
 }
 
 TEST_F(SurroundDialogTest, RendersOfBothPagesWithFilledEmptyAndWavingSlots)

@@ -46,8 +46,7 @@ ZQInputWiFiPwd::ZQInputWiFiPwd(QWidget *parent) : QDialog(parent)
 ZQInputWiFiPwd::~ZQInputWiFiPwd()
 {
     // The typed pass phrase does not outlive the sheet.
-    m_password->clear();
-    m_nonSecurePassword->clear();
+    forgetPassword();
 }
 
 void ZQInputWiFiPwd::showPasswordToggled()
@@ -78,9 +77,15 @@ void ZQInputWiFiPwd::Cancel()
     removeSheet();
 }
 
+void ZQInputWiFiPwd::forgetPassword()
+{
+    // setText, unlike clear(), leaves no undo step that would bring the text back.
+    m_password->setText(QString());
+    m_nonSecurePassword->setText(QString());
+}
+
 void ZQInputWiFiPwd::removeSheet()
 {
-    m_password->clear();
-    m_nonSecurePassword->clear();
+    forgetPassword();
     TQVSheetManager::removeSheet(this, parentWidget());
 }

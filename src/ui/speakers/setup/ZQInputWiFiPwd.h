@@ -36,6 +36,7 @@ public:
 
 private:
     void removeSheet();
+    void forgetPassword();
 
     QLineEdit *m_password;
     QLineEdit *m_nonSecurePassword;

@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 namespace {
 
 constexpr int kSpeakerWinTitleHeight = 50;
@@ -41,7 +43,6 @@ constexpr int kSpeakerWinFamilyImageSize = 96;
 constexpr int kSpeakerWinFamilyButtonWidth = 168;
 constexpr int kSpeakerWinFamilyButtonHeight = 170;
 constexpr int kSpeakerWinFamilyLineLength = 20;
-constexpr double kSpeakerWinWiredWaitSeconds = 45;
 
 // The family labels and images of the device picker, in family order.
 const char *const kSpeakerWinFamilyLabels[3] = {QT_TRID_NOOP("HTS_SID_SETUP_FAMILY_TOUCH_PANEL"),
@@ -657,8 +658,7 @@ void ZQSpeakerWinController::showSetupWifiView4()
     }
     setSpeakerNameLabel();
     m_attemptInFlight = false;
-    m_setupWifiView4SecurePass->clear();
-    m_setupWifiView4Pass->clear();
+    clearPasswords();
     m_setupWifiView4Pass->hide();
     m_setupWifiView4SecurePass->show();
     m_setupWifiView4SecurePass->setFocus();
@@ -693,7 +693,8 @@ void ZQSpeakerWinController::setupWifiView4ShowPassword()
     QLineEdit *from = m_setupWifiView4ShowPassword->isChecked() ? m_setupWifiView4SecurePass : m_setupWifiView4Pass;
     QLineEdit *to = m_setupWifiView4ShowPassword->isChecked() ? m_setupWifiView4Pass : m_setupWifiView4SecurePass;
     to->setText(from->text());
-    from->clear(); // the hidden field keeps no copy
+    // The hidden field keeps no copy; setText, unlike clear(), leaves nothing to undo.
+    from->setText(QString());
     from->hide();
     to->show();
     to->setFocus();
@@ -805,8 +806,9 @@ void ZQSpeakerWinController::passwordAttemptEnded()
 
 void ZQSpeakerWinController::clearPasswords()
 {
-    m_setupWifiView4SecurePass->clear();
-    m_setupWifiView4Pass->clear();
+    // Not clear(): that is an edit the fields' undo would take back, pass phrase and all.
+    m_setupWifiView4SecurePass->setText(QString());
+    m_setupWifiView4Pass->setText(QString());
 }
 
 void ZQSpeakerWinController::removeDim()
@@ -873,7 +875,8 @@ void ZQSpeakerWinController::wiredSetupCancel()
 
 void ZQSpeakerWinController::wiredSetupOk()
 {
-    ZQLoaderView::showLoaderOnView(m_wiredSetupView, kSpeakerWinWiredWaitSeconds);
+    const double overlay = std::chrono::duration<double>(m_environment.timings.wiredOverlayWait).count();
+    ZQLoaderView::showLoaderOnView(m_wiredSetupView, overlay);
     m_flow->startWiredWait();
 }
 

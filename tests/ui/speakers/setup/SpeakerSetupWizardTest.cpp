@@ -4,6 +4,7 @@
 // closing it; renders of every page.
 
 #include "ui/shell/ShellFixtures.h"
+#include "ui/speakers/SpeakerViewsFixtures.h"
 
 #include "model/ZQRequestConstants.h"
 #include "model/speaker/ZQWiFiAp.h"
@@ -20,6 +21,7 @@
 #include "ui/speakers/setup/ZQSpeakerWinController.h"
 #include "ui/speakers/setup/ZQSpeakerWinDelegate.h"
 #include "ui/widgets/ZQDimViewController.h"
+#include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQToastPopup.h"
 
 #include <QAction>
@@ -32,11 +34,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -102,7 +106,7 @@ protected:
         drainQueues();
     }
 
-    ZQSpeakerWinController *make()
+    ZQSpeakerWinController *make(const ZQSpeakerSetupTimings &timings = {})
     {
         ZQSpeakerSetupModel model;
         model.speakers = [this] { return speakers; };
@@ -117,6 +121,7 @@ protected:
         ZQSpeakerWinController::Environment environment;
         environment.wifi = wifi;
         environment.model = model;
+        environment.timings = timings;
         wizard = std::make_unique<ZQSpeakerWinController>(environment);
         wizard->setDelegate(&delegate);
         wizard->mainWindow()->show();
@@ -488,6 +493,119 @@ TEST_F(SpeakerSetupWizardTest, DestroyingTheWizardAwayFromHomeTakesTheComputerHo
     EXPECT_EQ(wifi->activations(), QStringList{QStringLiteral("/Settings/3")});
 }
 
+TEST_F(SpeakerSetupWizardTest, ClosingAwayFromHomeOnAnyPageTakesTheComputerHome)
+{
+    struct Case
+    {
+        const char *label;
+        std::function<void()> leaveHome; // ends on the page the wizard is closed on
+        QWidget *(ZQSpeakerWinController::*page)() const;
+    };
+    const Case cases[] = {
+        {"connecting, the set-up network joined", [this] {
+             toConnectingPage();
+             run(10s);
+         }, &ZQSpeakerWinController::setupWifiView3},
+        {"manual, the set-up network joined by hand", [this] {
+             // No set-up network in range: the joins fail and the failure page offers Manual.
+             wifi->setScanResults({{QStringLiteral("Home"), true}});
+             toConnectingPage();
+             for (int run10 = 0; run10 < 5; ++run10)
+                 run(10s);
+             ASSERT_EQ(wizard->speakerSetupCurrentView(), wizard->connectionFailed());
+             wifi->setScanResults({{QStringLiteral("Home"), true}, {QStringLiteral("Velmora_Speaker2013-AB"), true}});
+             wizard->connectionFailedManualButton()->click();
+             drainQueues();
+             wifi->setNetworkName(QStringLiteral("wlan0"), QStringLiteral("[Velmora] M7"));
+             qm::NotificationCenter::defaultCenter().post(QString::fromLatin1(qm::kNetworkReachabilityChangedNotification));
+             drainQueues();
+         }, &ZQSpeakerWinController::setupWifiManualView},
+        {"password, the hand-over sent and home not rejoined yet", [this] {
+             const auto speaker = toPasswordPage();
+             postApList(speaker, aps({"Home"}));
+             wizard->setupWifiView4SecurePass()->setText(QStringLiteral("pw-7fQ"));
+             wizard->setupWifiView4ConnectButton()->click();
+             drainQueues();
+         }, &ZQSpeakerWinController::setupWifiView4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        make();
+        const qsizetype before = wifi->activations().size();
+        c.leaveHome();
+        ASSERT_EQ(wizard->speakerSetupCurrentView(), (wizard.get()->*c.page)());
+        ASSERT_NE(wifi->currentNetworkName(QStringLiteral("wlan0")).value_or(QString()), QStringLiteral("Home"));
+        ASSERT_EQ(wifi->activations().size(), before);
+        wizard->closeButton()->click();
+        drainQueues();
+        EXPECT_FALSE(wizard->mainWindow()->isVisible());
+        EXPECT_EQ(wifi->activations().mid(before), QStringList{QStringLiteral("/Settings/3")});
+        EXPECT_EQ(wifi->currentNetworkName(QStringLiteral("wlan0")).value_or(QString()), QStringLiteral("Home"));
+        // Nothing left over runs later (no rejoin of the hand-over, no wait).
+        run(60s);
+        EXPECT_EQ(wifi->activations().size(), before + 1);
+        wizard.reset();
+        drainQueues();
+    }
+}
+
+TEST_F(SpeakerSetupWizardTest, EmptiedPasswordFieldsLeaveNothingToUndo)
+{
+    struct Case
+    {
+        const char *label;
+        std::function<void()> empty;
+    };
+    const Case cases[] = {
+        {"the hand-over", [this] { wizard->setupWifiView4ConnectButton()->click(); }},
+        {"the check box turned off again", [this] { wizard->setupWifiView4ShowPasswordBox()->click(); }},
+        {"Previous", [this] { wizard->setupWifiView4PreviousButton()->click(); }},
+        {"closing", [this] { wizard->closeButton()->click(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        make();
+        const auto speaker = toPasswordPage();
+        postApList(speaker, aps({"Home"}));
+        // Typed as a person types it, in the plain field.
+        wizard->setupWifiView4ShowPasswordBox()->click();
+        QLineEdit *plain = wizard->setupWifiView4Pass();
+        QLineEdit *secure = wizard->setupWifiView4SecurePass();
+        ASSERT_TRUE(plain->isVisibleTo(wizard->mainWindow()));
+        QTest::keyClicks(plain, QStringLiteral("pw-7fQ"));
+        ASSERT_EQ(plain->text(), QStringLiteral("pw-7fQ"));
+        c.empty();
+        drainQueues();
+        for (QLineEdit *field : {plain, secure}) {
+            SCOPED_TRACE(field->objectName().toStdString());
+            field->undo();
+            EXPECT_TRUE(field->text().isEmpty()) << "undo brought back " << field->text().toStdString();
+            EXPECT_FALSE(field->isUndoAvailable());
+        }
+        wizard.reset();
+        drainQueues();
+    }
+}
+
+TEST_F(SpeakerSetupWizardTest, TheWiredPagesOverlayGoesAfterItsInjectedWait)
+{
+    ZQLoaderViewController::setReachabilityCheck([] { return true; });
+    ZQSpeakerSetupTimings timings;
+    timings.wiredOverlayWait = 3s;
+    make(timings);
+    wizard->showFailurePage(true);
+    wizard->connectionFailedWiredButton()->click();
+    ASSERT_EQ(wizard->speakerSetupCurrentView(), wizard->wiredSetupView());
+    wizard->wiredSetupOkButton()->click();
+    drainQueues();
+    EXPECT_TRUE(ZQLoaderView::isLoaderViewPresentedOnView(wizard->wiredSetupView()));
+    run(2999ms);
+    EXPECT_TRUE(ZQLoaderView::isLoaderViewPresentedOnView(wizard->wiredSetupView()));
+    run(1ms);
+    EXPECT_FALSE(ZQLoaderView::isLoaderViewPresentedOnView(wizard->wiredSetupView()));
+    ZQLoaderViewController::setReachabilityCheck({});
+}
+
 TEST_F(SpeakerSetupWizardTest, TheWindowSystemsCloseAsksFirstAndCancelKeepsTheWizard)
 {
     make();
@@ -619,6 +737,17 @@ protected:
         t.finalCheckDelay = 100ms;
         return environment;
     }
+    // A wizard on the Wi-Fi route (second family) with Next pressed: it goes on to join the
+    // set-up network.
+    static std::unique_ptr<ZQSpeakerWinController> startWifiRoute(const ZQSpeakerWinController::Environment &environment)
+    {
+        auto wizard = std::make_unique<ZQSpeakerWinController>(environment);
+        wizard->mainWindow()->show();
+        wizard->goToSelectDeviveView();
+        wizard->secondFamilyClick();
+        wizard->setupWifiView2Next()->click();
+        return wizard;
+    }
 };
 
 // Everything written to standard error while it lives (the log), also when the test stops early.
@@ -723,12 +852,8 @@ TEST_F(SpeakerSetupWizardShellTest, TheWifiRouteHandsTheHomeNetworkToAFakeSpeake
                          [&settingsShown] { return std::make_unique<WizardRecordingDMSWindow>(&settingsShown); });
     WizardStderrCapture capture;
     WizardRecordingDelegate recorder;
-    auto wizard = std::make_unique<ZQSpeakerWinController>(quickEnvironment());
+    auto wizard = startWifiRoute(quickEnvironment());
     wizard->setDelegate(&recorder);
-    wizard->mainWindow()->show();
-    wizard->goToSelectDeviveView();
-    wizard->secondFamilyClick();
-    wizard->setupWifiView2Next()->click();
     ASSERT_TRUE(pumpUntil([&] { return wizard->speakerSetupCurrentView() == wizard->setupWifiView3(); }));
     // The join: a volatile connection to the set-up network with the set-up pass phrase.
     ASSERT_TRUE(pumpUntil([&] { return !wifi->joins().isEmpty(); }));
@@ -785,15 +910,91 @@ TEST_F(SpeakerSetupWizardShellTest, TheWifiRouteHandsTheHomeNetworkToAFakeSpeake
         EXPECT_NE(join.second, QStringLiteral("pw-7fQ"));
 }
 
+TEST_F(SpeakerSetupWizardShellTest, EveryWayOfHandingOverIsDecodedOnTheFakeSpeaker)
+{
+    const std::string listed = "<aplist><ap><apname>Other</apname><lockstatus>lock</lockstatus></ap>"
+                               "<ap><apname>Home</apname><lockstatus>lock</lockstatus></ap>"
+                               "<ap><apname>Home</apname><lockstatus>lock</lockstatus></ap></aplist>";
+    const std::string other = "<aplist><ap><apname>Other</apname><lockstatus>lock</lockstatus></ap></aplist>";
+    struct Case
+    {
+        const char *label;
+        bool open;              // the home network has no security
+        std::string aplist;     // the speaker's access points; empty: it never answers
+        const char *password;
+        std::string command;    // what goes out on the wire; empty: nothing
+        QStringList values;
+        QString toast;          // on the password page, or "" for none
+    };
+    const QString manualToast = QStringLiteral("showSetupFailDueToApListNotResponding");
+    const Case cases[] = {
+        {"secured, listed twice", false, listed, "pw-7fQ", "SetApSecured", {"1", "pw-7fQ"}, QString()},
+        {"open, listed twice", true, listed, "", "SetApUnsecured", {"1"}, QString()},
+        {"not in the speaker's list", false, other, "pw-7fQ", "SetApManual", {"Home", "pw-7fQ", "WPA/WPA2/FT PSK"}, QString()},
+        {"blanks", false, listed, "   ", "", {}, qm::localized("Password can't be empty.")},
+        {"no list within the wait", false, "", "pw-7fQ", "SetApManual", {"Home", "pw-7fQ", "WPA/WPA2/FT PSK"}, manualToast},
+    };
+    int host = 30;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        wifi->setNetworkName(QStringLiteral("wlan0"), QStringLiteral("Home"));
+        wifi->setSecurity(c.open ? qm::kWifiSecurityOpen : qm::kWifiSecuritySecured);
+        ZQSpeakerWinController::Environment environment = quickEnvironment();
+        environment.timings.apListWait = 2s;
+        auto wizard = startWifiRoute(environment);
+        ASSERT_TRUE(pumpUntil([&] { return wifi->currentNetworkName(QStringLiteral("wlan0")) == QStringLiteral("Velmora_Speaker2013-AB"); }));
+        drainQueues();
+
+        const auto arrived = arrive(++host);
+        auto &fake = fakeOf(arrived);
+        if (!c.aplist.empty())
+            fake.setAnswer("GetApList", qm::test::speakerAnswer("ApList", c.aplist));
+        ASSERT_TRUE(pumpUntil([&] { return wizard->speakerSetupCurrentView() == wizard->setupWifiView4(); }, 15s));
+        EXPECT_EQ(wizard->setupWifiView4ConnectButton()->isEnabled(), c.open);
+        if (!c.open)
+            wizard->setupWifiView4SecurePass()->setText(QString::fromLatin1(c.password));
+        wizard->setupWifiView4ConnectButton()->click();
+        if (!c.command.empty()) {
+            ASSERT_TRUE(pumpUntil([&] { return commandsNamed(fake, c.command) > 0; }, 10s));
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return wizard->setupWifiView4ConnectButton()->isEnabled(); }, 10s));
+        }
+        // A marker after it: everything sent before has reached the fake.
+        const int marks = commandsNamed(fake, "GetVolume");
+        arrived->performActionWithTemplateAndParams(kUICGetVolume);
+        ASSERT_TRUE(pumpUntil([&] { return commandsNamed(fake, "GetVolume") > marks; }));
+        QStringList handedOver;
+        for (const char *name : {"SetApSecured", "SetApUnsecured", "SetApManual"})
+            for (int i = 0; i < commandsNamed(fake, name); ++i)
+                handedOver << QString::fromLatin1(name);
+        EXPECT_EQ(handedOver, c.command.empty() ? QStringList() : QStringList{QString::fromStdString(c.command)});
+        if (!c.command.empty()) {
+            const auto sent = qm::test::decodedCommands(fake, c.command);
+            ASSERT_EQ(sent.size(), 1);
+            EXPECT_EQ(sent.first().values, c.values);
+        }
+        QStringList toasts;
+        for (QWidget *page : {wizard->setupWifiView4(), wizard->speakerSetupCurrentView()})
+            for (ZQToastPopup *toast : page->findChildren<ZQToastPopup *>())
+                if (toast->label())
+                    toasts << toast->label()->text();
+        toasts.removeDuplicates();
+        EXPECT_EQ(toasts, c.toast.isEmpty() ? QStringList() : QStringList{c.toast});
+        if (!c.command.empty()) {
+            EXPECT_TRUE(wizard->setupWifiView4SecurePass()->text().isEmpty());
+            EXPECT_TRUE(wizard->setupWifiView4Pass()->text().isEmpty());
+        }
+        wizard.reset();
+        drainQueues();
+        arrived->closeSocket();
+    }
+}
+
 TEST_F(SpeakerSetupWizardShellTest, ASpeakerWhoseAddressNeverComesIsAskedThenTheWiredFailureAtHome)
 {
     ZQSpeakerWinController::Environment environment = quickEnvironment();
     environment.timings.mainInfoWait = 2s;
-    auto wizard = std::make_unique<ZQSpeakerWinController>(environment);
-    wizard->mainWindow()->show();
-    wizard->goToSelectDeviveView();
-    wizard->secondFamilyClick();
-    wizard->setupWifiView2Next()->click();
+    auto wizard = startWifiRoute(environment);
     ASSERT_TRUE(pumpUntil([&] { return !wifi->joins().isEmpty(); }));
     drainQueues();
 
