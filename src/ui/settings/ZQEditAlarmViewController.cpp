@@ -32,7 +32,6 @@
 #include "ui/widgets/ZQWindow.h"
 
 #include <QCloseEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -62,6 +61,9 @@ constexpr const char *kEditAlarmDays[] = {"sun", "mon", "tue", "wed", "thu", "fr
 
 // A speaker row of the pop-up: the editor's speaker in blue, the others white at 60 %.
 const QColor kEditAlarmOtherSpeakerColor = QColor(255, 255, 255, 153);
+
+// A speaker of the group selected in the speaker bar.
+constexpr char kEditAlarmInGroup[] = QT_TRID_NOOP("Alarm is not currently available for this speaker. To check this Alarm, you must first remove this speaker from its group.");
 
 // Messages of a write that did not go through; the user's entries stay.
 constexpr char kEditAlarmRefused[] = QT_TRID_NOOP("The speaker did not save the alarm.");
@@ -190,22 +192,13 @@ void ZQEditAlarmViewController::buildWindow()
     m_window->setObjectName(QString::fromLatin1(ZQAlarmClassNames::kEditAlarm));
     m_window->customize();
     m_window->installEventFilter(this);
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("contentView"));
-    m_content->setAutoFillBackground(true);
-    QPalette palette = m_content->palette();
-    palette.setColor(QPalette::Window, qm::ui::darkListColor());
-    m_content->setPalette(palette);
-    // The body fills a grid cell, so an overlay or toast laid over the content covers it.
-    auto *grid = new QGridLayout(m_content);
-    grid->setContentsMargins(0, 0, 0, 0);
-    auto *body = new QWidget(m_content);
-    grid->addWidget(body, 0, 0);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The busy overlay and the toasts cover the whole body.
+    const ZQSettingsWindowLook::DarkContent dark = ZQSettingsWindowLook::makeDarkContent();
+    m_content = dark.content;
+    QWidget *body = dark.body;
+    QVBoxLayout *column = dark.column;
     column->setSpacing(10);
-    m_windowTitle = ZQSettingsWindowLook::makeWindowTitle(body, Qt::white);
-    column->addWidget(m_windowTitle);
+    m_windowTitle = dark.title;
 
     auto addRow = [column] {
         auto *row = new QHBoxLayout;
@@ -387,15 +380,8 @@ void ZQEditAlarmViewController::buildSpeakerSelectionView()
     m_speakerSelectionView->setObjectName(QStringLiteral("speakerSelectionView"));
     auto *column = new QVBoxLayout(m_speakerSelectionView);
     column->setContentsMargins(0, 0, 0, 0);
-    m_speakerTableView = new QListWidget(m_speakerSelectionView);
-    m_speakerTableView->setObjectName(QStringLiteral("speakerTableView"));
-    m_speakerTableView->setFrameShape(QFrame::NoFrame);
-    m_speakerTableView->setFocusPolicy(Qt::NoFocus);
-    m_speakerTableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_speakerTableView = ZQSettingsWindowLook::makeRowList(m_speakerSelectionView, QStringLiteral("speakerTableView"));
     m_speakerTableView->setFixedHeight(kEditAlarmSpeakerListHeight);
-    QPalette palette = m_speakerTableView->palette();
-    palette.setColor(QPalette::Base, qm::ui::darkListColor());
-    m_speakerTableView->setPalette(palette);
     column->addWidget(m_speakerTableView);
     connect(m_speakerTableView, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { selectSpeakerRow(item ? m_speakerTableView->row(item) : -1); });
@@ -703,15 +689,8 @@ void ZQEditAlarmViewController::closeSpeakerPopup()
 {
     if (!m_miniPopup)
         return;
-    QWidget *popupWindow = m_miniPopup->mainWindow();
-    if (popupWindow)
-        popupWindow->removeEventFilter(this);
-    auto &modal = qm::ui::ModalRunner::instance();
     // Only the pop-up's own run ends here.
-    if (popupWindow && modal.modalWindow() == popupWindow)
-        modal.stopModal();
-    qm::ui::ModalRunner::Session none = 0;
-    JQCommon::dropMiniPopup(m_miniPopup, none, {m_speakerSelectionView, m_speakerSelectionButtons});
+    JQCommon::endMiniPopupRun(m_miniPopup, this, {m_speakerSelectionView, m_speakerSelectionButtons});
     // The pop-up took the main window's dimming away; the editor still stands over it.
     if (m_window && m_window->isVisible()) {
         QWidget *mainView = ZQMiniPopupController::mainContentView();
@@ -804,8 +783,7 @@ bool ZQEditAlarmViewController::isSaveAlarm(bool editing)
         members.append(group->mainSpeaker());
         for (const auto &member : members)
             if (isSameSpeaker(member, target))
-                return refuse(qm::localized("Alarm is not currently available for this speaker. To check this Alarm, you must "
-                                            "first remove this speaker from its group."));
+                return refuse(qm::localized(kEditAlarmInGroup));
     }
     // A speaker that has gone has no name: with or without a station there is nobody to write to.
     if (!target || target->name().isEmpty())

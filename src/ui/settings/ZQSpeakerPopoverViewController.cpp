@@ -8,6 +8,7 @@
 #include "ui/platform/ArrowlessPopover.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/Images.h"
+#include "ui/settings/ZQSettingsWindowLook.h"
 #include "ui/widgets/ViewCategories.h"
 
 #include <QHBoxLayout>
@@ -131,14 +132,7 @@ void ZQSpeakerPopoverViewController::loadView()
     m_view->resize(kSpeakerPopoverWidth, kSpeakerPopoverHeight);
     auto *column = new QVBoxLayout(m_view);
     column->setContentsMargins(0, 0, 0, 0);
-    m_tableView = new QListWidget(m_view);
-    m_tableView->setObjectName(QStringLiteral("tableView"));
-    m_tableView->setFrameShape(QFrame::NoFrame);
-    m_tableView->setFocusPolicy(Qt::NoFocus);
-    m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    QPalette palette = m_tableView->palette();
-    palette.setColor(QPalette::Base, qm::ui::darkListColor());
-    m_tableView->setPalette(palette);
+    m_tableView = ZQSettingsWindowLook::makeRowList(m_view, QStringLiteral("tableView"));
     column->addWidget(m_tableView);
     connect(m_tableView, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { tableViewSelectionDidChange(item ? m_tableView->row(item) : -1); });
