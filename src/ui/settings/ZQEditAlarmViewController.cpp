@@ -135,6 +135,8 @@ ZQEditAlarmViewController::ZQEditAlarmViewController(const ZQShellClassRegistry 
 ZQEditAlarmViewController::~ZQEditAlarmViewController()
 {
     m_tokens.clear();
+    if (m_window)
+        m_window->removeEventFilter(this);
     if (m_session) {
         qm::ui::ModalRunner::instance().endModalSession(m_session);
         m_session = 0;
@@ -435,9 +437,7 @@ void ZQEditAlarmViewController::showWindow()
     });
     showDays(ZQAlarm::daysFromWeekString(m_week));
     showStationName();
-    if (target && target->volume())
-        m_volumeSlider->setRange(0, std::max(1, int(target->volume()->maxLevel())));
-    m_volumeSlider->setFloatValue(float(m_volume));
+    showVolume();
     // The step buttons' images, resting and pressed.
     const QSize size(kEditAlarmStepWidth, kEditAlarmStepHeight);
     for (auto *button : {m_hourUp, m_minuteUp, m_hourDown, m_minuteDown}) {
@@ -624,6 +624,16 @@ void ZQEditAlarmViewController::dayOfWeekSelected()
     m_week = ZQAlarm::weekStringFromDays(daysFromButtons());
 }
 
+void ZQEditAlarmViewController::showVolume()
+{
+    // The speaker's own level scale.
+    const auto target = speaker();
+    const int maximum = target && target->volume() ? std::max(1, int(target->volume()->maxLevel())) : kZQSpeakerMaximumVolume;
+    m_volumeSlider->setRange(0, maximum);
+    m_volume = std::clamp<int64_t>(m_volume, 0, maximum);
+    m_volumeSlider->setFloatValue(float(m_volume));
+}
+
 void ZQEditAlarmViewController::sliderValueChanged()
 {
     m_volume = std::llround(m_volumeSlider->doubleValue());
@@ -672,6 +682,7 @@ void ZQEditAlarmViewController::selectSpeakerRow(int row)
     const auto chosen = m_speakerRows.at(row);
     m_speaker = chosen;
     m_speakerName->setText(m_speakerName->fontMetrics().elidedText(chosen->name(), Qt::ElideRight, kEditAlarmNameWidth));
+    showVolume();
     speakerSelectionCancel();
 }
 

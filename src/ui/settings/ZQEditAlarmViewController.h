@@ -196,6 +196,7 @@ private:
     void fillTimeFields();
     void showDays(uint32_t days);
     void showStationName();
+    void showVolume();
     void setHourText(int hour);
     int hourValue() const;
     void setAfternoon(bool afternoon);
