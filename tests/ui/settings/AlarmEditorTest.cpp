@@ -63,7 +63,7 @@ public:
     QPointer<QObject> delegate;
 };
 
-// The alarm list's part: it deletes the old version of an edited alarm when told.
+// Stands in for the alarm list: it deletes the old version of an edited alarm when told.
 class ListStandIn : public QObject, public ZQEditAlarmViewControllerDelegate
 {
 public:
@@ -75,7 +75,7 @@ public:
     QList<std::shared_ptr<ZQAlarm>> updated;
 };
 
-struct AlarmSpec
+struct ReportedAlarm
 {
     int slot;
     std::string hour;
@@ -91,10 +91,10 @@ std::string xmlText(const QString &text)
     return text.toHtmlEscaped().toStdString();
 }
 
-std::string allAlarmsAnswer(const std::vector<AlarmSpec> &alarms)
+std::string allAlarmsAnswer(const std::vector<ReportedAlarm> &alarms)
 {
     std::string list;
-    for (const AlarmSpec &a : alarms)
+    for (const ReportedAlarm &a : alarms)
         list += "<alarm index=\"" + std::to_string(a.slot) + "\"><hour>" + a.hour + "</hour><min>" + a.minutes
                 + "</min><week>" + a.week + "</week><volume>7</volume><title>" + xmlText(QString::fromStdString(a.title))
                 + "</title><description>" + xmlText(QString::fromStdString(a.description))
@@ -178,7 +178,7 @@ protected:
         return *editor;
     }
     // The speaker's alarms, as its full list reports them.
-    void reportAlarms(const std::shared_ptr<ZQSpeaker> &speaker, const std::vector<AlarmSpec> &alarms)
+    void reportAlarms(const std::shared_ptr<ZQSpeaker> &speaker, const std::vector<ReportedAlarm> &alarms)
     {
         fakeOf(speaker).pushEvent(allAlarmsAnswer(alarms));
         ASSERT_TRUE(pumpUntil([&] { return speaker->alarms().size() == qsizetype(alarms.size()); }));
