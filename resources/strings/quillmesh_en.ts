@@ -452,6 +452,66 @@
         <source>Station</source>
         <translation>Station</translation>
     </message>
+    <message id="OSD_ASC_RESULT_SPEAKER">
+        <source>Speaker</source>
+        <translation>Speaker</translation>
+    </message>
+    <message id="OSD_HELP_SELECT">
+        <source>Select</source>
+        <translation>Select</translation>
+    </message>
+    <message id="HTS_SID_24_HOUR_TIME">
+        <source>24-hour time</source>
+        <translation>24-hour time</translation>
+    </message>
+    <message id="COM_SID_VOLUME">
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message id="COM_LFD_AM_UPPER">
+        <source>AM</source>
+        <translation>AM</translation>
+    </message>
+    <message id="COM_LFD_PM_UPPER">
+        <source>PM</source>
+        <translation>PM</translation>
+    </message>
+    <message id="PC_APP_AMAZON_SELECT_SPEAKER">
+        <source>Select a speaker</source>
+        <translation>Select a speaker</translation>
+    </message>
+    <message id="HTS_SID_NO_SPEAKER_AVAILABLE">
+        <source>No speaker is available.</source>
+        <translation>No speaker is available.</translation>
+    </message>
+    <message id="HTS_SID_UNABLE_ADD_ALARM_SPEAKER_SET_UP_THREE_TIMES">
+        <source>Unable to add the alarm. A speaker can keep up to three alarms.</source>
+        <translation>Unable to add the alarm. A speaker can keep up to three alarms.</translation>
+    </message>
+    <message id="HTS_SID_NOT_FINISHED_SET_ALARM_PROVIDE_INFORMATION">
+        <source>You have not finished setting the alarm. Please choose a speaker.</source>
+        <translation>You have not finished setting the alarm. Please choose a speaker.</translation>
+    </message>
+    <message id="Alarm is not currently available for this speaker. To check this Alarm, you must first remove this speaker from its group.">
+        <source>Alarm is not currently available for this speaker. To check this Alarm, you must first remove this speaker from its group.</source>
+        <translation>Alarm is not currently available for this speaker. To check this Alarm, you must first remove this speaker from its group.</translation>
+    </message>
+    <message id="Alarm is not available when the soundbar is turned off.">
+        <source>Alarm is not available when the soundbar is turned off.</source>
+        <translation>Alarm is not available when the soundbar is turned off.</translation>
+    </message>
+    <message id="The speaker did not save the alarm.">
+        <source>The speaker did not save the alarm.</source>
+        <translation>The speaker did not save the alarm.</translation>
+    </message>
+    <message id="The speaker was disconnected before it saved the alarm.">
+        <source>The speaker was disconnected before it saved the alarm.</source>
+        <translation>The speaker was disconnected before it saved the alarm.</translation>
+    </message>
+    <message id="The speaker did not answer. The alarm was not saved.">
+        <source>The speaker did not answer. The alarm was not saved.</source>
+        <translation>The speaker did not answer. The alarm was not saved.</translation>
+    </message>
     <message id="Play Album">
         <source>Play Album</source>
         <translation>Play Album</translation>

@@ -311,22 +311,13 @@ void ZQHUBWirelessBand::buildWindow()
     m_window = new ZQWindow;
     m_window->setObjectName(QStringLiteral("ZQHUBWirelessBand"));
     m_window->customize();
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("contentView"));
-    m_content->setAutoFillBackground(true);
-    QPalette palette = m_content->palette();
-    palette.setColor(QPalette::Window, qm::ui::darkListColor());
-    m_content->setPalette(palette);
-    // The body fills a grid cell, so the toast laid over the content covers it.
-    auto *grid = new QGridLayout(m_content);
-    grid->setContentsMargins(0, 0, 0, 0);
-    auto *body = new QWidget(m_content);
-    grid->addWidget(body, 0, 0);
-    auto *column = new QVBoxLayout(body);
+    // The toast laid over the content covers its body.
+    const ZQSettingsWindowLook::DarkContent dark = ZQSettingsWindowLook::makeDarkContent();
+    m_content = dark.content;
+    QWidget *body = dark.body;
+    QVBoxLayout *column = dark.column;
     column->setContentsMargins(0, 0, 0, 12);
-    column->setSpacing(0);
-    m_windowTitle = ZQSettingsWindowLook::makeWindowTitle(body, Qt::white);
-    column->addWidget(m_windowTitle);
+    m_windowTitle = dark.title;
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

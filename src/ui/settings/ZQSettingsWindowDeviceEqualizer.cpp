@@ -683,17 +683,10 @@ void ZQSettingsWindowDevice::closeMiniPopup()
 {
     if (!m_miniPopup)
         return;
-    QWidget *popupWindow = m_miniPopup->mainWindow();
-    if (popupWindow)
-        popupWindow->removeEventFilter(this);
-    auto &modal = qm::ui::ModalRunner::instance();
-    if (popupWindow && modal.modalWindow() == popupWindow)
-        modal.stopModal();
     m_popup = false;
-    qm::ui::ModalRunner::Session none = 0;
-    JQCommon::dropMiniPopup(m_miniPopup, none,
-                            {m_addCustomEqMsg, m_addCustomEqDownOk, m_addCustomEQUpperView, m_addCustomEQDownView, m_deleteEqDownOk,
-                             m_addCustomEQEditNameUpperView, m_addCustomEQEditNameDownView});
+    JQCommon::endMiniPopupRun(m_miniPopup, this,
+                              {m_addCustomEqMsg, m_addCustomEqDownOk, m_addCustomEQUpperView, m_addCustomEQDownView,
+                               m_deleteEqDownOk, m_addCustomEQEditNameUpperView, m_addCustomEQEditNameDownView});
     // The pop-up took its dimming away; this window still covers the main window.
     if (m_dimming && m_window->isVisible())
         dimMainWindow();

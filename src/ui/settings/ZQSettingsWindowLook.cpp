@@ -4,8 +4,10 @@
 #include "ui/platform/Fonts.h"
 #include "ui/widgets/ViewCategories.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QVBoxLayout>
 
 namespace ZQSettingsWindowLook {
 
@@ -31,6 +33,27 @@ QListWidget *makeRowList(QWidget *parent, const QString &name)
     palette.setColor(QPalette::Base, qm::ui::darkListColor());
     list->setPalette(palette);
     return list;
+}
+
+DarkContent makeDarkContent()
+{
+    DarkContent made;
+    made.content = new QWidget;
+    made.content->setObjectName(QStringLiteral("contentView"));
+    made.content->setAutoFillBackground(true);
+    QPalette palette = made.content->palette();
+    palette.setColor(QPalette::Window, qm::ui::darkListColor());
+    made.content->setPalette(palette);
+    auto *grid = new QGridLayout(made.content);
+    grid->setContentsMargins(0, 0, 0, 0);
+    made.body = new QWidget(made.content);
+    grid->addWidget(made.body, 0, 0);
+    made.column = new QVBoxLayout(made.body);
+    made.column->setContentsMargins(0, 0, 0, 0);
+    made.column->setSpacing(0);
+    made.title = makeWindowTitle(made.body, Qt::white);
+    made.column->addWidget(made.title);
+    return made;
 }
 
 } // namespace ZQSettingsWindowLook

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QListWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace ZQSettingsWindowLook {
@@ -15,5 +16,16 @@ namespace ZQSettingsWindowLook {
 QLabel *makeWindowTitle(QWidget *parent, const QColor &color);
 // A list named `name` on the dark list colour: no selection of its own, no focus, no frame.
 QListWidget *makeRowList(QWidget *parent, const QString &name);
+
+// A dark window content ("contentView") whose body fills a grid cell, so an overlay or a toast
+// laid over the content covers it; the body's column starts with the white title line.
+struct DarkContent
+{
+    QWidget *content = nullptr;
+    QWidget *body = nullptr;
+    QVBoxLayout *column = nullptr;
+    QLabel *title = nullptr;
+};
+DarkContent makeDarkContent();
 
 } // namespace ZQSettingsWindowLook

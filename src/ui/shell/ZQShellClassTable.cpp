@@ -15,6 +15,7 @@
 #include "ui/settings/ZQSettingsWindowDevice.h"
 #include "ui/settings/ZQSupportWindowController.h"
 #include "ui/settings/ZQSpeakerSleepTimerWindowController.h"
+#include "ui/settings/ZQEditAlarmViewController.h"
 #include "ui/settings/ZQVelmoraQuillmesh.h"
 #include "ui/speakers/ZQCreateGroupController.h"
 #include "ui/speakers/ZQEqualizerController.h"
@@ -130,6 +131,9 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     registry.add<ZQSupportWindowController>(QString::fromLatin1(ZQShellClassNames::kSupportWindow));
     // The Clock menu's all-speakers sleep timer.
     registry.add<ZQSpeakerSleepTimerWindowController>(QString::fromLatin1(ZQShellClassNames::kSleepTimer));
+    // The alarm editor the alarm list opens; it makes the station chooser from this table too.
+    registry.add(QString::fromLatin1(ZQAlarmClassNames::kEditAlarm),
+                 [&registry] { return std::make_unique<ZQEditAlarmViewController>(&registry); });
     // Settings > Device settings > Hub wireless band, Home > Velmora Quillmesh, and the tutorial of the
     // first launch and Home > Tutorial.
     registry.add<ZQHUBWirelessBand>(QString::fromLatin1(ZQShellClassNames::kHubWirelessBand));

@@ -88,4 +88,19 @@ void dropMiniPopup(std::unique_ptr<ZQMiniPopupController> &popup, qm::ui::ModalR
         window->hide();
 }
 
+void endMiniPopupRun(std::unique_ptr<ZQMiniPopupController> &popup, QObject *filter,
+                     std::initializer_list<QWidget *> views)
+{
+    if (!popup)
+        return;
+    QWidget *popupWindow = popup->mainWindow();
+    if (popupWindow && filter)
+        popupWindow->removeEventFilter(filter);
+    auto &modal = qm::ui::ModalRunner::instance();
+    if (popupWindow && modal.modalWindow() == popupWindow)
+        modal.stopModal();
+    qm::ui::ModalRunner::Session none = 0;
+    dropMiniPopup(popup, none, views);
+}
+
 } // namespace JQCommon

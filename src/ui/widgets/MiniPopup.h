@@ -43,4 +43,9 @@ void runMiniPopupLater(QObject *owner, std::unique_ptr<ZQMiniPopupController> &p
 void dropMiniPopup(std::unique_ptr<ZQMiniPopupController> &popup, qm::ui::ModalRunner::Session &session,
                    std::initializer_list<QWidget *> views);
 
+// Ends a page's pop-up that runs as a modal loop: `filter` stops watching its window, its run
+// stops when it is the innermost one (never an outer run), and it is dropped as above.
+void endMiniPopupRun(std::unique_ptr<ZQMiniPopupController> &popup, QObject *filter,
+                     std::initializer_list<QWidget *> views);
+
 } // namespace JQCommon
