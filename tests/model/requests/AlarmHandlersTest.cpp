@@ -39,7 +39,7 @@ protected:
 const QString kAllAlarms = QStringLiteral(
     "<totalindexcount>2</totalindexcount><alarmList>"
     "<alarm index=\"0\"><hour>07</hour><min>30</min><week>0x41</week><volume>12</volume><title>Morning</title>"
-    "<description>News</description><thumbnail>http://x/t.png</thumbnail><stationurl>http://x/s</stationurl>"
+    "<description>News &amp; talk</description><thumbnail>http://x/t.png</thumbnail><stationurl>http://x/s?a=1&amp;b=2</stationurl>"
     "<set>on</set></alarm>"
     "<entry slot=\"2\" other=\"5\"><hour>21</hour><set>On</set></entry>"
     "</alarmList>");
@@ -59,9 +59,9 @@ TEST_F(AlarmHandlers, AllAlarmInfoReplacesTheListOrClearsIt)
     EXPECT_EQ(first->week(), QStringLiteral("0x41"));
     EXPECT_EQ(first->volume(), 12);
     EXPECT_EQ(first->title(), QStringLiteral("Morning"));
-    EXPECT_EQ(first->descriptionString(), QStringLiteral("News"));
+    EXPECT_EQ(first->descriptionString(), QStringLiteral("News & talk"));
     EXPECT_EQ(first->thumbnailUrl(), QStringLiteral("http://x/t.png"));
-    EXPECT_EQ(first->stationUrl(), QStringLiteral("http://x/s"));
+    EXPECT_EQ(first->stationUrl(), QStringLiteral("http://x/s?a=1&b=2"));
     EXPECT_TRUE(first->set());
     EXPECT_FALSE(speaker->alarms()[1]->set()); // "On" is not "on"
     EXPECT_EQ(speaker->alarms()[1]->hour(), QStringLiteral("21"));

@@ -40,10 +40,12 @@ std::shared_ptr<ZQAlarm> alarmFrom(const qm::XmlElement &element, const std::sha
     alarm->setMinutes(element.childText(QStringLiteral("min")));
     alarm->setWeek(element.childText(QStringLiteral("week")));
     alarm->setVolume(qm::longLongValue(element.childText(QStringLiteral("volume"))));
-    alarm->setTitle(element.childText(QStringLiteral("title")));
-    alarm->setDescriptionString(element.childText(QStringLiteral("description")));
-    alarm->setThumbnailUrl(element.childText(QStringLiteral("thumbnail")));
-    alarm->setStationUrl(element.childText(QStringLiteral("stationurl")));
+    // The station's texts come escaped like every answer's: an address holding "&" must not be
+    // kept as "&amp;", or an edit would write it back so.
+    alarm->setTitle(ZQNowPlaying::unescaped(element, QStringLiteral("title")));
+    alarm->setDescriptionString(ZQNowPlaying::unescaped(element, QStringLiteral("description")));
+    alarm->setThumbnailUrl(ZQNowPlaying::unescaped(element, QStringLiteral("thumbnail")));
+    alarm->setStationUrl(ZQNowPlaying::unescaped(element, QStringLiteral("stationurl")));
     return alarm;
 }
 
