@@ -114,12 +114,15 @@ TEST_F(PlaybackMenuManagerTest, WhenThisComputersSongsCannotBePlayedAToastSaysWh
             select(speaker);
         else
             select(std::shared_ptr<ZQMixedSpeakerListItem>());
+        // Selecting sends requests of its own: let them arrive before counting.
+        settleSends(speaker);
         const size_t before = fakeOf(speaker).requests().size();
         playback.playMusicItems(songs(2), ZQLibraryItemKind::Song, 0);
         playback.addMusicItemsToQueue(songs(2), local.source, QStringLiteral("0"), true);
         qm::test::pumpMainQueue();
         EXPECT_TRUE(toastText().contains(QLatin1String(c.says))) << toastText().toStdString();
-        EXPECT_EQ(fakeOf(speaker).requests().size(), before) << "nothing sent";
+        settleSends(speaker);
+        EXPECT_EQ(fakeOf(speaker).requests().size(), before + 1) << "nothing sent but the marker";
         EXPECT_FALSE(ZQUICPlaybackMenuManager::whyThisComputerCannotPlay(c.selected ? speaker : nullptr).isEmpty());
     }
     local.source->setIdentifier(QStringLiteral("uuid:host-udn"));

@@ -70,16 +70,8 @@ protected:
         speaker->mixedMusicItem()->setMusicItem(shown);
     }
 
-    // Sends a marker command and waits for it: every command sent before it has arrived then.
-    void settle(const std::shared_ptr<ZQSpeaker> &target)
-    {
-        FakeSpeaker &fake = fakeOf(target);
-        const int before = commandsNamed(fake, "GetVolume");
-        target->performActionWithTemplateAndParams(kUICGetVolume);
-        EXPECT_TRUE(pumpUntil([&] { return commandsNamed(fake, "GetVolume") > before; }));
-        pumpMainQueue();
-    }
-    void settle() { settle(speaker); }
+    void settle(const std::shared_ptr<ZQSpeaker> &target) { settleSends(target); }
+    void settle() { settleSends(speaker); }
 
     // Presses the button titled `title` of the next modal alert, once it is up.
     static void answerNextAlert(const QString &title)

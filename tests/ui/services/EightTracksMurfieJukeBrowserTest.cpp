@@ -101,11 +101,11 @@ protected:
     // any retry it sent has reached the fake.
     int retriesAfterError(int code)
     {
-        settleSends();
+        settleSends(speaker);
         const int before = sentCount("GetSelectRadioList");
         fake().pushEvent(mixtapeErrorAnswer(name, "Home", code));
         settleAnswers();
-        settleSends();
+        settleSends(speaker);
         return sentCount("GetSelectRadioList") - before;
     }
 };

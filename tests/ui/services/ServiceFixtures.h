@@ -163,7 +163,7 @@ protected:
         pumpMainQueue();
         // Selecting asks for the service list again; let that request reach the fake before a
         // test starts counting what it sends.
-        settleSends();
+        settleSends(speaker);
         tuneIn = std::dynamic_pointer_cast<ZQTuneInCPMSource>(serviceSourceOf(speaker, ZQSourceIDTuneIn));
         ASSERT_NE(tuneIn, nullptr);
     }
@@ -173,15 +173,6 @@ protected:
         return set ? std::dynamic_pointer_cast<ZQCPMSource>(set->sourceWithIdentifier(id)) : nullptr;
     }
     FakeSpeaker &fake() { return fakeOf(speaker); }
-    // Sends a marker and waits for it: sends on one connection keep their order, so every
-    // command sent before it has arrived then.
-    void settleSends()
-    {
-        const int before = commandsNamed(fake(), "GetVolume");
-        speaker->performActionWithTemplateAndParams(kUICGetVolume);
-        EXPECT_TRUE(pumpUntil([&] { return commandsNamed(fake(), "GetVolume") > before; }));
-        pumpMainQueue();
-    }
     // Pushes a marker answer behind the ones pushed before and waits until it is handled: a
     // speaker's answers are handled in order, so theirs have been too.
     void settleAnswers()
@@ -190,6 +181,8 @@ protected:
         fake().pushEvent("<UIC><method>SoftwareVersion</method><version>1.0</version><user_identifier></user_identifier>"
                          "<response result=\"ok\"><version>" + marker.toStdString() + "</version></response></UIC>");
         EXPECT_TRUE(pumpUntil([&] { return speaker->softwareVersion() == marker; }));
+        // Observers on the main queue get the earlier answers' notifications a turn later.
+        pumpMainQueue();
     }
     // The values of the last command called `name` ("BrowseMainTuneIn"), waiting for `count` of them.
     QStringList lastValues(const std::string &name, int count = 1)

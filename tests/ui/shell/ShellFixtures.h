@@ -14,6 +14,7 @@
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "model/ZQClientSocket.h"
+#include "model/ZQRequestConstants.h"
 #include "platform/Defaults.h"
 #include "platform/Reachability.h"
 #include "support/FakeWifiInterface.h"
@@ -275,6 +276,16 @@ protected:
         for (const auto &request : fake.requests())
             count += request.name == name ? 1 : 0;
         return count;
+    }
+    // Sends a marker command and waits for it: sends on one connection keep their order, so
+    // every command sent to `target` before it has arrived then.
+    void settleSends(const std::shared_ptr<ZQSpeaker> &target)
+    {
+        FakeSpeaker &fake = fakeOf(target);
+        const int before = commandsNamed(fake, "GetVolume");
+        target->performActionWithTemplateAndParams(kUICGetVolume);
+        EXPECT_TRUE(pumpUntil([&] { return commandsNamed(fake, "GetVolume") > before; }));
+        pumpMainQueue();
     }
     void select(const std::shared_ptr<ZQMixedSpeakerListItem> &entry)
     {
