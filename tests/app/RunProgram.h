@@ -1,15 +1,17 @@
 #pragma once
 // Runs the application (or any program) as a user would, with a chosen environment.
 
+#include "support/ChildProcess.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 
 namespace qm::test {
 
@@ -46,21 +48,17 @@ inline QProcessEnvironment bareEnvironment()
 inline ProgramRun runProgram(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
                              int timeoutMs = 60000)
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
+    ChildProcess process(program, arguments, env.toStringList());
     ProgramRun run;
-    run.started = process.waitForStarted();
+    run.started = process.started();
     if (!run.started)
         return run;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    run.crashed = process.exitStatus() == QProcess::CrashExit;
+    // Past the time the program is killed, which shows as a crash.
+    process.waitForFinished(std::chrono::milliseconds(timeoutMs));
+    run.crashed = process.crashed();
     run.status = process.exitCode();
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    run.out = QString::fromLocal8Bit(process.standardOutput());
+    run.err = QString::fromLocal8Bit(process.standardError());
     return run;
 }
 

@@ -2,10 +2,14 @@
 // A private D-Bus message bus (dbus-daemon --session) for a test's life; address() is empty when
 // dbus-daemon is missing, which the test then skips. And the thread its fake services answer on.
 
-#include <QProcess>
+#include "support/ChildProcess.h"
+
 #include <QStandardPaths>
 #include <QString>
 #include <QThread>
+
+#include <chrono>
+#include <memory>
 
 namespace qm::test {
 
@@ -17,18 +21,10 @@ public:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             return;
-        m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
-        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000))
-            return;
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
+        m_daemon = std::make_unique<ChildProcess>(
+            daemon, QStringList{QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (const auto line = m_daemon->readLine(std::chrono::seconds(5)))
+            m_address = QString::fromUtf8(*line).trimmed();
     }
     PrivateBus(const PrivateBus &) = delete;
     PrivateBus &operator=(const PrivateBus &) = delete;
@@ -36,7 +32,7 @@ public:
     QString address() const { return m_address; }
 
 private:
-    QProcess m_daemon;
+    std::unique_ptr<ChildProcess> m_daemon; // ended with the bus
     QString m_address;
 };
 

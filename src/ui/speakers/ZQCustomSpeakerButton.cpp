@@ -100,6 +100,11 @@ ZQCustomSpeakerButton::ZQCustomSpeakerButton(const QRect &frame, QWidget *parent
 ZQCustomSpeakerButton::~ZQCustomSpeakerButton()
 {
     m_tokens.clear();
+    // A card's view belongs to its pop-over once one shows it; the views no pop-over has taken
+    // yet (the card of the other width, or both before the first hover) are the button's own.
+    for (ZQTrackingPopover *view : {m_popOverView, m_popOverGroupView})
+        if (view && !view->parent())
+            delete view;
     delete m_tipPopover.data();
     delete m_tipPopoverGroup.data();
 }

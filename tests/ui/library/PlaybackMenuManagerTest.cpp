@@ -6,6 +6,7 @@
 #include "model/ZQRequestConstants.h"
 #include "model/sources/ZQDMSSource.h"
 #include "model/speaker/ZQSpeakerGroup.h"
+#include "support/ChildProcess.h"
 #include "support/NotificationRecorder.h"
 #include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/widgets/ZQDimViewController.h"
@@ -14,8 +15,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
 #include <QTemporaryDir>
+
+#include <chrono>
 
 namespace {
 
@@ -154,10 +156,9 @@ TEST_F(PlaybackMenuManagerTest, EscapingOfTitlesAndOfHostileTextsKeepsTheCommand
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write((QStringLiteral("<root>") + xml + QStringLiteral("</root>")).toUtf8());
     file.close();
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
-    ASSERT_TRUE(lint.waitForFinished(10000));
-    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    qm::test::ChildProcess lint(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+    ASSERT_TRUE(lint.waitForFinished(std::chrono::seconds(10)));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.standardError().toStdString();
 
     // Read back, the hostile values are what they were (after the five replacements).
     const auto command = sent(fakeOf(speaker), "SetPlaylistPlaybackControl").last();

@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 using qm::test::drainQueues;
@@ -257,12 +259,13 @@ TEST_F(EightTracksBrowserTest, TheFirstItemChoosesThePageAndFavoriteTracksBuysOn
         EXPECT_TRUE(waitSent(fake(), "GetCpSubMenu", subMenus + 1)) << "the sub-menus are asked for first";
     }
     service->setCurrentRadioList({item("audio")});
-    auto *buying = dynamic_cast<ZQ8TracksTracksItemViewController *>(
-        chooser(0)->subControllerForCategoryName(QStringLiteral("Favorite Tracks")).get());
+    // The page is made for the call: the test holds it while it reads it.
+    const auto buying = std::dynamic_pointer_cast<ZQ8TracksTracksItemViewController>(
+        chooser(0)->subControllerForCategoryName(QStringLiteral("Favorite Tracks")));
     ASSERT_NE(buying, nullptr);
     EXPECT_TRUE(buying->buyFlag()) << "the buy column";
-    auto *plainTable = dynamic_cast<ZQ8TracksTracksItemViewController *>(
-        chooser(1)->subControllerForCategoryName(QStringLiteral("Favorite Tracks")).get());
+    const auto plainTable = std::dynamic_pointer_cast<ZQ8TracksTracksItemViewController>(
+        chooser(1)->subControllerForCategoryName(QStringLiteral("Favorite Tracks")));
     ASSERT_NE(plainTable, nullptr);
     EXPECT_FALSE(plainTable->buyFlag());
 }

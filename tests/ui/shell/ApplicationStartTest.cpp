@@ -4,9 +4,11 @@
 
 #include "fakes/DemoSpeaker.h"
 #include "model/ZQRequestConstants.h"
+#include "model/registry/ZQSpeakersManager.h"
 #include "platform/Defaults.h"
 #include "platform/Resources.h"
 #include "support/FakeClock.h"
+#include "support/MainQueuePump.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/shell/ZQApplicationStart.h"
 #include "ui/shell/ZQPlaylistsManagerLink.h"
@@ -220,6 +222,11 @@ TEST(ApplicationStartNetnsVeth, AFoundSpeakerIsShownAndItsVolumeFollowsThePlayer
         qm::test::renderToPng(window, "main-window-with-a-speaker");
     };
     const int status = qm::shell::runApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()), options);
+    // The registry lives as long as the process: emptied here, the speaker's connection ends with
+    // the test (its receive thread joined) instead of being left to the process's exit.
+    ZQSpeakersManager::sharedInstance().clearSpeakerList();
+    ZQSpeakersManager::sharedInstance().waitForJobs();
+    qm::test::drainQueues();
 
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(speakerShown) << "the speaker never came into the speaker bar";

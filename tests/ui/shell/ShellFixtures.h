@@ -31,7 +31,9 @@
 #include <atomic>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace qm::test {
 
@@ -111,6 +113,10 @@ public:
         QString name = QStringLiteral("ZQNoMusicPlayerViewController");
         if (source)
             name = source->playerClass().isEmpty() ? QStringLiteral("ZQDefaultPlayerViewController") : source->playerClass();
+        // The window takes the old player's view out after this call, as the real manager's
+        // deferred deletion lets it: the old player stays until the manager goes.
+        if (browser)
+            retired.push_back(std::move(browser));
         browser = std::make_unique<RecordingPlayer>(name);
         return browser.get();
     }
@@ -122,6 +128,7 @@ public:
 
     std::vector<std::shared_ptr<ZQSource>> asked;
     std::unique_ptr<RecordingPlayer> browser;
+    std::vector<std::unique_ptr<RecordingPlayer>> retired;
     int mode = 0;
     int infoUpdates = 0;
 };

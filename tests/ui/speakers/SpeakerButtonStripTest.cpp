@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace qm::test;
@@ -423,6 +424,25 @@ TEST_F(SpeakerPopoverTest, BusyGroupsOpenNothingAndTheWidthPicksTheCard)
     restPointerAt(one, QPoint(one->width() + 30, 10));
     one->openTipPopover();
     EXPECT_FALSE(one->tipPopover()->isShown());
+}
+
+TEST_F(SpeakerPopoverTest, BothCardsGoWithTheirButtonWhetherAPopOverTookThemOrNot)
+{
+    const auto a = arrive(95);
+    for (const bool hovered : {false, true}) {
+        SCOPED_TRACE(hovered ? "after a hover" : "never hovered");
+        ZQCustomSpeakerButton *button = buttonFor(single(a));
+        play(a, 0, QString(ZQSourceNameTuneIn), QStringLiteral("Song"), QStringLiteral("Artist"));
+        button->setPopOverViewItems(); // makes both cards
+        if (hovered)
+            hover(button); // the speaker's card moves into its pop-over; the group's stays alone
+        const QPointer<QWidget> card = button->popOverView(), groupCard = button->popOverGroupView();
+        ASSERT_TRUE(card && groupCard);
+        EXPECT_EQ(button->tipPopover() != nullptr, hovered);
+        panel.reset();
+        EXPECT_TRUE(card.isNull());
+        EXPECT_TRUE(groupCard.isNull());
+    }
 }
 
 TEST_F(SpeakerPopoverTest, TheCardShowsWhatTheInputAndItemGive)

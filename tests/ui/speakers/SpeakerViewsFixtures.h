@@ -13,6 +13,9 @@
 
 #include <QVariantMap>
 
+#include <memory>
+#include <vector>
+
 namespace qm::test {
 
 // The commands of one name a fake has decoded, parsed; the values as the speaker reads them.
@@ -39,14 +42,27 @@ protected:
         return speaker;
     }
     // A group of `main` and `subs` in `status`, not listed.
-    static std::shared_ptr<ZQSpeakerGroup> groupOf(const std::shared_ptr<ZQSpeaker> &main,
-                                                   const QList<std::shared_ptr<ZQSpeaker>> &subs, uint32_t status = 0)
+    std::shared_ptr<ZQSpeakerGroup> groupOf(const std::shared_ptr<ZQSpeaker> &main,
+                                            const QList<std::shared_ptr<ZQSpeaker>> &subs, uint32_t status = 0)
     {
         auto group = ZQSpeakerGroup::initWithMainSpeaker(main, uint32_t(subs.size() + 1));
         group->setSubSpeakers(subs);
         if (status != 0)
             group->setStatus(status);
+        m_groupsMade.push_back(group);
         return group;
+    }
+    // The groups let their speakers go: one left WithoutMain is held past the test by its own
+    // delayed check, and would keep its speakers and their connections (their receive threads,
+    // never joined) to the end of the process.
+    void TearDown() override
+    {
+        ShellSpeakersTest::TearDown();
+        for (const auto &group : m_groupsMade) {
+            group->setSubSpeakers({});
+            group->setMainSpeaker(nullptr);
+        }
+        m_groupsMade.clear();
     }
     // Gives every member surround information (channels in order).
     static void makeSurround(const std::shared_ptr<ZQSpeakerGroup> &group, const QStringList &channels)
@@ -115,6 +131,9 @@ protected:
                 texts.append(QString::fromStdString(request.text));
         return texts;
     }
+
+private:
+    std::vector<std::shared_ptr<ZQSpeakerGroup>> m_groupsMade;
 };
 
 } // namespace qm::test
