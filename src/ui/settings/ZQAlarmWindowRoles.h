@@ -1,0 +1,67 @@
+#pragma once
+// What the alarm windows call on each other. Each is made by class name from the shell's table
+// (ZQShellClassTable.cpp): the alarm list makes the editor, the editor makes the station chooser.
+// The roles below are all either calls on the other; the opener owns what it made and drops it
+// once its window has closed. Main thread only.
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class ZQAlarm;
+
+namespace ZQAlarmClassNames {
+inline constexpr const char *kEditAlarm = "ZQEditAlarmViewController";
+inline constexpr const char *kAlarmStations = "ZQAlarmStationsController";
+} // namespace ZQAlarmClassNames
+
+// The alarm list, told by the editor before an edited alarm's new version is written: it sends
+// the deletion of the old version (the speaker may need its slot).
+class ZQEditAlarmViewControllerDelegate
+{
+public:
+    virtual ~ZQEditAlarmViewControllerDelegate() = default;
+    virtual void updateAlarm(const std::shared_ptr<ZQAlarm> &alarm) = 0;
+};
+
+// The alarm editor (ZQEditAlarmViewController) as the list opens it: one of the two init calls,
+// the title, then showWindow. Its view() is its window; the list drops the editor when that
+// window closes.
+class ZQEditAlarmRole
+{
+public:
+    virtual ~ZQEditAlarmRole() = default;
+    // Not owned; the list outlives the editor or resets this first.
+    virtual void setDelegate(ZQEditAlarmViewControllerDelegate *delegate) = 0;
+    // A new alarm: the selected speaker, now, no day, its current volume, no station.
+    virtual void initWithDefaultValues() = 0;
+    // An existing alarm, which the editor keeps as the record it replaces.
+    virtual void initWithAlarmToEdit(const std::shared_ptr<ZQAlarm> &alarm) = 0;
+    virtual void setWindowTitleText(const QString &title) = 0;
+    // Shows the window in a modal session of its own.
+    virtual void showWindow() = 0;
+};
+
+// The editor, told by the station chooser when the user confirms a station: the station's four
+// texts as the speaker reported them (not escaped).
+class ZQAlarmStationsControllerDelegate
+{
+public:
+    virtual ~ZQAlarmStationsControllerDelegate() = default;
+    virtual void stationSelectedWithTitle(const QString &title, const QString &description, const QString &thumbnail,
+                                          const QString &station) = 0;
+};
+
+// The station chooser (ZQAlarmStationsController) as the editor opens it. The chooser does not
+// close itself after a choice: the editor stops the run, closes the window and drops it.
+class ZQAlarmStationsRole
+{
+public:
+    virtual ~ZQAlarmStationsRole() = default;
+    // Held weakly (QPointer); OK tells it only when it is a ZQAlarmStationsControllerDelegate.
+    virtual void setDelegate(QObject *delegate) = 0;
+    // Runs the window as the application's modal window until the run is stopped or the window
+    // closes.
+    virtual void runStationsWindow() = 0;
+};
