@@ -185,8 +185,17 @@ QWidget *ZQAlarmStationsViewController::cellForRow(int row)
     m_stationCell->stationNameLabel()->setText(item->title());
     m_stationCell->currentRadioTrackLabel()->setText(item->artist());
     m_stationCell->setSelected(m_contentTableView->isRowSelected(row));
-    ZQMusicItem::requestAlbumThumbnailForItem(item, [](const QImage &) {});
+    if (!m_thumbnailsAsked.contains(item.get())) {
+        m_thumbnailsAsked.insert(item.get());
+        ZQMusicItem::requestAlbumThumbnailForItem(item, [](const QImage &) {});
+    }
     return m_stationCell;
+}
+
+void ZQAlarmStationsViewController::reloadContent(const QVariantList &items)
+{
+    m_thumbnailsAsked.clear();
+    ZQItemViewController::reloadContent(items);
 }
 
 QWidget *ZQAlarmStationsViewController::tableViewViewForTableColumn(ZQSectionedTableView *, const ZQTableColumn *, int row)

@@ -17,6 +17,7 @@
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -121,6 +122,7 @@ public:
 
     void didClickTableViewRow(int row);
     void didDoubleClickTableViewRow(int row);
+    void reloadContent(const QVariantList &items) override;
 
     int numberOfRowsInTableView(ZQSectionedTableView *table) override;
     QWidget *tableViewViewForTableColumn(ZQSectionedTableView *table, const ZQTableColumn *column, int row) override;
@@ -138,6 +140,8 @@ private:
     ZQAlarmStationMainContentTableViewCell *m_mainContentCell = nullptr;
     ZQAlarmStationTableCellView *m_stationCell = nullptr;
     ZQAlarmBackTableViewCell *m_backCell = nullptr;
+    // Stations whose picture was asked for (once per list, not at every drawing).
+    QSet<const ZQMusicItem *> m_thumbnailsAsked;
 };
 
 // ---- stack

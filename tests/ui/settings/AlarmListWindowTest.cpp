@@ -310,5 +310,34 @@ TEST_F(AlarmListWindowTest, TheEditorOpensByClassNameAndAWrittenAlarmReadsEveryS
     pumpMainQueue();
 }
 
+TEST_F(AlarmListWindowTest, AGoneSpeakersAlarmShowsNoNameAndCannotBeSwitched)
+{
+    auto alarm = std::make_shared<ZQAlarm>();
+    alarm->setIndex(1);
+    alarm->setHour(QStringLiteral("13"));
+    alarm->setMinutes(QStringLiteral("40"));
+    alarm->setWeek(QStringLiteral("0x2"));
+    alarm->setSet(true);
+    auto info = std::make_shared<ZQRemoteDeviceInfo>();
+    info->setIp(QStringLiteral("127.0.0.9"));
+    auto speaker = ZQSpeaker::speakerWithInfo(info);
+    alarm->setSpeaker(speaker);
+    ZQAlarmRows rows;
+    rows.merge(speaker, {alarm});
+    // The speaker goes; the record's reference is empty.
+    speaker.reset();
+    pumpMainQueue();
+    ASSERT_FALSE(alarm->speaker());
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_FALSE(rows.requestSwitch(0));
+    EXPECT_FALSE(rows.isSwitchPending(0));
+    auto *row = make<ZQAlarmTableCellView>();
+    row->showAlarm(*alarm, rows.shownState(0), false);
+    EXPECT_EQ(row->speakerLabel()->text(), QString());
+    EXPECT_EQ(row->timeLabel()->text(), QStringLiteral("1:40 PM"));
+    EXPECT_TRUE(row->dayButtons().at(1)->isChecked());
+    EXPECT_FALSE(rows.requestSwitch(5)) << "rows are range-checked";
+}
+
 } // namespace
 } // namespace qm::test
