@@ -37,8 +37,8 @@
 namespace qm::test {
 namespace {
 
-// The chooser as the editor meets it: a window run modally, a delegate held by QPointer.
-class RecordingStationsChooser : public ZQShellComponent, public ZQAlarmStationsControllerRole
+// The chooser as the editor meets it: a window it runs modally itself, a delegate held by QPointer.
+class RecordingStationsChooser : public ZQShellComponent, public ZQAlarmStationsRole
 {
 public:
     RecordingStationsChooser()
@@ -48,11 +48,13 @@ public:
         setView(window);
     }
     void setDelegate(QObject *value) override { delegate = value; }
-    // OK with the station the speaker reported.
+    void runStationsWindow() override { qm::ui::ModalRunner::instance().runModal(view()); }
+    // OK with the station the speaker reported: the delegate is told, then the run ends.
     void confirm(const QString &title, const QString &description, const QString &thumbnail, const QString &station)
     {
         if (auto *told = dynamic_cast<ZQAlarmStationsControllerDelegate *>(delegate.data()))
             told->stationSelectedWithTitle(title, description, thumbnail, station);
+        dismiss();
     }
     // Dismissed: it ends its own run and closes.
     void dismiss()

@@ -4,6 +4,7 @@
 
 #include "../speakers/SpeakerViewsFixtures.h"
 
+#include "model/ZQRequestConstants.h"
 #include "ui/settings/ZQManualSpeakerUpdate.h"
 #include "ui/settings/ZQSettingsPages.h"
 #include "ui/settings/ZQSettingsWindowController.h"
@@ -32,6 +33,36 @@ public:
 private:
     QWidget *m_placeholder = nullptr;
 };
+
+// The values of each command called `name` the fake decoded, joined by ",".
+inline QStringList decodedValues(const FakeSpeaker &fake, const std::string &name)
+{
+    QStringList out;
+    for (const auto &command : decodedCommands(fake, name))
+        out << command.values.join(QLatin1Char(','));
+    return out;
+}
+
+// Sends a marker ("UICGetVolume") and waits for `fake` to decode it: commands on one connection
+// keep their order, so everything the speaker sent before has arrived then.
+inline void settleCommands(const std::shared_ptr<ZQSpeaker> &speaker, const FakeSpeaker &fake)
+{
+    const auto count = [&] { return decodedCommands(fake, "GetVolume").size(); };
+    const auto before = count();
+    speaker->performActionWithTemplateAndParams(kUICGetVolume);
+    EXPECT_TRUE(pumpUntil([&] { return count() > before; }));
+    pumpMainQueue();
+}
+
+// The texts of the toasts shown on `host`.
+inline QStringList toastTextsOn(QWidget *host)
+{
+    QStringList out;
+    if (host)
+        for (ZQToastPopup *toast : host->findChildren<ZQToastPopup *>())
+            out << toast->label()->text();
+    return out;
+}
 
 class SettingsWindowTest : public SpeakerViewsTest
 {
@@ -70,15 +101,7 @@ protected:
         }
         return out;
     }
-    // The texts of the toasts shown on `host`.
-    static QStringList toastsOn(QWidget *host)
-    {
-        QStringList out;
-        if (host)
-            for (ZQToastPopup *toast : host->findChildren<ZQToastPopup *>())
-                out << toast->label()->text();
-        return out;
-    }
+    static QStringList toastsOn(QWidget *host) { return toastTextsOn(host); }
     std::unique_ptr<SettingsFrameProbe> window;
 };
 
@@ -115,13 +138,7 @@ protected:
     {
         return pumpUntil([&] { return decodedCommands(fake, name).size() >= count; });
     }
-    static QStringList valuesSent(const FakeSpeaker &fake, const std::string &name)
-    {
-        QStringList out;
-        for (const auto &command : decodedCommands(fake, name))
-            out << command.values.join(QLatin1Char(','));
-        return out;
-    }
+    static QStringList valuesSent(const FakeSpeaker &fake, const std::string &name) { return decodedValues(fake, name); }
     // The first of the main window's typed windows that is a T, or null.
     template<class T>
     T *typedWindow() const
