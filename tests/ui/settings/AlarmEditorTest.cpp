@@ -109,15 +109,10 @@ std::string allAlarmsAnswer(const std::vector<ReportedAlarm> &alarms)
 // The speaker's confirmation of a write: the values it was sent.
 std::string alarmInfoEcho(const FakeSpeaker::Request &request)
 {
-    const auto command = parseSentCommand(QString::fromStdString(request.text));
+    const auto command = speakerReadCommand(request);
     if (!command || command->values.size() < 9)
         return {};
-    const QStringList &v = command->values;
-    return speakerReply("AlarmInfo", "<index>" + xmlText(v[0]) + "</index><hour>" + xmlText(v[1]) + "</hour><min>"
-                                         + xmlText(v[2]) + "</min><week>" + xmlText(v[3]) + "</week><volume>" + xmlText(v[4])
-                                         + "</volume><title>" + xmlText(v[5]) + "</title><description>" + xmlText(v[6])
-                                         + "</description><thumbnail>" + xmlText(v[7]) + "</thumbnail><stationurl>"
-                                         + xmlText(v[8]) + "</stationurl><alarm>on</alarm>");
+    return alarmInfoAnswer(command->values);
 }
 
 // The deletion's answer names the slot that went.

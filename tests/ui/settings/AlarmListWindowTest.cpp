@@ -1,14 +1,18 @@
 // The alarm list on the real main window (Clock > Alarm) over two fake speakers that keep their
 // alarms: every speaker is read at each opening; times, days and the off look; a switch sends the
 // opposite and its row follows the answer only; ticked alarms go after the confirmation (Cancel
-// keeps the ticks); a shorter list removes rows; the editor opens by class name and its edit
-// deletes the old version; a written alarm makes the list read every speaker again.
+// keeps the ticks); a shorter list removes rows. Add and Edit go through the real editor and station
+// chooser, made by class name: a station browsed and picked reaches the speaker escaped, an edit
+// deletes the old version first, and the speaker's confirmation closes the editor and makes the
+// list read every speaker again.
 
 #include "AlarmWindowsFixtures.h"
+#include "../services/ServiceFixtures.h"
 
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/Images.h"
+#include "ui/platform/ModalRunner.h"
 #include "ui/speakers/ZQSettingsCellView.h"
 #include "ui/widgets/ZQCustomSlider.h"
 #include "ui/widgets/ZQDayAlarmButton.h"
@@ -18,10 +22,19 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest/QTest>
 
 namespace qm::test {
 namespace {
+
+// A TuneIn level as the speaker lists it for the station chooser.
+std::string alarmStationsList(bool root, const QString &entries)
+{
+    return serviceListAnswer(QStringLiteral("TuneIn"), QStringLiteral("Browse"),
+                             root ? QStringLiteral("Browse") : QStringLiteral("Music"), root, entries,
+                             int(entries.count(QStringLiteral("<menuitem"))));
+}
 
 class AlarmListWindowTest : public AlarmMainWindowTest
 {
@@ -252,63 +265,162 @@ TEST_F(AlarmListWindowTest, TickedAlarmsGoAfterTheConfirmationAndAShorterListRem
     EXPECT_EQ(list.noAlarmsText()->text(), qm::localized("HTS_SID_NO_ALAMS_SET"));
 }
 
-TEST_F(AlarmListWindowTest, TheEditorOpensByClassNameAndAWrittenAlarmReadsEverySpeakerAgain)
+TEST_F(AlarmListWindowTest, AddAndEditGoThroughTheEditorAndTheStationChooserToTheSpeaker)
 {
     const auto kitchen = arriveWithAlarms(2, {{0, "06", "30", "0x7F", true}, {1, "08", "00", "0x1", true}});
     const auto hall = arriveWithAlarms(3, {});
+    FakeSpeaker &fake = fakeOf(kitchen);
+    fake.setAnswer("BrowseMainTuneIn", alarmStationsList(true, menuEntry("0", "Music", "c-music")
+                                                                   + menuEntry("0", "Talk", "c-talk")));
+    fake.setAnswer("GetSelectRadioListTuneIn",
+                   alarmStationsList(false, menuEntry("2", "Jazz FM", "s-jazz")
+                                                + menuEntry("2", "Rock &amp; Roll", "s-rock", "<description>Hits</description>")));
+    fake.setAnswer("GetStationData",
+                   cpmAnswerText(QStringLiteral("StationData"),
+                                 QStringLiteral("<title>Rock &amp; Roll</title><description>Hits=all?</description>"
+                                                "<thumbnail>http://img.example/r.png</thumbnail>"
+                                                "<stationurl>http://radio.example/s?id=7&amp;fmt=mp3</stationurl>")));
     build();
+    select(kitchen);
     auto &list = openList(2);
     cell(list, rowOf(list.alarms(), kitchen, 1))->selectButton()->click();
 
-    // Add: every speaker is read again, and a new editor gets the new alarm's values.
+    // Add: every speaker is read again, and the editor comes from the table with a new alarm.
     QTest::mouseClick(list.addButton(), Qt::LeftButton);
     pumpMainQueue();
     ASSERT_EQ(editors.size(), 1u);
-    RecordingAlarmEditor *adding = editors.back();
-    EXPECT_TRUE(adding->defaults);
-    EXPECT_EQ(adding->title, qm::localized("HTS_ADD_ALARM"));
-    EXPECT_EQ(adding->delegate, &list);
-    EXPECT_EQ(adding->shows, 1);
+    ZQEditAlarmViewController *adding = editors.back();
+    ASSERT_NE(adding, nullptr);
     EXPECT_EQ(list.editAlarmViewController(), adding);
-    EXPECT_TRUE(waitCommands(fakeOf(kitchen), "GetAlarmInfo", 2));
+    EXPECT_TRUE(adding->window()->isVisible());
+    EXPECT_EQ(adding->windowTitle()->text(), qm::localized("HTS_ADD_ALARM"));
+    EXPECT_EQ(adding->alarmToSave(), nullptr);
+    EXPECT_EQ(adding->speakerName()->text(), kitchen->name());
+    EXPECT_EQ(adding->stationName()->text(), QStringLiteral("Station"));
+    EXPECT_TRUE(waitCommands(fake, "GetAlarmInfo", 2));
     EXPECT_TRUE(waitCommands(fakeOf(hall), "GetAlarmInfo", 2));
-    // Its window closing drops it.
-    QPointer<QObject> gone(adding);
-    adding->view()->close();
-    EXPECT_TRUE(pumpUntil([&] { return gone.isNull(); }));
-    EXPECT_EQ(list.editAlarmViewController(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return list.alarms().count() == 2; }));
 
-    // A click on a row edits its alarm.
-    pumpUntil([&] { return list.alarms().count() == 2; });
+    // Station: the chooser runs over the editor until its OK has handed the station over.
+    QPointer<ZQAlarmStationsController> chooser;
+    const auto pickStation = [&] {
+        chooser = dynamic_cast<ZQAlarmStationsController *>(adding->stationsPopup());
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(qm::ui::ModalRunner::instance().modalWindow(), chooser->window());
+        EXPECT_EQ(chooser->delegate(), adding);
+        ASSERT_TRUE(waitCommands(fake, "BrowseMainTuneIn"));
+        EXPECT_EQ(valuesSent(fake, "BrowseMainTuneIn"), QStringList{"0,0,0"});
+        EXPECT_EQ(commandNames(fake).filter(QRegularExpression("^(SetSelectRadio|BrowseMainTuneIn)$")),
+                  (QStringList{"SetSelectRadio", "BrowseMainTuneIn"}));
+        ZQAlarmStationStackedViewController *stack = chooser->stationStack();
+        ASSERT_TRUE(pumpUntil([&] { return stack->topPage() != nullptr; }));
+        pumpMainQueue();
+        EXPECT_FALSE(chooser->okButton()->isEnabled());
+        // A double click opens the container; its page comes with its list.
+        ZQCustomMenuTableView *table = stack->topPage()->contentTableView();
+        const QPoint music = table->rectOfRow(0).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, music);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, music);
+        QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, music);
+        ASSERT_TRUE(waitCommands(fake, "GetSelectRadioListTuneIn"));
+        EXPECT_EQ(valuesSent(fake, "GetSelectRadioListTuneIn"), QStringList{"c-music,0,40"});
+        ASSERT_TRUE(pumpUntil([&] { return stack->viewControllers().size() == 2; }));
+        pumpMainQueue();
+        table = stack->topPage()->contentTableView();
+        EXPECT_EQ(table->numberOfRows(), 3) << "the back row and two stations";
+        // A click on the station asks for its details; they enable OK.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->rectOfRow(2).center());
+        ASSERT_TRUE(waitCommands(fake, "GetStationData"));
+        EXPECT_EQ(valuesSent(fake, "GetStationData"), QStringList{"s-rock"});
+        ASSERT_TRUE(pumpUntil([&] { return chooser->okButton()->isEnabled(); }));
+        renderToPng(chooser->window(), QStringLiteral("alarm-editor-station-chooser"));
+        QTest::mouseClick(chooser->okButton(), Qt::LeftButton);
+    };
+    // Driven from a timer, not a posted call: inside a posted call's delivery the event loop of
+    // GLib delivers no further posted events, and the chooser's answers come as such.
+    QTimer driver;
+    driver.setSingleShot(true);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        pickStation();
+        // A failed step above leaves the chooser open: its run must still end.
+        if (chooser && chooser->window()->isVisible())
+            chooser->closeWindow();
+    });
+    driver.start(0);
+    QTest::mouseClick(adding->stationButton(), Qt::LeftButton);
+    EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0) << "the chooser ended its own run";
+    EXPECT_EQ(adding->stationsPopup(), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return chooser.isNull(); })) << "the editor dropped it";
+    EXPECT_TRUE(adding->window()->isVisible());
+    EXPECT_EQ(adding->stationName()->text(), QStringLiteral("Rock & Roll"));
+    renderToPng(adding->window(), QStringLiteral("alarm-editor-with-station"));
+
+    // Save: a new slot on the speaker, the station's texts escaped as they reach it.
+    const QString hour = adding->commandHour();
+    const QString minutes = adding->commandMinutes();
+    const QString volume = QString::number(adding->volume());
+    const int kitchenReads = commandsNamed(fake, "GetAlarmInfo");
+    const int hallReads = commandsNamed(fakeOf(hall), "GetAlarmInfo");
+    QTest::mouseClick(adding->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitCommands(fake, "SetAlarmInfo"));
+    const QStringList written = valuesSent(fake, "SetAlarmInfo");
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written[0].startsWith(QStringLiteral("2,%1,%2,0x0,%3,").arg(hour, minutes, volume))) << written[0].toStdString();
+    EXPECT_TRUE(written[0].endsWith(QStringLiteral(",off,-1,0.000000"))) << written[0].toStdString();
+    QString path;
+    for (const auto &request : fake.requests())
+        if (request.name == "SetAlarmInfo")
+            path = QString::fromStdString(request.path);
+    for (const char *value : {"name=\"title\" val=\"Rock%20%26%20Roll\"", "name=\"description\" val=\"Hits%3Dall%3F\"",
+                              "name=\"thumbnail\" val=\"http:%2F%2Fimg.example%2Fr.png\"",
+                              "name=\"stationurl\" val=\"http:%2F%2Fradio.example%2Fs%3Fid%3D7%26fmt%3Dmp3\""})
+        EXPECT_TRUE(path.contains(QString::fromLatin1(value).replace(QLatin1Char(' '), QStringLiteral("%20")))) << value;
+    EXPECT_EQ(commandsNamed(fake, "DelAlarm"), 0) << "a new alarm deletes nothing";
+
+    // The speaker's AlarmInfo closes the editor, which the list drops, and every speaker is read again.
+    ASSERT_TRUE(pumpUntil([&] { return editors.back().isNull(); }));
+    EXPECT_EQ(list.editAlarmViewController(), nullptr);
+    EXPECT_TRUE(waitCommands(fake, "GetAlarmInfo", kitchenReads + 1));
+    EXPECT_TRUE(waitCommands(fakeOf(hall), "GetAlarmInfo", hallReads + 1));
+    ASSERT_TRUE(pumpUntil([&] { return list.alarms().count() == 3; }));
+    pumpMainQueue();
+    EXPECT_GE(rowOf(list.alarms(), kitchen, 2), 0);
+
+    // Edit: a click on a row opens the editor with its alarm; Save deletes the old version first.
+    cell(list, rowOf(list.alarms(), kitchen, 1))->selectButton()->click();
+    ASSERT_EQ(list.alarms().ticked().size(), 1);
+    storeOf(kitchen).holdWrites(true);
     const int row = rowOf(list.alarms(), kitchen, 0);
-    ZQAlarmTableCellView *edited = cell(list, row);
-    QTest::mouseClick(edited->timeLabel(), Qt::LeftButton);
+    QTest::mouseClick(cell(list, row)->timeLabel(), Qt::LeftButton);
     pumpMainQueue();
     ASSERT_EQ(editors.size(), 2u);
-    RecordingAlarmEditor *editing = editors.back();
-    EXPECT_FALSE(editing->defaults);
-    EXPECT_EQ(editing->alarm, list.alarms().alarm(row));
-    EXPECT_EQ(editing->title, qm::localized("HTS_EDIT_ALRAM"));
-
-    // Before the edit is written its old version goes; the other ticks stay.
-    auto *told = dynamic_cast<ZQEditAlarmViewControllerDelegate *>(editing->delegate.data());
-    ASSERT_NE(told, nullptr);
-    told->updateAlarm(editing->alarm);
-    ASSERT_TRUE(waitCommands(fakeOf(kitchen), "DelAlarm"));
-    EXPECT_EQ(valuesSent(fakeOf(kitchen), "DelAlarm"), QStringList{"1,0,-1,-1"});
+    ZQEditAlarmViewController *editing = editors.back();
+    ASSERT_NE(editing, nullptr);
+    EXPECT_EQ(editing->alarmToSave(), list.alarms().alarm(row));
+    EXPECT_EQ(editing->windowTitle()->text(), qm::localized("HTS_EDIT_ALRAM"));
+    EXPECT_EQ(editing->hourField()->text(), QStringLiteral("06"));
+    QTest::mousePress(editing->minuteUpButton(), Qt::LeftButton);
+    QTest::mouseRelease(editing->minuteUpButton(), Qt::LeftButton);
+    QTest::mouseClick(editing->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitCommands(fake, "SetAlarmInfo", 2));
+    ASSERT_TRUE(pumpUntil([&] { return !storeOf(kitchen).heldWriteAnswer().empty(); }));
+    EXPECT_EQ(commandNames(fake).filter(QRegularExpression("^(DelAlarm|SetAlarmInfo)$")),
+              (QStringList{"SetAlarmInfo", "DelAlarm", "SetAlarmInfo"}));
+    EXPECT_EQ(valuesSent(fake, "DelAlarm"), QStringList{"1,0,-1,-1"});
+    EXPECT_TRUE(valuesSent(fake, "SetAlarmInfo").last().startsWith(QStringLiteral("0,06,31,0x7F,10,Station,")));
+    // Until the speaker confirms, the editor waits and the other ticks stay.
+    pumpMainQueue();
+    EXPECT_TRUE(editing->isWriting());
+    EXPECT_TRUE(editing->window()->isVisible());
     EXPECT_EQ(list.alarms().ticked().size(), 1);
     EXPECT_TRUE(list.deleteButton()->isEnabled());
-
-    // The speaker confirms a written alarm: the rows go and every speaker is read again.
-    const int kitchenReads = commandsNamed(fakeOf(kitchen), "GetAlarmInfo");
-    const int hallReads = commandsNamed(fakeOf(hall), "GetAlarmInfo");
-    fakeOf(kitchen).pushEvent(speakerReply("AlarmInfo", "<index>0</index><hour>07</hour><min>00</min><week>0x7F</week>"
-                                                        "<volume>10</volume><title>Station</title><alarm>on</alarm>"));
-    EXPECT_TRUE(waitCommands(fakeOf(kitchen), "GetAlarmInfo", kitchenReads + 1));
-    EXPECT_TRUE(waitCommands(fakeOf(hall), "GetAlarmInfo", hallReads + 1));
-    EXPECT_TRUE(pumpUntil([&] { return list.alarms().count() == 1; })) << "the fake deleted slot 0";
-    editing->view()->close();
+    const int readsBefore = commandsNamed(fake, "GetAlarmInfo");
+    fake.pushEvent(storeOf(kitchen).heldWriteAnswer());
+    ASSERT_TRUE(pumpUntil([&] { return editors.back().isNull(); }));
+    EXPECT_TRUE(waitCommands(fake, "GetAlarmInfo", readsBefore + 1));
+    ASSERT_TRUE(pumpUntil([&] { return list.alarms().count() == 3 && rowOf(list.alarms(), kitchen, 0) >= 0; }));
     pumpMainQueue();
+    EXPECT_EQ(cell(list, rowOf(list.alarms(), kitchen, 0))->timeLabel()->text(), QStringLiteral("6:31 AM"));
 }
 
 TEST_F(AlarmListWindowTest, AGoneSpeakersAlarmShowsNoNameAndCannotBeSwitched)

@@ -238,6 +238,7 @@ TEST_F(AlarmStationsChooserTest, AFailedBackStepLeavesThePageMarkedForTheNextLis
     EXPECT_TRUE(top()->willBePoped());
     fakeOf(speaker).pushEvent(stationsRootList());
     ASSERT_TRUE(pumpUntil([&] { return pages() == 1; }));
+    settle();
     EXPECT_EQ(sentValues("GetUpperRadioListTuneIn").size(), 1);
 
     // Cancel closes the chooser without a choice.

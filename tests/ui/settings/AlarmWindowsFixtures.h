@@ -1,16 +1,19 @@
 #pragma once
 // The alarm windows over fake speakers that keep their alarms on their own side: they list them
-// ("GetAlarmInfo"), switch them ("SetAlarmOnOff"; refused or held back on request) and delete them
-// ("DelAlarm"), reading the commands as they decode them. A recording editor stands in for the
-// alarm editor under its class name, and the real main window opens the windows from its menus.
+// ("GetAlarmInfo"), switch them ("SetAlarmOnOff"; refused or held back on request), delete them
+// ("DelAlarm") and write them ("SetAlarmInfo", answered with what was written, or held back on
+// request), reading the commands as they decode them. The real main window opens the windows from
+// its menus, and its table holds the real alarm list, clock window, editor and station chooser.
 
 #include "SettingsWindowFixtures.h"
 
 #include "model/content/ZQAlarm.h"
 #include "support/model/RecordingSpeaker.h"
+#include "ui/settings/ZQAlarmStationsController.h"
 #include "ui/settings/ZQAlarmViewController.h"
 #include "ui/settings/ZQAlarmWindowRoles.h"
 #include "ui/settings/ZQClockWindowController.h"
+#include "ui/settings/ZQEditAlarmViewController.h"
 #include "ui/widgets/ZQWindow.h"
 
 #include <QListWidget>
@@ -58,13 +61,24 @@ public:
         std::lock_guard lock(m_mutex);
         m_refuseSwitches = refuse;
     }
+    // Held writes are kept but not answered; pushEvent(heldWriteAnswer()) answers the last later.
+    void holdWrites(bool hold)
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdWrites = hold;
+    }
+    std::string heldWriteAnswer() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_heldWriteAnswer;
+    }
     std::string allAlarmInfo() const
     {
         std::lock_guard lock(m_mutex);
         std::string list;
         for (const FakeAlarm &a : m_alarms)
             list += "<alarm index=\"" + std::to_string(a.slot) + "\"><hour>" + a.hour + "</hour><min>" + a.minutes
-                    + "</min><week>" + a.week + "</week><volume>10</volume><title>" + a.title
+                    + "</min><week>" + a.week + "</week><volume>10</volume><title>" + xml(a.title)
                     + "</title><description></description><thumbnail></thumbnail><stationurl></stationurl><set>"
                     + (a.on ? "on" : "off") + "</set></alarm>";
         return speakerReply("AllAlarmInfo", "<totalindexcount>" + std::to_string(m_alarms.size())
@@ -81,9 +95,19 @@ public:
     }
 
 private:
+    static std::string xml(const std::string &text) { return QString::fromStdString(text).toHtmlEscaped().toStdString(); }
+    // Keeps the written alarm in its slot; the answer repeats what was written, as the speaker does.
+    std::string write(const QStringList &v)
+    {
+        const int slot = v.at(0).toInt();
+        std::erase_if(m_alarms, [slot](const FakeAlarm &a) { return a.slot == slot; });
+        m_alarms.push_back({slot, v.at(1).toStdString(), v.at(2).toStdString(), v.at(3).toStdString(), true,
+                            v.at(5).toStdString()});
+        return alarmInfoAnswer(v);
+    }
     std::vector<std::string> answer(const FakeSpeaker::Request &request)
     {
-        const auto command = parseSentCommand(QString::fromStdString(request.text));
+        const auto command = speakerReadCommand(request);
         if (request.name == "GetAlarmInfo")
             return {allAlarmInfo()};
         std::lock_guard lock(m_mutex);
@@ -107,6 +131,14 @@ private:
             std::erase_if(m_alarms, [slot](const FakeAlarm &a) { return a.slot == slot; });
             return {speakerReply("DelAlarm", "<index>" + std::to_string(slot) + "</index>")};
         }
+        if (request.name == "SetAlarmInfo" && command && command->values.size() >= 9) {
+            const std::string written = write(command->values);
+            if (m_holdWrites) {
+                m_heldWriteAnswer = written;
+                return {};
+            }
+            return {written};
+        }
         return {};
     }
 
@@ -115,37 +147,12 @@ private:
     std::vector<FakeAlarm> m_alarms;
     bool m_holdSwitches = false;
     bool m_refuseSwitches = false;
+    bool m_holdWrites = false;
+    std::string m_heldWriteAnswer;
 };
 
-// Stands in for the alarm editor: records what the list asks of it; its window is a plain one.
-class RecordingAlarmEditor : public ZQShellComponent, public ZQEditAlarmRole
-{
-public:
-    RecordingAlarmEditor()
-    {
-        auto *window = new ZQWindow;
-        window->resize(300, 200);
-        setView(window);
-    }
-    void setDelegate(QObject *value) override { delegate = value; }
-    void initWithDefaultValues() override { defaults = true; }
-    void initWithAlarmToEdit(const std::shared_ptr<ZQAlarm> &value) override { alarm = value; }
-    void setWindowTitleText(const QString &value) override { title = value; }
-    void showWindow() override
-    {
-        ++shows;
-        view()->show();
-    }
-
-    QPointer<QObject> delegate;
-    bool defaults = false;
-    std::shared_ptr<ZQAlarm> alarm;
-    QString title;
-    int shows = 0;
-};
-
-// The real main window over two or more alarm-keeping fake speakers, with the real alarm list and
-// clock window and the recording editor in its table.
+// The real main window over two or more alarm-keeping fake speakers, with the real alarm windows
+// in its table.
 class AlarmMainWindowTest : public SettingsMainWindowTest
 {
 protected:
@@ -164,10 +171,11 @@ protected:
             return clock;
         });
         registry.add(QString::fromLatin1(ZQAlarmClassNames::kEditAlarm), [this] {
-            auto editor = std::make_unique<RecordingAlarmEditor>();
+            auto editor = std::make_unique<ZQEditAlarmViewController>(&classes.registry);
             editors.push_back(editor.get());
             return editor;
         });
+        registry.add<ZQAlarmStationsController>(QString::fromLatin1(ZQAlarmClassNames::kAlarmStations));
     }
     // A fake speaker at 127.0.0.<host> keeping `alarms`.
     std::shared_ptr<ZQSpeaker> arriveWithAlarms(int host, std::vector<FakeAlarm> alarms)
@@ -200,7 +208,8 @@ protected:
     std::vector<std::unique_ptr<FakeAlarmStore>> stores;
     ZQAlarmViewController *alarmList = nullptr;
     ZQClockWindowController *clockWindow = nullptr;
-    std::vector<RecordingAlarmEditor *> editors;
+    // Every editor the list made, in order; each goes when its window has closed.
+    std::vector<QPointer<ZQEditAlarmViewController>> editors;
 };
 
 } // namespace qm::test

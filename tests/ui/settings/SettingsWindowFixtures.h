@@ -112,6 +112,17 @@ inline std::string speakerReply(const std::string &method, const std::string &re
            "<response result=\"" + result + "\">" + response + "</response></UIC>";
 }
 
+// The speaker's confirmation of an alarm write ("AlarmInfo"): the values `v` it was sent, in the
+// command's order (slot, hour, minutes, days, volume, title, description, picture, address).
+inline std::string alarmInfoAnswer(const QStringList &v)
+{
+    const auto at = [&v](int i) { return v.value(i).toHtmlEscaped().toStdString(); };
+    return speakerReply("AlarmInfo", "<index>" + at(0) + "</index><hour>" + at(1) + "</hour><min>" + at(2) + "</min><week>"
+                                         + at(3) + "</week><volume>" + at(4) + "</volume><title>" + at(5)
+                                         + "</title><description>" + at(6) + "</description><thumbnail>" + at(7)
+                                         + "</thumbnail><stationurl>" + at(8) + "</stationurl><alarm>on</alarm>");
+}
+
 // The real main window with the real windows of the settings menus, opened from the menus.
 class SettingsMainWindowTest : public MainWindowTestBase
 {
