@@ -211,14 +211,7 @@ protected:
     }
     QStringList editorToasts() const { return toastsOn(editor->window()->contentView()); }
     bool isOpen() const { return editor && editor->window()->isVisible(); }
-    // Waits until the speaker's fake has decoded a marker command sent after everything before it.
-    void settle(const std::shared_ptr<ZQSpeaker> &speaker)
-    {
-        const int before = commandsNamed(fakeOf(speaker), "GetAlarmInfo");
-        ZQAlarm::getAlarmInfo(speaker);
-        ASSERT_TRUE(pumpUntil([&] { return commandsNamed(fakeOf(speaker), "GetAlarmInfo") > before; }));
-        pumpMainQueue();
-    }
+    void settle(const std::shared_ptr<ZQSpeaker> &speaker) { settleSends(speaker); }
     static void pressAndRelease(ZQTrackedButtonWithCustomClick *button)
     {
         QTest::mousePress(button, Qt::LeftButton);

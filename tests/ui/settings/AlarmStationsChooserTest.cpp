@@ -111,7 +111,7 @@ protected:
             return QStringLiteral("< ") + back->backLabel()->text();
         return QStringLiteral("<none>");
     }
-    void settle() { settleCommands(speaker, fakeOf(speaker)); }
+    void settle() { settleSends(speaker); }
     QStringList sentValues(const std::string &name) { return decodedValues(fakeOf(speaker), name); }
 
     std::shared_ptr<ZQSpeaker> speaker;

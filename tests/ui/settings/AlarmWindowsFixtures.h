@@ -201,7 +201,7 @@ protected:
         }
         return -1;
     }
-    void settle(const std::shared_ptr<ZQSpeaker> &speaker) { settleCommands(speaker, fakeOf(speaker)); }
+    void settle(const std::shared_ptr<ZQSpeaker> &speaker) { settleSends(speaker); }
 
     // One per peer, in arrival order; they go before the peers (base members), after TearDown
     // has closed the connections.

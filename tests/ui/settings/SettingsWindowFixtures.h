@@ -4,7 +4,6 @@
 
 #include "../speakers/SpeakerViewsFixtures.h"
 
-#include "model/ZQRequestConstants.h"
 #include "ui/settings/ZQManualSpeakerUpdate.h"
 #include "ui/settings/ZQSettingsPages.h"
 #include "ui/settings/ZQSettingsWindowController.h"
@@ -41,17 +40,6 @@ inline QStringList decodedValues(const FakeSpeaker &fake, const std::string &nam
     for (const auto &command : decodedCommands(fake, name))
         out << command.values.join(QLatin1Char(','));
     return out;
-}
-
-// Sends a marker ("UICGetVolume") and waits for `fake` to decode it: commands on one connection
-// keep their order, so everything the speaker sent before has arrived then.
-inline void settleCommands(const std::shared_ptr<ZQSpeaker> &speaker, const FakeSpeaker &fake)
-{
-    const auto count = [&] { return decodedCommands(fake, "GetVolume").size(); };
-    const auto before = count();
-    speaker->performActionWithTemplateAndParams(kUICGetVolume);
-    EXPECT_TRUE(pumpUntil([&] { return count() > before; }));
-    pumpMainQueue();
 }
 
 // The texts of the toasts shown on `host`.
