@@ -15,6 +15,7 @@
 #include "ui/platform/Images.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/platform/NavigationStack.h"
+#include "ui/settings/ZQSettingsWindowLook.h"
 #include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQLoaderView.h"
@@ -456,11 +457,9 @@ ZQAlarmStationsController::~ZQAlarmStationsController()
 void ZQAlarmStationsController::windowDidLoad()
 {
     m_window->customize();
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("contentView"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    const ZQSettingsWindowLook::ColumnContent made = ZQSettingsWindowLook::makeColumnContent();
+    QWidget *content = made.content;
+    QVBoxLayout *column = made.column;
     m_windowTitle = new QLabel(content);
     m_windowTitle->setObjectName(QStringLiteral("windowTitle"));
     m_windowTitle->setTextFormat(Qt::PlainText);

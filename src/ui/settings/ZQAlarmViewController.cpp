@@ -12,6 +12,7 @@
 #include "ui/platform/Images.h"
 #include "ui/platform/WindowNotifications.h"
 #include "ui/settings/ZQAlarmFormatting.h"
+#include "ui/settings/ZQSettingsWindowLook.h"
 #include "ui/speakers/ZQSettingsCellView.h"
 #include "ui/speakers/ZQSpeakerListDialogController.h"
 #include "ui/widgets/MiniPopup.h"
@@ -226,22 +227,13 @@ void ZQAlarmViewController::windowDidLoad()
 {
     m_window->setWindowTitle(qm::localized("COM_TV_SID_ALARM"));
     m_window->customize();
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("contentView"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    const ZQSettingsWindowLook::ColumnContent made = ZQSettingsWindowLook::makeColumnContent();
+    QWidget *content = made.content;
+    QVBoxLayout *column = made.column;
 
     auto *tableArea = new QWidget(content);
-    m_tableView = new QListWidget(tableArea);
-    m_tableView->setObjectName(QStringLiteral("tableView"));
-    m_tableView->setFrameShape(QFrame::NoFrame);
-    m_tableView->setFocusPolicy(Qt::NoFocus);
     // Rows draw no selection of their own.
-    m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
-    QPalette palette = m_tableView->palette();
-    palette.setColor(QPalette::Base, qm::ui::darkListColor());
-    m_tableView->setPalette(palette);
+    m_tableView = ZQSettingsWindowLook::makeRowList(tableArea, QStringLiteral("tableView"));
     m_noAlarmsText = alarmListLabel(tableArea, "noAlarmsText", 14);
     m_noAlarmsText->setAlignment(Qt::AlignCenter);
     qm::ui::setTextColor(m_noAlarmsText, ZQAlarmTableCellView::offColor());
