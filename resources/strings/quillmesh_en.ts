@@ -763,6 +763,54 @@ again.</translation>
         <source>Alarm</source>
         <translation>Alarm</translation>
     </message>
+    <message id="HTS_ADD_ALARM">
+        <source>Add Alarm</source>
+        <translation>Add Alarm</translation>
+    </message>
+    <message id="HTS_EDIT_ALRAM">
+        <source>Edit Alarm</source>
+        <translation>Edit Alarm</translation>
+    </message>
+    <message id="PC_APP_MENU_SETTINGS_CLOCK_DELETEALARM">
+        <source>Delete Alarm</source>
+        <translation>Delete Alarm</translation>
+    </message>
+    <message id="HTS_SID_NO_ALAMS_SET">
+        <source>No alarms are set.</source>
+        <translation>No alarms are set.</translation>
+    </message>
+    <message id="HTS_SID_DELETE_SELECTED_ALARM">
+        <source>Delete the selected alarms?</source>
+        <translation>Delete the selected alarms?</translation>
+    </message>
+    <message id="Sat">
+        <source>Sat</source>
+        <translation>Sat</translation>
+    </message>
+    <message id="Sun">
+        <source>Sun</source>
+        <translation>Sun</translation>
+    </message>
+    <message id="Mon">
+        <source>Mon</source>
+        <translation>Mon</translation>
+    </message>
+    <message id="Tue">
+        <source>Tue</source>
+        <translation>Tue</translation>
+    </message>
+    <message id="Wed">
+        <source>Wed</source>
+        <translation>Wed</translation>
+    </message>
+    <message id="Thu">
+        <source>Thu</source>
+        <translation>Thu</translation>
+    </message>
+    <message id="Fri">
+        <source>Fri</source>
+        <translation>Fri</translation>
+    </message>
     <message id="COM_SID_SLEEP_TIMER">
         <source>Sleep Timer</source>
         <translation>Sleep Timer</translation>

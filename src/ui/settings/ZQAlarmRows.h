@@ -5,9 +5,14 @@
 // alarms it no longer reports go, and so do their ticks, so no deletion is sent for a slot that
 // changed hands. Rows are read by number with a range check. Main thread only.
 
-#include <QList>
+#include "platform/NotificationCenter.h"
 
+#include <QList>
+#include <QObject>
+
+#include <functional>
 #include <memory>
+#include <vector>
 
 class ZQAlarm;
 class ZQSpeaker;
@@ -39,6 +44,23 @@ public:
     // Ticks row `row`, or unticks it when it is ticked; false outside the rows.
     bool toggleTick(int row);
     void clearTicks() { m_ticked.clear(); }
+    // "UICDelAlarm" for each ticked alarm, in ticking order, then no ticks. The rows go with the
+    // answers.
+    void deleteTicked();
+
+    // ---- switching: a record changes only by its speaker's answer; until then its row shows the
+    // state asked for.
+    // What row `row`'s switch shows: the last request still out for its alarm, else the record's.
+    bool shownState(int row) const;
+    bool isSwitchPending(int row) const;
+    // Asks the row's speaker for the opposite of what the row shows; false outside the rows or
+    // when the speaker has gone.
+    bool requestSwitch(int row);
+    // The speaker answered or refused its oldest request still out (answers keep their order).
+    void switchAnswered(const ZQSpeaker &speaker);
+
+    // "UICGetAlarmInfo" to each speaker, in list order.
+    static void getAlarmListForSpeakers(const QList<std::shared_ptr<ZQSpeaker>> &speakers);
 
 private:
     static bool belongsTo(const ZQAlarm &alarm, const ZQSpeaker &speaker);
@@ -46,6 +68,39 @@ private:
     // Ticks follow their rows' records and go with their rows.
     void settleTicks();
 
+    struct Switch
+    {
+        Alarm alarm;
+        bool on = false;
+    };
+
     QList<Alarm> m_rows;
     QList<Alarm> m_ticked;
+    QList<Switch> m_switches; // requests out, oldest first
+};
+
+// Keeps a window's rows in step with the alarm answers of every speaker: a full list merges, a
+// deletion drops, a written alarm clears the rows and reads every speaker again, a switch's
+// answer renews the records (on the next turn of the main queue) and a refusal puts the row back.
+// `changed` runs after each change; `refused` gets a refused switch's or deletion's message.
+class ZQAlarmRowsFeed : public QObject
+{
+public:
+    using Speakers = std::function<QList<std::shared_ptr<ZQSpeaker>>()>;
+    ZQAlarmRowsFeed(ZQAlarmRows &rows, Speakers speakers, std::function<void()> changed,
+                    std::function<void(const QString &message)> refused = {});
+    ~ZQAlarmRowsFeed() override;
+
+    // Asks every speaker for its alarms.
+    void getAlarmListForSpeakers() const;
+
+private:
+    void observe(const QString &name, std::function<void(const std::shared_ptr<ZQSpeaker> &, const qm::Notification &)> handle);
+    void refuse(const QString &message);
+
+    ZQAlarmRows &m_rows;
+    Speakers m_speakers;
+    std::function<void()> m_changed;
+    std::function<void(const QString &)> m_refused;
+    std::vector<qm::ObserverToken> m_tokens;
 };

@@ -717,20 +717,19 @@ void ZQEditAlarmViewController::onStationSelectionButton()
     dropStationsPopup();
     std::unique_ptr<ZQShellComponent> made =
         createShellComponent(*m_registry, QString::fromLatin1(ZQAlarmClassNames::kAlarmStations));
-    if (!made || !made->view()) {
+    auto *role = dynamic_cast<ZQAlarmStationsRole *>(made.get());
+    if (!role || !made->view()) {
         qm::log(QStringLiteral("No station chooser to open."));
         return;
     }
     ZQShellComponent *chooser = made.release();
     m_stationsPopup = chooser;
-    if (auto *role = dynamic_cast<ZQAlarmStationsControllerRole *>(chooser))
-        role->setDelegate(this);
+    role->setDelegate(this);
     if (QWidget *focused = m_window->focusWidget())
         focused->clearFocus();
     QPointer<ZQEditAlarmViewController> self(this);
-    QPointer<QWidget> chooserWindow = chooser->view();
-    qm::ui::ModalRunner::instance().runModal(chooserWindow);
-    // Dismissed without a choice, the chooser closed and stopped its own run.
+    role->runStationsWindow();
+    // The chooser ended its own run: after telling its station, or dismissed.
     if (self && self->m_stationsPopup == chooser)
         self->dropStationsPopup();
 }
@@ -743,7 +742,6 @@ void ZQEditAlarmViewController::stationSelectedWithTitle(const QString &title, c
     m_thumbnailUrl = ZQAlarmFormatting::escapedStationText(thumbnail);
     m_stationUrl = ZQAlarmFormatting::escapedStationText(station);
     showStationName();
-    dropStationsPopup();
 }
 
 void ZQEditAlarmViewController::dropStationsPopup()
@@ -753,12 +751,15 @@ void ZQEditAlarmViewController::dropStationsPopup()
     if (!chooser)
         return;
     if (QWidget *chooserWindow = chooser->view()) {
+        // Still running (the editor goes, or a new chooser replaces it): its run ends here.
         auto &modal = qm::ui::ModalRunner::instance();
         if (modal.modalWindow() == chooserWindow)
             modal.stopModal();
-        chooserWindow->close();
+        // A second close would tell every window's observers of a close again.
+        if (chooserWindow->isVisible())
+            chooserWindow->close();
     }
-    // It may be on the stack below us (its OK button's call): it goes once that has returned.
+    // It may be on the stack below us (its own OK or Cancel): it goes once that has returned.
     qm::mainQueue().async([chooser] { delete chooser.data(); });
 }
 

@@ -18,12 +18,12 @@
 // written without a time zone; "now" is injectable. An edit that stays on its speaker keeps its
 // slot; a gone speaker's alarm (no name) cannot be saved.
 //
-// The editor holds the station chooser by QPointer (made by class name, ZQAlarmWindowLinks.h),
+// The editor holds the station chooser by QPointer (made by class name, ZQAlarmWindowRoles.h),
 // and the chooser holds it the same way. The speaker pop-up and the chooser run their own modal
 // loops on top of the editor's modal session and end them themselves. Main thread only.
 
 #include "ui/platform/ModalRunner.h"
-#include "ui/settings/ZQAlarmWindowLinks.h"
+#include "ui/settings/ZQAlarmWindowRoles.h"
 #include "ui/shell/ZQShellComponents.h"
 #include "ui/widgets/ZQInputLimits.h"
 #include "ui/widgets/ZQTrackedButtonWithCustomClick.h"

@@ -35,6 +35,17 @@ QListWidget *makeRowList(QWidget *parent, const QString &name)
     return list;
 }
 
+ColumnContent makeColumnContent()
+{
+    ColumnContent made;
+    made.content = new QWidget;
+    made.content->setObjectName(QStringLiteral("contentView"));
+    made.column = new QVBoxLayout(made.content);
+    made.column->setContentsMargins(0, 0, 0, 0);
+    made.column->setSpacing(0);
+    return made;
+}
+
 DarkContent makeDarkContent()
 {
     DarkContent made;

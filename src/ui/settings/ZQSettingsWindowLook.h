@@ -17,6 +17,14 @@ QLabel *makeWindowTitle(QWidget *parent, const QColor &color);
 // A list named `name` on the dark list colour: no selection of its own, no focus, no frame.
 QListWidget *makeRowList(QWidget *parent, const QString &name);
 
+// A window content ("contentView") laid out as one column without margins or spacing.
+struct ColumnContent
+{
+    QWidget *content = nullptr;
+    QVBoxLayout *column = nullptr;
+};
+ColumnContent makeColumnContent();
+
 // A dark window content ("contentView") whose body fills a grid cell, so an overlay or a toast
 // laid over the content covers it; the body's column starts with the white title line.
 struct DarkContent

@@ -10,7 +10,10 @@
 #include "ui/shell/ZQTermAndConditionsForOneSpeaker.h"
 #include "ui/settings/ZQManualSpeakerUpdate.h"
 #include "ui/settings/ZQSettingsWindowController.h"
+#include "ui/settings/ZQAlarmStationsController.h"
+#include "ui/settings/ZQAlarmViewController.h"
 #include "ui/settings/ZQAppTutorialWindowController.h"
+#include "ui/settings/ZQClockWindowController.h"
 #include "ui/settings/ZQHUBWirelessBand.h"
 #include "ui/settings/ZQSettingsWindowDevice.h"
 #include "ui/settings/ZQSupportWindowController.h"
@@ -129,11 +132,15 @@ void registerShellClasses(ZQShellClassRegistry &registry)
     // The all-speakers settings window (Software Auto Update) and the support window (Contact).
     registry.add<ZQSettingsWindowController>(QString::fromLatin1(ZQShellClassNames::kSettingsWindow));
     registry.add<ZQSupportWindowController>(QString::fromLatin1(ZQShellClassNames::kSupportWindow));
-    // The Clock menu's all-speakers sleep timer.
+    // The Clock menu's all-speakers sleep timer, alarm list and clock window; the alarm editor the
+    // list makes from this table, and the station chooser the editor makes from it.
     registry.add<ZQSpeakerSleepTimerWindowController>(QString::fromLatin1(ZQShellClassNames::kSleepTimer));
-    // The alarm editor the alarm list opens; it makes the station chooser from this table too.
+    registry.add(QString::fromLatin1(ZQShellClassNames::kAlarm),
+                 [&registry] { return std::make_unique<ZQAlarmViewController>(&registry); });
+    registry.add<ZQClockWindowController>(QString::fromLatin1(ZQShellClassNames::kClock));
     registry.add(QString::fromLatin1(ZQAlarmClassNames::kEditAlarm),
                  [&registry] { return std::make_unique<ZQEditAlarmViewController>(&registry); });
+    registry.add<ZQAlarmStationsController>(QString::fromLatin1(ZQAlarmClassNames::kAlarmStations));
     // Settings > Device settings > Hub wireless band, Home > Velmora Quillmesh, and the tutorial of the
     // first launch and Home > Tutorial.
     registry.add<ZQHUBWirelessBand>(QString::fromLatin1(ZQShellClassNames::kHubWirelessBand));

@@ -292,4 +292,9 @@ ZQAlarmCellView::ZQAlarmCellView(QWidget *parent) : TableCellView(parent)
     m_saturday = form.saturday;
     m_selectAlarm = form.selectAlarm;
     m_enableButton = form.enableButton;
+    // Linked here, not by name: every row of a window has labels of the same names.
+    const QList<ZQDayAlarmLabel *> chain = {form.saturday, form.sunday,   form.monday, form.tuesday,
+                                            form.wednesday, form.thursday, form.friday};
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        chain.at(i)->setNextLabel(chain.at(i + 1));
 }

@@ -195,9 +195,9 @@ private:
     std::weak_ptr<qm::ui::TableRowView> m_rowView;
 };
 
-// An alarm of the alarm list, from the interface file named after the class, registered by the
-// list under "kCellIdentifier"; the list fills its outlets. `saturday` is the first label of the
-// week-day chain.
+// An alarm of the clock window's table, from the interface file named after the class, registered
+// by the table under "kCellIdentifier"; the table fills its outlets. `saturday` is the first of the
+// seven week-day labels, each linked to the next day's by nextLabel (Saturday, Sunday ... Friday).
 class ZQAlarmCellView : public qm::ui::TableCellView
 {
     Q_OBJECT

@@ -153,15 +153,15 @@ TEST_F(StationHandlers, StationDataCarriesTheStationOrTheFailure)
     NotificationRecorder recorder({kCPMStationDataNotification});
     runAnswer(cpmAnswer("StationData", "ok",
                         "<title>A &amp; B</title><description>d</description><thumbnail>t</thumbnail>"
-                        "<stationurl>http://s</stationurl>"),
+                        "<stationurl>http://s/?a=1&amp;b=2</stationurl>"),
               speaker);
     ASSERT_EQ(recorder.count(), 1);
     QVariantMap info = recorder.records()[0].userInfo;
     EXPECT_EQ(info.value(kZQResponseDataStatusKey).toString(), kZQResponseDataStatusOk);
     const auto station = info.value(kZQResponseAlarmStationKey).value<std::shared_ptr<ZQStation>>();
     ASSERT_TRUE(station);
-    EXPECT_EQ(station->title(), "A &amp; B");
-    EXPECT_EQ(station->stationURL(), "http://s");
+    EXPECT_EQ(station->title(), "A & B");
+    EXPECT_EQ(station->stationURL(), "http://s/?a=1&b=2");
 
     runAnswer(cpmAnswer("StationData", "ng", ""), speaker);
     ASSERT_EQ(recorder.count(), 2);

@@ -37,8 +37,8 @@
 namespace qm::test {
 namespace {
 
-// The chooser as the editor meets it: a window run modally, a delegate held by QPointer.
-class RecordingStationsChooser : public ZQShellComponent, public ZQAlarmStationsControllerRole
+// The chooser as the editor meets it: a window it runs modally itself, a delegate held by QPointer.
+class RecordingStationsChooser : public ZQShellComponent, public ZQAlarmStationsRole
 {
 public:
     RecordingStationsChooser()
@@ -48,11 +48,13 @@ public:
         setView(window);
     }
     void setDelegate(QObject *value) override { delegate = value; }
-    // OK with the station the speaker reported.
+    void runStationsWindow() override { qm::ui::ModalRunner::instance().runModal(view()); }
+    // OK with the station the speaker reported: the delegate is told, then the run ends.
     void confirm(const QString &title, const QString &description, const QString &thumbnail, const QString &station)
     {
         if (auto *told = dynamic_cast<ZQAlarmStationsControllerDelegate *>(delegate.data()))
             told->stationSelectedWithTitle(title, description, thumbnail, station);
+        dismiss();
     }
     // Dismissed: it ends its own run and closes.
     void dismiss()
@@ -107,15 +109,10 @@ std::string allAlarmsAnswer(const std::vector<ReportedAlarm> &alarms)
 // The speaker's confirmation of a write: the values it was sent.
 std::string alarmInfoEcho(const FakeSpeaker::Request &request)
 {
-    const auto command = parseSentCommand(QString::fromStdString(request.text));
+    const auto command = speakerReadCommand(request);
     if (!command || command->values.size() < 9)
         return {};
-    const QStringList &v = command->values;
-    return speakerReply("AlarmInfo", "<index>" + xmlText(v[0]) + "</index><hour>" + xmlText(v[1]) + "</hour><min>"
-                                         + xmlText(v[2]) + "</min><week>" + xmlText(v[3]) + "</week><volume>" + xmlText(v[4])
-                                         + "</volume><title>" + xmlText(v[5]) + "</title><description>" + xmlText(v[6])
-                                         + "</description><thumbnail>" + xmlText(v[7]) + "</thumbnail><stationurl>"
-                                         + xmlText(v[8]) + "</stationurl><alarm>on</alarm>");
+    return alarmInfoAnswer(command->values);
 }
 
 // The deletion's answer names the slot that went.
@@ -214,14 +211,7 @@ protected:
     }
     QStringList editorToasts() const { return toastsOn(editor->window()->contentView()); }
     bool isOpen() const { return editor && editor->window()->isVisible(); }
-    // Waits until the speaker's fake has decoded a marker command sent after everything before it.
-    void settle(const std::shared_ptr<ZQSpeaker> &speaker)
-    {
-        const int before = commandsNamed(fakeOf(speaker), "GetAlarmInfo");
-        ZQAlarm::getAlarmInfo(speaker);
-        ASSERT_TRUE(pumpUntil([&] { return commandsNamed(fakeOf(speaker), "GetAlarmInfo") > before; }));
-        pumpMainQueue();
-    }
+    void settle(const std::shared_ptr<ZQSpeaker> &speaker) { settleSends(speaker); }
     static void pressAndRelease(ZQTrackedButtonWithCustomClick *button)
     {
         QTest::mousePress(button, Qt::LeftButton);

@@ -33,6 +33,25 @@ private:
     QWidget *m_placeholder = nullptr;
 };
 
+// The values of each command called `name` the fake decoded, joined by ",".
+inline QStringList decodedValues(const FakeSpeaker &fake, const std::string &name)
+{
+    QStringList out;
+    for (const auto &command : decodedCommands(fake, name))
+        out << command.values.join(QLatin1Char(','));
+    return out;
+}
+
+// The texts of the toasts shown on `host`.
+inline QStringList toastTextsOn(QWidget *host)
+{
+    QStringList out;
+    if (host)
+        for (ZQToastPopup *toast : host->findChildren<ZQToastPopup *>())
+            out << toast->label()->text();
+    return out;
+}
+
 class SettingsWindowTest : public SpeakerViewsTest
 {
 protected:
@@ -70,15 +89,7 @@ protected:
         }
         return out;
     }
-    // The texts of the toasts shown on `host`.
-    static QStringList toastsOn(QWidget *host)
-    {
-        QStringList out;
-        if (host)
-            for (ZQToastPopup *toast : host->findChildren<ZQToastPopup *>())
-                out << toast->label()->text();
-        return out;
-    }
+    static QStringList toastsOn(QWidget *host) { return toastTextsOn(host); }
     std::unique_ptr<SettingsFrameProbe> window;
 };
 
@@ -87,6 +98,17 @@ inline std::string speakerReply(const std::string &method, const std::string &re
 {
     return "<UIC><method>" + method + "</method><version>1.0</version><user_identifier></user_identifier>"
            "<response result=\"" + result + "\">" + response + "</response></UIC>";
+}
+
+// The speaker's confirmation of an alarm write ("AlarmInfo"): the values `v` it was sent, in the
+// command's order (slot, hour, minutes, days, volume, title, description, picture, address).
+inline std::string alarmInfoAnswer(const QStringList &v)
+{
+    const auto at = [&v](int i) { return v.value(i).toHtmlEscaped().toStdString(); };
+    return speakerReply("AlarmInfo", "<index>" + at(0) + "</index><hour>" + at(1) + "</hour><min>" + at(2) + "</min><week>"
+                                         + at(3) + "</week><volume>" + at(4) + "</volume><title>" + at(5)
+                                         + "</title><description>" + at(6) + "</description><thumbnail>" + at(7)
+                                         + "</thumbnail><stationurl>" + at(8) + "</stationurl><alarm>on</alarm>");
 }
 
 // The real main window with the real windows of the settings menus, opened from the menus.
@@ -115,13 +137,7 @@ protected:
     {
         return pumpUntil([&] { return decodedCommands(fake, name).size() >= count; });
     }
-    static QStringList valuesSent(const FakeSpeaker &fake, const std::string &name)
-    {
-        QStringList out;
-        for (const auto &command : decodedCommands(fake, name))
-            out << command.values.join(QLatin1Char(','));
-        return out;
-    }
+    static QStringList valuesSent(const FakeSpeaker &fake, const std::string &name) { return decodedValues(fake, name); }
     // The first of the main window's typed windows that is a T, or null.
     template<class T>
     T *typedWindow() const

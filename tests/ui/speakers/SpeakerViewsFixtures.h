@@ -11,6 +11,7 @@
 #include "support/MainQueuePump.h"
 #include "support/model/RecordingSpeaker.h"
 
+#include <QRegularExpression>
 #include <QVariantMap>
 
 #include <memory>
@@ -18,14 +19,31 @@
 
 namespace qm::test {
 
+// A command a fake has decoded, as the speaker reads it: once the target is unescaped, an "&" that
+// a value carried as "%26" stands bare in the XML, and the speaker takes it as text.
+inline std::optional<SentCommand> speakerReadCommand(const FakeSpeaker::Request &request)
+{
+    static const QRegularExpression bare(QStringLiteral("&(?![A-Za-z]+;|#[0-9]+;|#x[0-9A-Fa-f]+;)"));
+    return parseSentCommand(QString::fromStdString(request.text).replace(bare, QStringLiteral("&amp;")));
+}
+
 // The commands of one name a fake has decoded, parsed; the values as the speaker reads them.
 inline QList<SentCommand> decodedCommands(const FakeSpeaker &fake, const std::string &name)
 {
     QList<SentCommand> out;
     for (const auto &request : fake.requests())
         if (request.name == name)
-            if (auto command = parseSentCommand(QString::fromStdString(request.text)))
+            if (auto command = speakerReadCommand(request))
                 out.append(*command);
+    return out;
+}
+
+// Names of the commands a fake decoded, in order.
+inline QStringList commandNames(const FakeSpeaker &fake)
+{
+    QStringList out;
+    for (const auto &request : fake.requests())
+        out << QString::fromStdString(request.name);
     return out;
 }
 
@@ -102,14 +120,6 @@ protected:
     static bool waitCommands(const FakeSpeaker &fake, const std::string &name, int count = 1)
     {
         return pumpUntil([&] { return commands(fake, name).size() >= count; });
-    }
-    // Names of the commands the fake decoded, in order.
-    static QStringList commandNames(const FakeSpeaker &fake)
-    {
-        QStringList out;
-        for (const auto &request : fake.requests())
-            out << QString::fromStdString(request.name);
-        return out;
     }
     // An AV device on a speaker's HDMI chain (type 4: a home-theatre unit).
     static std::shared_ptr<ZQAVSpeakerSource> avDevice(uint64_t type, const QString &name, const QString &ip,

@@ -139,11 +139,13 @@ void ZQCPMStationData::positiveResponseWithMethodName(const QString &, const qm:
                                                       const Speaker &speaker)
 {
     const qm::XmlElement values = response(document);
+    // The texts as the speaker means them ("&amp;" is "&"): the alarm editor escapes them again
+    // for its command, and an address keeps its own "&".
     auto station = std::make_shared<ZQStation>();
-    station->setTitle(values.childText(kTitleTagName));
-    station->setStationDescription(values.childText(kDescriptionTagName));
-    station->setThumbnail(values.childText(kThumbnailTagName));
-    station->setStationURL(values.childText(kStationURLTagName));
+    station->setTitle(unescaped(values, kTitleTagName));
+    station->setStationDescription(unescaped(values, kDescriptionTagName));
+    station->setThumbnail(unescaped(values, kThumbnailTagName));
+    station->setStationURL(unescaped(values, kStationURLTagName));
     postNotificationName(kCPMStationDataNotification, speaker,
                          {{kZQResponseDataStatusKey, QString(kZQResponseDataStatusOk)},
                           {kZQResponseAlarmStationKey, QVariant::fromValue(station)}});
