@@ -225,16 +225,12 @@ void ZQ7DigitalViewController::reloadContent(const qm::Notification &notificatio
 
 std::shared_ptr<ZQ7DigitalMusicStackedViewController> ZQ7DigitalViewController::browserVC()
 {
-    if (!m_musicVC)
-        m_musicVC = std::make_shared<ZQ7DigitalMusicStackedViewController>();
-    return m_musicVC;
+    return tabStackMadeOnce(m_musicVC);
 }
 
 std::shared_ptr<ZQ7DigitalStoreViewController> ZQ7DigitalViewController::favoritesVC()
 {
-    if (!m_storeVC)
-        m_storeVC = std::make_shared<ZQ7DigitalStoreViewController>();
-    return m_storeVC;
+    return tabStackMadeOnce(m_storeVC);
 }
 
 QList<ZQCPMServiceViewController::Page> ZQ7DigitalViewController::makeTabStacks()

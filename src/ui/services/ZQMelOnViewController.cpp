@@ -216,40 +216,25 @@ void ZQMelOnViewController::tabBarController(ZQTabBarController *controller, QWi
     ZQCPMServiceViewController::tabBarController(controller, selected);
 }
 
-namespace {
-template<class T>
-std::shared_ptr<T> &melOnStackMadeOnce(std::shared_ptr<T> &stack)
-{
-    if (!stack)
-        stack = std::make_shared<T>();
-    return stack;
-}
-} // namespace
-
 std::shared_ptr<ZQMelOnLatestMusicStackedViewController> ZQMelOnViewController::letestMusicVC()
 {
-    return melOnStackMadeOnce(m_letestMusicVC);
+    return tabStackMadeOnce(m_letestMusicVC);
 }
 std::shared_ptr<ZQMelonChartStackedViewController> ZQMelOnViewController::melonChartVC()
 {
-    return melOnStackMadeOnce(m_melonChartVC);
+    return tabStackMadeOnce(m_melonChartVC);
 }
 std::shared_ptr<ZQDJMelonsStackedViewController> ZQMelOnViewController::djMelonsVC()
 {
-    return melOnStackMadeOnce(m_djMelonsVC);
+    return tabStackMadeOnce(m_djMelonsVC);
 }
 std::shared_ptr<ZQMelonMyMusicStackedViewController> ZQMelOnViewController::myMusicVC()
 {
-    return melOnStackMadeOnce(m_myMusicVC);
+    return tabStackMadeOnce(m_myMusicVC);
 }
 std::shared_ptr<ZQMelOnSearchStackedViewController> ZQMelOnViewController::searchVC()
 {
-    if (!m_searchVC) {
-        m_searchVC = std::make_shared<ZQMelOnSearchStackedViewController>();
-        m_searchVC->setParentViewController(this);
-        m_searchVC->setClassRegistry(&m_classes);
-    }
-    return m_searchVC;
+    return ownedStackMadeOnce(m_searchVC);
 }
 
 QList<ZQCPMServiceViewController::Page> ZQMelOnViewController::makeTabStacks()

@@ -273,6 +273,27 @@ protected:
     void focusResponderOf(ZQItemViewController *page);
     void requestPresets();
 
+    // A tab stack, made on first use; makeTabStacks' caller parents it.
+    template<class Stack>
+    static std::shared_ptr<Stack> &tabStackMadeOnce(std::shared_ptr<Stack> &stack)
+    {
+        if (!stack)
+            stack = std::make_shared<Stack>();
+        return stack;
+    }
+    // A stack kept outside the tab list (search, ...), made on first use with the root as its
+    // parent and the root's class registry.
+    template<class Stack>
+    std::shared_ptr<Stack> &ownedStackMadeOnce(std::shared_ptr<Stack> &stack)
+    {
+        if (!stack) {
+            stack = std::make_shared<Stack>();
+            stack->setParentViewController(this);
+            stack->setClassRegistry(&m_classes);
+        }
+        return stack;
+    }
+
     bool m_errorRetried = false;
 
 private:
