@@ -21,7 +21,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -183,11 +182,7 @@ protected:
         page->setSource(deezer);
         page->loadViewConnections();
         page->didReceiveMusicList(speaker);
-        window = make<QWidget>();
-        window->resize(560, 260);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
+        window = fillingWindow(page->view(), QSize(560, 260));
         ASSERT_TRUE(showAndWait(window));
         processEvents();
     }
@@ -302,14 +297,10 @@ protected:
         ASSERT_EQ(deezer->name(), kDeezerServiceName);
         deezer->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kDeezerServiceName, kDeezerMenuNames, kDeezerMenuIds));
-        window = make<QWidget>();
-        window->resize(900, 560);
         root = std::make_unique<ZQDeezerViewController>(&classes);
         root->initWithDefaultNib();
         root->setSource(deezer);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
+        window = fillingWindow(root->view(), QSize(900, 560));
         ASSERT_TRUE(showAndWait(window));
         // The speaker's first burst (its current list among it) is on the fake's side before counting starts.
         ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));

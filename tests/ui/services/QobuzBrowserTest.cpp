@@ -17,7 +17,6 @@
 
 #include <QMenu>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -57,14 +56,10 @@ protected:
         ASSERT_NE(qobuz, nullptr);
         qobuz->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kQobuz, kQobuzMenuNames, kQobuzMenuIds));
-        window = make<QWidget>();
-        window->resize(900, 560);
         root = std::make_unique<ZQQobuzViewController>(&classes);
         root->initWithDefaultNib();
         root->setSource(qobuz);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
+        window = fillingWindow(root->view(), QSize(900, 560));
         ASSERT_TRUE(showAndWait(window));
         drainQueues();
     }
@@ -255,11 +250,7 @@ protected:
         page->setSource(source);
         page->loadViewConnections();
         page->didReceiveMusicList(speaker);
-        QWidget *window = make<QWidget>();
-        window->resize(640, 300);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
+        QWidget *window = fillingWindow(page->view(), QSize(640, 300));
         EXPECT_TRUE(showAndWait(window));
         return page;
     }

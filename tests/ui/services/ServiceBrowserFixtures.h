@@ -10,7 +10,6 @@
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQToastPopup.h"
 
-#include <QVBoxLayout>
 
 namespace qm::test {
 
@@ -32,13 +31,9 @@ protected:
         service->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu", subMenuAnswer(cpname, menus, ids));
         menuCount = int(menus.size());
-        window = make<QWidget>();
-        window->resize(900, 560);
         root = std::make_unique<Root>(&classes);
         root->initWithDefaultNib();
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
+        window = fillingWindow(root->view(), QSize(900, 560));
         ASSERT_TRUE(showAndWait(window));
         ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
         ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
@@ -144,11 +139,7 @@ protected:
         page->setSource(source);
         page->loadViewConnections();
         page->didReceiveMusicList(speaker);
-        host = make<QWidget>();
-        host->resize(size);
-        auto *layout = new QVBoxLayout(host);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
+        host = fillingWindow(page->view(), size);
         EXPECT_TRUE(showAndWait(host));
         processEvents();
         return typed;

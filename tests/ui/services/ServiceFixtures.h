@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <QVBoxLayout>
 
 namespace qm::test {
 
@@ -214,6 +215,16 @@ protected:
         if (!pumpUntil([&] { return found->name() == QString::fromStdString(options.name); }))
             return nullptr;
         return found;
+    }
+    // A window of the test's, of `size`, that `content` fills; not shown yet.
+    QWidget *fillingWindow(QWidget *content, QSize size)
+    {
+        auto *window = make<QWidget>();
+        window->resize(size);
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        return window;
     }
     void post(const QString &name, const QVariantMap &info = {}, std::shared_ptr<ZQSpeaker> from = nullptr)
     {

@@ -65,14 +65,10 @@ protected:
         seven->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu",
                          qm::test::subMenuAnswer(kSevenDigital, {"Your Music", "Store"}, {"30", "31"}));
-        window = make<QWidget>();
-        window->resize(900, 560);
         root = std::make_unique<ZQ7DigitalViewController>(&classes);
         root->initWithDefaultNib();
         root->setSource(seven);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
+        window = fillingWindow(root->view(), QSize(900, 560));
         ASSERT_TRUE(showAndWait(window));
         // The speaker's first burst (its current list among it) is on the fake's side before counting starts.
         ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));

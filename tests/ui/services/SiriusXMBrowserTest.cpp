@@ -19,7 +19,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -75,16 +74,12 @@ protected:
         ASSERT_EQ(sirius->name(), kSirius);
         sirius->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kSirius, kSiriusMenus, kSiriusMenuIds));
-        window = make<QWidget>();
-        window->resize(900, 560);
         drainQueues();
         start = fake().requests().size();
         root = std::make_unique<ZQSiriusXMViewController>(&classes);
         root->initWithDefaultNib();
         root->setSource(sirius);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
+        window = fillingWindow(root->view(), QSize(900, 560));
         ASSERT_TRUE(showAndWait(window));
     }
     void TearDown() override

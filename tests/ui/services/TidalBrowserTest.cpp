@@ -16,7 +16,6 @@
 #include "ui/widgets/ZQToastPopup.h"
 
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -66,14 +65,10 @@ protected:
         ASSERT_EQ(tidal->name(), kTidal);
         tidal->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kTidal, kTidalTabTitles, kTidalMenuIds));
-        window = make<QWidget>();
-        window->resize(900, 560);
         root = std::make_unique<ZQTidalViewController>(&classes);
         root->initWithDefaultNib();
         root->setSource(tidal);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
+        window = fillingWindow(root->view(), QSize(900, 560));
         ASSERT_TRUE(showAndWait(window));
         drainQueues();
         start = fake().requests().size();

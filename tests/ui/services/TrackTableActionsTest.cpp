@@ -24,7 +24,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -96,11 +95,7 @@ protected:
         page->setSource(source);
         page->loadViewConnections();
         page->didReceiveMusicList(speaker);
-        window = make<QWidget>();
-        window->resize(760, 420);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
+        window = fillingWindow(page->view(), QSize(760, 420));
         EXPECT_TRUE(showAndWait(window));
         processEvents();
         return typed;

@@ -103,11 +103,7 @@ protected:
         page->setSource(deezer);
         page->loadViewConnections();
         page->didReceiveMusicList(speaker);
-        window = make<QWidget>();
-        window->resize(760, 520);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
+        window = fillingWindow(page->view(), QSize(760, 520));
         ASSERT_TRUE(showAndWait(window));
         processEvents();
     }
@@ -562,11 +558,7 @@ TEST_F(TrackTablesTest, AmazonSectionsByAlbumUnderArtistsEachRowPlayingWhatItSho
     page->didClickPlay();
     EXPECT_EQ(lastItems(), QStringLiteral("<item>3</item>"));
     // The header text is drawn on the bar.
-    window = make<QWidget>();
-    window->resize(640, 300);
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page->view());
+    window = fillingWindow(page->view(), QSize(640, 300));
     ASSERT_TRUE(showAndWait(window));
     processEvents();
     qm::test::renderToPng(window, QStringLiteral("track_table_amazon_sections"));
@@ -592,11 +584,7 @@ TEST_F(TrackTablesTest, AmazonSectionsByAlbumUnderArtistsEachRowPlayingWhatItSho
     EXPECT_EQ(more->title(), QStringLiteral(">> More"));
     EXPECT_EQ(more->selectionColor(), QColor(40, 157, 253));
     const int asked = sentCount("GetCurrentRadioList");
-    window = make<QWidget>();
-    window->resize(640, 300);
-    auto *albumsLayout = new QVBoxLayout(window);
-    albumsLayout->setContentsMargins(0, 0, 0, 0);
-    albumsLayout->addWidget(page->view());
+    window = fillingWindow(page->view(), QSize(640, 300));
     ASSERT_TRUE(showAndWait(window));
     processEvents();
     table()->scrollToBottom();

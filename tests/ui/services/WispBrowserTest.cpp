@@ -15,7 +15,6 @@
 
 #include <QLabel>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -61,14 +60,10 @@ protected:
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kWisp, kWispMenuNames, kWispMenuIds));
         drainQueues();
         start = fake().requests().size();
-        window = make<QWidget>();
-        window->resize(900, 560);
         root = std::make_unique<ZQWispMusicViewController>(&classes);
         root->initWithDefaultNib();
         root->setSource(wisp);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
+        window = fillingWindow(root->view(), QSize(900, 560));
         ASSERT_TRUE(showAndWait(window));
     }
     void TearDown() override
