@@ -184,13 +184,16 @@ protected:
         pumpMainQueue();
     }
     // Pushes a marker answer behind the ones pushed before and waits until it is handled: a
-    // speaker's answers are handled in order, so theirs have been too.
+    // speaker's answers are handled in order, so theirs have been too. A notification reaches a
+    // main-queue observer one turn after its post, which may be after the marker: the queue is
+    // run empty as well.
     void settleAnswers()
     {
         const QString marker = QStringLiteral("settled-%1").arg(++m_settledAnswers);
         fake().pushEvent("<UIC><method>SoftwareVersion</method><version>1.0</version><user_identifier></user_identifier>"
                          "<response result=\"ok\"><version>" + marker.toStdString() + "</version></response></UIC>");
         EXPECT_TRUE(pumpUntil([&] { return speaker->softwareVersion() == marker; }));
+        pumpMainQueue();
     }
     // The values of the last command called `name` ("BrowseMainTuneIn"), waiting for `count` of them.
     QStringList lastValues(const std::string &name, int count = 1)
