@@ -219,6 +219,34 @@ protected:
             return nullptr;
         return found;
     }
+    // The application's class table in `registry`, the panes these tests do not look at (the
+    // queues, group volume, speaker bar, search and other sources) recording.
+    static void registerShellClassesWithRecordingPanes(ZQShellClassRegistry &registry)
+    {
+        for (const char *name : {ZQShellClassNames::kThisMacQueue, ZQShellClassNames::kServiceQueue,
+                                 ZQShellClassNames::kGroupVolume, ZQShellClassNames::kSpeakerBar,
+                                 ZQShellClassNames::kGlobalSearch}) {
+            const QString className = QString::fromLatin1(name);
+            registry.add(className, [className] { return std::make_unique<RecordingPane>(className); });
+        }
+        registry.add(QString::fromLatin1(ZQShellClassNames::kOtherMusicSources), [] {
+            return std::make_unique<RecordingOtherSources>(QStringLiteral("ZQOtherMusicSourcesController"));
+        });
+        registerShellClasses(registry);
+    }
+    // The application's main window for `controller`, shown; null when it did not show.
+    ZQWindow *showMainWindow(ZQMainWindowController &controller)
+    {
+        auto *window = make<ZQWindow>();
+        window->setWindowTitle(QStringLiteral("Quillmesh"));
+        window->resize(1200, 760);
+        window->customize();
+        controller.setWindow(window);
+        if (!showAndWait(window))
+            return nullptr;
+        pumpMainQueue();
+        return window;
+    }
     // A window of the test's, of `size`, that `content` fills; not shown yet.
     QWidget *fillingWindow(QWidget *content, QSize size)
     {

@@ -29,27 +29,13 @@ protected:
         SignInTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (const char *name : {ZQShellClassNames::kThisMacQueue, ZQShellClassNames::kServiceQueue,
-                                 ZQShellClassNames::kGroupVolume, ZQShellClassNames::kSpeakerBar,
-                                 ZQShellClassNames::kGlobalSearch}) {
-            const QString className = QString::fromLatin1(name);
-            shell.add(className, [className] { return std::make_unique<qm::test::RecordingPane>(className); });
-        }
-        shell.add(QString::fromLatin1(ZQShellClassNames::kOtherMusicSources), [] {
-            return std::make_unique<qm::test::RecordingOtherSources>(QStringLiteral("ZQOtherMusicSourcesController"));
-        });
-        registerShellClasses(shell);
+        registerShellClassesWithRecordingPanes(shell);
         speaker->setConnectionSource(ZQSpeakerSourceFactory::sourceFromString(QStringLiteral("wifi")));
         deezer = sourceOf(speaker, ZQSourceIDDeezer);
         deezer->setSignedIn(false);
         controller = std::make_unique<ZQMainWindowController>(manager, &players, shell);
-        window = make<ZQWindow>();
-        window->setWindowTitle(QStringLiteral("Quillmesh"));
-        window->resize(1200, 760);
-        window->customize();
-        controller->setWindow(window);
-        ASSERT_TRUE(showAndWait(window));
-        pumpMainQueue();
+        window = showMainWindow(*controller);
+        ASSERT_NE(window, nullptr);
         menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
         ASSERT_NE(menu, nullptr);
     }
