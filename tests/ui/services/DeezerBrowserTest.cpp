@@ -3,7 +3,7 @@
 // parsed by the real handlers and its commands decoded on the fake's side: opening, tabs and
 // sub-menus, errors, the page table, sign-out, the clock browse.
 
-#include "ui/services/ServiceFixtures.h"
+#include "ui/services/ServiceBrowserFixtures.h"
 
 #include "fakes/DemoSpeaker.h"
 #include "model/content/ZQMixedMusicItem.h"
@@ -284,7 +284,8 @@ TEST_F(DeezerListPageTest, AListWithoutSearchCategoriesIsNotSectioned)
 
 // ---- the browser
 
-class DeezerBrowserTest : public qm::test::ServiceSpeakerTest
+class DeezerBrowserTest
+    : public qm::test::ServiceRootWindowTest<ZQDeezerViewController, ZQDeezerStackedViewController>
 {
 protected:
     void SetUp() override
@@ -297,25 +298,13 @@ protected:
         ASSERT_EQ(deezer->name(), kDeezerServiceName);
         deezer->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kDeezerServiceName, kDeezerMenuNames, kDeezerMenuIds));
-        root = std::make_unique<ZQDeezerViewController>(&classes);
-        root->initWithDefaultNib();
-        root->setSource(deezer);
-        window = fillingWindow(root->view(), QSize(900, 560));
-        ASSERT_TRUE(showAndWait(window));
+        ASSERT_NO_FATAL_FAILURE(showRoot(deezer));
         // The speaker's first burst (its current list among it) is on the fake's side before counting starts.
         ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
         ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
         drainQueues();
         start = fake().requests().size();
     }
-    void TearDown() override
-    {
-        if (root && root->view())
-            root->view()->setParent(nullptr);
-        root.reset();
-        ServiceSpeakerTest::TearDown();
-    }
-    QStringList namesSince(size_t from) { return names(fake(), from); }
     // Opens the browser; the current list is `answer`.
     void open(const std::string &answer)
     {
@@ -327,20 +316,6 @@ protected:
         pumpMainQueue();
         processEvents();
     }
-    // A user's click on tab `index` (the answers are not pumped yet).
-    void clickTab(int index)
-    {
-        root->tabBarController()->selectViewControllerWithIndex(index);
-        root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
-    }
-    ZQDeezerStackedViewController *stack(int tab)
-    {
-        return dynamic_cast<ZQDeezerStackedViewController *>(root->stackAt(tab).get());
-    }
-    ZQCPMItemViewController *top(int tab)
-    {
-        return dynamic_cast<ZQCPMItemViewController *>(stack(tab)->topViewController().get());
-    }
     static QString whatsHotEntries()
     {
         return menuEntry("0", "Selection of the week", "sel") + menuEntry("0", "Charts", "charts")
@@ -349,11 +324,7 @@ protected:
                + menuEntry("1", "Harbour Lights", "6", "<artist>Mara Field</artist><mediaid>d6</mediaid>");
     }
 
-    ZQShellClassRegistry classes;
     std::shared_ptr<ZQDeezerCPMSource> deezer;
-    QWidget *window = nullptr;
-    std::unique_ptr<ZQDeezerViewController> root;
-    size_t start = 0;
 };
 
 TEST_F(DeezerBrowserTest, OpeningAsksForTheSubMenusAndTheFirstFortyItems)

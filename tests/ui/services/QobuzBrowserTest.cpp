@@ -2,7 +2,7 @@
 // handlers, commands decoded on the fake's side. Tabs and their sub-menus, where lists, searches
 // and errors land, the page each kind of list opens per tab, and the rows of the Qobuz pages.
 
-#include "ui/services/ServiceFixtures.h"
+#include "ui/services/ServiceBrowserFixtures.h"
 
 #include "support/ui/RenderToPng.h"
 #include "ui/services/ZQBrowsingConstants.h"
@@ -44,7 +44,8 @@ class QobuzTrackTable : public ZQCPMItemViewController
 {
 };
 
-class QobuzBrowserTest : public qm::test::ServiceSpeakerTest
+class QobuzBrowserTest
+    : public qm::test::ServiceRootWindowTest<ZQQobuzViewController, ZQQobuzStackedViewController>
 {
 protected:
     void SetUp() override
@@ -56,19 +57,8 @@ protected:
         ASSERT_NE(qobuz, nullptr);
         qobuz->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kQobuz, kQobuzMenuNames, kQobuzMenuIds));
-        root = std::make_unique<ZQQobuzViewController>(&classes);
-        root->initWithDefaultNib();
-        root->setSource(qobuz);
-        window = fillingWindow(root->view(), QSize(900, 560));
-        ASSERT_TRUE(showAndWait(window));
+        ASSERT_NO_FATAL_FAILURE(showRoot(qobuz));
         drainQueues();
-    }
-    void TearDown() override
-    {
-        if (root && root->view())
-            root->view()->setParent(nullptr);
-        root.reset();
-        ServiceSpeakerTest::TearDown();
     }
     void open(const std::string &answer)
     {
@@ -81,24 +71,8 @@ protected:
         pumpMainQueue();
         processEvents();
     }
-    void clickTab(int index)
-    {
-        root->tabBarController()->selectViewControllerWithIndex(index);
-        root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
-    }
-    ZQQobuzStackedViewController *stack(int tab)
-    {
-        return dynamic_cast<ZQQobuzStackedViewController *>(root->stackAt(tab).get());
-    }
-    ZQCPMItemViewController *top(int tab)
-    {
-        return dynamic_cast<ZQCPMItemViewController *>(stack(tab)->topViewController().get());
-    }
 
-    ZQShellClassRegistry classes;
     std::shared_ptr<ZQQobuzCPMSource> qobuz;
-    QWidget *window = nullptr;
-    std::unique_ptr<ZQQobuzViewController> root;
 };
 
 TEST_F(QobuzBrowserTest, TabsSelectSubMenusZeroOneThreeFourAndReadTheirMainList)
