@@ -78,11 +78,14 @@ protected:
         drainQueues();
         pumpMainQueue();
         start = fake().requests().size();
+        const int subMenus = sentCount("GetCpSubMenu");
         made = ZQServiceViewController::controllerNamed(registry, QStringLiteral("ZQRdioViewController"), rdio);
         root = dynamic_cast<ZQRdioViewController *>(made.get());
         ASSERT_NE(root, nullptr);
         window = fillingWindow(root->view(), QSize(900, 560));
         ASSERT_TRUE(showAndWait(window));
+        // The view load's sub-menu request has reached the speaker before a test counts.
+        ASSERT_TRUE(waitSent(fake(), "GetCpSubMenu", subMenus + 1));
     }
     void TearDown() override
     {
