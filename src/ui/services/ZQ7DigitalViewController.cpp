@@ -15,7 +15,6 @@
 #include "ui/widgets/ZQLoaderView.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QUrl>
@@ -185,22 +184,6 @@ void ZQ7DigitalViewController::subscribeNotifications()
     const auto speaker = selectedSpeaker();
     qm::log(speaker ? QStringLiteral("%1 (%2)").arg(speaker->name(), speaker->ipAddress()) : QStringLiteral("(null)"));
     ZQCPMServiceViewController::subscribeNotifications();
-}
-
-void ZQ7DigitalViewController::update()
-{
-    ZQCPMServiceViewController::update();
-    auto cpm = cpmSource();
-    if (!cpm || cpm->isSignedIn())
-        return;
-    // What was typed before never shows again on the sign-in screen.
-    ZQShellComponent *screen = registerSpeakerController();
-    QWidget *screenView = screen ? screen->view() : nullptr;
-    if (!screenView)
-        return;
-    for (const char *name : {"loginTextField", "passwordTextField"})
-        if (auto *field = screenView->findChild<QLineEdit *>(QLatin1String(name)))
-            field->setText(QString());
 }
 
 void ZQ7DigitalViewController::requestFirstList()

@@ -9,7 +9,6 @@
 #include "ui/services/ZQSearchItemViewControllers.h"
 #include "ui/widgets/ZQLoaderView.h"
 
-#include <QLineEdit>
 
 // ---- tab stacks
 
@@ -191,22 +190,6 @@ int ZQMelOnViewController::tabIndexForListNumber(qint64 number) const
 qint64 ZQMelOnViewController::subMenuForTab(int tab) const
 {
     return tab >= 0 && tab < kMelOnTabCount ? tab : -1;
-}
-
-void ZQMelOnViewController::update()
-{
-    ZQCPMServiceViewController::update();
-    auto cpm = cpmSource();
-    if (!cpm || cpm->isSignedIn())
-        return;
-    ZQShellComponent *screen = registerSpeakerController();
-    QWidget *screenView = screen ? screen->view() : nullptr;
-    if (!screenView)
-        return;
-    // The gate always opens with both fields empty.
-    for (const char *name : {"loginTextField", "passwordTextField"})
-        if (auto *field = screenView->findChild<QLineEdit *>(QLatin1String(name)))
-            field->setText(QString());
 }
 
 void ZQMelOnViewController::tabBarController(ZQTabBarController *controller, QWidget *selected)

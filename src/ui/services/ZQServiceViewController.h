@@ -212,6 +212,9 @@ public:
     virtual bool keepsTabOnUpdate(int tab) const { return tab > 0; }
     // The sign-in screen's class; empty: no sign-in gate.
     virtual QString registerSpeakerControllerClass() const { return {}; }
+    // Whether the sign-in screen's login and password fields are emptied each time update shows
+    // it, so that nothing typed before shows again.
+    virtual bool emptiesSignInFieldsOnUpdate() const { return false; }
     // Whether a shown list takes the busy overlay off the root at once rather than on the next
     // turn of the main queue.
     virtual bool removesLoaderAtOnceAfterList() const { return false; }
