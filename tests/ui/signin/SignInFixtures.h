@@ -2,23 +2,29 @@
 // What the sign-in tests share: two fake speakers, the first selected, each with one content
 // source per service of the sign-in tables; the sign-in classes from the application's table;
 // sign-in screens made by name on the main content view, and a root whose gate is a given screen;
-// the addresses opened, recorded; sign-in answers in the speaker's form; an alert catcher and
+// the addresses opened, recorded; the application's main window with Home > Services; sign-in answers in the speaker's form; an alert catcher and
 // toast readers.
 
 #include "ui/services/ServiceFixtures.h"
 
 #include "model/sources/ZQCPMSource.h"
 #include "model/sources/ZQSourceSet.h"
+#include "model/speaker/ZQSpeakerSource.h"
 #include "ui/platform/UrlOpener.h"
 #include "ui/services/ZQServiceViewController.h"
+#include "ui/shell/ZQMainWindowController.h"
+#include "ui/shell/ZQSourceMenuViewController.h"
 #include "ui/signin/ZQRegisterSpeakerController.h"
 #include "ui/signin/ZQSignInOutWindowController.h"
 #include "ui/widgets/ZQDimViewController.h"
+#include "ui/widgets/ZQWindow.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQToastPopup.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -207,6 +213,67 @@ protected:
     ZQShellClassRegistry registry;
     QWidget *host = nullptr;
     QStringList opened;
+};
+
+// The application's main window over the fake speakers (the selected one on Wi-Fi), its sign-in
+// classes real and the panes these tests do not look at recording.
+class SignInMainWindowTest : public SignInTest
+{
+protected:
+    void SetUp() override
+    {
+        SignInTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        registerShellClassesWithRecordingPanes(shell);
+        speaker->setConnectionSource(ZQSpeakerSourceFactory::sourceFromString(QStringLiteral("wifi")));
+    }
+    void TearDown() override
+    {
+        fake().setAnswerHandler({});
+        controller.reset();
+        SignInTest::TearDown();
+    }
+    // The main window shown, its source menu found.
+    void openMainWindow()
+    {
+        controller = std::make_unique<ZQMainWindowController>(manager, &players, shell);
+        window = showMainWindow(*controller);
+        ASSERT_NE(window, nullptr);
+        menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
+        ASSERT_NE(menu, nullptr);
+    }
+    // Home > Services > the service of `id`; false when the menu has no entry for it.
+    bool chooseService(const QString &id)
+    {
+        controller->configureServicesSettingsMenu();
+        for (QAction *item : controller->servicesMenuItem()->actions())
+            if (item->data().toString() == id) {
+                item->trigger();
+                pumpMainQueue();
+                return true;
+            }
+        ADD_FAILURE() << "no services menu entry for " << id.toStdString();
+        return false;
+    }
+    QStringList windowToasts() const
+    {
+        QStringList out;
+        for (ZQToastPopup *toast : window->findChildren<ZQToastPopup *>())
+            out << toast->label()->text();
+        return out;
+    }
+    void closeWindowToasts()
+    {
+        for (ZQToastPopup *toast : window->findChildren<ZQToastPopup *>())
+            delete toast;
+    }
+
+    ZQShellClassRegistry shell;
+    RecordingPlayersManager players;
+    std::unique_ptr<ZQMainWindowController> controller;
+    ZQWindow *window = nullptr;
+    ZQSourceMenuViewController *menu = nullptr;
 };
 
 } // namespace qm::test
