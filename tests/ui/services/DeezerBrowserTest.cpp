@@ -154,37 +154,21 @@ TEST(DeezerListPageRules, SectionsFollowTheSearchCategories)
 
 // ---- the page over a fake speaker's Deezer source
 
-class DeezerListPageTest : public qm::test::ServiceSpeakerTest
+class DeezerListPageTest : public qm::test::ListPageTest
 {
 protected:
     void SetUp() override
     {
-        ServiceSpeakerTest::SetUp();
+        ListPageTest::SetUp();
         if (HasFatalFailure())
             return;
         deezer = serviceSourceOf(speaker, ZQSourceIDDeezer);
         ASSERT_NE(deezer, nullptr);
     }
-    void TearDown() override
-    {
-        if (page && page->view())
-            page->view()->setParent(nullptr);
-        page.reset();
-        ServiceSpeakerTest::TearDown();
-    }
     void showList(const ZQCPMSource::Items &items)
     {
-        deezer->setCurrentRadioList(items);
-        deezer->setCurrentItemsCount(quint64(items.size()));
-        deezer->setTotalItemsCount(quint64(items.size()));
         deezer->setStartItemsIndex(0);
-        page = std::make_unique<ZQDeezerBaseItemViewController>(QString(kZQContentTableView));
-        page->setSource(deezer);
-        page->loadViewConnections();
-        page->didReceiveMusicList(speaker);
-        window = fillingWindow(page->view(), QSize(560, 260));
-        ASSERT_TRUE(showAndWait(window));
-        processEvents();
+        show(std::make_unique<ZQDeezerBaseItemViewController>(QString(kZQContentTableView)), deezer, items, QSize(560, 260));
     }
     QString textOfRow(int row)
     {
@@ -199,8 +183,6 @@ protected:
     }
 
     std::shared_ptr<ZQCPMSource> deezer;
-    std::unique_ptr<ZQDeezerBaseItemViewController> page;
-    QWidget *window = nullptr;
 };
 
 TEST_F(DeezerListPageTest, RowsUnderTheirHeadingsShowAndPlayTheirOwnItems)
@@ -229,7 +211,7 @@ TEST_F(DeezerListPageTest, RowsUnderTheirHeadingsShowAndPlayTheirOwnItems)
     EXPECT_EQ(table->rowHeight(3), 33);
 
     // The header text: dark letters on the light header bar.
-    qm::test::renderToPng(window, QStringLiteral("deezer_sections"));
+    qm::test::renderToPng(host, QStringLiteral("deezer_sections"));
     const QImage image = qm::test::renderImage(table->viewport());
     const QRect header = table->rectOfRow(2);
     int dark = 0, light = 0;

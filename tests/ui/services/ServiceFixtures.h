@@ -142,6 +142,20 @@ inline QByteArray servicePng(const QColor &color)
     return bytes;
 }
 
+// A page of class `className` from the process's class table, reading `nibName`; null when the
+// name makes no `T`.
+template<class T>
+std::unique_ptr<T> pageMadeByName(const QString &className, const QString &nibName)
+{
+    std::unique_ptr<ZQShellComponent> made = createShellComponent(sharedShellClassRegistry(), className);
+    auto *page = dynamic_cast<T *>(made.get());
+    if (!page)
+        return nullptr;
+    made.release();
+    page->setNibName(nibName);
+    return std::unique_ptr<T>(page);
+}
+
 inline std::shared_ptr<ZQMusicItem> serviceItem(const QString &title, const QString &type,
                                                 const QString &cpname = QStringLiteral("TuneIn"))
 {

@@ -30,18 +30,6 @@ namespace {
 using qm::test::pumpMainQueue;
 using qm::test::pumpUntil;
 
-template<class T>
-std::unique_ptr<T> trackActionsMadeByName(const QString &className, const QString &nibName)
-{
-    std::unique_ptr<ZQShellComponent> made = createShellComponent(sharedShellClassRegistry(), className);
-    auto *page = dynamic_cast<T *>(made.get());
-    if (!page)
-        return nullptr;
-    made.release();
-    page->setNibName(nibName);
-    return std::unique_ptr<T>(page);
-}
-
 std::shared_ptr<ZQMusicItem> trackActionsItem(const QString &title, const QString &id, const QString &cpname,
                                               const QString &type = QStringLiteral("audio"))
 {
@@ -83,7 +71,7 @@ protected:
     {
         if (page && page->view())
             page->view()->setParent(nullptr);
-        auto made = trackActionsMadeByName<T>(className, nib);
+        auto made = qm::test::pageMadeByName<T>(className, nib);
         EXPECT_NE(made, nullptr) << className.toStdString();
         if (!made)
             return nullptr;

@@ -48,18 +48,6 @@ QString trackTablesEntries(int tracks, bool album)
     return entries;
 }
 
-template<class T>
-std::unique_ptr<T> trackTablesMadeByName(const QString &className, const QString &nibName)
-{
-    std::unique_ptr<ZQShellComponent> made = createShellComponent(sharedShellClassRegistry(), className);
-    auto *page = dynamic_cast<T *>(made.get());
-    if (!page)
-        return nullptr;
-    made.release();
-    page->setNibName(nibName);
-    return std::unique_ptr<T>(page);
-}
-
 } // namespace
 
 class TrackTablesTest : public qm::test::ServiceSpeakerTest
@@ -98,7 +86,7 @@ protected:
     {
         if (page && page->view())
             page->view()->setParent(nullptr);
-        page = trackTablesMadeByName<ZQCPMTracksItemViewController>(className, nib);
+        page = qm::test::pageMadeByName<ZQCPMTracksItemViewController>(className, nib);
         ASSERT_NE(page, nullptr) << className.toStdString();
         page->setSource(deezer);
         page->loadViewConnections();
@@ -322,7 +310,7 @@ TEST_F(TrackTablesTest, EveryMemberIsMadeByNameWithItsColumnsAndMenu)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.page + QLatin1Char(' ') + c.nib).toStdString());
-        auto made = trackTablesMadeByName<ZQCPMTracksItemViewController>(c.page, c.nib);
+        auto made = qm::test::pageMadeByName<ZQCPMTracksItemViewController>(c.page, c.nib);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->className(), c.page);
         made->loadViewConnections();
@@ -518,7 +506,7 @@ TEST_F(TrackTablesTest, AmazonSectionsByAlbumUnderArtistsEachRowPlayingWhatItSho
         amazon->setTotalItemsCount(quint64(total));
         if (page && page->view())
             page->view()->setParent(nullptr);
-        page = trackTablesMadeByName<ZQCPMTracksItemViewController>(QStringLiteral("ZQAmazonSongsItemViewController"),
+        page = qm::test::pageMadeByName<ZQCPMTracksItemViewController>(QStringLiteral("ZQAmazonSongsItemViewController"),
                                                                   QString::fromLatin1(kAmazonArtistsTracksItemViewControllerNibName));
         ASSERT_NE(page, nullptr);
         page->setParentViewController(&stack);
