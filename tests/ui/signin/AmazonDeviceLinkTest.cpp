@@ -70,17 +70,7 @@ protected:
     template<class Screen>
     std::unique_ptr<Screen> amazonScreen(const char *name, AmazonLinkScreenDelegate *delegate)
     {
-        auto made = createShellComponent(registry, QString::fromLatin1(name));
-        auto *screen = dynamic_cast<Screen *>(made.get());
-        if (!screen)
-            return nullptr;
-        made.release();
-        screen->setDelegate(delegate);
-        screen->view()->setParent(host);
-        screen->view()->setGeometry(host->rect());
-        screen->view()->show();
-        pumpMainQueue();
-        return std::unique_ptr<Screen>(screen);
+        return screenNamed<Screen>(QString::fromLatin1(name), delegate);
     }
     static bool shows(QWidget *widget) { return widget && !widget->isHidden(); }
 
