@@ -3,6 +3,7 @@
 // it page by page, and to rebuild the sections when a further page of 40 arrives; the widgets it
 // made (a handful: one cell widget per cell kind, drawn in each row's place, no widget per row).
 
+#include "OffscreenPages.h"
 #include "model/content/ZQMusicItem.h"
 #include "model/sources/ZQServiceCPMSources.h"
 #include "ui/services/ZQAmazonListItemViewControllers.h"
@@ -12,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QScrollBar>
 
 #include <memory>
 
@@ -23,14 +23,7 @@ constexpr int kFurtherPage = 40;
 
 QApplication &application()
 {
-    static int argc = 1;
-    static char name[] = "bench_amazon_alphabetic_page";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return qm::bench::offscreenApplication("bench_amazon_alphabetic_page");
 }
 
 // Artists whose titles start with every letter in turn (and some with an article), so every
@@ -64,55 +57,32 @@ std::shared_ptr<ZQAmazonCPMSource> sourceWithArtists()
 
 std::unique_ptr<ZQAmazonArtistsListItemViewController> showPage(const std::shared_ptr<ZQAmazonCPMSource> &source)
 {
-    auto page = std::make_unique<ZQAmazonArtistsListItemViewController>(QString(kZQContentTableView));
-    page->setSource(source);
-    page->loadViewConnections();
-    page->view()->resize(640, 480);
-    page->view()->show();
-    page->didReceiveMusicList(nullptr);
-    QCoreApplication::processEvents();
-    page->contentTable()->viewport()->repaint();
-    return page;
+    return qm::bench::shownListPage(std::make_unique<ZQAmazonArtistsListItemViewController>(QString(kZQContentTableView)),
+                                    source, QSize(640, 480));
 }
 
 void BM_ShowAmazonAlphabeticPage(benchmark::State &state)
 {
     application();
     auto source = sourceWithArtists();
-    const qsizetype widgetsBefore = QApplication::allWidgets().size();
-    qsizetype widgets = 0;
     size_t sections = 0;
-    for (auto _ : state) {
-        auto page = showPage(source);
-        widgets = QApplication::allWidgets().size() - widgetsBefore;
-        sections = page->contentTable()->sectionedTableViewController()->sectionedDictionary().size();
-        benchmark::DoNotOptimize(page.get());
-    }
-    QCoreApplication::processEvents();
-    state.counters["widgets"] = double(widgets);
+    qm::bench::measureShownPage(
+        state,
+        [&] {
+            auto page = showPage(source);
+            sections = page->contentTable()->sectionedTableViewController()->sectionedDictionary().size();
+            return page;
+        },
+        "the page made a widget per row");
     state.counters["sections"] = double(sections);
-    if (widgets > 100)
-        state.SkipWithError("the page made a widget per row");
 }
 
 void BM_ScrollAmazonAlphabeticPage(benchmark::State &state)
 {
     application();
     auto page = showPage(sourceWithArtists());
-    const qsizetype widgetsShown = QApplication::allWidgets().size();
-    QScrollBar *bar = page->contentTable()->verticalScrollBar();
-    const int step = bar->pageStep();
-    qint64 pages = 0;
-    for (auto _ : state) {
-        int next = bar->value() + step;
-        if (next > bar->maximum())
-            next = 0;
-        bar->setValue(next);
-        page->contentTable()->viewport()->repaint();
-        ++pages;
-    }
+    const qint64 pages = qm::bench::scrollScreenByScreen(state, page->contentTable());
     state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
-    state.counters["widgets_added"] = double(QApplication::allWidgets().size() - widgetsShown);
 }
 
 // A further page of 40 joins the list: the sections are rebuilt over all 10,040 items.

@@ -2,6 +2,7 @@
 // it page by page, the memory the shown list takes, and the widgets it made (a handful, never one
 // per row: cells are one filled widget per column drawn in each row's place).
 
+#include "OffscreenPages.h"
 #include "model/content/ZQMusicItem.h"
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 #include "ui/widgets/tables/ZQSectionedTableViewController.h"
@@ -9,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -22,23 +22,7 @@ constexpr int kItems = 10000;
 
 QApplication &application()
 {
-    static int argc = 1;
-    static char name[] = "bench_music_items_table";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-long residentKiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+    return qm::bench::offscreenApplication("bench_music_items_table");
 }
 
 // The cell a list page fills for the row asked for.
@@ -126,11 +110,11 @@ void BM_MusicItemsListMemory(benchmark::State &state)
 {
     application();
     for (auto _ : state) {
-        const long start = residentKiB();
+        const long start = qm::bench::residentKiB();
         const QVariantList items = musicItems();
-        const long withItems = residentKiB();
+        const long withItems = qm::bench::residentKiB();
         ShownList list = showList(items);
-        const long shown = residentKiB();
+        const long shown = qm::bench::residentKiB();
         state.counters["items_KiB"] = double(withItems - start);
         state.counters["shown_list_KiB"] = double(shown - withItems);
     }

@@ -2,6 +2,7 @@
 // (didReceiveMusicList) and to scroll through it page by page, the memory it takes, and the
 // widgets it made (a handful: one cell widget per cell kind, drawn in each row's place).
 
+#include "OffscreenPages.h"
 #include "model/content/ZQMusicItem.h"
 #include "model/sources/ZQServiceCPMSources.h"
 #include "ui/services/ZQBrowsingConstants.h"
@@ -11,8 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
-#include <QScrollBar>
 
 #include <memory>
 
@@ -22,23 +21,7 @@ constexpr int kItems = 10000;
 
 QApplication &application()
 {
-    static int argc = 1;
-    static char name[] = "bench_service_list_page";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-long residentKiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+    return qm::bench::offscreenApplication("bench_service_list_page");
 }
 
 // Stations and categories, as a long TuneIn list holds them (no picture addresses: no fetches).
@@ -63,26 +46,19 @@ std::shared_ptr<ZQTuneInCPMSource> sourceWithItems()
 
 std::unique_ptr<ZQTuneInBaseItemViewController> showPage(const std::shared_ptr<ZQTuneInCPMSource> &source)
 {
-    auto page = std::make_unique<ZQTuneInBaseItemViewController>(QString(kZQContentTableView));
-    page->setSource(source);
-    page->loadViewConnections();
-    page->view()->resize(640, 480);
-    page->view()->show();
-    page->didReceiveMusicList(nullptr);
-    QCoreApplication::processEvents();
-    page->contentTable()->viewport()->repaint();
-    return page;
+    return qm::bench::shownListPage(std::make_unique<ZQTuneInBaseItemViewController>(QString(kZQContentTableView)),
+                                    source, QSize(640, 480));
 }
 
 void BM_ServiceListPageMemory(benchmark::State &state)
 {
     application();
     for (auto _ : state) {
-        const long start = residentKiB();
+        const long start = qm::bench::residentKiB();
         auto source = sourceWithItems();
-        const long withItems = residentKiB();
+        const long withItems = qm::bench::residentKiB();
         auto page = showPage(source);
-        const long shown = residentKiB();
+        const long shown = qm::bench::residentKiB();
         state.counters["items_KiB"] = double(withItems - start);
         state.counters["shown_page_KiB"] = double(shown - withItems);
     }
@@ -92,37 +68,15 @@ void BM_ShowServiceListPage(benchmark::State &state)
 {
     application();
     auto source = sourceWithItems();
-    const qsizetype widgetsBefore = QApplication::allWidgets().size();
-    qsizetype widgets = 0;
-    for (auto _ : state) {
-        auto page = showPage(source);
-        widgets = QApplication::allWidgets().size() - widgetsBefore;
-        benchmark::DoNotOptimize(page.get());
-    }
-    QCoreApplication::processEvents();
-    state.counters["widgets"] = double(widgets);
-    if (widgets > 100)
-        state.SkipWithError("the page made a widget per row");
+    qm::bench::measureShownPage(state, [&] { return showPage(source); }, "the page made a widget per row");
 }
 
 void BM_ScrollServiceListPage(benchmark::State &state)
 {
     application();
     auto page = showPage(sourceWithItems());
-    const qsizetype widgetsShown = QApplication::allWidgets().size();
-    QScrollBar *bar = page->contentTable()->verticalScrollBar();
-    const int step = bar->pageStep();
-    qint64 pages = 0;
-    for (auto _ : state) {
-        int next = bar->value() + step;
-        if (next > bar->maximum())
-            next = 0;
-        bar->setValue(next);
-        page->contentTable()->viewport()->repaint();
-        ++pages;
-    }
+    const qint64 pages = qm::bench::scrollScreenByScreen(state, page->contentTable());
     state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
-    state.counters["widgets_added"] = double(QApplication::allWidgets().size() - widgetsShown);
 }
 
 // ---- the track table: an album header item and 10,000 tracks.
@@ -154,50 +108,23 @@ std::shared_ptr<ZQDeezerCPMSource> sourceWithTracks()
 
 std::unique_ptr<ZQDeezerTracksItemViewController> showTrackTable(const std::shared_ptr<ZQDeezerCPMSource> &source)
 {
-    auto page = std::make_unique<ZQDeezerTracksItemViewController>(
-        QString::fromLatin1(kZQDeezerArtTrackArtistItemViewControllerNibName));
-    page->setSource(source);
-    page->loadViewConnections();
-    page->view()->resize(760, 520);
-    page->view()->show();
-    page->didReceiveMusicList(nullptr);
-    QCoreApplication::processEvents();
-    page->contentTable()->viewport()->repaint();
-    return page;
+    return qm::bench::shownListPage(std::make_unique<ZQDeezerTracksItemViewController>(
+                                        QString::fromLatin1(kZQDeezerArtTrackArtistItemViewControllerNibName)),
+                                    source, QSize(760, 520));
 }
 
 void BM_ShowTrackTable(benchmark::State &state)
 {
     application();
     auto source = sourceWithTracks();
-    const qsizetype widgetsBefore = QApplication::allWidgets().size();
-    qsizetype widgets = 0;
-    for (auto _ : state) {
-        auto page = showTrackTable(source);
-        widgets = QApplication::allWidgets().size() - widgetsBefore;
-        benchmark::DoNotOptimize(page.get());
-    }
-    QCoreApplication::processEvents();
-    state.counters["widgets"] = double(widgets);
-    if (widgets > 100)
-        state.SkipWithError("the track table made a widget per row");
+    qm::bench::measureShownPage(state, [&] { return showTrackTable(source); }, "the track table made a widget per row");
 }
 
 void BM_ScrollTrackTable(benchmark::State &state)
 {
     application();
     auto page = showTrackTable(sourceWithTracks());
-    const qsizetype widgetsShown = QApplication::allWidgets().size();
-    QScrollBar *bar = page->contentTable()->verticalScrollBar();
-    const int step = bar->pageStep();
-    for (auto _ : state) {
-        int next = bar->value() + step;
-        if (next > bar->maximum())
-            next = 0;
-        bar->setValue(next);
-        page->contentTable()->viewport()->repaint();
-    }
-    state.counters["widgets_added"] = double(QApplication::allWidgets().size() - widgetsShown);
+    qm::bench::scrollScreenByScreen(state, page->contentTable());
 }
 
 } // namespace

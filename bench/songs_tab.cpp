@@ -7,6 +7,7 @@
 // Set QM_BENCH_LIBRARY_DIR to write the files to (or reuse them from) a folder that stays.
 
 #include "MusicFolder.h"
+#include "OffscreenPages.h"
 #include "mediahost/ZELTA_MAC_DMS_Lib.h"
 #include "mediahost/ZLT_HTTP_Interface.h"
 #include "model/sources/ZQLocalBrowseBridge.h"
@@ -29,14 +30,7 @@ constexpr int kSongs = 10000;
 
 QApplication &application()
 {
-    static int argc = 1;
-    static char name[] = "bench_songs_tab";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return qm::bench::offscreenApplication("bench_songs_tab");
 }
 
 // Heap in use: the registration before the tab leaves freed pages behind that the tab reuses, so the

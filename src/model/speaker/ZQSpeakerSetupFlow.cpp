@@ -74,6 +74,16 @@ void ZQSpeakerSetupFlow::after(std::chrono::milliseconds delay, std::function<vo
     });
 }
 
+void ZQSpeakerSetupFlow::whenCurrentNetworkKnown(std::function<void(const QString &)> block)
+{
+    QPointer<ZQSpeakerSetupFlow> self(this);
+    const quint64 generation = m_waitGeneration;
+    m_joiner->requestCurrentNetwork([self, generation, block = std::move(block)](const QString &current) {
+        if (self && self->m_waitGeneration == generation)
+            block(current);
+    });
+}
+
 void ZQSpeakerSetupFlow::stopTimers()
 {
     if (m_checkSpeakerTimer) {
@@ -186,17 +196,13 @@ void ZQSpeakerSetupFlow::joinedSetupNetwork(int result)
         // The user joined a set-up network by hand: the home speakers may still be listed (the
         // list is cleared on another queue), and they stay excluded.
         stopTimers();
-        QPointer<ZQSpeakerSetupFlow> self(this);
-        const quint64 generation = m_waitGeneration;
-        m_joiner->requestCurrentNetwork([self, generation](const QString &current) {
-            if (!self || self->m_waitGeneration != generation)
-                return;
-            if (!current.isEmpty() && current == self->m_previousWiFiApName) {
+        whenCurrentNetworkKnown([this](const QString &current) {
+            if (!current.isEmpty() && current == m_previousWiFiApName) {
                 // Next was pressed while on this set-up network: start again from the instructions.
-                self->goHome();
-                self->m_view->showInstructionsPage();
+                goHome();
+                m_view->showInstructionsPage();
             } else {
-                self->speakerDidConnect(nullptr);
+                speakerDidConnect(nullptr);
             }
         });
         return;
@@ -327,22 +333,18 @@ void ZQSpeakerSetupFlow::selectIdentified(const std::shared_ptr<ZQSpeaker> &name
 void ZQSpeakerSetupFlow::speakerNotFound()
 {
     stopTimers();
-    QPointer<ZQSpeakerSetupFlow> self(this);
-    const quint64 generation = m_waitGeneration;
-    m_joiner->requestCurrentNetwork([self, generation](const QString &current) {
-        if (!self || self->m_waitGeneration != generation)
-            return;
+    whenCurrentNetworkKnown([this](const QString &current) {
         if (ZQSpeakerSetup::isSetupNetworkName(current)) {
-            if (self->firstNewSpeaker())
+            if (firstNewSpeaker())
                 return; // a speaker is listed: its connection is still awaited
-            if (self->m_model.clearSpeakers)
-                self->m_model.clearSpeakers();
-            if (self->m_model.refreshDiscovery)
-                self->m_model.refreshDiscovery();
-            self->after(self->m_timings.researchWait, [raw = self.data()] { raw->showSetupFailDueToSpeakerNotFound(); });
+            if (m_model.clearSpeakers)
+                m_model.clearSpeakers();
+            if (m_model.refreshDiscovery)
+                m_model.refreshDiscovery();
+            after(m_timings.researchWait, [this] { showSetupFailDueToSpeakerNotFound(); });
             return;
         }
-        self->fail(false);
+        fail(false);
     });
 }
 
@@ -499,19 +501,15 @@ void ZQSpeakerSetupFlow::connectToWifiAp()
 void ZQSpeakerSetupFlow::rejoinDecision()
 {
     stopTimers();
-    QPointer<ZQSpeakerSetupFlow> self(this);
-    const quint64 generation = m_waitGeneration;
-    m_joiner->requestCurrentNetwork([self, generation](const QString &current) {
-        if (!self || self->m_waitGeneration != generation)
-            return;
-        if (!current.isEmpty() && current == self->m_previousWiFiApName) {
-            self->isSetupComplete();
-            self->m_view->removeDim();
+    whenCurrentNetworkKnown([this](const QString &current) {
+        if (!current.isEmpty() && current == m_previousWiFiApName) {
+            isSetupComplete();
+            m_view->removeDim();
             return;
         }
-        self->m_view->showToast(ZQSpeakerSetupToast::WrongPassword);
-        self->stopAll();
-        self->m_view->showFailurePage(true);
+        m_view->showToast(ZQSpeakerSetupToast::WrongPassword);
+        stopAll();
+        m_view->showFailurePage(true);
     });
 }
 
@@ -559,19 +557,15 @@ void ZQSpeakerSetupFlow::checkForNewSpeaker()
 void ZQSpeakerSetupFlow::newSpeakerNotFound()
 {
     m_homeObservers.clear();
-    QPointer<ZQSpeakerSetupFlow> self(this);
-    const quint64 generation = m_waitGeneration;
-    m_joiner->requestCurrentNetwork([self, generation](const QString &current) {
-        if (!self || self->m_waitGeneration != generation)
-            return;
-        if (!current.isEmpty() && current == self->m_previousWiFiApName) {
-            if (self->m_model.refreshDiscovery)
-                self->m_model.refreshDiscovery();
-            self->after(self->m_timings.finalCheckDelay, [raw = self.data()] { raw->isSetupComplete(); });
+    whenCurrentNetworkKnown([this](const QString &current) {
+        if (!current.isEmpty() && current == m_previousWiFiApName) {
+            if (m_model.refreshDiscovery)
+                m_model.refreshDiscovery();
+            after(m_timings.finalCheckDelay, [this] { isSetupComplete(); });
             return;
         }
-        self->stopAll();
-        self->m_view->showFailurePage(true);
+        stopAll();
+        m_view->showFailurePage(true);
     });
 }
 
@@ -632,40 +626,35 @@ void ZQSpeakerSetupFlow::complete(const std::shared_ptr<ZQSpeaker> &speaker)
 void ZQSpeakerSetupFlow::startManualRoute()
 {
     m_state = kStateManual;
-    QPointer<ZQSpeakerSetupFlow> self(this);
-    const quint64 generation = m_waitGeneration;
     // Who is listed while the computer is still at home is not the new speaker.
-    m_joiner->requestCurrentNetwork([self, generation](const QString &current) {
-        if (!self || self->m_waitGeneration != generation)
-            return;
+    whenCurrentNetworkKnown([this](const QString &current) {
         // On a set-up network already: those noted while the computer was at home stay excluded.
         if (!ZQSpeakerSetup::isSetupNetworkName(current))
-            self->noteListedAtHome(self->listedSpeakers());
-        self->m_reachabilityObservers.clear();
-        self->m_reachabilityObservers.push_back(qm::NotificationCenter::defaultCenter().addObserver(
+            noteListedAtHome(listedSpeakers());
+        m_reachabilityObservers.clear();
+        QPointer<ZQSpeakerSetupFlow> self(this);
+        m_reachabilityObservers.push_back(qm::NotificationCenter::defaultCenter().addObserver(
             QString::fromLatin1(qm::kNetworkReachabilityChangedNotification), nullptr, &qm::mainQueue(),
             [self](const qm::Notification &) {
                 if (self)
                     self->manualRouteCheck();
             }));
-        self->manualRouteCheck();
+        manualRouteCheck();
     });
 }
 
 void ZQSpeakerSetupFlow::manualRouteCheck()
 {
-    QPointer<ZQSpeakerSetupFlow> self(this);
-    const quint64 generation = m_waitGeneration;
-    m_joiner->requestCurrentNetwork([self, generation](const QString &current) {
-        if (!self || self->m_waitGeneration != generation || self->m_reachabilityObservers.empty())
+    whenCurrentNetworkKnown([this](const QString &current) {
+        if (m_reachabilityObservers.empty())
             return;
         if (!ZQSpeakerSetup::isSetupNetworkName(current)) {
-            self->m_view->setManualNextEnabled(false);
+            m_view->setManualNextEnabled(false);
             return;
         }
-        self->m_reachabilityObservers.clear();
-        self->m_joiner->noteAway();
-        self->observeSpeakerConnections();
-        self->after(self->m_timings.speakerWait, [raw = self.data()] { raw->speakerNotFound(); });
+        m_reachabilityObservers.clear();
+        m_joiner->noteAway();
+        observeSpeakerConnections();
+        after(m_timings.speakerWait, [this] { speakerNotFound(); });
     });
 }

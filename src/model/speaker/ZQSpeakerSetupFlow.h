@@ -171,6 +171,9 @@ private:
     void complete(const std::shared_ptr<ZQSpeaker> &speaker);
     void stopTimers();
     void after(std::chrono::milliseconds delay, std::function<void()> block);
+    // The joiner's current network, given to `block` unless the flow went or its wait changed
+    // meanwhile (as for after).
+    void whenCurrentNetworkKnown(std::function<void(const QString &)> block);
 
     ZQSpeakerSetupFlowView *m_view;
     ZQSpeakerSetupModel m_model;

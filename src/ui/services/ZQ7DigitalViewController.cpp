@@ -15,7 +15,6 @@
 #include "ui/widgets/ZQLoaderView.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QUrl>
@@ -187,22 +186,6 @@ void ZQ7DigitalViewController::subscribeNotifications()
     ZQCPMServiceViewController::subscribeNotifications();
 }
 
-void ZQ7DigitalViewController::update()
-{
-    ZQCPMServiceViewController::update();
-    auto cpm = cpmSource();
-    if (!cpm || cpm->isSignedIn())
-        return;
-    // What was typed before never shows again on the sign-in screen.
-    ZQShellComponent *screen = registerSpeakerController();
-    QWidget *screenView = screen ? screen->view() : nullptr;
-    if (!screenView)
-        return;
-    for (const char *name : {"loginTextField", "passwordTextField"})
-        if (auto *field = screenView->findChild<QLineEdit *>(QLatin1String(name)))
-            field->setText(QString());
-}
-
 void ZQ7DigitalViewController::requestFirstList()
 {
     if (auto cpm = cpmSource())
@@ -225,16 +208,12 @@ void ZQ7DigitalViewController::reloadContent(const qm::Notification &notificatio
 
 std::shared_ptr<ZQ7DigitalMusicStackedViewController> ZQ7DigitalViewController::browserVC()
 {
-    if (!m_musicVC)
-        m_musicVC = std::make_shared<ZQ7DigitalMusicStackedViewController>();
-    return m_musicVC;
+    return tabStackMadeOnce(m_musicVC);
 }
 
 std::shared_ptr<ZQ7DigitalStoreViewController> ZQ7DigitalViewController::favoritesVC()
 {
-    if (!m_storeVC)
-        m_storeVC = std::make_shared<ZQ7DigitalStoreViewController>();
-    return m_storeVC;
+    return tabStackMadeOnce(m_storeVC);
 }
 
 QList<ZQCPMServiceViewController::Page> ZQ7DigitalViewController::makeTabStacks()

@@ -79,7 +79,7 @@ public:
     bool showsLoaderOnTabChange(ZQItemViewController *page) const override;
     QString registerSpeakerControllerClass() const override;
     void subscribeNotifications() override;
-    void update() override;
+    bool emptiesSignInFieldsOnUpdate() const override { return true; }
     void requestFirstList() override;
     void reloadContent(const qm::Notification &notification) override;
 

@@ -169,26 +169,17 @@ void ZQ8TracksViewController::tabBarController(ZQTabBarController *controller, Q
 
 std::shared_ptr<ZQ8TracksHomeStackedViewController> ZQ8TracksViewController::favoritesVC()
 {
-    if (!m_homeVC)
-        m_homeVC = std::make_shared<ZQ8TracksHomeStackedViewController>();
-    return m_homeVC;
+    return tabStackMadeOnce(m_homeVC);
 }
 
 std::shared_ptr<ZQ8TracksExploreStackedViewController> ZQ8TracksViewController::browserVC()
 {
-    if (!m_exploreVC)
-        m_exploreVC = std::make_shared<ZQ8TracksExploreStackedViewController>();
-    return m_exploreVC;
+    return tabStackMadeOnce(m_exploreVC);
 }
 
 std::shared_ptr<ZQ8TracksSearchStackedViewController> ZQ8TracksViewController::searchVC()
 {
-    if (!m_searchVC) {
-        m_searchVC = std::make_shared<ZQ8TracksSearchStackedViewController>();
-        m_searchVC->setParentViewController(this);
-        m_searchVC->setClassRegistry(&m_classes);
-    }
-    return m_searchVC;
+    return ownedStackMadeOnce(m_searchVC);
 }
 
 QList<ZQCPMServiceViewController::Page> ZQ8TracksViewController::makeTabStacks()

@@ -90,36 +90,21 @@ qint64 ZQBugsMusicViewController::subMenuForTab(int tab) const
     return tab > 1 ? tab + 1 : tab;
 }
 
-namespace {
-template<class T>
-std::shared_ptr<T> &bugsStackMadeOnce(std::shared_ptr<T> &stack)
-{
-    if (!stack)
-        stack = std::make_shared<T>();
-    return stack;
-}
-} // namespace
-
 std::shared_ptr<ZQBugsMusicHomeStackedViewController> ZQBugsMusicViewController::homeVC()
 {
-    return bugsStackMadeOnce(m_homeVC);
+    return tabStackMadeOnce(m_homeVC);
 }
 std::shared_ptr<ZQBugsMusicRecommendedStackedViewController> ZQBugsMusicViewController::recommendedVC()
 {
-    return bugsStackMadeOnce(m_recommendedVC);
+    return tabStackMadeOnce(m_recommendedVC);
 }
 std::shared_ptr<ZQBugsMusicMyMusicStackedViewController> ZQBugsMusicViewController::myMusicVC()
 {
-    return bugsStackMadeOnce(m_myMusicVC);
+    return tabStackMadeOnce(m_myMusicVC);
 }
 std::shared_ptr<ZQBugsMusicRadioStackedViewController> ZQBugsMusicViewController::radioVC()
 {
-    if (!m_radioVC) {
-        m_radioVC = std::make_shared<ZQBugsMusicRadioStackedViewController>();
-        m_radioVC->setParentViewController(this);
-        m_radioVC->setClassRegistry(&m_classes);
-    }
-    return m_radioVC;
+    return ownedStackMadeOnce(m_radioVC);
 }
 
 QList<ZQCPMServiceViewController::Page> ZQBugsMusicViewController::makeTabStacks()

@@ -98,39 +98,24 @@ void ZQDeezerViewController::subscribeNotifications()
     ZQCPMServiceViewController::subscribeNotifications();
 }
 
-namespace {
-template<class T>
-std::shared_ptr<T> &deezerStackMadeOnce(std::shared_ptr<T> &stack)
-{
-    if (!stack)
-        stack = std::make_shared<T>();
-    return stack;
-}
-} // namespace
-
 std::shared_ptr<ZQDeezerWhatsHotStackedViewController> ZQDeezerViewController::whatsHotVC()
 {
-    return deezerStackMadeOnce(m_whatsHotVC);
+    return tabStackMadeOnce(m_whatsHotVC);
 }
 
 std::shared_ptr<ZQDeezerMyLibraryStackedViewController> ZQDeezerViewController::myLibraryVC()
 {
-    return deezerStackMadeOnce(m_myLibraryVC);
+    return tabStackMadeOnce(m_myLibraryVC);
 }
 
 std::shared_ptr<ZQDeezerRadioStackedViewController> ZQDeezerViewController::radioVC()
 {
-    return deezerStackMadeOnce(m_radioVC);
+    return tabStackMadeOnce(m_radioVC);
 }
 
 std::shared_ptr<ZQDeezerSearchStackedViewController> ZQDeezerViewController::searchVC()
 {
-    if (!m_searchVC) {
-        m_searchVC = std::make_shared<ZQDeezerSearchStackedViewController>();
-        m_searchVC->setParentViewController(this);
-        m_searchVC->setClassRegistry(&m_classes);
-    }
-    return m_searchVC;
+    return ownedStackMadeOnce(m_searchVC);
 }
 
 QList<ZQCPMServiceViewController::Page> ZQDeezerViewController::makeTabStacks()

@@ -136,33 +136,22 @@ qint64 ZQJUKEViewController::subMenuForTab(int tab) const
 
 std::shared_ptr<ZQJUKEHomeStackedViewController> ZQJUKEViewController::JukeHomeVC()
 {
-    if (!m_homeVC)
-        m_homeVC = std::make_shared<ZQJUKEHomeStackedViewController>();
-    return m_homeVC;
+    return tabStackMadeOnce(m_homeVC);
 }
 
 std::shared_ptr<ZQJUKEMyJUKEStackedViewController> ZQJUKEViewController::myJukeVC()
 {
-    if (!m_myJukeVC)
-        m_myJukeVC = std::make_shared<ZQJUKEMyJUKEStackedViewController>();
-    return m_myJukeVC;
+    return tabStackMadeOnce(m_myJukeVC);
 }
 
 std::shared_ptr<ZQJUKEWorldStackedViewController> ZQJUKEViewController::jukeWorldVC()
 {
-    if (!m_worldVC)
-        m_worldVC = std::make_shared<ZQJUKEWorldStackedViewController>();
-    return m_worldVC;
+    return tabStackMadeOnce(m_worldVC);
 }
 
 std::shared_ptr<ZQJUKESearchStackedViewController> ZQJUKEViewController::searchVC()
 {
-    if (!m_searchVC) {
-        m_searchVC = std::make_shared<ZQJUKESearchStackedViewController>();
-        m_searchVC->setParentViewController(this);
-        m_searchVC->setClassRegistry(&m_classes);
-    }
-    return m_searchVC;
+    return ownedStackMadeOnce(m_searchVC);
 }
 
 QList<ZQCPMServiceViewController::Page> ZQJUKEViewController::makeTabStacks()

@@ -9,7 +9,6 @@
 #include "ui/services/ZQSearchItemViewControllers.h"
 #include "ui/widgets/ZQLoaderView.h"
 
-#include <QLineEdit>
 
 // ---- tab stacks
 
@@ -193,22 +192,6 @@ qint64 ZQMelOnViewController::subMenuForTab(int tab) const
     return tab >= 0 && tab < kMelOnTabCount ? tab : -1;
 }
 
-void ZQMelOnViewController::update()
-{
-    ZQCPMServiceViewController::update();
-    auto cpm = cpmSource();
-    if (!cpm || cpm->isSignedIn())
-        return;
-    ZQShellComponent *screen = registerSpeakerController();
-    QWidget *screenView = screen ? screen->view() : nullptr;
-    if (!screenView)
-        return;
-    // The gate always opens with both fields empty.
-    for (const char *name : {"loginTextField", "passwordTextField"})
-        if (auto *field = screenView->findChild<QLineEdit *>(QLatin1String(name)))
-            field->setText(QString());
-}
-
 void ZQMelOnViewController::tabBarController(ZQTabBarController *controller, QWidget *selected)
 {
     // The search stack is made the first time a tab is picked, though no tab holds it.
@@ -216,40 +199,25 @@ void ZQMelOnViewController::tabBarController(ZQTabBarController *controller, QWi
     ZQCPMServiceViewController::tabBarController(controller, selected);
 }
 
-namespace {
-template<class T>
-std::shared_ptr<T> &melOnStackMadeOnce(std::shared_ptr<T> &stack)
-{
-    if (!stack)
-        stack = std::make_shared<T>();
-    return stack;
-}
-} // namespace
-
 std::shared_ptr<ZQMelOnLatestMusicStackedViewController> ZQMelOnViewController::letestMusicVC()
 {
-    return melOnStackMadeOnce(m_letestMusicVC);
+    return tabStackMadeOnce(m_letestMusicVC);
 }
 std::shared_ptr<ZQMelonChartStackedViewController> ZQMelOnViewController::melonChartVC()
 {
-    return melOnStackMadeOnce(m_melonChartVC);
+    return tabStackMadeOnce(m_melonChartVC);
 }
 std::shared_ptr<ZQDJMelonsStackedViewController> ZQMelOnViewController::djMelonsVC()
 {
-    return melOnStackMadeOnce(m_djMelonsVC);
+    return tabStackMadeOnce(m_djMelonsVC);
 }
 std::shared_ptr<ZQMelonMyMusicStackedViewController> ZQMelOnViewController::myMusicVC()
 {
-    return melOnStackMadeOnce(m_myMusicVC);
+    return tabStackMadeOnce(m_myMusicVC);
 }
 std::shared_ptr<ZQMelOnSearchStackedViewController> ZQMelOnViewController::searchVC()
 {
-    if (!m_searchVC) {
-        m_searchVC = std::make_shared<ZQMelOnSearchStackedViewController>();
-        m_searchVC->setParentViewController(this);
-        m_searchVC->setClassRegistry(&m_classes);
-    }
-    return m_searchVC;
+    return ownedStackMadeOnce(m_searchVC);
 }
 
 QList<ZQCPMServiceViewController::Page> ZQMelOnViewController::makeTabStacks()

@@ -114,8 +114,7 @@ public:
     bool removesLoaderAtOnceAfterList() const override { return true; }
     int presetsTabIndex() const override { return 0; }
     QString registerSpeakerControllerClass() const override;
-    // The gate; signed out, the screen's fields are emptied each time it shows.
-    void update() override;
+    bool emptiesSignInFieldsOnUpdate() const override { return true; }
     using ZQCPMServiceViewController::tabBarController;
     void tabBarController(ZQTabBarController *controller, QWidget *selected) override;
 

@@ -157,26 +157,17 @@ void ZQMurfieViewController::tabBarController(ZQTabBarController *, QWidget *sel
 
 std::shared_ptr<ZQMurfieArtistStackedViewController> ZQMurfieViewController::browserVC()
 {
-    if (!m_artistVC)
-        m_artistVC = std::make_shared<ZQMurfieArtistStackedViewController>();
-    return m_artistVC;
+    return tabStackMadeOnce(m_artistVC);
 }
 
 std::shared_ptr<ZQMurfieAlbumStackedViewController> ZQMurfieViewController::favoritesVC()
 {
-    if (!m_albumVC)
-        m_albumVC = std::make_shared<ZQMurfieAlbumStackedViewController>();
-    return m_albumVC;
+    return tabStackMadeOnce(m_albumVC);
 }
 
 std::shared_ptr<ZQMurfieSearchStackedViewController> ZQMurfieViewController::searchVC()
 {
-    if (!m_searchVC) {
-        m_searchVC = std::make_shared<ZQMurfieSearchStackedViewController>();
-        m_searchVC->setParentViewController(this);
-        m_searchVC->setClassRegistry(&m_classes);
-    }
-    return m_searchVC;
+    return ownedStackMadeOnce(m_searchVC);
 }
 
 QList<ZQCPMServiceViewController::Page> ZQMurfieViewController::makeTabStacks()

@@ -73,44 +73,29 @@ QString ZQNapsterViewController::registerSpeakerControllerClass() const
     return QStringLiteral("ZQNapsterRegisterSpeakerController");
 }
 
-namespace {
-template<class T>
-std::shared_ptr<T> &napsterStackMadeOnce(std::shared_ptr<T> &stack)
-{
-    if (!stack)
-        stack = std::make_shared<T>();
-    return stack;
-}
-} // namespace
-
 std::shared_ptr<ZQNapsterNewStackedViewController> ZQNapsterViewController::newVC()
 {
-    return napsterStackMadeOnce(m_newVC);
+    return tabStackMadeOnce(m_newVC);
 }
 
 std::shared_ptr<ZQNapsterPopularStackedViewController> ZQNapsterViewController::popularVC()
 {
-    return napsterStackMadeOnce(m_popularVC);
+    return tabStackMadeOnce(m_popularVC);
 }
 
 std::shared_ptr<ZQNapsterPlaylistsStackedViewController> ZQNapsterViewController::playlistsVC()
 {
-    return napsterStackMadeOnce(m_playlistsVC);
+    return tabStackMadeOnce(m_playlistsVC);
 }
 
 std::shared_ptr<ZQNapsterGenresStackedViewController> ZQNapsterViewController::genresVC()
 {
-    return napsterStackMadeOnce(m_genresVC);
+    return tabStackMadeOnce(m_genresVC);
 }
 
 std::shared_ptr<ZQNapsterSearchStackedViewController> ZQNapsterViewController::searchVC()
 {
-    if (!m_searchVC) {
-        m_searchVC = std::make_shared<ZQNapsterSearchStackedViewController>();
-        m_searchVC->setParentViewController(this);
-        m_searchVC->setClassRegistry(&m_classes);
-    }
-    return m_searchVC;
+    return ownedStackMadeOnce(m_searchVC);
 }
 
 QList<ZQCPMServiceViewController::Page> ZQNapsterViewController::makeTabStacks()

@@ -134,40 +134,25 @@ void ZQQobuzViewController::reloadContentError(const qm::Notification &notificat
     showErrorMessage(notification);
 }
 
-namespace {
-template<class T>
-std::shared_ptr<T> &qobuzStackMadeOnce(std::shared_ptr<T> &stack)
-{
-    if (!stack)
-        stack = std::make_shared<T>();
-    return stack;
-}
-} // namespace
-
 std::shared_ptr<ZQQobuzRecommendationStackedViewController> ZQQobuzViewController::recommendationVC()
 {
-    return qobuzStackMadeOnce(m_recommendationVC);
+    return tabStackMadeOnce(m_recommendationVC);
 }
 std::shared_ptr<ZQQobuzPlaylistsStackedViewController> ZQQobuzViewController::playlistVC()
 {
-    return qobuzStackMadeOnce(m_playlistsVC);
+    return tabStackMadeOnce(m_playlistsVC);
 }
 std::shared_ptr<ZQQobuzFavoritesStackedViewController> ZQQobuzViewController::favoritesVC()
 {
-    return qobuzStackMadeOnce(m_favoritesVC);
+    return tabStackMadeOnce(m_favoritesVC);
 }
 std::shared_ptr<ZQQobuzPurchasesStackedViewController> ZQQobuzViewController::purchaseVC()
 {
-    return qobuzStackMadeOnce(m_purchasesVC);
+    return tabStackMadeOnce(m_purchasesVC);
 }
 std::shared_ptr<ZQQobuzSearchStackedViewController> ZQQobuzViewController::searchVC()
 {
-    if (!m_searchVC) {
-        m_searchVC = std::make_shared<ZQQobuzSearchStackedViewController>();
-        m_searchVC->setParentViewController(this);
-        m_searchVC->setClassRegistry(&m_classes);
-    }
-    return m_searchVC;
+    return ownedStackMadeOnce(m_searchVC);
 }
 
 QList<ZQCPMServiceViewController::Page> ZQQobuzViewController::makeTabStacks()

@@ -126,23 +126,17 @@ QString ZQRdioViewController::registerSpeakerControllerClass() const
 
 std::shared_ptr<ZQRdioBrowseStackedViewController> ZQRdioViewController::browserVC()
 {
-    if (!m_exploreVC)
-        m_exploreVC = std::make_shared<ZQRdioBrowseStackedViewController>();
-    return m_exploreVC;
+    return tabStackMadeOnce(m_exploreVC);
 }
 
 std::shared_ptr<ZQRdioMusicStackedViewController> ZQRdioViewController::favoritesVC()
 {
-    if (!m_homeVC)
-        m_homeVC = std::make_shared<ZQRdioMusicStackedViewController>();
-    return m_homeVC;
+    return tabStackMadeOnce(m_homeVC);
 }
 
 std::shared_ptr<ZQRdioSearchStackedViewController> ZQRdioViewController::searchVC()
 {
-    if (!m_searchVC)
-        m_searchVC = std::make_shared<ZQRdioSearchStackedViewController>();
-    return m_searchVC;
+    return tabStackMadeOnce(m_searchVC);
 }
 
 QList<ZQCPMServiceViewController::Page> ZQRdioViewController::makeTabStacks()

@@ -203,44 +203,29 @@ QString ZQRhapsodyViewController::registerSpeakerControllerClass() const
     return QStringLiteral("ZQRhapsodyRegisterSpeakerController");
 }
 
-namespace {
-template<class T>
-std::shared_ptr<T> &rhapsodyStackMadeOnce(std::shared_ptr<T> &stack)
-{
-    if (!stack)
-        stack = std::make_shared<T>();
-    return stack;
-}
-} // namespace
-
 std::shared_ptr<ZQRhapsodyNewStackedViewController> ZQRhapsodyViewController::newVC()
 {
-    return rhapsodyStackMadeOnce(m_newVC);
+    return tabStackMadeOnce(m_newVC);
 }
 
 std::shared_ptr<ZQRhapsodyPopularStackedViewController> ZQRhapsodyViewController::popularVC()
 {
-    return rhapsodyStackMadeOnce(m_popularVC);
+    return tabStackMadeOnce(m_popularVC);
 }
 
 std::shared_ptr<ZQRhapsodyPlaylistsStackedViewController> ZQRhapsodyViewController::playlistsVC()
 {
-    return rhapsodyStackMadeOnce(m_playlistsVC);
+    return tabStackMadeOnce(m_playlistsVC);
 }
 
 std::shared_ptr<ZQRhapsodyGenresStackedViewController> ZQRhapsodyViewController::genresVC()
 {
-    return rhapsodyStackMadeOnce(m_genresVC);
+    return tabStackMadeOnce(m_genresVC);
 }
 
 std::shared_ptr<ZQRhapsodySearchStackedViewController> ZQRhapsodyViewController::searchVC()
 {
-    if (!m_searchVC) {
-        m_searchVC = std::make_shared<ZQRhapsodySearchStackedViewController>();
-        m_searchVC->setParentViewController(this);
-        m_searchVC->setClassRegistry(&m_classes);
-    }
-    return m_searchVC;
+    return ownedStackMadeOnce(m_searchVC);
 }
 
 QList<ZQCPMServiceViewController::Page> ZQRhapsodyViewController::makeTabStacks()

@@ -18,6 +18,7 @@
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQToastPopup.h"
 
+#include <QLineEdit>
 #include <QPalette>
 
 namespace {
@@ -395,6 +396,13 @@ void ZQCPMServiceViewController::update()
         return;
     }
     coverWithRegisterSpeakerController();
+    if (!emptiesSignInFieldsOnUpdate())
+        return;
+    ZQShellComponent *screen = registerSpeakerController();
+    if (QWidget *screenView = screen ? screen->view() : nullptr)
+        for (const char *name : {"loginTextField", "passwordTextField"})
+            if (auto *field = screenView->findChild<QLineEdit *>(QLatin1String(name)))
+                field->setText(QString());
 }
 
 void ZQCPMServiceViewController::coverWithRegisterSpeakerController()

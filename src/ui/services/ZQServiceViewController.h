@@ -212,6 +212,9 @@ public:
     virtual bool keepsTabOnUpdate(int tab) const { return tab > 0; }
     // The sign-in screen's class; empty: no sign-in gate.
     virtual QString registerSpeakerControllerClass() const { return {}; }
+    // Whether the sign-in screen's login and password fields are emptied each time update shows
+    // it, so that nothing typed before shows again.
+    virtual bool emptiesSignInFieldsOnUpdate() const { return false; }
     // Whether a shown list takes the busy overlay off the root at once rather than on the next
     // turn of the main queue.
     virtual bool removesLoaderAtOnceAfterList() const { return false; }
@@ -272,6 +275,27 @@ protected:
     Page selectTab(int index);
     void focusResponderOf(ZQItemViewController *page);
     void requestPresets();
+
+    // A tab stack, made on first use; makeTabStacks' caller parents it.
+    template<class Stack>
+    static std::shared_ptr<Stack> &tabStackMadeOnce(std::shared_ptr<Stack> &stack)
+    {
+        if (!stack)
+            stack = std::make_shared<Stack>();
+        return stack;
+    }
+    // A stack kept outside the tab list (search, ...), made on first use with the root as its
+    // parent and the root's class registry.
+    template<class Stack>
+    std::shared_ptr<Stack> &ownedStackMadeOnce(std::shared_ptr<Stack> &stack)
+    {
+        if (!stack) {
+            stack = std::make_shared<Stack>();
+            stack->setParentViewController(this);
+            stack->setClassRegistry(&m_classes);
+        }
+        return stack;
+    }
 
     bool m_errorRetried = false;
 

@@ -104,23 +104,17 @@ void ZQSiriusXMViewController::requestFirstList()
 
 std::shared_ptr<ZQSiriusXMChannelsStackedViewController> ZQSiriusXMViewController::channelVC()
 {
-    if (!m_channelVC)
-        m_channelVC = std::make_shared<ZQSiriusXMChannelsStackedViewController>();
-    return m_channelVC;
+    return tabStackMadeOnce(m_channelVC);
 }
 
 std::shared_ptr<ZQSiriusXMRecentStackedViewController> ZQSiriusXMViewController::recentVC()
 {
-    if (!m_recentVC)
-        m_recentVC = std::make_shared<ZQSiriusXMRecentStackedViewController>();
-    return m_recentVC;
+    return tabStackMadeOnce(m_recentVC);
 }
 
 std::shared_ptr<ZQSiriusXMFavoritesStackedViewController> ZQSiriusXMViewController::favoritesVC()
 {
-    if (!m_favoritesVC)
-        m_favoritesVC = std::make_shared<ZQSiriusXMFavoritesStackedViewController>();
-    return m_favoritesVC;
+    return tabStackMadeOnce(m_favoritesVC);
 }
 
 QList<ZQCPMServiceViewController::Page> ZQSiriusXMViewController::makeTabStacks()

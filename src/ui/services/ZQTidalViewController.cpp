@@ -99,28 +99,18 @@ void ZQTidalViewController::requestFirstList()
     selectSubMenuWhenListed(0);
 }
 
-namespace {
-template<class T>
-std::shared_ptr<T> &tidalStackMadeOnce(std::shared_ptr<T> &stack)
-{
-    if (!stack)
-        stack = std::make_shared<T>();
-    return stack;
-}
-} // namespace
-
-std::shared_ptr<ZQTidalNewStackedViewController> ZQTidalViewController::newVC() { return tidalStackMadeOnce(m_newVC); }
-std::shared_ptr<ZQTidalRisingStackedViewController> ZQTidalViewController::risingVC() { return tidalStackMadeOnce(m_risingVC); }
+std::shared_ptr<ZQTidalNewStackedViewController> ZQTidalViewController::newVC() { return tabStackMadeOnce(m_newVC); }
+std::shared_ptr<ZQTidalRisingStackedViewController> ZQTidalViewController::risingVC() { return tabStackMadeOnce(m_risingVC); }
 std::shared_ptr<ZQTidalDiscoveryStackedViewController> ZQTidalViewController::discoveryVC()
 {
-    return tidalStackMadeOnce(m_discoveryVC);
+    return tabStackMadeOnce(m_discoveryVC);
 }
 std::shared_ptr<ZQTidalPlaylistsStackedViewController> ZQTidalViewController::playlistsVC()
 {
-    return tidalStackMadeOnce(m_playlistsVC);
+    return tabStackMadeOnce(m_playlistsVC);
 }
-std::shared_ptr<ZQTidalGenresStackedViewController> ZQTidalViewController::genresVC() { return tidalStackMadeOnce(m_genresVC); }
-std::shared_ptr<ZQTidalMyMusicStackedViewController> ZQTidalViewController::myMusicVC() { return tidalStackMadeOnce(m_myMusicVC); }
+std::shared_ptr<ZQTidalGenresStackedViewController> ZQTidalViewController::genresVC() { return tabStackMadeOnce(m_genresVC); }
+std::shared_ptr<ZQTidalMyMusicStackedViewController> ZQTidalViewController::myMusicVC() { return tabStackMadeOnce(m_myMusicVC); }
 
 QList<ZQCPMServiceViewController::Page> ZQTidalViewController::makeTabStacks()
 {

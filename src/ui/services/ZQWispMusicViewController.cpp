@@ -175,40 +175,25 @@ void ZQWispMusicViewController::signStatusChanged(const qm::Notification &)
         requestPresets();
 }
 
-namespace {
-template<class T>
-std::shared_ptr<T> &wispStackMadeOnce(std::shared_ptr<T> &stack)
-{
-    if (!stack)
-        stack = std::make_shared<T>();
-    return stack;
-}
-} // namespace
-
 std::shared_ptr<ZQWIspMusicStationsStackedViewController> ZQWispMusicViewController::stationsVC()
 {
-    return wispStackMadeOnce(m_stationsVC);
+    return tabStackMadeOnce(m_stationsVC);
 }
 std::shared_ptr<ZQWIspMusicMyStationsStackedViewController> ZQWispMusicViewController::myStationsVC()
 {
-    return wispStackMadeOnce(m_myStationsVC);
+    return tabStackMadeOnce(m_myStationsVC);
 }
 std::shared_ptr<ZQWIspMusicFavoritesStackedViewController> ZQWispMusicViewController::favoritesVC()
 {
-    return wispStackMadeOnce(m_favoritesVC);
+    return tabStackMadeOnce(m_favoritesVC);
 }
 std::shared_ptr<ZQWIspMusicHistoryStackedViewController> ZQWispMusicViewController::historyVC()
 {
-    return wispStackMadeOnce(m_historyVC);
+    return tabStackMadeOnce(m_historyVC);
 }
 std::shared_ptr<ZQWispMusicCustomizeDialStackedViewController> ZQWispMusicViewController::customizeDialVC()
 {
-    if (!m_customizeDialVC) {
-        m_customizeDialVC = std::make_shared<ZQWispMusicCustomizeDialStackedViewController>();
-        m_customizeDialVC->setParentViewController(this);
-        m_customizeDialVC->setClassRegistry(&m_classes);
-    }
-    return m_customizeDialVC;
+    return ownedStackMadeOnce(m_customizeDialVC);
 }
 
 QList<ZQCPMServiceViewController::Page> ZQWispMusicViewController::makeTabStacks()

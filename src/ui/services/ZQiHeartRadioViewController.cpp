@@ -130,9 +130,7 @@ qint64 ZQiHeartRadioViewController::subMenuForTab(int tab) const
 
 std::shared_ptr<ZQiHeartRadioDiscoverStackedViewController> ZQiHeartRadioViewController::discoverVC()
 {
-    if (!m_discoverVC)
-        m_discoverVC = std::make_shared<ZQiHeartRadioDiscoverStackedViewController>();
-    return m_discoverVC;
+    return tabStackMadeOnce(m_discoverVC);
 }
 
 ZQCPMServiceViewController::Page ZQiHeartRadioViewController::favoritesVC()

@@ -4,6 +4,7 @@
 // timer and pauses a running one; turning the switch off turns a running or paused timer off.
 
 #include "ui/settings/ZQSettingsWindowDevice.h"
+#include "ui/settings/ZQSleepTimerControls.h"
 
 #include "model/ZQRequestConstants.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
@@ -40,15 +41,6 @@ constexpr int kSleepTimerStepHeight = 20;
 constexpr int kSleepTimerFieldWidth = 48;
 constexpr int kSleepTimerGroundWidth = 280;
 
-QLabel *sleepTimerCaption(QWidget *parent, const char *name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    qm::ui::setTextColor(label, Qt::black);
-    return label;
-}
-
 ZQTrackedButtonWithCustomClick *sleepTimerStepButton(QWidget *parent, const char *name)
 {
     auto *button = new ZQTrackedButtonWithCustomClick(parent);
@@ -67,25 +59,11 @@ void sleepTimerSetImages(ZQTrackedButtonWithCustomClick *button, const char *hig
     button->update();
 }
 
-// Two digits below 10 ("01"), the number itself above.
-QString sleepTimerMinutesText(long minutes)
-{
-    return minutes > 9 ? QString::number(minutes) : QStringLiteral("0%1").arg(minutes);
-}
-
-void sleepTimerSetFieldColor(QLineEdit *field, const QColor &color)
-{
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::Base, Qt::white);
-    field->setPalette(palette);
-}
-
 } // namespace
 
 QColor ZQSettingsWindowDevice::sleepGreyColor()
 {
-    return qm::ui::rgb255(128, 128, 128);
+    return ZQSleepTimerControls::greyColor();
 }
 
 void ZQSettingsWindowDevice::buildSleepTimerPage()
@@ -108,8 +86,8 @@ void ZQSettingsWindowDevice::buildSleepTimerPage()
     controls->setContentsMargins(16, 12, 16, 12);
 
     auto *switchRow = new QHBoxLayout;
-    m_sleepOffLabel = sleepTimerCaption(ground, "sleepOffLabel");
-    m_sleepOnLabel = sleepTimerCaption(ground, "sleepOnLabel");
+    m_sleepOffLabel = ZQSleepTimerControls::caption(ground, "sleepOffLabel");
+    m_sleepOnLabel = ZQSleepTimerControls::caption(ground, "sleepOnLabel");
     m_sleepSwitch = new QPushButton(ground);
     m_sleepSwitch->setObjectName(QStringLiteral("slider"));
     m_sleepSwitch->setCheckable(true);
@@ -135,8 +113,8 @@ void ZQSettingsWindowDevice::buildSleepTimerPage()
     m_speakerSleepTimerLabel->setFixedWidth(kSleepTimerFieldWidth);
     m_speakerSleepTimerLabel->setAlignment(Qt::AlignCenter);
     m_speakerSleepTimerLabel->setText(QStringLiteral("05"));
-    sleepTimerSetFieldColor(m_speakerSleepTimerLabel, Qt::black);
-    m_sleepMinLabel = sleepTimerCaption(ground, "sleepMinLabel");
+    m_sleepMinLabel = ZQSleepTimerControls::caption(ground, "sleepMinLabel");
+    ZQSleepTimerControls::colorMinutes(m_speakerSleepTimerLabel, m_sleepMinLabel, true);
     minutesRow->addStretch(1);
     minutesRow->addWidget(m_decrementSleepTimer);
     minutesRow->addWidget(m_speakerSleepTimerLabel);
@@ -246,7 +224,7 @@ void ZQSettingsWindowDevice::reloadDefaultSleepTimerData(const std::shared_ptr<Z
     } else if (minutesLeft < 1 && option == QLatin1String("start")) {
         m_speakerSleepTimerLabel->setText(QStringLiteral("01"));
     } else {
-        m_speakerSleepTimerLabel->setText(sleepTimerMinutesText(rounded));
+        m_speakerSleepTimerLabel->setText(ZQSleepTimerControls::minutesText(rounded));
         qm::log(QStringLiteral("sleep timer vale is %1").arg(double(rounded), 0, 'f', 6));
     }
     setSwitchState(true);
@@ -344,7 +322,7 @@ void ZQSettingsWindowDevice::descreaseSleepTimer()
 
 void ZQSettingsWindowDevice::commitSleepTime(int minutes)
 {
-    m_speakerSleepTimerLabel->setText(sleepTimerMinutesText(minutes));
+    m_speakerSleepTimerLabel->setText(ZQSleepTimerControls::minutesText(minutes));
 }
 
 void ZQSettingsWindowDevice::updateSleepTimerButtons()
@@ -380,8 +358,7 @@ void ZQSettingsWindowDevice::updateSleepTimerButtons()
 
 void ZQSettingsWindowDevice::setSwitchState(bool on)
 {
-    qm::ui::setTextColor(m_sleepOffLabel, on ? sleepGreyColor() : QColor(Qt::black));
-    qm::ui::setTextColor(m_sleepOnLabel, on ? QColor(Qt::black) : sleepGreyColor());
+    ZQSleepTimerControls::colorSwitchCaptions(m_sleepOffLabel, m_sleepOnLabel, on);
     ZQSettingsWindowDevice::setSwitchState(m_sleepSwitch, on);
     setSubViewsEnabled(on);
 }
@@ -392,16 +369,13 @@ void ZQSettingsWindowDevice::switchClick()
     setSwitchState(on);
     if (on || !m_selectedSpeaker)
         return;
-    const QString option = m_selectedSpeaker->sleepOption();
-    if (option == QLatin1String("pause") || option == QLatin1String("start"))
+    if (ZQSleepTimerControls::isRunning(m_selectedSpeaker->sleepOption()))
         m_selectedSpeaker->turnOffSpeaker(0);
 }
 
 void ZQSettingsWindowDevice::setSubViewsEnabled(bool on)
 {
-    const QColor color = on ? QColor(Qt::black) : sleepGreyColor();
-    sleepTimerSetFieldColor(m_speakerSleepTimerLabel, color);
-    qm::ui::setTextColor(m_sleepMinLabel, color);
+    ZQSleepTimerControls::colorMinutes(m_speakerSleepTimerLabel, m_sleepMinLabel, on);
     m_sleepStartButton->setEnabled(on);
     m_incrementSleepTimer->setEnabled(on);
     m_decrementSleepTimer->setEnabled(on);

@@ -1,4 +1,5 @@
 #include "ui/settings/ZQSpeakerSleepTimerWindowController.h"
+#include "ui/settings/ZQSleepTimerControls.h"
 
 #include "model/ZQRequestConstants.h"
 #include "model/ZQSpeakerLink.h"
@@ -41,28 +42,6 @@ ZQSpeakersManager &sleepListSpeakersManager()
     if (auto *installed = dynamic_cast<ZQSpeakersManager *>(ZQSpeakerDirectory::shared()))
         return *installed;
     return ZQSpeakersManager::sharedInstance();
-}
-
-bool sleepListIsRunning(const QString &option)
-{
-    return option == QLatin1String("start") || option == QLatin1String("pause");
-}
-
-void sleepPopoverSetFieldColor(QLineEdit *field, const QColor &color)
-{
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::Base, Qt::white);
-    field->setPalette(palette);
-}
-
-QLabel *sleepPopoverCaption(QWidget *parent, const char *name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    qm::ui::setTextColor(label, Qt::black);
-    return label;
 }
 
 } // namespace
@@ -123,8 +102,8 @@ ZQSpeakerSleepTimerContentViewController::ZQSpeakerSleepTimerContentViewControll
     column->setContentsMargins(16, 12, 16, 12);
 
     auto *switchRow = new QHBoxLayout;
-    m_offLabel = sleepPopoverCaption(m_view, "offLabel");
-    m_onLabel = sleepPopoverCaption(m_view, "onLabel");
+    m_offLabel = ZQSleepTimerControls::caption(m_view, "offLabel");
+    m_onLabel = ZQSleepTimerControls::caption(m_view, "onLabel");
     m_slider = new ZQCustomSlider(m_view);
     m_slider->setObjectName(QStringLiteral("slider"));
     m_slider->setFixedSize(60, 24);
@@ -153,7 +132,7 @@ ZQSpeakerSleepTimerContentViewController::ZQSpeakerSleepTimerContentViewControll
     m_speakerSleepTimerLabel->setValidator(new OnlyIntegerValueFormatter(m_speakerSleepTimerLabel));
     m_speakerSleepTimerLabel->setAlignment(Qt::AlignCenter);
     m_speakerSleepTimerLabel->setFixedWidth(48);
-    m_minLabel = sleepPopoverCaption(m_onOffView, "minLabel");
+    m_minLabel = ZQSleepTimerControls::caption(m_onOffView, "minLabel");
     m_buttonStart = new ZQCommonButton(m_onOffView);
     m_buttonStart->setObjectName(QStringLiteral("buttonStart"));
     m_buttonStart->setMinimumWidth(80);
@@ -185,7 +164,7 @@ ZQSpeakerSleepTimerContentViewController::~ZQSpeakerSleepTimerContentViewControl
 
 QColor ZQSpeakerSleepTimerContentViewController::greyColor()
 {
-    return qm::ui::rgb255(128, 128, 128);
+    return ZQSleepTimerControls::greyColor();
 }
 
 int ZQSpeakerSleepTimerContentViewController::minutes() const
@@ -209,7 +188,7 @@ void ZQSpeakerSleepTimerContentViewController::descreaseSleepTimer()
 
 void ZQSpeakerSleepTimerContentViewController::commitSleepTime(int minutes)
 {
-    m_speakerSleepTimerLabel->setText(minutes > 9 ? QString::number(minutes) : QStringLiteral("0%1").arg(minutes));
+    m_speakerSleepTimerLabel->setText(ZQSleepTimerControls::minutesText(minutes));
 }
 
 void ZQSpeakerSleepTimerContentViewController::changeSleepTimer()
@@ -236,20 +215,18 @@ void ZQSpeakerSleepTimerContentViewController::closePopover()
 void ZQSpeakerSleepTimerContentViewController::setSwitchState(bool on)
 {
     ZQSettingsToggle::setOn(m_slider, m_onLabel, m_offLabel, on);
-    qm::ui::setTextColor(m_offLabel, on ? greyColor() : QColor(Qt::black));
-    qm::ui::setTextColor(m_onLabel, on ? QColor(Qt::black) : greyColor());
+    ZQSleepTimerControls::colorSwitchCaptions(m_offLabel, m_onLabel, on);
     setSubViewsEnabled(on);
 }
 
 void ZQSpeakerSleepTimerContentViewController::switchClick()
 {
     const bool on = ZQSettingsToggle::isOn(m_slider);
-    qm::ui::setTextColor(m_offLabel, on ? greyColor() : QColor(Qt::black));
-    qm::ui::setTextColor(m_onLabel, on ? QColor(Qt::black) : greyColor());
+    ZQSleepTimerControls::colorSwitchCaptions(m_offLabel, m_onLabel, on);
     setSubViewsEnabled(on);
     if (on)
         return;
-    if (const auto target = speaker(); target && sleepListIsRunning(target->sleepOption()))
+    if (const auto target = speaker(); target && ZQSleepTimerControls::isRunning(target->sleepOption()))
         target->turnOffSpeaker(0);
 }
 
@@ -257,8 +234,7 @@ void ZQSpeakerSleepTimerContentViewController::setSubViewsEnabled(bool on)
 {
     for (QWidget *child : m_onOffView->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         child->setEnabled(on);
-    sleepPopoverSetFieldColor(m_speakerSleepTimerLabel, on ? QColor(Qt::black) : greyColor());
-    qm::ui::setTextColor(m_minLabel, on ? QColor(Qt::black) : greyColor());
+    ZQSleepTimerControls::colorMinutes(m_speakerSleepTimerLabel, m_minLabel, on);
 }
 
 // ---- list
@@ -314,7 +290,7 @@ ZQSpeakerSleepTimerViewController::~ZQSpeakerSleepTimerViewController()
 
 QString ZQSpeakerSleepTimerViewController::statusText(const QString &option, double seconds)
 {
-    if (sleepListIsRunning(option))
+    if (ZQSleepTimerControls::isRunning(option))
         return QStringLiteral("%1 %2").arg(qint64(seconds) / 60).arg(qm::localized("COM_TV_SID_MIN"));
     if (option == QLatin1String("off"))
         return qm::localized("OSD_HP_MODE_OFF");
@@ -325,8 +301,7 @@ QString ZQSpeakerSleepTimerViewController::popoverMinutesText(const QString &opt
 {
     if (option == QLatin1String("off"))
         return QStringLiteral("15");
-    const qint64 minutes = std::max<qint64>(0, qint64(seconds) / 60);
-    return minutes < 10 ? QStringLiteral("0%1").arg(minutes) : QString::number(minutes);
+    return ZQSleepTimerControls::minutesText(long(std::max<qint64>(0, qint64(seconds) / 60)));
 }
 
 void ZQSpeakerSleepTimerViewController::getSleepTimerStatus()

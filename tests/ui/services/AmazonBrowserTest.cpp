@@ -117,13 +117,9 @@ protected:
             const QString name = kAmazonMenus.at(at);
             return {amazonList(name, amazonEntry("4", name + " row", "r" + QString::number(at)), 1)};
         });
-        window = make<QWidget>();
-        window->resize(900, 560);
         root = std::make_unique<ZQAmazonViewController>(&classes);
         root->initWithDefaultNib();
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
+        window = fillingWindow(root->view(), QSize(900, 560));
         ASSERT_TRUE(showAndWait(window));
         ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
         ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
@@ -622,13 +618,9 @@ protected:
     {
         if (!page) {
             page = std::move(made);
-            window = make<QWidget>();
-            window->resize(560, 420);
-            auto *layout = new QVBoxLayout(window);
-            layout->setContentsMargins(0, 0, 0, 0);
             page->setSource(amazon);
             page->loadViewConnections();
-            layout->addWidget(page->view());
+            window = fillingWindow(page->view(), QSize(560, 420));
             ASSERT_TRUE(showAndWait(window));
         }
         QString entries;

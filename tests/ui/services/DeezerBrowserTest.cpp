@@ -3,7 +3,7 @@
 // parsed by the real handlers and its commands decoded on the fake's side: opening, tabs and
 // sub-menus, errors, the page table, sign-out, the clock browse.
 
-#include "ui/services/ServiceFixtures.h"
+#include "ui/services/ServiceBrowserFixtures.h"
 
 #include "fakes/DemoSpeaker.h"
 #include "model/content/ZQMixedMusicItem.h"
@@ -21,7 +21,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -155,41 +154,21 @@ TEST(DeezerListPageRules, SectionsFollowTheSearchCategories)
 
 // ---- the page over a fake speaker's Deezer source
 
-class DeezerListPageTest : public qm::test::ServiceSpeakerTest
+class DeezerListPageTest : public qm::test::ListPageTest
 {
 protected:
     void SetUp() override
     {
-        ServiceSpeakerTest::SetUp();
+        ListPageTest::SetUp();
         if (HasFatalFailure())
             return;
         deezer = serviceSourceOf(speaker, ZQSourceIDDeezer);
         ASSERT_NE(deezer, nullptr);
     }
-    void TearDown() override
-    {
-        if (page && page->view())
-            page->view()->setParent(nullptr);
-        page.reset();
-        ServiceSpeakerTest::TearDown();
-    }
     void showList(const ZQCPMSource::Items &items)
     {
-        deezer->setCurrentRadioList(items);
-        deezer->setCurrentItemsCount(quint64(items.size()));
-        deezer->setTotalItemsCount(quint64(items.size()));
         deezer->setStartItemsIndex(0);
-        page = std::make_unique<ZQDeezerBaseItemViewController>(QString(kZQContentTableView));
-        page->setSource(deezer);
-        page->loadViewConnections();
-        page->didReceiveMusicList(speaker);
-        window = make<QWidget>();
-        window->resize(560, 260);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
-        ASSERT_TRUE(showAndWait(window));
-        processEvents();
+        show(std::make_unique<ZQDeezerBaseItemViewController>(QString(kZQContentTableView)), deezer, items, QSize(560, 260));
     }
     QString textOfRow(int row)
     {
@@ -204,8 +183,6 @@ protected:
     }
 
     std::shared_ptr<ZQCPMSource> deezer;
-    std::unique_ptr<ZQDeezerBaseItemViewController> page;
-    QWidget *window = nullptr;
 };
 
 TEST_F(DeezerListPageTest, RowsUnderTheirHeadingsShowAndPlayTheirOwnItems)
@@ -234,7 +211,7 @@ TEST_F(DeezerListPageTest, RowsUnderTheirHeadingsShowAndPlayTheirOwnItems)
     EXPECT_EQ(table->rowHeight(3), 33);
 
     // The header text: dark letters on the light header bar.
-    qm::test::renderToPng(window, QStringLiteral("deezer_sections"));
+    qm::test::renderToPng(host, QStringLiteral("deezer_sections"));
     const QImage image = qm::test::renderImage(table->viewport());
     const QRect header = table->rectOfRow(2);
     int dark = 0, light = 0;
@@ -289,7 +266,8 @@ TEST_F(DeezerListPageTest, AListWithoutSearchCategoriesIsNotSectioned)
 
 // ---- the browser
 
-class DeezerBrowserTest : public qm::test::ServiceSpeakerTest
+class DeezerBrowserTest
+    : public qm::test::ServiceRootWindowTest<ZQDeezerViewController, ZQDeezerStackedViewController>
 {
 protected:
     void SetUp() override
@@ -302,29 +280,13 @@ protected:
         ASSERT_EQ(deezer->name(), kDeezerServiceName);
         deezer->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kDeezerServiceName, kDeezerMenuNames, kDeezerMenuIds));
-        window = make<QWidget>();
-        window->resize(900, 560);
-        root = std::make_unique<ZQDeezerViewController>(&classes);
-        root->initWithDefaultNib();
-        root->setSource(deezer);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
-        ASSERT_TRUE(showAndWait(window));
+        ASSERT_NO_FATAL_FAILURE(showRoot(deezer));
         // The speaker's first burst (its current list among it) is on the fake's side before counting starts.
         ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
         ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
         drainQueues();
         start = fake().requests().size();
     }
-    void TearDown() override
-    {
-        if (root && root->view())
-            root->view()->setParent(nullptr);
-        root.reset();
-        ServiceSpeakerTest::TearDown();
-    }
-    QStringList namesSince(size_t from) { return names(fake(), from); }
     // Opens the browser; the current list is `answer`.
     void open(const std::string &answer)
     {
@@ -336,20 +298,6 @@ protected:
         pumpMainQueue();
         processEvents();
     }
-    // A user's click on tab `index` (the answers are not pumped yet).
-    void clickTab(int index)
-    {
-        root->tabBarController()->selectViewControllerWithIndex(index);
-        root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
-    }
-    ZQDeezerStackedViewController *stack(int tab)
-    {
-        return dynamic_cast<ZQDeezerStackedViewController *>(root->stackAt(tab).get());
-    }
-    ZQCPMItemViewController *top(int tab)
-    {
-        return dynamic_cast<ZQCPMItemViewController *>(stack(tab)->topViewController().get());
-    }
     static QString whatsHotEntries()
     {
         return menuEntry("0", "Selection of the week", "sel") + menuEntry("0", "Charts", "charts")
@@ -358,11 +306,7 @@ protected:
                + menuEntry("1", "Harbour Lights", "6", "<artist>Mara Field</artist><mediaid>d6</mediaid>");
     }
 
-    ZQShellClassRegistry classes;
     std::shared_ptr<ZQDeezerCPMSource> deezer;
-    QWidget *window = nullptr;
-    std::unique_ptr<ZQDeezerViewController> root;
-    size_t start = 0;
 };
 
 TEST_F(DeezerBrowserTest, OpeningAsksForTheSubMenusAndTheFirstFortyItems)

@@ -25,7 +25,6 @@
 
 #include <QLabel>
 #include <QMenu>
-#include <QVBoxLayout>
 
 #include <memory>
 

@@ -9,7 +9,6 @@
 #include "ui/shell/ZQShellComponents.h"
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
-#include <QVBoxLayout>
 
 namespace {
 
@@ -45,11 +44,7 @@ protected:
         page->setSource(iheart);
         page->loadViewConnections();
         page->didReceiveMusicList(speaker);
-        window = make<QWidget>();
-        window->resize(760, 400);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
+        window = fillingWindow(page->view(), QSize(760, 400));
         ASSERT_TRUE(showAndWait(window));
         processEvents();
     }

@@ -32,7 +32,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 

@@ -2,7 +2,7 @@
 // handlers, commands decoded on the fake's side. Tabs and their sub-menus, where lists, searches
 // and errors land, the page each kind of list opens per tab, and the rows of the Qobuz pages.
 
-#include "ui/services/ServiceFixtures.h"
+#include "ui/services/ServiceBrowserFixtures.h"
 
 #include "support/ui/RenderToPng.h"
 #include "ui/services/ZQBrowsingConstants.h"
@@ -17,7 +17,6 @@
 
 #include <QMenu>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -45,7 +44,8 @@ class QobuzTrackTable : public ZQCPMItemViewController
 {
 };
 
-class QobuzBrowserTest : public qm::test::ServiceSpeakerTest
+class QobuzBrowserTest
+    : public qm::test::ServiceRootWindowTest<ZQQobuzViewController, ZQQobuzStackedViewController>
 {
 protected:
     void SetUp() override
@@ -57,23 +57,8 @@ protected:
         ASSERT_NE(qobuz, nullptr);
         qobuz->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kQobuz, kQobuzMenuNames, kQobuzMenuIds));
-        window = make<QWidget>();
-        window->resize(900, 560);
-        root = std::make_unique<ZQQobuzViewController>(&classes);
-        root->initWithDefaultNib();
-        root->setSource(qobuz);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
-        ASSERT_TRUE(showAndWait(window));
+        ASSERT_NO_FATAL_FAILURE(showRoot(qobuz));
         drainQueues();
-    }
-    void TearDown() override
-    {
-        if (root && root->view())
-            root->view()->setParent(nullptr);
-        root.reset();
-        ServiceSpeakerTest::TearDown();
     }
     void open(const std::string &answer)
     {
@@ -86,24 +71,8 @@ protected:
         pumpMainQueue();
         processEvents();
     }
-    void clickTab(int index)
-    {
-        root->tabBarController()->selectViewControllerWithIndex(index);
-        root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
-    }
-    ZQQobuzStackedViewController *stack(int tab)
-    {
-        return dynamic_cast<ZQQobuzStackedViewController *>(root->stackAt(tab).get());
-    }
-    ZQCPMItemViewController *top(int tab)
-    {
-        return dynamic_cast<ZQCPMItemViewController *>(stack(tab)->topViewController().get());
-    }
 
-    ZQShellClassRegistry classes;
     std::shared_ptr<ZQQobuzCPMSource> qobuz;
-    QWidget *window = nullptr;
-    std::unique_ptr<ZQQobuzViewController> root;
 };
 
 TEST_F(QobuzBrowserTest, TabsSelectSubMenusZeroOneThreeFourAndReadTheirMainList)
@@ -255,11 +224,7 @@ protected:
         page->setSource(source);
         page->loadViewConnections();
         page->didReceiveMusicList(speaker);
-        QWidget *window = make<QWidget>();
-        window->resize(640, 300);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
+        QWidget *window = fillingWindow(page->view(), QSize(640, 300));
         EXPECT_TRUE(showAndWait(window));
         return page;
     }

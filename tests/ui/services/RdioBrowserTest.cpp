@@ -18,7 +18,6 @@
 #include "ui/widgets/ZQToastPopup.h"
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
-#include <QVBoxLayout>
 
 namespace {
 
@@ -79,15 +78,14 @@ protected:
         drainQueues();
         pumpMainQueue();
         start = fake().requests().size();
+        const int subMenus = sentCount("GetCpSubMenu");
         made = ZQServiceViewController::controllerNamed(registry, QStringLiteral("ZQRdioViewController"), rdio);
         root = dynamic_cast<ZQRdioViewController *>(made.get());
         ASSERT_NE(root, nullptr);
-        window = make<QWidget>();
-        window->resize(900, 560);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
+        window = fillingWindow(root->view(), QSize(900, 560));
         ASSERT_TRUE(showAndWait(window));
+        // The view load's sub-menu request has reached the speaker before a test counts.
+        ASSERT_TRUE(waitSent(fake(), "GetCpSubMenu", subMenus + 1));
     }
     void TearDown() override
     {
@@ -276,11 +274,7 @@ TEST_F(RdioBrowserTest, TheBaseStacksPageSectionsTopAlbumsAndTopSongs)
     ASSERT_NE(base->browserList(), nullptr);
     EXPECT_EQ(base->browserList()->className(), QStringLiteral("ZQRdioBaseItemViewController"));
     EXPECT_EQ(base->subControllerForCategoryName("x"), nullptr);
-    QWidget *host = make<QWidget>();
-    host->resize(560, 360);
-    auto *layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(base->view());
+    QWidget *host = fillingWindow(base->view(), QSize(560, 360));
     ASSERT_TRUE(showAndWait(host));
 
     // Chosen: the page hidden under the stack's overlay, nothing sent.

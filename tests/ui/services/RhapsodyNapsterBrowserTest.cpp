@@ -239,11 +239,7 @@ protected:
         page->setSource(rhapsody);
         page->loadViewConnections();
         page->didReceiveMusicList(speaker);
-        window = make<QWidget>();
-        window->resize(560, 260);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
+        window = fillingWindow(page->view(), QSize(560, 260));
         ASSERT_TRUE(showAndWait(window));
         processEvents();
     }
@@ -406,13 +402,9 @@ protected:
         ASSERT_NE(browsing, nullptr);
         service->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(twin->name, twin->menus, kRhapsodyMenuIds));
-        window = make<QWidget>();
-        window->resize(900, 560);
         root = twin->make(&classes);
         root->initWithDefaultNib();
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
+        window = fillingWindow(root->view(), QSize(900, 560));
         ASSERT_TRUE(showAndWait(window));
         ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
         ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
@@ -704,11 +696,7 @@ TEST_P(RhapsodyBrowserTest, TheSearchStackIsBuiltButNeverATabAndHighlightsTheQue
     page->setSource(service);
     page->loadViewConnections();
     page->didReceiveMusicList(speaker);
-    auto *host = make<QWidget>();
-    host->resize(560, 200);
-    auto *layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page->view());
+    auto *host = fillingWindow(page->view(), QSize(560, 200));
     ASSERT_TRUE(showAndWait(host));
     processEvents();
     auto *cell = qobject_cast<ZQCustomImageTextCellView *>(page->contentTable()->viewAtColumn(0, 0));

@@ -17,7 +17,6 @@
 #include "ui/widgets/tables/ZQSectionedTableViewController.h"
 
 #include <QMenu>
-#include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include <limits>
@@ -251,11 +250,7 @@ protected:
         page->setSource(source);
         page->loadViewConnections();
         page->didReceiveMusicList(speaker);
-        QWidget *window = make<QWidget>();
-        window->resize(560, 300);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
+        QWidget *window = fillingWindow(page->view(), QSize(560, 300));
         EXPECT_TRUE(showAndWait(window));
         processEvents();
         windows.push_back(window);

@@ -1,6 +1,6 @@
 #pragma once
-// What the tests of the service roots share beyond ServiceFixtures.h: a root of one service shown
-// on the fixture's speaker, and a list page shown alone.
+// What the tests of the service roots share beyond ServiceFixtures.h: a root shown in a window of
+// its own, a root of one service shown on the fixture's speaker, and a list page shown alone.
 
 #include "ui/services/ServiceFixtures.h"
 
@@ -10,20 +10,74 @@
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQToastPopup.h"
 
-#include <QVBoxLayout>
 
 namespace qm::test {
 
-// A root of `Root` for one service of the fixture's speaker, signed in, in a window of its own.
-template<class Root>
-class ServiceRootTest : public ServiceSpeakerTest
+// A root of `Root` in a window of its own, its tab stacks `Stack`s: what the root tests share
+// however they prepare the service.
+template<class Root, class Stack = ZQCPMStackedViewController>
+class ServiceRootWindowTest : public ServiceSpeakerTest
 {
 protected:
+    void TearDown() override
+    {
+        if (root && root->view())
+            root->view()->setParent(nullptr);
+        root.reset();
+        ServiceSpeakerTest::TearDown();
+    }
+    // The root made over `classes`, its view loaded, its source set to `source` (none when null),
+    // in a window of `size` that it fills, shown.
+    void showRoot(const std::shared_ptr<ZQSource> &source, QSize size = QSize(900, 560))
+    {
+        root = std::make_unique<Root>(&classes);
+        root->initWithDefaultNib();
+        if (source)
+            root->setSource(source);
+        window = fillingWindow(root->view(), size);
+        ASSERT_TRUE(showAndWait(window));
+    }
+    QStringList namesSince(size_t from) { return names(fake(), from); }
+    // A user's click on tab `index` (the answers are not pumped yet).
+    void clickTab(int index)
+    {
+        root->tabBarController()->selectViewControllerWithIndex(index);
+        root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
+    }
+    Stack *stack(int tab) { return dynamic_cast<Stack *>(root->stackAt(tab).get()); }
+    ZQCPMItemViewController *top(int tab)
+    {
+        return dynamic_cast<ZQCPMItemViewController *>(stack(tab)->topViewController().get());
+    }
+
+    ZQShellClassRegistry classes;
+    QWidget *window = nullptr;
+    std::unique_ptr<Root> root;
+    size_t start = 0;
+};
+
+// A root of `Root` for one service of the fixture's speaker, signed in, in a window of its own.
+template<class Root>
+class ServiceRootTest : public ServiceRootWindowTest<Root>
+{
+protected:
+    using Base = ServiceRootWindowTest<Root>;
+    using Base::classes;
+    using Base::clickTab;
+    using Base::fake;
+    using Base::root;
+    using Base::sentCount;
+    using Base::speaker;
+    using Base::stack;
+    using Base::start;
+    using Base::waitSent;
+    using Base::window;
+
     // The service's source signed in, its sub-menus `menus` with ids `ids`; the root made, shown
     // and its source set.
     void build(const QString &identifier, const QString &cpname, const QStringList &menus, const QStringList &ids)
     {
-        service = serviceSourceOf(speaker, identifier);
+        service = Base::serviceSourceOf(speaker, identifier);
         ASSERT_NE(service, nullptr);
         browsing = std::dynamic_pointer_cast<ZQBrowsingCPMSource>(service);
         ASSERT_NE(browsing, nullptr);
@@ -32,14 +86,7 @@ protected:
         service->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu", subMenuAnswer(cpname, menus, ids));
         menuCount = int(menus.size());
-        window = make<QWidget>();
-        window->resize(900, 560);
-        root = std::make_unique<Root>(&classes);
-        root->initWithDefaultNib();
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
-        ASSERT_TRUE(showAndWait(window));
+        ASSERT_NO_FATAL_FAILURE(Base::showRoot(nullptr));
         ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
         ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
         settle();
@@ -51,14 +98,6 @@ protected:
             ASSERT_TRUE(waitSent(fake(), "GetCpSubMenu", subMenus + 1));
         }
     }
-    void TearDown() override
-    {
-        if (root && root->view())
-            root->view()->setParent(nullptr);
-        root.reset();
-        ServiceSpeakerTest::TearDown();
-    }
-    QStringList namesSince(size_t from) { return names(fake(), from); }
     void settle()
     {
         drainQueues();
@@ -77,12 +116,7 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return root->selectedTabIndex() >= 0; }));
         ASSERT_TRUE(pumpUntil([&] { return service->submenus().size() == menuCount; }));
         settle();
-        processEvents();
-    }
-    void clickTab(int index)
-    {
-        root->tabBarController()->selectViewControllerWithIndex(index);
-        root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
+        Base::processEvents();
     }
     // Picks tab `index` and waits until its sub-menu selection has reached the speaker.
     bool pickTab(int index)
@@ -91,14 +125,6 @@ protected:
         clickTab(index);
         return waitSent(fake(), "SetSelectCpSubMenu", picks + 1);
     }
-    ZQCPMStackedViewController *stack(int tab)
-    {
-        return dynamic_cast<ZQCPMStackedViewController *>(root->stackAt(tab).get());
-    }
-    ZQCPMItemViewController *top(int tab)
-    {
-        return dynamic_cast<ZQCPMItemViewController *>(stack(tab)->topViewController().get());
-    }
     // Posts a list notification placed by the selected sub-menu `submenu` (for the selected
     // speaker) and the root-tab number `rootTab` (for any other).
     void listNumbered(const QString &notification, qint64 submenu, const ZQCPMSource::Items &items, qint32 rootTab = 0)
@@ -106,7 +132,7 @@ protected:
         service->setSelectedSubmenuIndex(quint64(submenu));
         browsing->setRootElement(rootTab);
         service->setCurrentRadioList(items);
-        post(notification);
+        Base::post(notification);
     }
     std::shared_ptr<ZQMusicItem> item(const QString &type, const QString &title = QStringLiteral("x"))
     {
@@ -115,15 +141,11 @@ protected:
     bool toastShown() { return ZQToastPopup::isToastPresentedOnView(window); }
     bool rootLoader() { return ZQLoaderView::isLoaderViewPresentedOnView(root->view()); }
 
-    ZQShellClassRegistry classes;
     std::shared_ptr<ZQCPMSource> service;
     std::shared_ptr<ZQBrowsingCPMSource> browsing;
     QString name;
     QStringList menuIds;
     int menuCount = 0;
-    QWidget *window = nullptr;
-    std::unique_ptr<Root> root;
-    size_t start = 0;
 };
 
 // One list page shown alone, its source's list `items`.
@@ -144,11 +166,7 @@ protected:
         page->setSource(source);
         page->loadViewConnections();
         page->didReceiveMusicList(speaker);
-        host = make<QWidget>();
-        host->resize(size);
-        auto *layout = new QVBoxLayout(host);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
+        host = fillingWindow(page->view(), size);
         EXPECT_TRUE(showAndWait(host));
         processEvents();
         return typed;

@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <QVBoxLayout>
 
 namespace qm::test {
 
@@ -141,6 +142,20 @@ inline QByteArray servicePng(const QColor &color)
     return bytes;
 }
 
+// A page of class `className` from the process's class table, reading `nibName`; null when the
+// name makes no `T`.
+template<class T>
+std::unique_ptr<T> pageMadeByName(const QString &className, const QString &nibName)
+{
+    std::unique_ptr<ZQShellComponent> made = createShellComponent(sharedShellClassRegistry(), className);
+    auto *page = dynamic_cast<T *>(made.get());
+    if (!page)
+        return nullptr;
+    made.release();
+    page->setNibName(nibName);
+    return std::unique_ptr<T>(page);
+}
+
 inline std::shared_ptr<ZQMusicItem> serviceItem(const QString &title, const QString &type,
                                                 const QString &cpname = QStringLiteral("TuneIn"))
 {
@@ -174,14 +189,15 @@ protected:
     }
     FakeSpeaker &fake() { return fakeOf(speaker); }
     // Pushes a marker answer behind the ones pushed before and waits until it is handled: a
-    // speaker's answers are handled in order, so theirs have been too.
+    // speaker's answers are handled in order, so theirs have been too. A notification reaches a
+    // main-queue observer one turn after its post, which may be after the marker: the queue is
+    // run empty as well.
     void settleAnswers()
     {
         const QString marker = QStringLiteral("settled-%1").arg(++m_settledAnswers);
         fake().pushEvent("<UIC><method>SoftwareVersion</method><version>1.0</version><user_identifier></user_identifier>"
                          "<response result=\"ok\"><version>" + marker.toStdString() + "</version></response></UIC>");
         EXPECT_TRUE(pumpUntil([&] { return speaker->softwareVersion() == marker; }));
-        // Observers on the main queue get the earlier answers' notifications a turn later.
         pumpMainQueue();
     }
     // The values of the last command called `name` ("BrowseMainTuneIn"), waiting for `count` of them.
@@ -207,6 +223,44 @@ protected:
         if (!pumpUntil([&] { return found->name() == QString::fromStdString(options.name); }))
             return nullptr;
         return found;
+    }
+    // The application's class table in `registry`, the panes these tests do not look at (the
+    // queues, group volume, speaker bar, search and other sources) recording.
+    static void registerShellClassesWithRecordingPanes(ZQShellClassRegistry &registry)
+    {
+        for (const char *name : {ZQShellClassNames::kThisMacQueue, ZQShellClassNames::kServiceQueue,
+                                 ZQShellClassNames::kGroupVolume, ZQShellClassNames::kSpeakerBar,
+                                 ZQShellClassNames::kGlobalSearch}) {
+            const QString className = QString::fromLatin1(name);
+            registry.add(className, [className] { return std::make_unique<RecordingPane>(className); });
+        }
+        registry.add(QString::fromLatin1(ZQShellClassNames::kOtherMusicSources), [] {
+            return std::make_unique<RecordingOtherSources>(QStringLiteral("ZQOtherMusicSourcesController"));
+        });
+        registerShellClasses(registry);
+    }
+    // The application's main window for `controller`, shown; null when it did not show.
+    ZQWindow *showMainWindow(ZQMainWindowController &controller)
+    {
+        auto *window = make<ZQWindow>();
+        window->setWindowTitle(QStringLiteral("Quillmesh"));
+        window->resize(1200, 760);
+        window->customize();
+        controller.setWindow(window);
+        if (!showAndWait(window))
+            return nullptr;
+        pumpMainQueue();
+        return window;
+    }
+    // A window of the test's, of `size`, that `content` fills; not shown yet.
+    QWidget *fillingWindow(QWidget *content, QSize size)
+    {
+        auto *window = make<QWidget>();
+        window->resize(size);
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        return window;
     }
     void post(const QString &name, const QVariantMap &info = {}, std::shared_ptr<ZQSpeaker> from = nullptr)
     {

@@ -19,7 +19,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QtTest/QTest>
 
 namespace {
@@ -336,11 +335,7 @@ protected:
         page->setSource(source);
         page->loadViewConnections();
         page->didReceiveMusicList(speaker);
-        QWidget *window = make<QWidget>();
-        window->resize(640, 300);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
+        QWidget *window = fillingWindow(page->view(), QSize(640, 300));
         EXPECT_TRUE(showAndWait(window));
         windows.push_back(window);
         return page;

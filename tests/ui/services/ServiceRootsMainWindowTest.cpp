@@ -56,17 +56,7 @@ protected:
         ServiceSpeakerTest::SetUp();
         if (HasFatalFailure())
             return;
-        // The panes this test does not look at record; the rest is the application's table.
-        for (const char *name : {ZQShellClassNames::kThisMacQueue, ZQShellClassNames::kServiceQueue,
-                                 ZQShellClassNames::kGroupVolume, ZQShellClassNames::kSpeakerBar,
-                                 ZQShellClassNames::kGlobalSearch}) {
-            const QString className = QString::fromLatin1(name);
-            registry.add(className, [className] { return std::make_unique<qm::test::RecordingPane>(className); });
-        }
-        registry.add(QString::fromLatin1(ZQShellClassNames::kOtherMusicSources), [] {
-            return std::make_unique<qm::test::RecordingOtherSources>(QStringLiteral("ZQOtherMusicSourcesController"));
-        });
-        registerShellClasses(registry);
+        registerShellClassesWithRecordingPanes(registry);
         serviceSourceOf(speaker, ZQSourceIDTidalHiFi)->setSignedIn(true);
         serviceSourceOf(speaker, ZQSourceIDSiriusXM)->setSignedIn(false);
         serviceSourceOf(speaker, ZQSourceIDRhapsody)->setSignedIn(true);
@@ -85,13 +75,8 @@ protected:
         qm::ui::setApplicationLauncherForTesting([](const QString &) { return false; });
         speaker->setConnectionSource(ZQSpeakerSourceFactory::sourceFromString(QStringLiteral("wifi")));
         controller = std::make_unique<ZQMainWindowController>(manager, &players, registry);
-        window = make<ZQWindow>();
-        window->setWindowTitle(QStringLiteral("Quillmesh"));
-        window->resize(1200, 760);
-        window->customize();
-        controller->setWindow(window);
-        ASSERT_TRUE(showAndWait(window));
-        pumpMainQueue();
+        window = showMainWindow(*controller);
+        ASSERT_NE(window, nullptr);
     }
     void TearDown() override
     {

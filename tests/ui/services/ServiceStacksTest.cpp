@@ -13,7 +13,6 @@
 #include "ui/widgets/ZQToastPopup.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -229,14 +228,10 @@ protected:
                              ZQCPMSourceSubMenu::subMenuWithName("Radio", "s2"),
                              ZQCPMSourceSubMenu::subMenuWithName("More", "s3"),
                              ZQCPMSourceSubMenu::subMenuWithName("Last", "s4")});
-        window = make<QWidget>();
-        window->resize(800, 500);
         root = std::make_unique<DeezerRulesRoot>(&classes);
         root->initWithDefaultNib();
         root->setSource(deezer);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
+        window = fillingWindow(root->view(), QSize(800, 500));
         ASSERT_TRUE(showAndWait(window));
         start = fake().requests().size();
     }

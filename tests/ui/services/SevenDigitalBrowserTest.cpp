@@ -3,7 +3,7 @@
 // the pages of Your Music (the playlists page for an empty "Playlists" list), the Store button's
 // configured address, and the sign-in fields emptied whenever the screen shows.
 
-#include "ui/services/ServiceFixtures.h"
+#include "ui/services/ServiceBrowserFixtures.h"
 
 #include "platform/Defaults.h"
 #include "platform/Settings.h"
@@ -52,7 +52,7 @@ public:
     QLineEdit *password = nullptr;
 };
 
-class SevenDigitalBrowserTest : public qm::test::ServiceSpeakerTest
+class SevenDigitalBrowserTest : public qm::test::ServiceRootWindowTest<ZQ7DigitalViewController>
 {
 protected:
     void SetUp() override
@@ -65,15 +65,7 @@ protected:
         seven->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu",
                          qm::test::subMenuAnswer(kSevenDigital, {"Your Music", "Store"}, {"30", "31"}));
-        window = make<QWidget>();
-        window->resize(900, 560);
-        root = std::make_unique<ZQ7DigitalViewController>(&classes);
-        root->initWithDefaultNib();
-        root->setSource(seven);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
-        ASSERT_TRUE(showAndWait(window));
+        ASSERT_NO_FATAL_FAILURE(showRoot(seven));
         // The speaker's first burst (its current list among it) is on the fake's side before counting starts.
         ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
         ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
@@ -83,10 +75,7 @@ protected:
     void TearDown() override
     {
         qm::ui::setUrlOpenerForTesting({});
-        if (root && root->view())
-            root->view()->setParent(nullptr);
-        root.reset();
-        ServiceSpeakerTest::TearDown();
+        ServiceRootWindowTest::TearDown();
     }
     void open()
     {
@@ -98,11 +87,6 @@ protected:
         pumpMainQueue();
         processEvents();
     }
-    void clickTab(int index)
-    {
-        root->tabBarController()->selectViewControllerWithIndex(index);
-        root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
-    }
     static std::string yourMusic()
     {
         return serviceListAnswer(kSevenDigital, "Your Music", "Your Music", true,
@@ -113,11 +97,7 @@ protected:
         return dynamic_cast<ZQCPMItemViewController *>(root->browserVC()->topViewController().get());
     }
 
-    ZQShellClassRegistry classes;
     std::shared_ptr<ZQ7digitalCPMSource> seven;
-    QWidget *window = nullptr;
-    std::unique_ptr<ZQ7DigitalViewController> root;
-    size_t start = 0;
     QList<QUrl> opened;
 };
 

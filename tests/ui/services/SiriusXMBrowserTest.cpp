@@ -3,7 +3,7 @@
 // their root-tab number, the page table, the Recent tab's return to its root list, the sign-out
 // and the signed-out cover with its Sign in button.
 
-#include "ui/services/ServiceFixtures.h"
+#include "ui/services/ServiceBrowserFixtures.h"
 
 #include "support/FakeClock.h"
 #include "support/NotificationRecorder.h"
@@ -19,7 +19,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -62,7 +61,8 @@ public:
     std::shared_ptr<ZQSource> source;
 };
 
-class SiriusXMBrowserTest : public qm::test::ServiceSpeakerTest
+class SiriusXMBrowserTest
+    : public qm::test::ServiceRootWindowTest<ZQSiriusXMViewController, ZQSiriusXMStackedViewController>
 {
 protected:
     void SetUp() override
@@ -75,24 +75,9 @@ protected:
         ASSERT_EQ(sirius->name(), kSirius);
         sirius->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kSirius, kSiriusMenus, kSiriusMenuIds));
-        window = make<QWidget>();
-        window->resize(900, 560);
         drainQueues();
         start = fake().requests().size();
-        root = std::make_unique<ZQSiriusXMViewController>(&classes);
-        root->initWithDefaultNib();
-        root->setSource(sirius);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
-        ASSERT_TRUE(showAndWait(window));
-    }
-    void TearDown() override
-    {
-        if (root && root->view())
-            root->view()->setParent(nullptr);
-        root.reset();
-        ServiceSpeakerTest::TearDown();
+        ASSERT_NO_FATAL_FAILURE(showRoot(sirius));
     }
     QStringList namesSinceStart() { return names(fake(), start); }
     void open(const std::string &answer)
@@ -107,20 +92,11 @@ protected:
     }
     void clickTab(int index)
     {
-        root->tabBarController()->selectViewControllerWithIndex(index);
-        root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
+        ServiceRootWindowTest::clickTab(index);
         pumpMainQueue();
     }
-    ZQSiriusXMStackedViewController *stack(int tab)
-    {
-        return dynamic_cast<ZQSiriusXMStackedViewController *>(root->stackAt(tab).get());
-    }
 
-    ZQShellClassRegistry classes;
     std::shared_ptr<ZQSiriusXMCPMSource> sirius;
-    QWidget *window = nullptr;
-    std::unique_ptr<ZQSiriusXMViewController> root;
-    size_t start = 0;
 };
 
 TEST_F(SiriusXMBrowserTest, OpeningAsksForTheSubMenusTwiceThenSelectsTheFirst)

@@ -13,7 +13,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -55,11 +54,7 @@ protected:
     {
         root = ZQServiceViewController::viewControllerForSource(classes, spotify);
         ASSERT_NE(root, nullptr);
-        window = make<QWidget>();
-        window->resize(900, 560);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
+        window = fillingWindow(root->view(), QSize(900, 560));
         root->serviceWillLoad();
         root->serviceDidLoad();
         ASSERT_TRUE(showAndWait(window));

@@ -3,7 +3,7 @@
 // stand for sub-menus, lists placed by the last selected sub-menu, the search error, drill-down
 // and back, and the page each kind of list opens (the track table by name or its stand-in).
 
-#include "ui/services/ServiceFixtures.h"
+#include "ui/services/ServiceBrowserFixtures.h"
 
 #include "support/ui/RenderToPng.h"
 #include "ui/services/ZQBrowsingConstants.h"
@@ -16,7 +16,6 @@
 #include "ui/widgets/ZQToastPopup.h"
 
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -53,7 +52,8 @@ class RecordingTrackTable : public ZQCPMItemViewController
 {
 };
 
-class TidalBrowserTest : public qm::test::ServiceSpeakerTest
+class TidalBrowserTest
+    : public qm::test::ServiceRootWindowTest<ZQTidalViewController, ZQTidalStackedViewController>
 {
 protected:
     void SetUp() override
@@ -66,24 +66,9 @@ protected:
         ASSERT_EQ(tidal->name(), kTidal);
         tidal->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kTidal, kTidalTabTitles, kTidalMenuIds));
-        window = make<QWidget>();
-        window->resize(900, 560);
-        root = std::make_unique<ZQTidalViewController>(&classes);
-        root->initWithDefaultNib();
-        root->setSource(tidal);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
-        ASSERT_TRUE(showAndWait(window));
+        ASSERT_NO_FATAL_FAILURE(showRoot(tidal));
         drainQueues();
         start = fake().requests().size();
-    }
-    void TearDown() override
-    {
-        if (root && root->view())
-            root->view()->setParent(nullptr);
-        root.reset();
-        ServiceSpeakerTest::TearDown();
     }
     QStringList namesSinceStart() { return names(fake(), start); }
     // Opens the browser; the first sub-menu's list is `answer`.
@@ -98,24 +83,11 @@ protected:
     }
     void clickTab(int index)
     {
-        root->tabBarController()->selectViewControllerWithIndex(index);
-        root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
+        ServiceRootWindowTest::clickTab(index);
         pumpMainQueue();
     }
-    ZQTidalStackedViewController *stack(int tab)
-    {
-        return dynamic_cast<ZQTidalStackedViewController *>(root->stackAt(tab).get());
-    }
-    ZQCPMItemViewController *top(int tab)
-    {
-        return dynamic_cast<ZQCPMItemViewController *>(stack(tab)->topViewController().get());
-    }
 
-    ZQShellClassRegistry classes;
     std::shared_ptr<ZQTidalHiFiCPMSource> tidal;
-    QWidget *window = nullptr;
-    std::unique_ptr<ZQTidalViewController> root;
-    size_t start = 0;
 };
 
 TEST_F(TidalBrowserTest, OpeningSelectsTheFirstSubMenuOnceTheSubMenusHaveCome)

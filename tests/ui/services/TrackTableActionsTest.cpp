@@ -4,7 +4,7 @@
 // chooser of a 7digital player made by name, the removal from a playlist and small covers; the
 // playlists page's name prompt, deletion, Delete state and refresh.
 
-#include "ui/services/ServiceFixtures.h"
+#include "ui/services/ServiceBrowserFixtures.h"
 
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/UrlOpener.h"
@@ -24,24 +24,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 
 using qm::test::pumpMainQueue;
 using qm::test::pumpUntil;
-
-template<class T>
-std::unique_ptr<T> trackActionsMadeByName(const QString &className, const QString &nibName)
-{
-    std::unique_ptr<ZQShellComponent> made = createShellComponent(sharedShellClassRegistry(), className);
-    auto *page = dynamic_cast<T *>(made.get());
-    if (!page)
-        return nullptr;
-    made.release();
-    page->setNibName(nibName);
-    return std::unique_ptr<T>(page);
-}
 
 std::shared_ptr<ZQMusicItem> trackActionsItem(const QString &title, const QString &id, const QString &cpname,
                                               const QString &type = QStringLiteral("audio"))
@@ -65,16 +52,13 @@ public:
 
 } // namespace
 
-class TrackTableActionsTest : public qm::test::ServiceSpeakerTest
+class TrackTableActionsTest : public qm::test::ListPageTest
 {
 protected:
     void TearDown() override
     {
         qm::ui::setUrlOpenerForTesting({});
-        if (page && page->view())
-            page->view()->setParent(nullptr);
-        page.reset();
-        ServiceSpeakerTest::TearDown();
+        ListPageTest::TearDown();
     }
     std::shared_ptr<ZQCPMSource> sourceOf(const QString &id) { return serviceSourceOf(speaker, id); }
     // Makes the page by name over `items` of `source` and shows it in a window.
@@ -82,28 +66,11 @@ protected:
     T *show(const QString &className, const QString &nib, const std::shared_ptr<ZQCPMSource> &source,
             const ZQCPMSource::Items &items)
     {
-        if (page && page->view())
-            page->view()->setParent(nullptr);
-        auto made = trackActionsMadeByName<T>(className, nib);
+        auto made = qm::test::pageMadeByName<T>(className, nib);
         EXPECT_NE(made, nullptr) << className.toStdString();
         if (!made)
             return nullptr;
-        T *typed = made.get();
-        page = std::move(made);
-        source->setCurrentRadioList(items);
-        source->setCurrentItemsCount(quint64(items.size()));
-        source->setTotalItemsCount(quint64(items.size()));
-        page->setSource(source);
-        page->loadViewConnections();
-        page->didReceiveMusicList(speaker);
-        window = make<QWidget>();
-        window->resize(760, 420);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
-        EXPECT_TRUE(showAndWait(window));
-        processEvents();
-        return typed;
+        return ListPageTest::show(std::move(made), source, items, QSize(760, 420));
     }
     ZQSectionedTableView *table() { return page->contentTable(); }
     int columnOf(const QString &identifier)
@@ -150,9 +117,6 @@ protected:
         pumpMainQueue();
         return !names(fake(), before).contains(name);
     }
-
-    std::unique_ptr<ZQCPMItemViewController> page;
-    QWidget *window = nullptr;
 };
 
 // ---- 8tracks
@@ -241,7 +205,7 @@ TEST_F(TrackTableActionsTest, EightTracksBuyOpensOnlyDecodedWebLinksAndItsRowsAr
     EXPECT_EQ(ids(buy->selectedItems()), QStringList{"1"});
     table()->selectRowIndexes({}, false);
     processEvents();
-    qm::test::renderToPng(window, QStringLiteral("track_table_8tracks_buy"));
+    qm::test::renderToPng(host, QStringLiteral("track_table_8tracks_buy"));
     // The Buy button is drawn in the rows with a link only.
     const QImage image = qm::test::renderImage(table()->viewport());
     auto bluePixels = [&](int row) {
@@ -493,7 +457,7 @@ TEST_F(SevenDigitalPlaylistsPageTest, DeleteFollowsTheTicksAndSendsTheCheckedInR
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->textView()->text(), QStringLiteral("List 1"));
     processEvents();
-    qm::test::renderToPng(window, QStringLiteral("seven_digital_playlists_page"));
+    qm::test::renderToPng(host, QStringLiteral("seven_digital_playlists_page"));
     remove->click();
     ASSERT_NE(lists->miniPopup(), nullptr);
     EXPECT_EQ(lists->deletePlaylistYesButton()->text(), qm::localized("COM_SID_YES"));

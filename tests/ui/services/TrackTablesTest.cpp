@@ -48,18 +48,6 @@ QString trackTablesEntries(int tracks, bool album)
     return entries;
 }
 
-template<class T>
-std::unique_ptr<T> trackTablesMadeByName(const QString &className, const QString &nibName)
-{
-    std::unique_ptr<ZQShellComponent> made = createShellComponent(sharedShellClassRegistry(), className);
-    auto *page = dynamic_cast<T *>(made.get());
-    if (!page)
-        return nullptr;
-    made.release();
-    page->setNibName(nibName);
-    return std::unique_ptr<T>(page);
-}
-
 } // namespace
 
 class TrackTablesTest : public qm::test::ServiceSpeakerTest
@@ -98,16 +86,12 @@ protected:
     {
         if (page && page->view())
             page->view()->setParent(nullptr);
-        page = trackTablesMadeByName<ZQCPMTracksItemViewController>(className, nib);
+        page = qm::test::pageMadeByName<ZQCPMTracksItemViewController>(className, nib);
         ASSERT_NE(page, nullptr) << className.toStdString();
         page->setSource(deezer);
         page->loadViewConnections();
         page->didReceiveMusicList(speaker);
-        window = make<QWidget>();
-        window->resize(760, 520);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page->view());
+        window = fillingWindow(page->view(), QSize(760, 520));
         ASSERT_TRUE(showAndWait(window));
         processEvents();
     }
@@ -326,7 +310,7 @@ TEST_F(TrackTablesTest, EveryMemberIsMadeByNameWithItsColumnsAndMenu)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.page + QLatin1Char(' ') + c.nib).toStdString());
-        auto made = trackTablesMadeByName<ZQCPMTracksItemViewController>(c.page, c.nib);
+        auto made = qm::test::pageMadeByName<ZQCPMTracksItemViewController>(c.page, c.nib);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->className(), c.page);
         made->loadViewConnections();
@@ -522,7 +506,7 @@ TEST_F(TrackTablesTest, AmazonSectionsByAlbumUnderArtistsEachRowPlayingWhatItSho
         amazon->setTotalItemsCount(quint64(total));
         if (page && page->view())
             page->view()->setParent(nullptr);
-        page = trackTablesMadeByName<ZQCPMTracksItemViewController>(QStringLiteral("ZQAmazonSongsItemViewController"),
+        page = qm::test::pageMadeByName<ZQCPMTracksItemViewController>(QStringLiteral("ZQAmazonSongsItemViewController"),
                                                                   QString::fromLatin1(kAmazonArtistsTracksItemViewControllerNibName));
         ASSERT_NE(page, nullptr);
         page->setParentViewController(&stack);
@@ -562,11 +546,7 @@ TEST_F(TrackTablesTest, AmazonSectionsByAlbumUnderArtistsEachRowPlayingWhatItSho
     page->didClickPlay();
     EXPECT_EQ(lastItems(), QStringLiteral("<item>3</item>"));
     // The header text is drawn on the bar.
-    window = make<QWidget>();
-    window->resize(640, 300);
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page->view());
+    window = fillingWindow(page->view(), QSize(640, 300));
     ASSERT_TRUE(showAndWait(window));
     processEvents();
     qm::test::renderToPng(window, QStringLiteral("track_table_amazon_sections"));
@@ -592,11 +572,7 @@ TEST_F(TrackTablesTest, AmazonSectionsByAlbumUnderArtistsEachRowPlayingWhatItSho
     EXPECT_EQ(more->title(), QStringLiteral(">> More"));
     EXPECT_EQ(more->selectionColor(), QColor(40, 157, 253));
     const int asked = sentCount("GetCurrentRadioList");
-    window = make<QWidget>();
-    window->resize(640, 300);
-    auto *albumsLayout = new QVBoxLayout(window);
-    albumsLayout->setContentsMargins(0, 0, 0, 0);
-    albumsLayout->addWidget(page->view());
+    window = fillingWindow(page->view(), QSize(640, 300));
     ASSERT_TRUE(showAndWait(window));
     processEvents();
     table()->scrollToBottom();

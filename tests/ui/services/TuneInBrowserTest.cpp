@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -37,14 +36,10 @@ protected:
         ServiceSpeakerTest::SetUp();
         if (HasFatalFailure())
             return;
-        window = make<QWidget>();
-        window->resize(900, 600);
         root = std::make_unique<ZQTuneInViewController>(&classes);
         root->initWithDefaultNib();
         root->setSource(tuneIn);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
+        window = fillingWindow(root->view(), QSize(900, 600));
         ASSERT_TRUE(showAndWait(window));
     }
     void TearDown() override

@@ -58,14 +58,10 @@ protected:
         if (HasFatalFailure())
             return;
         classes.add<ZQTuneInFavoritesStackedViewController>(QStringLiteral("ZQTuneInFavoritesStackedViewController"));
-        window = make<QWidget>();
-        window->resize(760, 700);
         root = std::make_unique<ZQTuneInViewController>(&classes);
         root->initWithDefaultNib();
         root->setSource(tuneIn);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
+        window = fillingWindow(root->view(), QSize(760, 700));
         ASSERT_TRUE(showAndWait(window));
         window->activateWindow();
     }
@@ -451,14 +447,10 @@ protected:
             return;
         iheart = std::dynamic_pointer_cast<ZQBrowsingCPMSource>(serviceSourceOf(speaker, ZQSourceIDiHeart));
         ASSERT_TRUE(iheart);
-        window = make<QWidget>();
-        window->resize(700, 500);
         stack = std::make_shared<ZQiHeartRadioFavoritesStackedViewController>();
         stack->loadViewIfNeeded();
         stack->setSource(iheart);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack->view());
+        window = fillingWindow(stack->view(), QSize(700, 500));
         ASSERT_TRUE(showAndWait(window));
     }
     void TearDown() override
@@ -571,11 +563,7 @@ TEST_F(RdioMusicItemTest, TheTwinKeepsTheTablesBackgroundOffersDeleteAndPlaysPre
     page->setSource(tuneIn);
     tuneIn->setSpeakerPresets({rdioPreset("P1", "0", 1)});
     tuneIn->setMyFavoritesPresets({rdioPreset("F1", "4", 0)});
-    auto *window = make<QWidget>();
-    window->resize(600, 500);
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page->view());
+    auto *window = fillingWindow(page->view(), QSize(600, 500));
     ASSERT_TRUE(showAndWait(window));
     page->didReceiveMusicList(speaker);
     processEvents();

@@ -3,7 +3,7 @@
 // per tab, the My Stations toasts, sign-in answers of any service, History, errors, and the
 // return to the root list under a Favorites page.
 
-#include "ui/services/ServiceFixtures.h"
+#include "ui/services/ServiceBrowserFixtures.h"
 
 #include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
@@ -15,7 +15,6 @@
 
 #include <QLabel>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -47,7 +46,8 @@ QString wispToastText(QWidget *window)
     return {};
 }
 
-class WispBrowserTest : public qm::test::ServiceSpeakerTest
+class WispBrowserTest
+    : public qm::test::ServiceRootWindowTest<ZQWispMusicViewController, ZQWispMusicStackedViewController>
 {
 protected:
     void SetUp() override
@@ -61,22 +61,7 @@ protected:
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kWisp, kWispMenuNames, kWispMenuIds));
         drainQueues();
         start = fake().requests().size();
-        window = make<QWidget>();
-        window->resize(900, 560);
-        root = std::make_unique<ZQWispMusicViewController>(&classes);
-        root->initWithDefaultNib();
-        root->setSource(wisp);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root->view());
-        ASSERT_TRUE(showAndWait(window));
-    }
-    void TearDown() override
-    {
-        if (root && root->view())
-            root->view()->setParent(nullptr);
-        root.reset();
-        ServiceSpeakerTest::TearDown();
+        ASSERT_NO_FATAL_FAILURE(showRoot(wisp));
     }
     void open()
     {
@@ -91,8 +76,7 @@ protected:
     }
     void clickTab(int index)
     {
-        root->tabBarController()->selectViewControllerWithIndex(index);
-        root->tabBarController(root->tabBarController(), root->tabBarController()->selectedViewController());
+        ServiceRootWindowTest::clickTab(index);
         pumpMainQueue();
     }
     // Shows tab `index` with a list of `count` stations under root `rootName`.
@@ -105,21 +89,9 @@ protected:
         drainQueues();
         pumpMainQueue();
     }
-    ZQWispMusicStackedViewController *stack(int tab)
-    {
-        return dynamic_cast<ZQWispMusicStackedViewController *>(root->stackAt(tab).get());
-    }
-    ZQCPMItemViewController *top(int tab)
-    {
-        return dynamic_cast<ZQCPMItemViewController *>(stack(tab)->topViewController().get());
-    }
     QStringList namesSinceStart() { return names(fake(), start); }
 
-    ZQShellClassRegistry classes;
     std::shared_ptr<ZQWispMusicCPMSource> wisp;
-    QWidget *window = nullptr;
-    std::unique_ptr<ZQWispMusicViewController> root;
-    size_t start = 0;
 };
 
 TEST_F(WispBrowserTest, OpensSignedOutWithItsTabsAndAsksForTheSubMenusTwice)

@@ -76,11 +76,16 @@ TEST_F(AllSpeakersFromMenuTest, AutoUpdateAsksEverySpeakerShowsVersionsAndSendsI
         EXPECT_EQ(queriesFrom(fakeOf(speakers[i]), before[i]), expected[i]) << i;
     }
 
-    // Every speaker with its version, once the answers are in.
+    // Every speaker with its version, once the answers are in: each speaker answers on its own
+    // connection, so the last row's may come before another's.
     ASSERT_EQ(window->tableView()->count(), 5);
     ASSERT_TRUE(pumpUntil([&] {
-        auto *last = qobject_cast<ZQSettingsSoftwareVersionCellView *>(window->rowView(4));
-        return last && last->softwareVersion()->text() == QLatin1String("1.4");
+        for (int i = 0; i < 5; ++i) {
+            auto *row = qobject_cast<ZQSettingsSoftwareVersionCellView *>(window->rowView(i));
+            if (!row || row->softwareVersion()->text() != QStringLiteral("1.%1").arg(i))
+                return false;
+        }
+        return true;
     }));
     for (int i = 0; i < 5; ++i) {
         auto *row = qobject_cast<ZQSettingsSoftwareVersionCellView *>(window->rowView(i));

@@ -8,7 +8,6 @@
 #include "platform/Settings.h"
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
-#include "ui/platform/UrlOpener.h"
 #include "ui/player/ZQPlayersManager.h"
 #include "ui/signin/ZQActivationCodeRegisterSpeakerController.h"
 #include "ui/widgets/ZQHyperlinkTextField.h"
@@ -40,24 +39,6 @@ std::string activationCodeDeviceInfo(const QString &cpname, const QString &code,
                                        .arg(cpname, code.toHtmlEscaped(), status, address.toHtmlEscaped()));
 }
 
-// A root on the skeleton whose sign-in gate is a code screen.
-class ActivationCodeTestRoot : public ZQCPMServiceViewController
-{
-public:
-    ActivationCodeTestRoot(const ZQShellClassRegistry *classes, QString screen, QString identifier)
-        : ZQCPMServiceViewController(classes), m_screen(std::move(screen)), m_identifier(std::move(identifier))
-    {
-    }
-    ServiceNotifications serviceNotifications() const override { return {}; }
-    QString serviceIdentifier() const override { return m_identifier; }
-    QList<Page> makeTabStacks() override { return {}; }
-    QString registerSpeakerControllerClass() const override { return m_screen; }
-
-private:
-    QString m_screen;
-    QString m_identifier;
-};
-
 class ActivationCodeScreensTest : public qm::test::SignInTest
 {
 protected:
@@ -68,28 +49,16 @@ protected:
             return;
         // The Pandora error table is read through the players manager.
         players = std::make_unique<ZQPlayersManager>(&registry);
-        qm::ui::setUrlOpenerForTesting([this](const QUrl &url) { opened << url.toString(); });
     }
     void TearDown() override
     {
-        qm::ui::setUrlOpenerForTesting({});
         players.reset();
         SignInTest::TearDown();
     }
     template<class Screen>
     std::unique_ptr<Screen> screenNamed(const char *name)
     {
-        auto made = createShellComponent(registry, QString::fromLatin1(name));
-        auto *screen = dynamic_cast<Screen *>(made.get());
-        if (!screen)
-            return nullptr;
-        made.release();
-        screen->setDelegate(&delegate);
-        screen->view()->setParent(host);
-        screen->view()->setGeometry(host->rect());
-        screen->view()->show();
-        pumpMainQueue();
-        return std::unique_ptr<Screen>(screen);
+        return SignInTest::screenNamed<Screen>(QString::fromLatin1(name), &delegate);
     }
     // The link rectangle's centre in the label, or (-1, -1).
     static QPoint linkCentre(ZQHyperlinkTextField *label)
@@ -105,7 +74,6 @@ protected:
     }
 
     ActivationCodeDelegate delegate;
-    QStringList opened;
     std::unique_ptr<ZQPlayersManager> players;
 };
 
@@ -358,7 +326,7 @@ TEST_F(ActivationCodeScreensTest, RootsCoverTheirAreaWithTheScreenUntilTheCodeRe
         SCOPED_TRACE(row.screen);
         auto source = sourceOf(speaker, row.identifier);
         source->setSignedIn(false);
-        auto root = std::make_unique<ActivationCodeTestRoot>(&registry, QString::fromLatin1(row.screen), row.identifier);
+        auto root = std::make_unique<qm::test::SignInScreenRoot>(&registry, QString::fromLatin1(row.screen), row.identifier);
         root->initWithDefaultNib();
         root->setSource(source);
         QWidget *rootView = root->view();

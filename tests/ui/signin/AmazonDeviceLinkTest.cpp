@@ -6,7 +6,6 @@
 #include "platform/Resources.h"
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
-#include "ui/platform/UrlOpener.h"
 #include "ui/signin/ZQAmazonRegisterSpeakerController.h"
 #include "ui/signin/ZQSignInOutCodeControllers.h"
 #include "ui/widgets/ZQHyperlinkTextField.h"
@@ -57,18 +56,6 @@ QVariantMap amazonLinkCode(const QString &code)
 class AmazonDeviceLinkTest : public qm::test::SignInTest
 {
 protected:
-    void SetUp() override
-    {
-        SignInTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        qm::ui::setUrlOpenerForTesting([this](const QUrl &url) { opened << url.toString(); });
-    }
-    void TearDown() override
-    {
-        qm::ui::setUrlOpenerForTesting({});
-        SignInTest::TearDown();
-    }
     std::unique_ptr<ZQSignInOutAmazonController> amazonWindow(AmazonLinkWindowDelegate *delegate)
     {
         auto made = ZQSignInOutWindowController::controllerForSource(registry, sourceOf(speaker, ZQSourceIDAmazon), speaker);
@@ -83,21 +70,10 @@ protected:
     template<class Screen>
     std::unique_ptr<Screen> amazonScreen(const char *name, AmazonLinkScreenDelegate *delegate)
     {
-        auto made = createShellComponent(registry, QString::fromLatin1(name));
-        auto *screen = dynamic_cast<Screen *>(made.get());
-        if (!screen)
-            return nullptr;
-        made.release();
-        screen->setDelegate(delegate);
-        screen->view()->setParent(host);
-        screen->view()->setGeometry(host->rect());
-        screen->view()->show();
-        pumpMainQueue();
-        return std::unique_ptr<Screen>(screen);
+        return screenNamed<Screen>(QString::fromLatin1(name), delegate);
     }
     static bool shows(QWidget *widget) { return widget && !widget->isHidden(); }
 
-    QStringList opened;
 };
 
 TEST_F(AmazonDeviceLinkTest, WindowLinksByCodeAndFollowsTheSourceWhateverTheState)

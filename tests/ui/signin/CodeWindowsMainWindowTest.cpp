@@ -4,17 +4,12 @@
 
 #include "ui/signin/SignInFixtures.h"
 
-#include "model/speaker/ZQSpeakerSource.h"
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/player/ZQPlayersManager.h"
-#include "ui/shell/ZQMainWindowController.h"
-#include "ui/shell/ZQSourceMenuViewController.h"
 #include "ui/signin/ZQSignInOutCodeControllers.h"
-#include "ui/widgets/ZQWindow.h"
 
-#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -44,76 +39,38 @@ std::string codeWindowRegistered(const QString &cpname)
                                    QStringLiteral("<cpname>%1</cpname><registrationstatus>1</registrationstatus>").arg(cpname));
 }
 
-class CodeWindowsMainWindowTest : public qm::test::SignInTest
+class CodeWindowsMainWindowTest : public qm::test::SignInMainWindowTest
 {
 protected:
     void SetUp() override
     {
-        SignInTest::SetUp();
+        SignInMainWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (const char *name : {ZQShellClassNames::kThisMacQueue, ZQShellClassNames::kServiceQueue,
-                                 ZQShellClassNames::kGroupVolume, ZQShellClassNames::kSpeakerBar,
-                                 ZQShellClassNames::kGlobalSearch}) {
-            const QString className = QString::fromLatin1(name);
-            shell.add(className, [className] { return std::make_unique<qm::test::RecordingPane>(className); });
-        }
-        shell.add(QString::fromLatin1(ZQShellClassNames::kOtherMusicSources), [] {
-            return std::make_unique<qm::test::RecordingOtherSources>(QStringLiteral("ZQOtherMusicSourcesController"));
-        });
-        registerShellClasses(shell);
-        speaker->setConnectionSource(ZQSpeakerSourceFactory::sourceFromString(QStringLiteral("wifi")));
         for (const QString &id : {QString(ZQSourceIDPandora), QString(ZQSourceIDiHeart), QString(ZQSourceIDAmazon)})
             sourceOf(speaker, id)->setSignedIn(false);
         // The Pandora error table is read through the players manager.
         pandoraTable = std::make_unique<ZQPlayersManager>(&registry);
-        controller = std::make_unique<ZQMainWindowController>(manager, &players, shell);
-        window = make<ZQWindow>();
-        window->setWindowTitle(QStringLiteral("Quillmesh"));
-        window->resize(1200, 760);
-        window->customize();
-        controller->setWindow(window);
-        ASSERT_TRUE(showAndWait(window));
-        pumpMainQueue();
-        menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
-        ASSERT_NE(menu, nullptr);
+        openMainWindow();
     }
     void TearDown() override
     {
         fake().setAnswerHandler({});
         controller.reset();
         pandoraTable.reset();
-        SignInTest::TearDown();
+        SignInMainWindowTest::TearDown();
     }
     // Home > Services > the service of `id`: its window, shown.
     template<class Window>
     Window *chooseService(const QString &id)
     {
-        controller->configureServicesSettingsMenu();
-        for (QAction *item : controller->servicesMenuItem()->actions())
-            if (item->data().toString() == id) {
-                item->trigger();
-                pumpMainQueue();
-                auto *opened = dynamic_cast<Window *>(menu->loginWindow());
-                if (opened && !pumpUntil([&] { return opened->view()->isVisible(); }))
-                    return nullptr;
-                pumpMainQueue();
-                return opened;
-            }
-        ADD_FAILURE() << "no services menu entry for " << id.toStdString();
-        return nullptr;
-    }
-    QStringList windowToasts() const
-    {
-        QStringList out;
-        for (ZQToastPopup *toast : window->findChildren<ZQToastPopup *>())
-            out << toast->label()->text();
-        return out;
-    }
-    void closeWindowToasts()
-    {
-        for (ZQToastPopup *toast : window->findChildren<ZQToastPopup *>())
-            delete toast;
+        if (!SignInMainWindowTest::chooseService(id))
+            return nullptr;
+        auto *shown = dynamic_cast<Window *>(menu->loginWindow());
+        if (shown && !pumpUntil([&] { return shown->view()->isVisible(); }))
+            return nullptr;
+        pumpMainQueue();
+        return shown;
     }
     // The speaker answers `command` with `answer` from now on.
     void answer(const std::string &command, const std::string &answerText)
@@ -125,12 +82,7 @@ protected:
         });
     }
 
-    ZQShellClassRegistry shell;
-    qm::test::RecordingPlayersManager players;
     std::unique_ptr<ZQPlayersManager> pandoraTable;
-    std::unique_ptr<ZQMainWindowController> controller;
-    ZQWindow *window = nullptr;
-    ZQSourceMenuViewController *menu = nullptr;
 };
 
 TEST_F(CodeWindowsMainWindowTest, PandoraActivatesByCodeOnTheSpeaker)

@@ -30,41 +30,12 @@ public:
     ZQShellComponent *last = nullptr;
 };
 
-// A root on the skeleton that shows a given sign-in screen.
-class ScreenTestRoot : public ZQCPMServiceViewController
-{
-public:
-    ScreenTestRoot(const ZQShellClassRegistry *classes, QString screen, QString identifier)
-        : ZQCPMServiceViewController(classes), m_screen(std::move(screen)), m_identifier(std::move(identifier))
-    {
-    }
-    ServiceNotifications serviceNotifications() const override { return {}; }
-    QString serviceIdentifier() const override { return m_identifier; }
-    QList<Page> makeTabStacks() override { return {}; }
-    QString registerSpeakerControllerClass() const override { return m_screen; }
-
-private:
-    QString m_screen;
-    QString m_identifier;
-};
-
 class RegisterSpeakerScreensTest : public qm::test::SignInTest
 {
 protected:
     std::unique_ptr<ZQRegisterSpeakerController> screenOf(const SignInScreenMember &member, RecordingScreenDelegate *delegate)
     {
-        auto made = createShellComponent(registry, QString::fromLatin1(member.className));
-        auto *screen = dynamic_cast<ZQRegisterSpeakerController *>(made.get());
-        if (!screen)
-            return nullptr;
-        made.release();
-        screen->setDelegate(delegate);
-        QWidget *view = screen->view();
-        view->setParent(host);
-        view->setGeometry(host->rect());
-        view->show();
-        pumpMainQueue();
-        return std::unique_ptr<ZQRegisterSpeakerController>(screen);
+        return screenNamed<ZQRegisterSpeakerController>(QString::fromLatin1(member.className), delegate);
     }
     void type(ZQRegisterSpeakerController &screen, const QString &user, const QString &password)
     {
@@ -241,7 +212,7 @@ TEST_F(RegisterSpeakerScreensTest, SevenDigitalHearsDeviceInformationAndTheWatch
 TEST_F(RegisterSpeakerScreensTest, ThePasswordReachesTheSpeakerUnchangedAndLeavesWithTheScreen)
 {
     // The screen under a root, as the gate shows it.
-    auto root = std::make_unique<ScreenTestRoot>(&registry, QStringLiteral("ZQTidalRegisterSpeakerController"),
+    auto root = std::make_unique<qm::test::SignInScreenRoot>(&registry, QStringLiteral("ZQTidalRegisterSpeakerController"),
                                                  QString(ZQSourceIDTidalHiFi));
     root->initWithDefaultNib();
     auto tidal = sourceOf(speaker, ZQSourceIDTidalHiFi);

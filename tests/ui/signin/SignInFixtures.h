@@ -1,23 +1,34 @@
 #pragma once
 // What the sign-in tests share: two fake speakers, the first selected, each with one content
 // source per service of the sign-in tables; the sign-in classes from the application's table;
-// sign-in answers in the speaker's form; an alert catcher and toast readers.
+// sign-in screens made by name on the main content view, and a root whose gate is a given screen;
+// the addresses opened, recorded; the application's main window with Home > Services; sign-in answers in the speaker's form; an alert catcher and
+// toast readers.
 
 #include "ui/services/ServiceFixtures.h"
 
 #include "model/sources/ZQCPMSource.h"
 #include "model/sources/ZQSourceSet.h"
+#include "model/speaker/ZQSpeakerSource.h"
+#include "ui/platform/UrlOpener.h"
+#include "ui/services/ZQServiceViewController.h"
+#include "ui/shell/ZQMainWindowController.h"
+#include "ui/shell/ZQSourceMenuViewController.h"
 #include "ui/signin/ZQRegisterSpeakerController.h"
 #include "ui/signin/ZQSignInOutWindowController.h"
 #include "ui/widgets/ZQDimViewController.h"
+#include "ui/widgets/ZQWindow.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQToastPopup.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 namespace qm::test {
 
@@ -87,6 +98,24 @@ inline CaughtAlert catchAlert(const std::function<void()> &trigger)
     return seen;
 }
 
+// A root on the skeleton whose sign-in gate is the screen of class `screen`.
+class SignInScreenRoot : public ZQCPMServiceViewController
+{
+public:
+    SignInScreenRoot(const ZQShellClassRegistry *classes, QString screen, QString identifier)
+        : ZQCPMServiceViewController(classes), m_screen(std::move(screen)), m_identifier(std::move(identifier))
+    {
+    }
+    ServiceNotifications serviceNotifications() const override { return {}; }
+    QString serviceIdentifier() const override { return m_identifier; }
+    QList<Page> makeTabStacks() override { return {}; }
+    QString registerSpeakerControllerClass() const override { return m_screen; }
+
+private:
+    QString m_screen;
+    QString m_identifier;
+};
+
 class SignInTest : public ServiceSpeakerTest
 {
 protected:
@@ -103,12 +132,32 @@ protected:
         host->setObjectName(QStringLiteral("mainContent"));
         host->resize(900, 600);
         ZQMiniPopupController::setApplicationMainWindow(host);
+        // Addresses go to `opened`, never to a browser.
+        qm::ui::setUrlOpenerForTesting([this](const QUrl &url) { opened << url.toString(); });
         ASSERT_TRUE(showAndWait(host));
     }
     void TearDown() override
     {
+        qm::ui::setUrlOpenerForTesting({});
         ZQMiniPopupController::setApplicationMainWindow(nullptr);
         ServiceSpeakerTest::TearDown();
+    }
+    // The sign-in screen of class `name` from the registry, shown over the main content view and
+    // telling `delegate`; null when the name makes no `Screen`.
+    template<class Screen>
+    std::unique_ptr<Screen> screenNamed(const QString &name, ZQRegisterSpeakerControllerDelegate *delegate)
+    {
+        auto made = createShellComponent(registry, name);
+        auto *screen = dynamic_cast<Screen *>(made.get());
+        if (!screen)
+            return nullptr;
+        made.release();
+        screen->setDelegate(delegate);
+        screen->view()->setParent(host);
+        screen->view()->setGeometry(host->rect());
+        screen->view()->show();
+        pumpMainQueue();
+        return std::unique_ptr<Screen>(screen);
     }
     // One source per service of the tables, named as the speaker names it.
     static std::shared_ptr<ZQSourceSet> sourcesFor(const std::shared_ptr<ZQSpeaker> &owner)
@@ -163,6 +212,68 @@ protected:
     std::shared_ptr<ZQSpeaker> other;
     ZQShellClassRegistry registry;
     QWidget *host = nullptr;
+    QStringList opened;
+};
+
+// The application's main window over the fake speakers (the selected one on Wi-Fi), its sign-in
+// classes real and the panes these tests do not look at recording.
+class SignInMainWindowTest : public SignInTest
+{
+protected:
+    void SetUp() override
+    {
+        SignInTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        registerShellClassesWithRecordingPanes(shell);
+        speaker->setConnectionSource(ZQSpeakerSourceFactory::sourceFromString(QStringLiteral("wifi")));
+    }
+    void TearDown() override
+    {
+        fake().setAnswerHandler({});
+        controller.reset();
+        SignInTest::TearDown();
+    }
+    // The main window shown, its source menu found.
+    void openMainWindow()
+    {
+        controller = std::make_unique<ZQMainWindowController>(manager, &players, shell);
+        window = showMainWindow(*controller);
+        ASSERT_NE(window, nullptr);
+        menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
+        ASSERT_NE(menu, nullptr);
+    }
+    // Home > Services > the service of `id`; false when the menu has no entry for it.
+    bool chooseService(const QString &id)
+    {
+        controller->configureServicesSettingsMenu();
+        for (QAction *item : controller->servicesMenuItem()->actions())
+            if (item->data().toString() == id) {
+                item->trigger();
+                pumpMainQueue();
+                return true;
+            }
+        ADD_FAILURE() << "no services menu entry for " << id.toStdString();
+        return false;
+    }
+    QStringList windowToasts() const
+    {
+        QStringList out;
+        for (ZQToastPopup *toast : window->findChildren<ZQToastPopup *>())
+            out << toast->label()->text();
+        return out;
+    }
+    void closeWindowToasts()
+    {
+        for (ZQToastPopup *toast : window->findChildren<ZQToastPopup *>())
+            delete toast;
+    }
+
+    ZQShellClassRegistry shell;
+    RecordingPlayersManager players;
+    std::unique_ptr<ZQMainWindowController> controller;
+    ZQWindow *window = nullptr;
+    ZQSourceMenuViewController *menu = nullptr;
 };
 
 } // namespace qm::test

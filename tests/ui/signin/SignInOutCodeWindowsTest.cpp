@@ -6,7 +6,6 @@
 
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
-#include "ui/platform/UrlOpener.h"
 #include "ui/player/ZQPlayersManager.h"
 #include "ui/signin/ZQActivationCodeRegisterSpeakerController.h"
 #include "ui/signin/ZQSignInOutCodeControllers.h"
@@ -29,11 +28,9 @@ protected:
             return;
         // The Pandora error table is read through the players manager.
         players = std::make_unique<ZQPlayersManager>(&registry);
-        qm::ui::setUrlOpenerForTesting([this](const QUrl &url) { opened << url.toString(); });
     }
     void TearDown() override
     {
-        qm::ui::setUrlOpenerForTesting({});
         players.reset();
         SignInTest::TearDown();
     }
@@ -60,7 +57,6 @@ protected:
                 {kZQSignInStatus, QStringLiteral("0")}};
     }
 
-    QStringList opened;
     std::unique_ptr<ZQPlayersManager> players;
 };
 

@@ -6,7 +6,6 @@
 #include "platform/Resources.h"
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
-#include "ui/platform/UrlOpener.h"
 #include "ui/platform/WindowNotifications.h"
 #include "ui/signin/ZQWispRegistrationPage.h"
 
@@ -35,16 +34,6 @@ public:
 class SignInOutWindowTest : public qm::test::SignInTest
 {
 protected:
-    void SetUp() override
-    {
-        SignInTest::SetUp();
-        qm::ui::setUrlOpenerForTesting([this](const QUrl &url) { opened << url.toString(); });
-    }
-    void TearDown() override
-    {
-        qm::ui::setUrlOpenerForTesting({});
-        SignInTest::TearDown();
-    }
     // The window of the source `id` on `owner`, its delegate set as the source menu sets it.
     std::unique_ptr<ZQSignInOutWindowController> windowFor(const QString &id, RecordingWindowDelegate *delegate,
                                                            const std::shared_ptr<ZQSpeaker> &owner = nullptr)
@@ -74,7 +63,6 @@ protected:
         return label ? label->text() : QStringLiteral("<none>");
     }
 
-    QStringList opened;
 };
 
 TEST_F(SignInOutWindowTest, TheClassTableGivesEachServiceItsClassAndTexts)

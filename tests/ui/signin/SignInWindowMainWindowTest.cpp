@@ -3,17 +3,12 @@
 
 #include "ui/signin/SignInFixtures.h"
 
-#include "model/speaker/ZQSpeakerSource.h"
 #include "platform/Resources.h"
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ModalRunner.h"
-#include "ui/shell/ZQMainWindowController.h"
-#include "ui/shell/ZQSourceMenuViewController.h"
-#include "ui/widgets/ZQWindow.h"
 
 #include <QLineEdit>
-#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -21,74 +16,19 @@ namespace {
 using qm::test::pumpMainQueue;
 using qm::test::pumpUntil;
 
-class SignInWindowMainWindowTest : public qm::test::SignInTest
+class SignInWindowMainWindowTest : public qm::test::SignInMainWindowTest
 {
 protected:
     void SetUp() override
     {
-        SignInTest::SetUp();
+        SignInMainWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (const char *name : {ZQShellClassNames::kThisMacQueue, ZQShellClassNames::kServiceQueue,
-                                 ZQShellClassNames::kGroupVolume, ZQShellClassNames::kSpeakerBar,
-                                 ZQShellClassNames::kGlobalSearch}) {
-            const QString className = QString::fromLatin1(name);
-            shell.add(className, [className] { return std::make_unique<qm::test::RecordingPane>(className); });
-        }
-        shell.add(QString::fromLatin1(ZQShellClassNames::kOtherMusicSources), [] {
-            return std::make_unique<qm::test::RecordingOtherSources>(QStringLiteral("ZQOtherMusicSourcesController"));
-        });
-        registerShellClasses(shell);
-        speaker->setConnectionSource(ZQSpeakerSourceFactory::sourceFromString(QStringLiteral("wifi")));
         deezer = sourceOf(speaker, ZQSourceIDDeezer);
         deezer->setSignedIn(false);
-        controller = std::make_unique<ZQMainWindowController>(manager, &players, shell);
-        window = make<ZQWindow>();
-        window->setWindowTitle(QStringLiteral("Quillmesh"));
-        window->resize(1200, 760);
-        window->customize();
-        controller->setWindow(window);
-        ASSERT_TRUE(showAndWait(window));
-        pumpMainQueue();
-        menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
-        ASSERT_NE(menu, nullptr);
-    }
-    void TearDown() override
-    {
-        fake().setAnswerHandler({});
-        controller.reset();
-        SignInTest::TearDown();
-    }
-    // Home > Services > the service of `id`.
-    void chooseService(const QString &id)
-    {
-        controller->configureServicesSettingsMenu();
-        for (QAction *item : controller->servicesMenuItem()->actions())
-            if (item->data().toString() == id) {
-                item->trigger();
-                pumpMainQueue();
-                return;
-            }
-        ADD_FAILURE() << "no services menu entry for " << id.toStdString();
-    }
-    QStringList windowToasts() const
-    {
-        QStringList out;
-        for (ZQToastPopup *toast : window->findChildren<ZQToastPopup *>())
-            out << toast->label()->text();
-        return out;
-    }
-    void closeWindowToasts()
-    {
-        for (ZQToastPopup *toast : window->findChildren<ZQToastPopup *>())
-            delete toast;
+        openMainWindow();
     }
 
-    ZQShellClassRegistry shell;
-    qm::test::RecordingPlayersManager players;
-    std::unique_ptr<ZQMainWindowController> controller;
-    ZQWindow *window = nullptr;
-    ZQSourceMenuViewController *menu = nullptr;
     std::shared_ptr<ZQCPMSource> deezer;
 };
 

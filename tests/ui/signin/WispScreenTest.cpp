@@ -6,7 +6,6 @@
 
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
-#include "ui/platform/UrlOpener.h"
 #include "ui/signin/ZQWispMusicRegisterSpeakerController.h"
 
 #include <QTest>
@@ -31,21 +30,13 @@ protected:
         SignInTest::SetUp();
         if (HasFatalFailure())
             return;
-        qm::ui::setUrlOpenerForTesting([this](const QUrl &url) { opened << url.toString(); });
-        auto made = createShellComponent(registry, QStringLiteral("ZQWispMusicRegisterSpeakerController"));
-        screen.reset(dynamic_cast<ZQWispMusicRegisterSpeakerController *>(made.get()));
+        screen = screenNamed<ZQWispMusicRegisterSpeakerController>(QStringLiteral("ZQWispMusicRegisterSpeakerController"),
+                                                                   &delegate);
         ASSERT_NE(screen, nullptr);
-        made.release();
-        screen->setDelegate(&delegate);
-        screen->view()->setParent(host);
-        screen->view()->setGeometry(host->rect());
-        screen->view()->show();
-        pumpMainQueue();
     }
     void TearDown() override
     {
         screen.reset();
-        qm::ui::setUrlOpenerForTesting({});
         SignInTest::TearDown();
     }
     // Every command text the speaker received so far.
@@ -58,7 +49,6 @@ protected:
     }
 
     WispScreenDelegate delegate;
-    QStringList opened;
     std::unique_ptr<ZQWispMusicRegisterSpeakerController> screen;
 };
 

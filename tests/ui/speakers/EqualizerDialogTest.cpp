@@ -106,14 +106,7 @@ TEST_F(EqualizerDialogTest, ARowsEqualizerButtonRunsTheDialogAndSaveSendsTheFour
     const auto a = arrive(111), b = arrive(112);
     setEq(a, 2, -1, 3, false);
     controller = std::make_unique<ZQMainWindowController>(manager, &players, classes.registry);
-    auto *window = make<ZQWindow>();
-    window->resize(1400, 900);
-    window->customize();
-    controller->setWindow(window);
-    list = std::make_unique<ZQSpeakerListViewController>(manager);
-    controller->setSpeakerListView(list->view());
-    ASSERT_TRUE(showAndWait(window));
-    list->reloadSpeakersList(nullptr);
+    ASSERT_NE(showWithSpeakerList(*controller, list), nullptr);
     pumpMainQueue();
     auto *row = dynamic_cast<ZQSpeakerCell *>(list->tableView()->viewAtRow(list->indexForSpeaker(a)));
     ASSERT_TRUE(row);

@@ -52,15 +52,8 @@ protected:
     {
         controller = std::make_unique<ZQMainWindowController>(manager, playersManager ? playersManager : &recordingPlayers,
                                                               classes.registry);
-        window = make<ZQWindow>();
-        window->setWindowTitle(QStringLiteral("Quillmesh"));
-        window->resize(1400, 900);
-        window->customize();
-        controller->setWindow(window);
-        list = std::make_unique<ZQSpeakerListViewController>(manager);
-        controller->setSpeakerListView(list->view());
-        ASSERT_TRUE(showAndWait(window));
-        list->reloadSpeakersList(nullptr);
+        window = showWithSpeakerList(*controller, list);
+        ASSERT_NE(window, nullptr);
         pumpMainQueue();
         processEvents();
     }

@@ -83,14 +83,7 @@ TEST_F(InputChooserTest, ARowsSourceButtonRunsTheChooserAndChangeSendsTheMarkedI
     b->setConnectionSource(std::make_shared<ZQWifiSpeakerSource>());
     play(a, 0);
     controller = std::make_unique<ZQMainWindowController>(manager, &players, classes.registry);
-    auto *window = make<ZQWindow>();
-    window->resize(1400, 900);
-    window->customize();
-    controller->setWindow(window);
-    list = std::make_unique<ZQSpeakerListViewController>(manager);
-    controller->setSpeakerListView(list->view());
-    ASSERT_TRUE(showAndWait(window));
-    list->reloadSpeakersList(nullptr);
+    ASSERT_NE(showWithSpeakerList(*controller, list), nullptr);
     pumpMainQueue();
     auto *row = dynamic_cast<ZQSpeakerCell *>(list->tableView()->viewAtRow(list->indexForSpeaker(a)));
     ASSERT_TRUE(row);

@@ -463,15 +463,8 @@ TEST_F(SpeakerListTest, TheMainWindowShowsARowPerSpeakerGroupAndSurroundGroup)
     RecordingShellClasses classes;
     RecordingPlayersManager players;
     auto controller = std::make_unique<ZQMainWindowController>(manager, &players, classes.registry);
-    auto *window = make<ZQWindow>();
-    window->setWindowTitle(QStringLiteral("Quillmesh"));
-    window->resize(1400, 1000);
-    window->customize();
-    controller->setWindow(window);
-    list = std::make_unique<ZQSpeakerListViewController>(manager);
-    controller->setSpeakerListView(list->view());
-    ASSERT_TRUE(showAndWait(window));
-    list->reloadSpeakersList(nullptr);
+    ZQWindow *window = showWithSpeakerList(*controller, list, QSize(1400, 1000));
+    ASSERT_NE(window, nullptr);
     pumpMainQueue();
     processEvents();
 

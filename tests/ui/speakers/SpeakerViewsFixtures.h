@@ -1,6 +1,7 @@
 #pragma once
 // Fake speakers in a registry for the speaker views: groups and surround groups made of them,
-// now-playing items and inputs set on them, and what their fakes received.
+// now-playing items and inputs set on them, what their fakes received, and the main window with
+// the speaker list in its pane.
 
 #include "../shell/ShellFixtures.h"
 
@@ -10,6 +11,7 @@
 #include "model/speaker/ZQSpeakerVolume.h"
 #include "support/MainQueuePump.h"
 #include "support/model/RecordingSpeaker.h"
+#include "ui/speakers/ZQSpeakerListViewController.h"
 
 #include <QRegularExpression>
 #include <QVariantMap>
@@ -50,6 +52,23 @@ inline QStringList commandNames(const FakeSpeaker &fake)
 class SpeakerViewsTest : public ShellSpeakersTest
 {
 protected:
+    // The main window of `controller`, of `size`, with a new speaker list `list` in its pane:
+    // shown and the list loaded (the main queue not run yet); null when it did not show.
+    ZQWindow *showWithSpeakerList(ZQMainWindowController &controller, std::unique_ptr<ZQSpeakerListViewController> &list,
+                                  QSize size = QSize(1400, 900))
+    {
+        auto *window = make<ZQWindow>();
+        window->setWindowTitle(QStringLiteral("Quillmesh"));
+        window->resize(size);
+        window->customize();
+        controller.setWindow(window);
+        list = std::make_unique<ZQSpeakerListViewController>(manager);
+        controller.setSpeakerListView(list->view());
+        if (!showAndWait(window))
+            return nullptr;
+        list->reloadSpeakersList(nullptr);
+        return window;
+    }
     // A listed fake speaker whose device record the registry finds again (as discovery's do).
     std::shared_ptr<ZQSpeaker> arrive(int host)
     {
