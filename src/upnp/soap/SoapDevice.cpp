@@ -2,6 +2,7 @@
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/api/UpnpWebConfig.h"
 #include "upnp/http/HttpMessage.h"
+#include "upnp/util/PlainXmlReader.h"
 #include "upnp/util/UpnpTools.h"
 
 #include <array>
@@ -511,8 +512,9 @@ void soap_device_callback(HttpParser *, HttpMessage *request, SocketInfo *info)
         send_error_response(info, 501, "XML error", request);
         return;
     }
-    IXML_Document *doc = nullptr;
-    const int prc = ixmlParseBufferEx(body.c_str(), &doc);
+    // The library's parser only for what the plain reader leaves to it.
+    IXML_Document *doc = xml_read_plain_document(body.data(), body.size());
+    const int prc = doc ? IXML_SUCCESS : ixmlParseBufferEx(body.c_str(), &doc);
     if (prc != IXML_SUCCESS) {
         send_error_response(info, prc == IXML_INSUFFICIENT_MEMORY ? UPNP_E_OUTOF_MEMORY : 501, "XML error", request);
         return;

@@ -1,6 +1,7 @@
 #include "upnp/util/UpnpTools.h"
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/net/Uri.h"
+#include "upnp/util/PlainXmlReader.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -27,7 +28,9 @@ int newActionDoc(bool response, const char *ActionName, const char *ServType, IX
                  ServType, ActionName);
     else
         snprintf(buffer, kActionBufferSize, "<u:%s xmlns:u=\"%s\">\r\n</u:%s>", ActionName, ServType, ActionName);
-    const int rc = ixmlParseBufferEx(buffer, doc);
+    // every answer starts here: read without the library's slow parser where it can be
+    *doc = xml_read_plain_document(buffer, strlen(buffer));
+    const int rc = *doc ? IXML_SUCCESS : ixmlParseBufferEx(buffer, doc);
     free(buffer);
     return rc == IXML_SUCCESS ? 0 : toolsParseError(rc);
 }

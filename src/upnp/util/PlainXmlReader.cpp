@@ -1,0 +1,431 @@
+#include "upnp/util/PlainXmlReader.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Deeper nesting is left to the library (requests are refused far earlier, see SoapDevice).
+constexpr int kPlainMaxDepth = 96;
+
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isNameStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool isNameChar(char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
+}
+
+// The length of the UTF-8 sequence at p (shortest form, no surrogates, at most U+10FFFF), 0
+// when it is broken.
+size_t utf8Length(const char *p, const char *end)
+{
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(p[i]); };
+    const unsigned char c = b(0);
+    size_t n;
+    unsigned min;
+    unsigned code;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2, min = 0x80, code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3, min = 0x800, code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4, min = 0x10000, code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (static_cast<size_t>(end - p) < n)
+        return 0;
+    for (size_t i = 1; i < n; ++i) {
+        if ((b(i) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (b(i) & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF)
+        return 0;
+    return n;
+}
+
+void appendUtf8(std::string &out, unsigned code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// A character reference's code ("#65" or "#x41"), 0 when it is none or names no XML character.
+unsigned referenceCode(std::string_view ref)
+{
+    if (ref.size() < 2 || ref[0] != '#')
+        return 0;
+    const bool hex = ref[1] == 'x';
+    const std::string_view digits = ref.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 6)
+        return 0;
+    unsigned code = 0;
+    for (char c : digits) {
+        unsigned d;
+        if (c >= '0' && c <= '9')
+            d = static_cast<unsigned>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            d = static_cast<unsigned>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            d = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return 0;
+        code = code * (hex ? 16 : 10) + d;
+    }
+    const bool xmlChar = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+    return xmlChar ? code : 0;
+}
+
+// Replaces a node field the library owns (and frees).
+bool setNodeField(char *&field, std::string_view value)
+{
+    auto *copy = static_cast<char *>(malloc(value.size() + 1));
+    if (!copy)
+        return false;
+    memcpy(copy, value.data(), value.size());
+    copy[value.size()] = '\0';
+    free(field);
+    field = copy;
+    return true;
+}
+
+class PlainReader {
+public:
+    PlainReader(const char *text, size_t length) : p_(text), end_(text + length) {}
+    IXML_Document *read();
+
+private:
+    struct Declaration {
+        std::string_view prefix; // empty for the default namespace
+        std::string uri;
+    };
+    struct Attribute {
+        std::string_view name;
+        std::string value;
+    };
+
+    bool skipSpace();
+    bool name(std::string_view &out);
+    bool declaration();
+    bool element(IXML_Node *parent, int depth);
+    bool attributes(std::vector<Attribute> &out, bool &empty);
+    bool addElement(IXML_Node *parent, std::string_view qualified, const std::vector<Attribute> &attributes,
+                    size_t scopeMark, IXML_Node *&node);
+    bool content(IXML_Node *node, std::string_view qualified, int depth);
+    // The declaration of prefix among scope_[first, last), the latest first.
+    const std::string *namespaceOf(std::string_view prefix, size_t first, size_t last) const;
+
+    const char *p_;
+    const char *end_;
+    IXML_Document *doc_ = nullptr;
+    std::vector<Declaration> scope_;
+};
+
+// Decodes entities and references of [from, to) into out; false for what the library refuses
+// or this reader does not take.
+bool decodeText(const char *from, const char *to, bool attribute, std::string &out)
+{
+    out.clear();
+    out.reserve(static_cast<size_t>(to - from));
+    for (const char *q = from; q < to;) {
+        const auto c = static_cast<unsigned char>(*q);
+        if (c == '&') {
+            const auto *semicolon = static_cast<const char *>(memchr(q, ';', static_cast<size_t>(to - q)));
+            if (!semicolon || semicolon - q > 10)
+                return false;
+            const std::string_view ref(q + 1, static_cast<size_t>(semicolon - q - 1));
+            if (ref == "lt")
+                out += '<';
+            else if (ref == "gt")
+                out += '>';
+            else if (ref == "amp")
+                out += '&';
+            else if (ref == "apos")
+                out += '\'';
+            else if (ref == "quot")
+                out += '"';
+            else if (const unsigned code = referenceCode(ref))
+                appendUtf8(out, code);
+            else
+                return false;
+            q = semicolon + 1;
+        } else if (c == '<' || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) {
+            return false;
+        } else if (c >= 0x80) {
+            const size_t n = utf8Length(q, to);
+            if (n == 0)
+                return false;
+            out.append(q, n);
+            q += n;
+        } else if (!attribute && c == ']' && to - q >= 3 && q[1] == ']' && q[2] == '>') {
+            return false;
+        } else {
+            out += static_cast<char>(c);
+            ++q;
+        }
+    }
+    return true;
+}
+
+bool PlainReader::skipSpace()
+{
+    const char *start = p_;
+    while (p_ < end_ && isXmlSpace(*p_))
+        ++p_;
+    return p_ != start;
+}
+
+// A name of at most one colon, neither first nor last.
+bool PlainReader::name(std::string_view &out)
+{
+    const char *start = p_;
+    if (p_ >= end_ || !isNameStart(*p_))
+        return false;
+    int colons = 0;
+    while (p_ < end_ && isNameChar(*p_))
+        colons += *p_++ == ':' ? 1 : 0;
+    out = std::string_view(start, static_cast<size_t>(p_ - start));
+    return colons == 0 || (colons == 1 && out.back() != ':');
+}
+
+// "<?xml version=... ?>" of plain characters, in UTF-8 when it names an encoding.
+bool PlainReader::declaration()
+{
+    static const char kClose[] = "?>";
+    const size_t left = static_cast<size_t>(end_ - p_);
+    const auto *close = static_cast<const char *>(memmem(p_, left, kClose, 2));
+    if (!close || close - p_ < 6 || !isXmlSpace(p_[5]))
+        return false;
+    std::string lowered;
+    for (const char *q = p_ + 5; q < close; ++q) {
+        const char c = *q;
+        if (!isNameChar(c) && !isXmlSpace(c) && c != '=' && c != '"' && c != '\'')
+            return false;
+        lowered += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    const size_t encoding = lowered.find("encoding");
+    if (encoding != std::string::npos) {
+        const size_t value = lowered.find_first_of("\"'", encoding);
+        if (value == std::string::npos ||
+            (lowered.compare(value + 1, 6, "utf-8\"") != 0 && lowered.compare(value + 1, 6, "utf-8'") != 0))
+            return false;
+    }
+    p_ = close + 2;
+    return true;
+}
+
+const std::string *PlainReader::namespaceOf(std::string_view prefix, size_t first, size_t last) const
+{
+    for (size_t i = last; i-- > first;)
+        if (scope_[i].prefix == prefix)
+            return &scope_[i].uri;
+    return nullptr;
+}
+
+// The attributes up to the end of the start tag; empty tells "/>".
+bool PlainReader::attributes(std::vector<Attribute> &out, bool &empty)
+{
+    for (;;) {
+        const bool spaced = skipSpace();
+        if (p_ >= end_)
+            return false;
+        if (*p_ == '>') {
+            ++p_;
+            return true;
+        }
+        if (*p_ == '/') {
+            if (end_ - p_ < 2 || p_[1] != '>')
+                return false;
+            p_ += 2;
+            empty = true;
+            return true;
+        }
+        std::string_view attributeName;
+        if (!spaced || !name(attributeName))
+            return false;
+        skipSpace();
+        if (p_ >= end_ || *p_ != '=')
+            return false;
+        ++p_;
+        skipSpace();
+        if (p_ >= end_ || (*p_ != '"' && *p_ != '\''))
+            return false;
+        const char quote = *p_++;
+        const auto *close = static_cast<const char *>(memchr(p_, quote, static_cast<size_t>(end_ - p_)));
+        std::string value;
+        if (!close || !decodeText(p_, close, true, value))
+            return false;
+        p_ = close + 1;
+        for (const Attribute &a : out)
+            if (a.name == attributeName)
+                return false;
+        const bool declares = attributeName == "xmlns" || attributeName.substr(0, 6) == "xmlns:";
+        // the library does not take an empty namespace name back out of scope
+        if (declares && value.empty())
+            return false;
+        if (declares)
+            scope_.push_back({attributeName.size() > 5 ? attributeName.substr(6) : std::string_view(), value});
+        out.push_back({attributeName, std::move(value)});
+    }
+}
+
+bool PlainReader::addElement(IXML_Node *parent, std::string_view qualified, const std::vector<Attribute> &attributes,
+                             size_t scopeMark, IXML_Node *&node)
+{
+    const size_t colon = qualified.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
+    // The library names an element by the declaration of an outer element before its own, and
+    // an undeclared prefix now by no namespace, now by an empty one: both are left to it.
+    const std::string *outer = namespaceOf(prefix, 0, scopeMark);
+    const std::string *own = namespaceOf(prefix, scopeMark, scope_.size());
+    if ((outer && own) || (!outer && !own && !prefix.empty()))
+        return false;
+    const std::string *uri = outer ? outer : own;
+    const std::string tag(qualified);
+    IXML_Element *element = nullptr;
+    if (ixmlDocument_createElementEx(doc_, tag.c_str(), &element) != IXML_SUCCESS)
+        return false;
+    node = reinterpret_cast<IXML_Node *>(element);
+    // in the tree at once: it goes with the document should anything below fail
+    if (ixmlNode_appendChild(parent, node) != IXML_SUCCESS) {
+        ixmlElement_free(element);
+        return false;
+    }
+    if (!prefix.empty() && !setNodeField(node->prefix, prefix))
+        return false;
+    if (!setNodeField(node->localName, prefix.empty() ? qualified : qualified.substr(colon + 1)))
+        return false;
+    if (uri && !setNodeField(node->namespaceURI, *uri))
+        return false;
+    for (const Attribute &a : attributes) {
+        const std::string attributeName(a.name);
+        IXML_Attr *attribute = nullptr;
+        if (ixmlDocument_createAttributeEx(doc_, attributeName.c_str(), &attribute) != IXML_SUCCESS)
+            return false;
+        auto *attributeNode = reinterpret_cast<IXML_Node *>(attribute);
+        IXML_Attr *replaced = nullptr;
+        // the library names a declaration "xmlns:p" by prefix "xmlns" and local name "p"
+        const bool declaresPrefix = a.name.size() > 6 && a.name.substr(0, 6) == "xmlns:";
+        if (ixmlNode_setNodeValue(attributeNode, a.value.c_str()) != IXML_SUCCESS ||
+            (declaresPrefix && (!setNodeField(attributeNode->prefix, "xmlns") ||
+                                !setNodeField(attributeNode->localName, a.name.substr(6)))) ||
+            ixmlElement_setAttributeNode(element, attribute, &replaced) != IXML_SUCCESS) {
+            ixmlAttr_free(attribute);
+            return false;
+        }
+    }
+    return true;
+}
+
+// What follows the start tag, up to and with the end tag.
+bool PlainReader::content(IXML_Node *node, std::string_view qualified, int depth)
+{
+    std::string text;
+    for (;;) {
+        const auto *open = static_cast<const char *>(memchr(p_, '<', static_cast<size_t>(end_ - p_)));
+        if (!open)
+            return false;
+        bool blank = true;
+        for (const char *q = p_; q < open && blank; ++q)
+            blank = isXmlSpace(*q);
+        // the library keeps no text of whitespace alone
+        if (!blank) {
+            IXML_Node *textNode = nullptr;
+            if (!decodeText(p_, open, false, text) || ixmlDocument_createTextNodeEx(doc_, text.c_str(), &textNode) != IXML_SUCCESS)
+                return false;
+            if (ixmlNode_appendChild(node, textNode) != IXML_SUCCESS) {
+                ixmlNode_free(textNode);
+                return false;
+            }
+        }
+        p_ = open;
+        if (end_ - p_ < 2)
+            return false;
+        if (p_[1] == '/') {
+            p_ += 2;
+            std::string_view closing;
+            if (!name(closing) || closing != qualified)
+                return false;
+            skipSpace();
+            if (p_ >= end_ || *p_ != '>')
+                return false;
+            ++p_;
+            return true;
+        }
+        if (!element(node, depth + 1))
+            return false;
+    }
+}
+
+bool PlainReader::element(IXML_Node *parent, int depth)
+{
+    // at '<'; comments, CDATA and processing instructions are left to the library
+    if (depth > kPlainMaxDepth || end_ - p_ < 2 || p_[1] == '!' || p_[1] == '?')
+        return false;
+    ++p_;
+    std::string_view qualified;
+    if (!name(qualified))
+        return false;
+    const size_t scopeMark = scope_.size();
+    std::vector<Attribute> attributeList;
+    bool empty = false;
+    IXML_Node *node = nullptr;
+    if (!attributes(attributeList, empty) || !addElement(parent, qualified, attributeList, scopeMark, node) ||
+        (!empty && !content(node, qualified, depth)))
+        return false;
+    scope_.resize(scopeMark);
+    return true;
+}
+
+IXML_Document *PlainReader::read()
+{
+    if (memchr(p_, '\0', static_cast<size_t>(end_ - p_)))
+        return nullptr;
+    if (end_ - p_ >= 5 && memcmp(p_, "<?xml", 5) == 0) {
+        if (!declaration())
+            return nullptr;
+    }
+    skipSpace();
+    if (p_ >= end_ || *p_ != '<' || ixmlDocument_createDocumentEx(&doc_) != IXML_SUCCESS)
+        return nullptr;
+    if (!element(reinterpret_cast<IXML_Node *>(doc_), 1) || (skipSpace(), p_ != end_)) {
+        ixmlDocument_free(doc_);
+        return nullptr;
+    }
+    return doc_;
+}
+
+} // namespace
+
+IXML_Document *xml_read_plain_document(const char *text, size_t length)
+{
+    if (!text)
+        return nullptr;
+    return PlainReader(text, length).read();
+}

@@ -1,0 +1,15 @@
+#pragma once
+// A reader for the plain XML of SOAP requests and the documents the stack builds itself: it
+// makes the very tree ixmlParseBufferEx makes (the same nodes, names, prefixes, namespaces and
+// texts), without the library's parser, which spends far longer on a request than answering it
+// takes.
+
+#include <cstddef>
+#include <ixml.h>
+
+// The document of a text made of an optional XML declaration, then one element of elements,
+// attributes, text, the five named entities and character references, with whitespace around
+// it. Null for anything else (comments, CDATA, processing instructions, a document type, other
+// entities, empty namespace names, names with two colons, control characters or broken UTF-8,
+// or a text the library would refuse): such a text is left to ixmlParseBufferEx.
+IXML_Document *xml_read_plain_document(const char *text, size_t length);
