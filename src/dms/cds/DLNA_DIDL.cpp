@@ -1,6 +1,5 @@
 #include "dms/cds/DLNA_DIDL.h"
 
-#include "dms/util/Util.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -95,6 +94,27 @@ std::string_view numberText(int64_t number, char (&buffer)[24])
     return {buffer, static_cast<size_t>(end - buffer)};
 }
 
+// Milliseconds as Util_ConvertToTimeDuration writes them ("HH:MM:SS", the hours as many digits
+// as they take), without a formatted print for every resource of a page.
+std::string_view formatDuration(int64_t milliseconds, char (&buffer)[32])
+{
+    const int64_t total = milliseconds > 0 ? milliseconds / 1000 : 0;
+    char *at = buffer;
+    const auto twoDigits = [&at](int64_t n) {
+        *at++ = static_cast<char>('0' + n / 10);
+        *at++ = static_cast<char>('0' + n % 10);
+    };
+    const int64_t hours = total / 3600;
+    if (hours < 10)
+        *at++ = '0';
+    at = std::to_chars(at, buffer + 24, hours).ptr;
+    *at++ = ':';
+    twoDigits((total / 60) % 60);
+    *at++ = ':';
+    twoDigits(total % 60);
+    return {buffer, static_cast<size_t>(at - buffer)};
+}
+
 // Formats one piece and appends it: null when it fails or would not fit the piece buffer.
 char *appendFormatted(DidlDocument *doc, const char *format, va_list ap)
 {
@@ -175,10 +195,8 @@ char *DIDL_AppendValue(DidlDocument *doc, const char *name, int64_t number)
     if (!writable(doc) || !name)
         return nullptr;
     if (strcmp(name, "duration") == 0) {
-        char *duration = Util_ConvertToTimeDuration(number);
-        char *rc = appendPiece(doc, {" ", name, "=\"", duration ? duration : "", "\""});
-        free(duration);
-        return rc;
+        char duration[32];
+        return appendPiece(doc, {" ", name, "=\"", formatDuration(number, duration), "\""});
     }
     char buffer[24];
     return appendPiece(doc, {" ", name, "=\"", numberText(number, buffer), "\""});

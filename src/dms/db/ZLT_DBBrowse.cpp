@@ -32,11 +32,15 @@ SongRow lookUpRowOf(const Statement &row)
     SongRow out;
     for (int c = 0; c < SongRow::kColumns; ++c) {
         const int from = kLookUpColumnInPage[c];
+        // each value the way the look-up reads it: the engine converts nothing
+        if (SongRow::kNumber[c]) {
+            out.number[c] = row.columnInt(from);
+            continue;
+        }
         const char *text = row.columnText(from);
         out.isNull[c] = text == nullptr;
         if (text)
             out.text[c] = text;
-        out.number[c] = row.columnInt(from);
     }
     return out;
 }

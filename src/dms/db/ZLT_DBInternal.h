@@ -84,6 +84,10 @@ void rememberSnapshotCount(const std::string &key, int64_t value);
 // would read the very same row, so it can take this one.
 struct SongRow {
     static constexpr int kColumns = 16;
+    // The columns the look-up reads as numbers (kept as numbers alone); it reads the others as
+    // texts (kept as texts alone).
+    static constexpr bool kNumber[kColumns] = {false, false, false, false, false, true,  true,  true,
+                                               false, true,  true,  true,  false, false, false, false};
     std::string text[kColumns];
     bool isNull[kColumns] = {};
     int64_t number[kColumns] = {};

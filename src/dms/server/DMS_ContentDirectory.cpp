@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -87,6 +88,27 @@ struct ItemResources {
     int count;
 };
 
+// The media kind of a file by its extension (as Util_GetFileExtension gives it), as
+// MimeType_DetermineMimeType names the MIME type of the extension's number: the tables are
+// scanned once per extension, not twice per resource.
+int32_t mediaKindOfFile(const char *path)
+{
+    static const auto *const kKinds = [] {
+        auto *kinds = new std::unordered_map<std::string, int32_t>;
+        // the first number of an extension, as Server_GetExtentionID finds it
+        for (int32_t id = 0; id < DLNA_MIME_COUNT; ++id)
+            kinds->emplace(Global_File_Extension[id], id);
+        for (auto &[extension, kind] : *kinds)
+            kind = MimeType_DetermineMimeType(GLOBAL_MIME_TYPE_STR[kind > DLNA_MIME_ANY ? 0 : kind]);
+        return kinds;
+    }();
+    static const int32_t kUnknown = MimeType_DetermineMimeType(GLOBAL_MIME_TYPE_STR[0]);
+    char *ext = Util_GetFileExtension(path);
+    const auto found = ext ? kKinds->find(ext) : kKinds->end();
+    free(ext);
+    return found == kKinds->end() ? kUnknown : found->second;
+}
+
 bool writeResources(DidlDocument *doc, ZLT_ResInfo *const *records, int n)
 {
     bool ok = true;
@@ -94,12 +116,7 @@ bool writeResources(DidlDocument *doc, ZLT_ResInfo *const *records, int n)
         const ZLT_ResInfo *r = records[i];
         if (!r)
             continue;
-        char *ext = Util_GetFileExtension(r->fullPath);
-        int32_t extId = ext ? Server_GetExtentionID(ext) : 0;
-        free(ext);
-        if (extId > DLNA_MIME_ANY)
-            extId = 0;
-        const int32_t k = MimeType_DetermineMimeType(GLOBAL_MIME_TYPE_STR[extId]);
+        const int32_t k = mediaKindOfFile(r->fullPath);
         const bool image = k >= 1 && k <= DLNA_MIME_IMAGE_END;
         if (image || strstr(r->protocolInfo, "JPEG_TN")) {
             if (image)

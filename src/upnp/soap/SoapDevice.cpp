@@ -5,6 +5,7 @@
 #include "upnp/util/PlainXmlReader.h"
 #include "upnp/util/UpnpTools.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -284,38 +285,53 @@ IXML_Node *soapBody(IXML_Document *doc)
 
 namespace {
 
-// The library printer's escapes: the five XML specials, everything else as it is.
+// Each byte as the library's printer writes it: the five XML specials as entities, everything
+// else as it is; eight bytes of text and the length to keep of them.
+struct EscapeTable {
+    char text[256][8];
+    unsigned char length[256];
+};
+
+constexpr EscapeTable makeEscapeTable()
+{
+    EscapeTable t{};
+    for (int c = 0; c < 256; ++c) {
+        t.text[c][0] = static_cast<char>(c);
+        t.length[c] = 1;
+    }
+    const auto entity = [&t](unsigned char c, std::string_view e) {
+        for (size_t i = 0; i < e.size(); ++i)
+            t.text[c][i] = e[i];
+        t.length[c] = static_cast<unsigned char>(e.size());
+    };
+    entity('<', "&lt;");
+    entity('>', "&gt;");
+    entity('&', "&amp;");
+    entity('\'', "&apos;");
+    entity('"', "&quot;");
+    return t;
+}
+
 void appendEscaped(std::string &out, const char *text)
 {
     if (!text)
         return;
-    // a page's DIDL-Lite is one text of tens of kilobytes: room for it and its entities at once
+    // A page's DIDL-Lite is one text of tens of kilobytes with a special every few bytes: every
+    // byte is written the same way, without a branch on it, a buffer's worth at a time.
+    static constexpr EscapeTable kEscapes = makeEscapeTable();
+    constexpr size_t kChunk = 512; // bytes read per round: at most six times as many written
     const size_t length = strlen(text);
     out.reserve(out.size() + length + length / 2);
-    static constexpr auto kEscaped = [] {
-        std::array<bool, 256> table{};
-        for (unsigned char c : {'<', '>', '&', '\'', '"'})
-            table[c] = true;
-        return table;
-    }();
-    const char *run = text;
-    const char *const end = text + length;
-    for (const char *p = text; p < end; ++p) {
-        if (!kEscaped[static_cast<unsigned char>(*p)])
-            continue;
-        std::string_view entity;
-        switch (*p) {
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '&': entity = "&amp;"; break;
-        case '\'': entity = "&apos;"; break;
-        default: entity = "&quot;"; break;
+    char buffer[kChunk * 6 + 8];
+    for (const char *p = text, *end = text + length; p < end;) {
+        char *w = buffer;
+        for (const char *stop = p + std::min(kChunk, static_cast<size_t>(end - p)); p < stop; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            memcpy(w, kEscapes.text[c], 8);
+            w += kEscapes.length[c];
         }
-        out.append(run, static_cast<size_t>(p - run));
-        out.append(entity);
-        run = p + 1;
+        out.append(buffer, static_cast<size_t>(w - buffer));
     }
-    out.append(run, static_cast<size_t>(end - run));
 }
 
 // The node and its following siblings, laid out as ixmlPrintNode lays them out.
