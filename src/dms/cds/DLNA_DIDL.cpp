@@ -218,11 +218,15 @@ void DIDL_Finalize(DidlDocument *doc)
         doc->finalized = 1;
 }
 
+const char *DIDL_Text(const DidlDocument *doc)
+{
+    return doc && doc->text && doc->valid && doc->finalized ? doc->text : nullptr;
+}
+
 char *DIDL_Print(const DidlDocument *doc)
 {
-    if (!doc || !doc->text || !doc->valid || !doc->finalized)
-        return nullptr;
-    return strdup(doc->text);
+    const char *text = DIDL_Text(doc);
+    return text ? strdup(text) : nullptr;
 }
 
 void DIDL_Destroy(DidlDocument *doc)

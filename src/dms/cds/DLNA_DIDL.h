@@ -36,6 +36,8 @@ char *DIDL_AppendTagValue(DidlDocument *doc, const char *name, int64_t number);
 void DIDL_Finalize(DidlDocument *doc);
 // A copy of a finalised, valid document's text (caller frees), else null.
 char *DIDL_Print(const DidlDocument *doc);
+// The same text without a copy (the document's own, valid while it lives), else null.
+const char *DIDL_Text(const DidlDocument *doc);
 void DIDL_Destroy(DidlDocument *doc);
 int32_t DIDL_Count(const DidlDocument *doc);
 // Cuts the text back to an earlier length (an object that could not be written whole).

@@ -30,6 +30,9 @@ constexpr int kLookUpColumnInPage[SongRow::kColumns] = {0, 1, 3, 4, 5, 6, 2, 7, 
 SongRow lookUpRowOf(const Statement &row)
 {
     SongRow out;
+    const char *texts[SongRow::kColumns] = {};
+    size_t lengths[SongRow::kColumns] = {};
+    size_t total = 0;
     for (int c = 0; c < SongRow::kColumns; ++c) {
         const int from = kLookUpColumnInPage[c];
         // each value the way the look-up reads it: the engine converts nothing
@@ -37,10 +40,17 @@ SongRow lookUpRowOf(const Statement &row)
             out.number[c] = row.columnInt(from);
             continue;
         }
-        const char *text = row.columnText(from);
-        out.isNull[c] = text == nullptr;
-        if (text)
-            out.text[c] = text;
+        texts[c] = row.columnText(from);
+        out.isNull[c] = texts[c] == nullptr;
+        lengths[c] = texts[c] ? row.columnBytes(from) : 0;
+        total += lengths[c] + 1;
+    }
+    out.texts.reserve(total);
+    for (int c = 0; c < SongRow::kColumns; ++c) {
+        if (!texts[c])
+            continue;
+        out.at[c] = static_cast<uint32_t>(out.texts.size());
+        out.texts.append(texts[c], lengths[c]).push_back('\0');
     }
     return out;
 }
@@ -231,6 +241,13 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
         }
     }
     const std::string order = orderByClause(sortKey);
+    // Without criteria the make-up of a window depends on the id, the order and the window
+    // alone: the same on every request of one snapshot.
+    const std::string key = hasText(criteria) ? std::string()
+                                              : sqlText({"page ", std::to_string(offset), " ", std::to_string(pageSize),
+                                                         " ", order, " ", id});
+    if (int64_t remembered = 0; !key.empty() && snapshotCount(key, remembered))
+        return static_cast<uint64_t>(remembered);
     Condition c;
     std::string sql;
     bool bindId = false;
@@ -275,9 +292,14 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
         else
             ++items;
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         logError(readDb(), "SQL sqlite3_step(stmt) error: %s\n");
-    return ZLT_packChildCount(containers, items);
+        return ZLT_packChildCount(containers, items);
+    }
+    const uint64_t packed = ZLT_packChildCount(containers, items);
+    if (!key.empty())
+        rememberSnapshotCount(key, static_cast<int64_t>(packed));
+    return packed;
 }
 
 namespace {
@@ -301,6 +323,12 @@ uint32_t ZLT_getChildContainerCount(const char *id, int offset, int pageSize, co
     const Condition c = appendedCondition(criteria, caps);
     if (c.matchesNothing || c.pseudoColumn)
         return 0;
+    // without criteria the same on every request of one snapshot
+    const std::string key = hasText(criteria) ? std::string()
+                                              : sqlText({"containers ", std::to_string(offset), " ",
+                                                         std::to_string(pageSize), " ", id});
+    if (int64_t remembered = 0; !key.empty() && snapshotCount(key, remembered))
+        return static_cast<uint32_t>(remembered);
     Statement st(readDb(), paged("SELECT COUNT(*) FROM [container_tb] WHERE [parentID] = :id" +
                                  conditionClause(c, true))
                                .c_str());
@@ -309,7 +337,16 @@ uint32_t ZLT_getChildContainerCount(const char *id, int offset, int pageSize, co
     st.text(":id", id);
     bindCondition(st, c);
     bindPage(st, offset, pageSize);
-    return static_cast<uint32_t>(countOne(st));
+    const int rc = st.step();
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE)
+            logError(readDb(), "SQL sqlite3_step(stmt) error: %s\n");
+        return 0;
+    }
+    const auto count = static_cast<uint32_t>(st.columnInt(0));
+    if (!key.empty())
+        rememberSnapshotCount(key, count);
+    return count;
 }
 
 int ZLT_getChildContainerList(const char *id, const char *sortKey, int offset, int pageSize, const char *criteria,
@@ -434,7 +471,7 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
         if (keepRows && page->source() == 0)
             rememberSongRow(browseId, lookUpRowOf(row));
         if (prefixed) {
-            copyField(r->objectId, sizeof r->objectId, (std::string(id) + ":" + (browseId ? browseId : "")).c_str());
+            copyFields(r->objectId, sizeof r->objectId, {id, ":", browseId});
             fillText(r->parentID, sizeof r->parentID, id);
         } else {
             fillText(r->objectId, sizeof r->objectId, browseId);

@@ -140,6 +140,16 @@ void Statement::text(const char *name, const char *value)
         sqlite3_bind_null(stmt_, i);
 }
 
+void Statement::textAt(int position, const char *value)
+{
+    if (!stmt_)
+        return;
+    if (value)
+        sqlite3_bind_text(stmt_, position, value, -1, SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(stmt_, position);
+}
+
 void Statement::integer(const char *name, int64_t value)
 {
     const int i = index(name);
@@ -170,6 +180,11 @@ const char *Statement::columnText(int column) const
 }
 
 int64_t Statement::columnInt(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
+
+size_t Statement::columnBytes(int column) const
+{
+    return stmt_ ? static_cast<size_t>(sqlite3_column_bytes(stmt_, column)) : 0;
+}
 
 bool Statement::columnIsNull(int column) const
 {
@@ -374,6 +389,21 @@ void copyField(char *field, size_t width, const char *text)
         n = width - 1;
     memcpy(field, text, n);
     field[n] = '\0';
+}
+
+void copyFields(char *field, size_t width, std::initializer_list<const char *> texts)
+{
+    if (!field || width == 0)
+        return;
+    size_t used = 0;
+    for (const char *text : texts) {
+        if (!text)
+            continue;
+        const size_t n = std::min(strlen(text), width - 1 - used);
+        memcpy(field + used, text, n);
+        used += n;
+    }
+    field[used] = '\0';
 }
 
 const char *textOrUnknown(const char *text)

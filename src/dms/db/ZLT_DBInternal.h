@@ -88,10 +88,11 @@ struct SongRow {
     // texts (kept as texts alone).
     static constexpr bool kNumber[kColumns] = {false, false, false, false, false, true,  true,  true,
                                                false, true,  true,  true,  false, false, false, false};
-    std::string text[kColumns];
+    std::string texts; // the texts one after another, each with its terminator: one allocation
+    uint32_t at[kColumns] = {};
     bool isNull[kColumns] = {};
     int64_t number[kColumns] = {};
-    const char *columnText(int column) const { return isNull[column] ? nullptr : text[column].c_str(); }
+    const char *columnText(int column) const { return isNull[column] ? nullptr : texts.c_str() + at[column]; }
     int64_t columnInt(int column) const { return number[column]; }
 };
 // Both do nothing outside a read of this thread (ZLT_beginRead); the rows go when it ends.
@@ -119,6 +120,8 @@ public:
     sqlite3_stmt *get() const { return stmt_; }
 
     void text(const char *name, const char *value); // null binds NULL
+    // By the parameter's position (1 the first): a statement of many parameters in a row.
+    void textAt(int position, const char *value);
     void integer(const char *name, int64_t value);
     void null(const char *name);
     int step();
@@ -127,6 +130,8 @@ public:
     const char *columnText(int column) const;
     int64_t columnInt(int column) const;
     bool columnIsNull(int column) const;
+    // The text's length in bytes (after columnText of the same column).
+    size_t columnBytes(int column) const;
 
 private:
     int index(const char *name) const;
@@ -222,6 +227,8 @@ int insertRowsInTransaction(sqlite3 *db, const std::vector<const InsertSet *> &s
 
 // Fills a fixed-width field (cut to width - 1 characters, always terminated).
 void copyField(char *field, size_t width, const char *text);
+// The same for the texts one after the other (null ones left out), without joining them first.
+void copyFields(char *field, size_t width, std::initializer_list<const char *> texts);
 
 // The text, or "<unknown>" for null, empty or a single blank.
 const char *textOrUnknown(const char *text);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,14 @@ const char *textOf(const char *s)
 bool hasText(const char *s)
 {
     return s && *s;
+}
+
+// The text cut to width - 1 bytes, terminated.
+void cutCopy(char *out, size_t width, const char *text)
+{
+    const size_t n = strnlen(text, width - 1);
+    memcpy(out, text, n);
+    out[n] = '\0';
 }
 
 const char *cdsServiceType(const Server *server)
@@ -51,15 +60,13 @@ int finishObject(DidlDocument *doc, uint32_t before, bool ok)
 // Escaped text between raw tags (URLs hold none of the escaped characters but stay safe).
 bool appendEnclosed(DidlDocument *doc, const char *open, const char *text, const char *close)
 {
-    std::string value = textOf(text);
-    if (DIDL_CheckSpetialChar(value.c_str())) {
-        char *escaped = DIDL_changeSpetialChar(value.c_str());
-        if (!escaped)
-            return false;
-        value = escaped;
-        free(escaped);
-    }
-    return DIDL_AppendString(doc, open) && DIDL_AppendString(doc, value.c_str()) && DIDL_AppendString(doc, close);
+    const char *value = textOf(text);
+    char *escaped = nullptr;
+    if (DIDL_CheckSpetialChar(value) && !(value = escaped = DIDL_changeSpetialChar(value)))
+        return false;
+    const bool ok = DIDL_AppendString(doc, open) && DIDL_AppendString(doc, value) && DIDL_AppendString(doc, close);
+    free(escaped);
+    return ok;
 }
 
 bool writeContainer(DidlDocument *doc, const ZLT_ContainerInfo &c, int64_t childCount, bool withAlbumInfo)
@@ -138,7 +145,7 @@ bool writeResources(DidlDocument *doc, ZLT_ResInfo *const *records, int n)
 // that is no such date (the element is then left out).
 std::string isoDate(const char *stored)
 {
-    const std::string text = textOf(stored);
+    const std::string_view text = textOf(stored);
     auto digits = [&](size_t at, size_t n) {
         if (text.size() < at + n)
             return false;
@@ -149,13 +156,14 @@ std::string isoDate(const char *stored)
     };
     if (text.size() < 10 || !digits(0, 4) || text[4] != '-' || !digits(5, 2) || text[7] != '-' || !digits(8, 2))
         return {};
-    std::string out = text.substr(0, 10);
     if (text.size() == 10)
-        return out;
+        return std::string(text);
     if (text.size() < 19 || (text[10] != ' ' && text[10] != 'T') || !digits(11, 2) || text[13] != ':' ||
         !digits(14, 2) || text[16] != ':' || !digits(17, 2))
         return {};
-    return out + "T" + text.substr(11, 8);
+    std::string out(text.substr(0, 19));
+    out[10] = 'T';
+    return out;
 }
 
 // resources: read with the page, or null to look them up now.
@@ -180,8 +188,8 @@ bool writeItem(DidlDocument *doc, const char *objectId, const ZLT_ItemInfo &rec,
              (!hasText(rec.genre) || DIDL_AppendTag(doc, "upnp:genre", rec.genre)) &&
              (!hasText(rec.album) || DIDL_AppendTag(doc, "upnp:album", rec.album));
         if (ok && hasText(rec.year)) {
-            char meta[20];
-            snprintf(meta, sizeof(meta), "year=%s", rec.year);
+            char meta[20] = "year=";
+            cutCopy(meta + 5, sizeof(meta) - 5, rec.year);
             ok = DIDL_AppendTag(doc, "zelta:MetaInfo", meta);
         }
     }
@@ -209,6 +217,34 @@ template <typename T> std::vector<T *> zeroedRecords(size_t n)
     std::vector<T *> records(n, nullptr);
     for (auto &r : records)
         r = static_cast<T *>(calloc(1, sizeof(T)));
+    return records;
+}
+
+// An item record that reads as a zeroed one (every text empty, every number 0) without clearing
+// its four kilobytes: the records of a page were most of an answer's memory traffic.
+ZLT_ItemInfo *newEmptyItem()
+{
+    auto *r = static_cast<ZLT_ItemInfo *>(malloc(sizeof(ZLT_ItemInfo)));
+    if (!r)
+        return nullptr;
+    // a field added to the record must be cleared here too
+    static_assert(sizeof(ZLT_ItemInfo) == 4192, "every field of ZLT_ItemInfo is cleared below");
+    for (char *text : {r->objectId, r->parentID, r->fullPath, r->title, r->mimeType, r->playedDate, r->regDate,
+                       r->creDate, r->modDate, r->details, r->artist, r->genre, r->album, r->year, r->albumArt})
+        text[0] = '\0';
+    r->mediaType = r->width = r->height = r->colorDepth = 0;
+    r->bitrate = r->samplingRate = r->numOfAudioChannel = r->track = 0;
+    r->classType = r->ageLimit = r->hit = r->rating = 0;
+    r->size = 0;
+    r->videoDuration = r->duration = 0;
+    return r;
+}
+
+template <> std::vector<ZLT_ItemInfo *> zeroedRecords<ZLT_ItemInfo>(size_t n)
+{
+    std::vector<ZLT_ItemInfo *> records(n, nullptr);
+    for (auto &r : records)
+        r = newEmptyItem();
     return records;
 }
 
@@ -297,7 +333,8 @@ std::string numberText(uint32_t n)
 int setListResponse(const char *actionName, DidlDocument *doc, uint32_t returned, uint32_t total, bool withUpdateId,
                     ActionRequestRecord *action, Server *server)
 {
-    char *result = DIDL_Print(doc);
+    // the answer takes its own copy of the text
+    const char *result = DIDL_Text(doc);
     const std::string n = result ? numberText(returned) : "0";
     const std::string t = result ? numberText(total) : "0";
     const char *type = cdsServiceType(server);
@@ -309,7 +346,6 @@ int setListResponse(const char *actionName, DidlDocument *doc, uint32_t returned
         rc = UpnpAddToActionResponse(&response, actionName, type, "TotalMatches", t.c_str());
     if (rc == 0 && withUpdateId)
         rc = UpnpAddToActionResponse(&response, actionName, type, "UpdateID", "0");
-    free(result);
     if (rc != 0) {
         if (response)
             ixmlDocument_free(response);

@@ -132,6 +132,12 @@ int sock_destroy(SocketInfo *info, int how)
     return rc == -1 ? UPNP_E_SOCKET_ERROR : 0;
 }
 
+void sock_end_writes(SocketInfo *info)
+{
+    if (info->socket != -1)
+        shutdown(info->socket, SHUT_WR);
+}
+
 int sock_read(SocketInfo *info, char *buffer, size_t bufsize, int *timeoutSecs)
 {
     return sock_read_write(info, buffer, bufsize, timeoutSecs, true);

@@ -18,6 +18,9 @@ int sock_init(SocketInfo *info, int sockfd);
 int sock_init_with_ip(SocketInfo *info, int sockfd, const struct sockaddr *foreign_sockaddr);
 // Shuts the socket down in direction how (SHUT_RDWR for both) and closes it.
 int sock_destroy(SocketInfo *info, int how);
+// The answer is whole: the peer reads its end now (the connection closes after one request), not
+// once the answer's resources are released and the socket is destroyed.
+void sock_end_writes(SocketInfo *info);
 // Bytes moved, or UPNP_E_TIMEDOUT, UPNP_E_SOCKET_ERROR, -1 for a failed send piece.
 int sock_read(SocketInfo *info, char *buffer, size_t bufsize, int *timeoutSecs);
 int sock_write(SocketInfo *info, const char *buffer, size_t bufsize, int *timeoutSecs);

@@ -65,7 +65,8 @@ void sendBody(SocketInfo *info, membuffer *head, const char *start, size_t start
     message.reserve(head->length + startLen + bodyLen + endLen);
     message.append(head->buf, head->length).append(start, startLen).append(body, bodyLen).append(end, endLen);
     int timeout = SOAP_TIMEOUT;
-    http_SendMessage(info, &timeout, "b", message.data(), message.size());
+    if (http_SendMessage(info, &timeout, "b", message.data(), message.size()) == 0)
+        sock_end_writes(info);
 }
 
 void sendActionResponse(SocketInfo *info, IXML_Document *result, HttpMessage *request)
@@ -436,9 +437,10 @@ void send_error_response(SocketInfo *info, int error_code, const char *err_msg, 
     if (makeHead(&head, hmsg, 500, static_cast<long long>(code.size() + msgLen + 395)) != 0)
         return;
     int timeout = SOAP_TIMEOUT;
-    http_SendMessage(info, &timeout, "bbbbbb", head.buf, head.length, kFaultStart, sizeof(kFaultStart) - 1,
-                     code.c_str(), code.size(), kFaultMiddle, sizeof(kFaultMiddle) - 1, err_msg, msgLen, kFaultEnd,
-                     sizeof(kFaultEnd) - 1);
+    if (http_SendMessage(info, &timeout, "bbbbbb", head.buf, head.length, kFaultStart, sizeof(kFaultStart) - 1,
+                         code.c_str(), code.size(), kFaultMiddle, sizeof(kFaultMiddle) - 1, err_msg, msgLen,
+                         kFaultEnd, sizeof(kFaultEnd) - 1) == 0)
+        sock_end_writes(info);
     membuffer_destroy(&head);
 }
 
