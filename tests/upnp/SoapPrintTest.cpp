@@ -59,6 +59,26 @@ TEST(SoapPrint, BuiltActionResponseWithEveryByteMatches)
     ixmlDocument_free(doc);
 }
 
+// Specials at every place of runs around sixteen bytes, and long runs without any.
+TEST(SoapPrint, EscapesAtEveryPlaceOfARun)
+{
+    for (size_t length = 0; length <= 40; ++length) {
+        for (size_t at = 0; at <= length; ++at) {
+            for (char special : {'<', '>', '&', '\'', '"'}) {
+                std::string value(length, 'x');
+                if (at < length)
+                    value[at] = special;
+                IXML_Document *doc = nullptr;
+                ASSERT_EQ(UpnpAddToActionResponse(&doc, "Browse", kCds, "Result", value.c_str()), 0);
+                std::string ours;
+                ASSERT_TRUE(soap_print_node(reinterpret_cast<IXML_Node *>(doc), ours));
+                EXPECT_EQ(ours, libraryText(doc)) << value;
+                ixmlDocument_free(doc);
+            }
+        }
+    }
+}
+
 // CDATA, and text followed by more content (which the library's printer drops).
 TEST(SoapPrint, OtherTreesAreLeftToTheLibrary)
 {

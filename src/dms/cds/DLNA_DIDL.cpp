@@ -27,13 +27,14 @@ DidlDocument *create(const char *header)
     auto *doc = static_cast<DidlDocument *>(calloc(1, sizeof(DidlDocument)));
     if (!doc)
         return nullptr;
-    doc->text = static_cast<char *>(calloc(1, DIDL_INITIAL_SIZE));
+    // only what is written is ever read: the text needs no clearing
+    doc->text = static_cast<char *>(malloc(DIDL_INITIAL_SIZE));
     if (!doc->text) {
         free(doc);
         return nullptr;
     }
     const size_t n = strlen(header);
-    memcpy(doc->text, header, n);
+    memcpy(doc->text, header, n + 1);
     doc->length = static_cast<uint32_t>(n);
     doc->capacity = DIDL_INITIAL_SIZE;
     doc->updateIdText = "0";
@@ -46,12 +47,13 @@ bool writable(const DidlDocument *doc)
     return doc && doc->text && !doc->finalized;
 }
 
-// Appends n bytes, growing the text by halves so a page of objects is not copied per piece.
-char *appendBytes(DidlDocument *doc, const char *piece, size_t n)
+// Room for n more bytes and the terminator, growing the text by halves so a page of objects is
+// not copied per piece.
+bool makeRoom(DidlDocument *doc, size_t n)
 {
     const size_t needed = static_cast<size_t>(doc->length) + n + 1;
     if (needed > UINT32_MAX)
-        return nullptr;
+        return false;
     if (needed > doc->capacity) {
         size_t capacity = static_cast<size_t>(doc->capacity) + doc->capacity / 2;
         if (capacity < needed)
@@ -60,10 +62,17 @@ char *appendBytes(DidlDocument *doc, const char *piece, size_t n)
             capacity = UINT32_MAX;
         char *grown = static_cast<char *>(realloc(doc->text, capacity));
         if (!grown)
-            return nullptr;
+            return false;
         doc->text = grown;
         doc->capacity = static_cast<uint32_t>(capacity);
     }
+    return true;
+}
+
+char *appendBytes(DidlDocument *doc, const char *piece, size_t n)
+{
+    if (!makeRoom(doc, n))
+        return nullptr;
     memcpy(doc->text + doc->length, piece, n);
     doc->length += static_cast<uint32_t>(n);
     doc->text[doc->length] = '\0';
@@ -77,15 +86,17 @@ char *appendPiece(DidlDocument *doc, std::initializer_list<std::string_view> par
     size_t n = 0;
     for (std::string_view part : parts)
         n += part.size();
-    if (n >= DIDL_PIECE_MAX)
+    if (n >= DIDL_PIECE_MAX || !makeRoom(doc, n))
         return nullptr;
-    char piece[DIDL_PIECE_MAX];
-    char *at = piece;
+    // straight into the text: every piece of a page was copied twice
+    char *at = doc->text + doc->length;
     for (std::string_view part : parts) {
         memcpy(at, part.data(), part.size());
         at += part.size();
     }
-    return appendBytes(doc, piece, n);
+    doc->length += static_cast<uint32_t>(n);
+    doc->text[doc->length] = '\0';
+    return doc->text;
 }
 
 std::string_view numberText(int64_t number, char (&buffer)[24])

@@ -7,7 +7,8 @@
 
 #define DIDL_ESCAPED_MAX 1023 // an escaped value may not be longer
 #define DIDL_PIECE_MAX 1200   // formatting buffer of one appended piece (its terminator included)
-#define DIDL_INITIAL_SIZE 7168
+// A page of 30 songs fits without growing.
+#define DIDL_INITIAL_SIZE 24576
 
 // Namespaces of the vendor elements.
 #define DIDL_ZELTA_NS "http://www.zelta.example/dlna/"

@@ -55,6 +55,40 @@ SongRow lookUpRowOf(const Statement &row)
     return out;
 }
 
+// Where a listed item's values are in a row: id, parent, class, path, title, MIME type, media
+// type, size, creation date, age limit, hits, rating.
+struct ListedColumns {
+    int id, parent, classType, fullPath, title, mimeType, mediaType, size, creDate, ageLimit, hit, rating;
+};
+constexpr ListedColumns kListedInPage = {0, 1, 2, 3, 4, 5, 6, 7, 10, 13, 14, 15};
+constexpr ListedColumns kListedInLookUp = {0, 1, 6, 2, 3, 4, 5, 7, 8, 9, 10, 11};
+
+void fillText(char *field, size_t width, const char *text);
+
+// A listed item's record; prefixed: its id is the listed container's id, ':' and its own.
+template <typename Row>
+void fillListedItem(ZLT_ItemInfo *r, const char *listed, bool prefixed, const Row &row, const ListedColumns &at)
+{
+    const char *browseId = row.columnText(at.id);
+    if (prefixed) {
+        copyFields(r->objectId, sizeof r->objectId, {listed, ":", browseId});
+        fillText(r->parentID, sizeof r->parentID, listed);
+    } else {
+        fillText(r->objectId, sizeof r->objectId, browseId);
+        fillText(r->parentID, sizeof r->parentID, row.columnText(at.parent));
+    }
+    r->classType = static_cast<uint8_t>(row.columnInt(at.classType));
+    fillText(r->fullPath, sizeof r->fullPath, row.columnText(at.fullPath));
+    fillText(r->title, sizeof r->title, row.columnText(at.title));
+    fillText(r->mimeType, sizeof r->mimeType, row.columnText(at.mimeType));
+    r->mediaType = static_cast<int32_t>(row.columnInt(at.mediaType));
+    r->size = row.columnInt(at.size);
+    fillText(r->creDate, sizeof r->creDate, row.columnText(at.creDate));
+    r->ageLimit = static_cast<uint8_t>(row.columnInt(at.ageLimit));
+    r->hit = static_cast<uint8_t>(row.columnInt(at.hit));
+    r->rating = static_cast<uint8_t>(row.columnInt(at.rating));
+}
+
 // The item columns of a song-view list, with what its ORDER BY needs to stay index-driven.
 const std::string kSongItemColumns = std::string(kItemColumns) + ", " + kSongOrderColumns;
 
@@ -467,26 +501,14 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
         if (!r)
             continue;
         Statement &row = direct ? *direct : page->row();
-        const char *browseId = row.columnText(0);
-        if (keepRows && page->source() == 0)
-            rememberSongRow(browseId, lookUpRowOf(row));
-        if (prefixed) {
-            copyFields(r->objectId, sizeof r->objectId, {id, ":", browseId});
-            fillText(r->parentID, sizeof r->parentID, id);
+        if (keepRows && page->source() == 0) {
+            // the record from the kept row: its values are read from the engine once
+            SongRow kept = lookUpRowOf(row);
+            fillListedItem(r, id, prefixed, kept, kListedInLookUp);
+            rememberSongRow(kept.columnText(0), std::move(kept));
         } else {
-            fillText(r->objectId, sizeof r->objectId, browseId);
-            fillText(r->parentID, sizeof r->parentID, row.columnText(1));
+            fillListedItem(r, id, prefixed, row, kListedInPage);
         }
-        r->classType = static_cast<uint8_t>(row.columnInt(2));
-        fillText(r->fullPath, sizeof r->fullPath, row.columnText(3));
-        fillText(r->title, sizeof r->title, row.columnText(4));
-        fillText(r->mimeType, sizeof r->mimeType, row.columnText(5));
-        r->mediaType = static_cast<int32_t>(row.columnInt(6));
-        r->size = row.columnInt(7);
-        fillText(r->creDate, sizeof r->creDate, row.columnText(10));
-        r->ageLimit = static_cast<uint8_t>(row.columnInt(13));
-        r->hit = static_cast<uint8_t>(row.columnInt(14));
-        r->rating = static_cast<uint8_t>(row.columnInt(15));
     }
     return pageEnd(rc, n, pageSize);
 }

@@ -14,6 +14,10 @@
 #include <string>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 const char ContentTypeHeader[] = "CONTENT-TYPE: text/xml; charset=\"utf-8\"\r\n";
 
 namespace {
@@ -317,20 +321,45 @@ void appendEscaped(std::string &out, const char *text)
 {
     if (!text)
         return;
-    // A page's DIDL-Lite is one text of tens of kilobytes with a special every few bytes: every
-    // byte is written the same way, without a branch on it, a buffer's worth at a time.
+    // A page's DIDL-Lite is one text of tens of kilobytes with a special every few bytes between
+    // runs of plain ones (ids, URLs, protocol infos): sixteen plain bytes are copied at once, and
+    // every byte of other blocks written the same way, without a branch on it. A buffer's worth
+    // at a time.
     static constexpr EscapeTable kEscapes = makeEscapeTable();
     constexpr size_t kChunk = 512; // bytes read per round: at most six times as many written
     const size_t length = strlen(text);
     out.reserve(out.size() + length + length / 2);
-    char buffer[kChunk * 6 + 8];
-    for (const char *p = text, *end = text + length; p < end;) {
-        char *w = buffer;
-        for (const char *stop = p + std::min(kChunk, static_cast<size_t>(end - p)); p < stop; ++p) {
-            const auto c = static_cast<unsigned char>(*p);
+    char buffer[kChunk * 6 + 16];
+    const auto escape = [](char *&w, const char *from, const char *to) {
+        for (; from < to; ++from) {
+            const auto c = static_cast<unsigned char>(*from);
             memcpy(w, kEscapes.text[c], 8);
             w += kEscapes.length[c];
         }
+    };
+#ifdef __SSE2__
+    const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), amp = _mm_set1_epi8('&');
+    const __m128i apos = _mm_set1_epi8('\''), quot = _mm_set1_epi8('"');
+#endif
+    for (const char *p = text, *end = text + length; p < end;) {
+        char *w = buffer;
+        const char *stop = p + std::min(kChunk, static_cast<size_t>(end - p));
+#ifdef __SSE2__
+        for (; stop - p >= 16; p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+                                              _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, apos)),
+                                                           _mm_cmpeq_epi8(v, quot)));
+            if (_mm_movemask_epi8(hits) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(w), v);
+                w += 16;
+            } else {
+                escape(w, p, p + 16);
+            }
+        }
+#endif
+        escape(w, p, stop);
+        p = stop;
         out.append(buffer, static_cast<size_t>(w - buffer));
     }
 }
