@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -47,6 +48,57 @@ std::string libraryTree(const std::string &text)
 std::string readerTree(const std::string &text)
 {
     IXML_Document *doc = xml_read_plain_document(text.data(), text.size());
+    if (!doc)
+        return "declined";
+    std::string out = describe(reinterpret_cast<IXML_Node *>(doc));
+    ixmlDocument_free(doc);
+    return out;
+}
+
+const char kEnvelopeNs[] = "http://schemas.xmlsoap.org/soap/envelope/";
+const XmlPathStep kToAction[] = {{kEnvelopeNs, "Envelope"}, {kEnvelopeNs, "Body"}, {nullptr, nullptr}};
+
+// The library's way to the action: the whole tree, then a copy of the first element child of the
+// Body into a document of its own; or why there is none.
+std::string libraryAction(const std::string &text)
+{
+    IXML_Document *doc = nullptr;
+    if (ixmlParseBufferEx(text.c_str(), &doc) != IXML_SUCCESS) {
+        if (doc)
+            ixmlDocument_free(doc);
+        return "refused";
+    }
+    const auto firstElement = [](IXML_Node *n) {
+        for (n = n ? n->firstChild : nullptr; n && n->nodeType != eELEMENT_NODE; n = n->nextSibling) {
+        }
+        return n;
+    };
+    IXML_Node *node = reinterpret_cast<IXML_Node *>(doc);
+    for (const XmlPathStep &step : kToAction) {
+        node = firstElement(node);
+        if (node && ((step.namespaceUri && (!node->namespaceURI || strcmp(node->namespaceURI, step.namespaceUri))) ||
+                     (step.localName && strcmp(node->localName, step.localName))))
+            node = nullptr;
+        if (!node)
+            break;
+    }
+    std::string out = "no action";
+    if (node) {
+        IXML_Document *action = nullptr;
+        IXML_Node *copy = nullptr;
+        ixmlDocument_createDocumentEx(&action);
+        ixmlDocument_importNode(action, node, 1, &copy);
+        ixmlNode_appendChild(reinterpret_cast<IXML_Node *>(action), copy);
+        out = describe(reinterpret_cast<IXML_Node *>(action));
+        ixmlDocument_free(action);
+    }
+    ixmlDocument_free(doc);
+    return out;
+}
+
+std::string readerAction(const std::string &text)
+{
+    IXML_Document *doc = xml_read_plain_element(text.data(), text.size(), kToAction, 3);
     if (!doc)
         return "declined";
     std::string out = describe(reinterpret_cast<IXML_Node *>(doc));
@@ -155,6 +207,53 @@ TEST(PlainXmlReader, NoChangeOfARequestMakesADifferentTree)
         }
     }
     // most changes of text and names still make a document
+    EXPECT_GT(built, static_cast<int>(base.size()));
+}
+
+// The action read alone is the library's copy of it, namespaces declared around it included;
+// envelopes of another shape are left to the library.
+TEST(PlainXmlReader, ActionAloneIsTheLibrarysCopyOfIt)
+{
+    const std::string kTexts[] = {
+        kBrowse,
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:u=\"urn:x\"><s:Body>t<u:Act a=\"1\">"
+        "<A>&lt;x&gt;</A><u:B/></u:Act><u:Late/></s:Body><s:After><x/></s:After></s:Envelope>",
+        "<Envelope xmlns=\"http://schemas.xmlsoap.org/soap/envelope/\"><Body><Act><A>1</A></Act></Body></Envelope>",
+    };
+    for (const std::string &text : kTexts) {
+        const std::string library = libraryAction(text);
+        ASSERT_NE(library, "refused") << text;
+        EXPECT_EQ(readerAction(text), library) << text;
+    }
+    const std::string kOthers[] = {
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Header/><s:Body><u:A xmlns:u=\"urn:x\"/>"
+        "</s:Body></s:Envelope>",
+        "<s:Envelope xmlns:s=\"urn:other\"><s:Body><A/></s:Body></s:Envelope>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>text only</s:Body></s:Envelope>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><A/></s:Body><!-- c --></s:Envelope>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><A/></s:Body></s:Envelope><B/>",
+    };
+    for (const std::string &text : kOthers)
+        EXPECT_EQ(readerAction(text), "declined") << text;
+}
+
+// Every one-character change of a request: the action read alone is declined or is the
+// library's copy, and never read out of a text the library refuses.
+TEST(PlainXmlReader, NoChangeOfARequestMakesADifferentAction)
+{
+    const std::string base = kBrowse;
+    int built = 0;
+    for (size_t i = 0; i < base.size(); ++i) {
+        for (char c : {'<', '>', '&', '"', ' ', '/', ':', '!', 'x', '\x01', '\xff'}) {
+            std::string changed = base;
+            changed[i] = c;
+            const std::string reader = readerAction(changed);
+            if (reader == "declined")
+                continue;
+            EXPECT_EQ(reader, libraryAction(changed)) << changed;
+            ++built;
+        }
+    }
     EXPECT_GT(built, static_cast<int>(base.size()));
 }
 

@@ -83,6 +83,8 @@ void closeReader(sqlite3 *db)
 struct ThreadRead {
     int depth = 0;
     ReadConnection *connection = nullptr; // set while its transaction is open
+    bool versionKnown = false; // the data version of its snapshot, once taken
+    unsigned version = 0;
     std::unordered_map<std::string, SongRow> songRows; // of this read's snapshot
 };
 // A read keeps at most this many song rows (a page holds far fewer).
@@ -96,6 +98,11 @@ bool currentSnapshot(sqlite3 *&db, unsigned &version)
     if (!tRead.connection || !tRead.connection->get())
         return false;
     db = tRead.connection->get();
+    // one snapshot for the whole read: its version is asked for once
+    if (tRead.versionKnown) {
+        version = tRead.version;
+        return true;
+    }
     if (sqlite3_txn_state(db, "main") == SQLITE_TXN_NONE) {
         // the answer's first look-up: take the snapshot now, as that look-up would
         Statement start(db, "PRAGMA schema_version");
@@ -104,7 +111,11 @@ bool currentSnapshot(sqlite3 *&db, unsigned &version)
     if (sqlite3_txn_state(db, "main") != SQLITE_TXN_READ)
         return false;
     // read connections never write: the version moves only when another connection committed
-    return sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return false;
+    tRead.versionKnown = true;
+    tRead.version = version;
+    return true;
 }
 
 } // namespace
@@ -263,6 +274,7 @@ void ZLT_beginRead(void)
 {
     if (tRead.depth++ > 0)
         return;
+    tRead.versionKnown = false;
     auto *connection = new ReadConnection;
     if (connection->get()) {
         Statement begin(connection->get(), "BEGIN");
@@ -281,6 +293,7 @@ void ZLT_endRead(void)
         return;
     ReadConnection *connection = tRead.connection;
     tRead.songRows.clear();
+    tRead.versionKnown = false;
     if (!connection)
         return;
     tRead.connection = nullptr;

@@ -575,11 +575,7 @@ int UpnpEvent_ActionRequest(ActionRequestRecord *request, Server *server)
     if (!admitted(request, server))
         return 801;
     logArrival(request);
-    IXML_NodeList *dummy = request->ActionRequest
-                               ? ixmlDocument_getElementsByTagName(request->ActionRequest, "dummyArgument")
-                               : nullptr;
-    if (dummy) {
-        ixmlNodeList_free(dummy);
+    if (XmlHelper_FindElement(reinterpret_cast<IXML_Node *>(request->ActionRequest), "dummyArgument")) {
         setError(request, 402, "Invalid Args");
         return 27;
     }

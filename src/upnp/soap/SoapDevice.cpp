@@ -197,17 +197,17 @@ void userAgentOf(HttpMessage *request, char out[NAME_SIZE])
     }
 }
 
-void handleAction(SocketInfo *info, HttpMessage *request, IXML_Document *doc, const char *actionName)
+IXML_Node *soapBody(IXML_Document *doc);
+
+// Answers an action (its element alone in actionDoc, which this frees); checked: the element the
+// service and body checks read.
+void answerAction(SocketInfo *info, HttpMessage *request, IXML_Document *actionDoc, IXML_Node *checked,
+                  const char *actionName)
 {
-    IXML_Document *actionDoc = actionDocument(doc, actionName);
-    if (!actionDoc) {
-        send_error_response(info, 401, kInvalidAction, request);
-        return;
-    }
     ActionRequestRecord rec = {};
     UpnpEventCallback callback = nullptr;
     void *cookie = nullptr;
-    const int rc = get_device_info(request, 0, doc, info->foreign_sockaddr.ss_family, rec.DevUDN, rec.ServiceID,
+    const int rc = get_device_info(request, 0, checked, info->foreign_sockaddr.ss_family, rec.DevUDN, rec.ServiceID,
                                    &callback, &cookie);
     if (rc != 0) {
         ixmlDocument_free(actionDoc);
@@ -235,6 +235,16 @@ void handleAction(SocketInfo *info, HttpMessage *request, IXML_Document *doc, co
         ixmlDocument_free(rec.ActionResult);
 }
 
+void handleAction(SocketInfo *info, HttpMessage *request, IXML_Document *doc, const char *actionName)
+{
+    IXML_Document *actionDoc = actionDocument(doc, actionName);
+    if (!actionDoc) {
+        send_error_response(info, 401, kInvalidAction, request);
+        return;
+    }
+    answerAction(info, request, actionDoc, firstElementChild(soapBody(doc)), actionName);
+}
+
 // The text of an element's first child, following first children from the document.
 const char *queryVariableName(IXML_Document *doc)
 {
@@ -258,8 +268,8 @@ void handleQuery(SocketInfo *info, HttpMessage *request, IXML_Document *doc)
     StateVarRequestRecord rec = {};
     UpnpEventCallback callback = nullptr;
     void *cookie = nullptr;
-    if (get_device_info(request, 1, doc, info->foreign_sockaddr.ss_family, rec.DevUDN, rec.ServiceID, &callback,
-                        &cookie) != 0) {
+    if (get_device_info(request, 1, firstElementChild(soapBody(doc)), info->foreign_sockaddr.ss_family, rec.DevUDN,
+                        rec.ServiceID, &callback, &cookie) != 0) {
         send_error_response(info, 404, kInvalidVar, request);
         return;
     }
@@ -498,7 +508,11 @@ int check_soap_action_header(HttpMessage *request, const char *urn, char **actio
 
 int check_soap_body(IXML_Document *doc, const char *urn, const char *actionName)
 {
-    IXML_Node *action = firstElementChild(soapBody(doc));
+    return check_soap_action(firstElementChild(soapBody(doc)), urn, actionName);
+}
+
+int check_soap_action(IXML_Node *action, const char *urn, const char *actionName)
+{
     const char *ns = action ? ixmlNode_getNamespaceURI(action) : nullptr;
     const char *local = action ? ixmlNode_getLocalName(action) : nullptr;
     const size_t urnLen = strlen(urn);
@@ -507,7 +521,7 @@ int check_soap_body(IXML_Document *doc, const char *urn, const char *actionName)
     return 0;
 }
 
-int get_device_info(HttpMessage *request, int isQuery, IXML_Document *actionDoc, int AddressFamily,
+int get_device_info(HttpMessage *request, int isQuery, IXML_Node *action, int AddressFamily,
                     char device_udn[NAME_SIZE], char service_id[NAME_SIZE], UpnpEventCallback *callback,
                     void **cookie)
 {
@@ -529,7 +543,7 @@ int get_device_info(HttpMessage *request, int isQuery, IXML_Document *actionDoc,
     char *name = nullptr;
     int rc = check_soap_action_header(request, urn, &name);
     if (rc == 0)
-        rc = check_soap_body(actionDoc, urn, name);
+        rc = check_soap_action(action, urn, name);
     free(name);
     if (rc != 0) {
         HandleUnlock();
@@ -558,6 +572,22 @@ void soap_device_callback(HttpParser *, HttpMessage *request, SocketInfo *info)
     if (soap_element_depth(body.data(), body.size(), SOAP_MAX_ELEMENT_DEPTH) > SOAP_MAX_ELEMENT_DEPTH) {
         send_error_response(info, 501, "XML error", request);
         return;
+    }
+    if (actionName != "QueryStateVariable") {
+        // An action in an envelope of the usual shape (its Body first) is read alone: neither
+        // the envelope's tree nor a copy of the action out of it is made.
+        static const XmlPathStep kToAction[] = {
+            {SOAP_ENVELOPE_NS, "Envelope"}, {SOAP_ENVELOPE_NS, "Body"}, {nullptr, nullptr}};
+        if (IXML_Document *actionDoc = xml_read_plain_element(body.data(), body.size(), kToAction, 3)) {
+            IXML_Node *action = firstElementChild(reinterpret_cast<IXML_Node *>(actionDoc));
+            if (!strstr(ixmlNode_getNodeName(action), actionName.c_str())) {
+                ixmlDocument_free(actionDoc);
+                send_error_response(info, 401, kInvalidAction, request);
+                return;
+            }
+            answerAction(info, request, actionDoc, action, actionName.c_str());
+            return;
+        }
     }
     // The library's parser only for what the plain reader leaves to it.
     IXML_Document *doc = xml_read_plain_document(body.data(), body.size());

@@ -118,7 +118,8 @@ bool setNodeField(char *&field, std::string_view value)
 class PlainReader {
 public:
     PlainReader(const char *text, size_t length) : p_(text), end_(text + length) {}
-    IXML_Document *read();
+    // Whole, or only the element at the end of path.
+    IXML_Document *read(const XmlPathStep *path = nullptr, size_t steps = 0);
 
 private:
     struct Declaration {
@@ -130,14 +131,22 @@ private:
         std::string value;
     };
 
+    // How an element is read: built (into its parent), only checked, or one on the path (its
+    // index there).
+    static constexpr int kBuild = -2;
+    static constexpr int kCheck = -1;
+
     bool skipSpace();
     bool name(std::string_view &out);
     bool declaration();
-    bool element(IXML_Node *parent, int depth);
+    bool element(IXML_Node *parent, int depth, int level);
     bool attributes(std::vector<Attribute> &out, bool &empty);
-    bool addElement(IXML_Node *parent, std::string_view qualified, const std::vector<Attribute> &attributes,
-                    size_t scopeMark, IXML_Node *&node);
-    bool content(IXML_Node *node, std::string_view qualified, int depth);
+    bool addElement(IXML_Node *parent, std::string_view qualified, const std::string *uri,
+                    const std::vector<Attribute> &attributes, IXML_Node *&node);
+    // The namespace of an element's name (null: none); false for names left to the library.
+    bool namespaceOfElement(std::string_view qualified, size_t scopeMark, const std::string *&uri) const;
+    // firstLevel: how the first element child is read; the others as laterLevel.
+    bool content(IXML_Node *node, std::string_view qualified, int depth, int firstLevel, int laterLevel);
     // The declaration of prefix among scope_[first, last), the latest first.
     const std::string *namespaceOf(std::string_view prefix, size_t first, size_t last) const;
 
@@ -145,6 +154,9 @@ private:
     const char *end_;
     IXML_Document *doc_ = nullptr;
     std::vector<Declaration> scope_;
+    const XmlPathStep *path_ = nullptr;
+    size_t steps_ = 0;
+    bool kept_ = false; // the element at the end of the path was built
 };
 
 // Decodes entities and references of [from, to) into out; false for what the library refuses
@@ -295,8 +307,7 @@ bool PlainReader::attributes(std::vector<Attribute> &out, bool &empty)
     }
 }
 
-bool PlainReader::addElement(IXML_Node *parent, std::string_view qualified, const std::vector<Attribute> &attributes,
-                             size_t scopeMark, IXML_Node *&node)
+bool PlainReader::namespaceOfElement(std::string_view qualified, size_t scopeMark, const std::string *&uri) const
 {
     const size_t colon = qualified.find(':');
     const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
@@ -306,7 +317,15 @@ bool PlainReader::addElement(IXML_Node *parent, std::string_view qualified, cons
     const std::string *own = namespaceOf(prefix, scopeMark, scope_.size());
     if ((outer && own) || (!outer && !own && !prefix.empty()))
         return false;
-    const std::string *uri = outer ? outer : own;
+    uri = outer ? outer : own;
+    return true;
+}
+
+bool PlainReader::addElement(IXML_Node *parent, std::string_view qualified, const std::string *uri,
+                             const std::vector<Attribute> &attributes, IXML_Node *&node)
+{
+    const size_t colon = qualified.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
     const std::string tag(qualified);
     IXML_Element *element = nullptr;
     if (ixmlDocument_createElementEx(doc_, tag.c_str(), &element) != IXML_SUCCESS)
@@ -343,10 +362,11 @@ bool PlainReader::addElement(IXML_Node *parent, std::string_view qualified, cons
     return true;
 }
 
-// What follows the start tag, up to and with the end tag.
-bool PlainReader::content(IXML_Node *node, std::string_view qualified, int depth)
+// What follows the start tag, up to and with the end tag; node null: checked, not built.
+bool PlainReader::content(IXML_Node *node, std::string_view qualified, int depth, int firstLevel, int laterLevel)
 {
     std::string text;
+    bool first = true;
     for (;;) {
         const auto *open = static_cast<const char *>(memchr(p_, '<', static_cast<size_t>(end_ - p_)));
         if (!open)
@@ -356,13 +376,18 @@ bool PlainReader::content(IXML_Node *node, std::string_view qualified, int depth
             blank = isXmlSpace(*q);
         // the library keeps no text of whitespace alone
         if (!blank) {
-            IXML_Node *textNode = nullptr;
-            if (!decodeText(p_, open, false, text) || ixmlDocument_createTextNodeEx(doc_, text.c_str(), &textNode) != IXML_SUCCESS)
+            if (!decodeText(p_, open, false, text))
                 return false;
-            if (ixmlNode_appendChild(node, textNode) != IXML_SUCCESS) {
+            IXML_Node *textNode = nullptr;
+            if (node && ixmlDocument_createTextNodeEx(doc_, text.c_str(), &textNode) != IXML_SUCCESS)
+                return false;
+            if (node && ixmlNode_appendChild(node, textNode) != IXML_SUCCESS) {
                 ixmlNode_free(textNode);
                 return false;
             }
+            // the library's copy of a text node takes "#text" as its local name too
+            if (node && steps_ > 0 && !setNodeField(textNode->localName, "#text"))
+                return false;
         }
         p_ = open;
         if (end_ - p_ < 2)
@@ -378,12 +403,13 @@ bool PlainReader::content(IXML_Node *node, std::string_view qualified, int depth
             ++p_;
             return true;
         }
-        if (!element(node, depth + 1))
+        if (!element(node, depth + 1, first ? firstLevel : laterLevel))
             return false;
+        first = false;
     }
 }
 
-bool PlainReader::element(IXML_Node *parent, int depth)
+bool PlainReader::element(IXML_Node *parent, int depth, int level)
 {
     // at '<'; comments, CDATA and processing instructions are left to the library
     if (depth > kPlainMaxDepth || end_ - p_ < 2 || p_[1] == '!' || p_[1] == '?')
@@ -395,16 +421,37 @@ bool PlainReader::element(IXML_Node *parent, int depth)
     const size_t scopeMark = scope_.size();
     std::vector<Attribute> attributeList;
     bool empty = false;
+    const std::string *uri = nullptr;
+    if (!attributes(attributeList, empty) || !namespaceOfElement(qualified, scopeMark, uri))
+        return false;
+    int firstLevel = level, laterLevel = level;
+    if (level >= 0) {
+        const XmlPathStep &step = path_[level];
+        const size_t colon = qualified.find(':');
+        const std::string_view local = colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+        if ((step.namespaceUri && (!uri || *uri != step.namespaceUri)) || (step.localName && local != step.localName))
+            return false;
+        const bool last = static_cast<size_t>(level) + 1 == steps_;
+        if (last) {
+            parent = reinterpret_cast<IXML_Node *>(doc_);
+            kept_ = true;
+        }
+        firstLevel = last ? kBuild : level + 1;
+        laterLevel = last ? kBuild : kCheck;
+    }
+    const bool build = level == kBuild || firstLevel == kBuild;
     IXML_Node *node = nullptr;
-    if (!attributes(attributeList, empty) || !addElement(parent, qualified, attributeList, scopeMark, node) ||
-        (!empty && !content(node, qualified, depth)))
+    if ((build && !addElement(parent, qualified, uri, attributeList, node)) ||
+        (!empty && !content(node, qualified, depth, firstLevel, laterLevel)))
         return false;
     scope_.resize(scopeMark);
     return true;
 }
 
-IXML_Document *PlainReader::read()
+IXML_Document *PlainReader::read(const XmlPathStep *path, size_t steps)
 {
+    path_ = path;
+    steps_ = path ? steps : 0;
     if (memchr(p_, '\0', static_cast<size_t>(end_ - p_)))
         return nullptr;
     if (end_ - p_ >= 5 && memcmp(p_, "<?xml", 5) == 0) {
@@ -414,7 +461,9 @@ IXML_Document *PlainReader::read()
     skipSpace();
     if (p_ >= end_ || *p_ != '<' || ixmlDocument_createDocumentEx(&doc_) != IXML_SUCCESS)
         return nullptr;
-    if (!element(reinterpret_cast<IXML_Node *>(doc_), 1) || (skipSpace(), p_ != end_)) {
+    const int level = steps_ > 0 ? 0 : kBuild;
+    if (!element(reinterpret_cast<IXML_Node *>(doc_), 1, level) || (skipSpace(), p_ != end_) ||
+        (steps_ > 0 && !kept_)) {
         ixmlDocument_free(doc_);
         return nullptr;
     }
@@ -428,4 +477,11 @@ IXML_Document *xml_read_plain_document(const char *text, size_t length)
     if (!text)
         return nullptr;
     return PlainReader(text, length).read();
+}
+
+IXML_Document *xml_read_plain_element(const char *text, size_t length, const XmlPathStep *path, size_t steps)
+{
+    if (!text || !path || steps == 0)
+        return nullptr;
+    return PlainReader(text, length).read(path, steps);
 }

@@ -13,3 +13,15 @@
 // entities, empty namespace names, names with two colons, control characters or broken UTF-8,
 // or a text the library would refuse): such a text is left to ixmlParseBufferEx.
 IXML_Document *xml_read_plain_document(const char *text, size_t length);
+
+// One element of a path: its namespace and local name (null: any).
+struct XmlPathStep {
+    const char *namespaceUri;
+    const char *localName;
+};
+// The element at the end of a path, read into a document of its own as ixmlDocument_importNode
+// copies it out of the library's tree of the whole text: the path names the root, then the first
+// element child of each element before. Null when xml_read_plain_document would not read the
+// text, when an element on the path has another name, or when there is no such element (the
+// text is left to the library).
+IXML_Document *xml_read_plain_element(const char *text, size_t length, const XmlPathStep *path, size_t steps);
