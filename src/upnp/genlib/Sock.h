@@ -21,6 +21,9 @@ int sock_destroy(SocketInfo *info, int how);
 // The answer is whole: the peer reads its end now (the connection closes after one request), not
 // once the answer's resources are released and the socket is destroyed.
 void sock_end_writes(SocketInfo *info);
+// Writes an answer's last bytes and ends the writes once they are all taken: the peer reads the
+// bytes and the end together. Bytes moved or a negative code, as sock_write.
+int sock_write_last(SocketInfo *info, const char *buffer, size_t bufsize, int *timeoutSecs);
 // Bytes moved, or UPNP_E_TIMEDOUT, UPNP_E_SOCKET_ERROR, -1 for a failed send piece.
 int sock_read(SocketInfo *info, char *buffer, size_t bufsize, int *timeoutSecs);
 int sock_write(SocketInfo *info, const char *buffer, size_t bufsize, int *timeoutSecs);

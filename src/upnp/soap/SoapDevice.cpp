@@ -69,8 +69,7 @@ void sendBody(SocketInfo *info, membuffer *head, const char *start, size_t start
     message.reserve(head->length + startLen + bodyLen + endLen);
     message.append(head->buf, head->length).append(start, startLen).append(body, bodyLen).append(end, endLen);
     int timeout = SOAP_TIMEOUT;
-    if (http_SendMessage(info, &timeout, "b", message.data(), message.size()) == 0)
-        sock_end_writes(info);
+    sock_write_last(info, message.data(), message.size(), &timeout);
 }
 
 void sendActionResponse(SocketInfo *info, IXML_Document *result, HttpMessage *request)
