@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -57,6 +59,46 @@ TEST(SoapPrint, BuiltActionResponseWithEveryByteMatches)
     EXPECT_EQ(ours, libraryText(doc));
     EXPECT_NE(ours.find("&lt;item id=&quot;a&amp;amp;b&quot;&gt;"), std::string::npos);
     ixmlDocument_free(doc);
+}
+
+// The response text written at once is the printed tree of the same arguments.
+TEST(SoapPrint, ResponseTextIsThePrintedTree)
+{
+    std::string every = "<DIDL-Lite><item id=\"a&amp;b\">";
+    for (int c = 1; c < 256; ++c)
+        every += static_cast<char>(c);
+    every += "</item></DIDL-Lite>";
+    using Arguments = std::vector<std::pair<const char *, const char *>>;
+    const Arguments kCases[] = {
+        {{"Result", every.c_str()}, {"NumberReturned", "1"}, {"TotalMatches", "10"}, {"UpdateID", "0"}},
+        {{"Result", ""}, {"NumberReturned", nullptr}},
+        {{"SearchCaps", "dc:title,upnp:class"}},
+        {},
+    };
+    for (const Arguments &arguments : kCases) {
+        IXML_Document *doc = nullptr;
+        ASSERT_EQ(UpnpAddToActionResponse(&doc, "Browse", kCds, nullptr, nullptr), 0);
+        for (const auto &[name, value] : arguments)
+            ASSERT_EQ(UpnpAddToActionResponse(&doc, "Browse", kCds, name, value), 0);
+        std::string printed;
+        ASSERT_TRUE(soap_print_node(reinterpret_cast<IXML_Node *>(doc), printed));
+        ixmlDocument_free(doc);
+        std::string written;
+        switch (arguments.size()) {
+        case 4:
+            written = UpnpActionResponseText("Browse", kCds, {arguments[0], arguments[1], arguments[2], arguments[3]});
+            break;
+        case 2:
+            written = UpnpActionResponseText("Browse", kCds, {arguments[0], arguments[1]});
+            break;
+        case 1:
+            written = UpnpActionResponseText("Browse", kCds, {arguments[0]});
+            break;
+        default:
+            written = UpnpActionResponseText("Browse", kCds, {});
+        }
+        EXPECT_EQ(written, printed) << arguments.size();
+    }
 }
 
 // Specials at every place of runs around sixteen bytes, and long runs without any.

@@ -333,25 +333,22 @@ std::string numberText(uint32_t n)
 int setListResponse(const char *actionName, DidlDocument *doc, uint32_t returned, uint32_t total, bool withUpdateId,
                     ActionRequestRecord *action, Server *server)
 {
-    // the answer takes its own copy of the text
     const char *result = DIDL_Text(doc);
     const std::string n = result ? numberText(returned) : "0";
     const std::string t = result ? numberText(total) : "0";
     const char *type = cdsServiceType(server);
-    IXML_Document *response = nullptr;
-    int rc = UpnpAddToActionResponse(&response, actionName, type, "Result", textOf(result));
-    if (rc == 0)
-        rc = UpnpAddToActionResponse(&response, actionName, type, "NumberReturned", n.c_str());
-    if (rc == 0)
-        rc = UpnpAddToActionResponse(&response, actionName, type, "TotalMatches", t.c_str());
-    if (rc == 0 && withUpdateId)
-        rc = UpnpAddToActionResponse(&response, actionName, type, "UpdateID", "0");
-    if (rc != 0) {
-        if (response)
-            ixmlDocument_free(response);
-        return rc;
-    }
-    action->ActionResult = response;
+    // The answer's text at once: a page of DIDL-Lite is escaped straight into it, without a tree
+    // of the response and copies of the page into it and out of it.
+    action->ActionResultText =
+        withUpdateId ? UpnpActionResponseText(actionName, type,
+                                               {{"Result", textOf(result)},
+                                                {"NumberReturned", n.c_str()},
+                                                {"TotalMatches", t.c_str()},
+                                                {"UpdateID", "0"}})
+                     : UpnpActionResponseText(actionName, type,
+                                              {{"Result", textOf(result)},
+                                               {"NumberReturned", n.c_str()},
+                                               {"TotalMatches", t.c_str()}});
     return 0;
 }
 

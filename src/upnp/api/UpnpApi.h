@@ -11,6 +11,7 @@
 #include <ixml.h>
 #include <netinet/in.h>
 #include <pthread.h>
+#include <string>
 #include <sys/socket.h>
 
 typedef int UpnpDevice_Handle;
@@ -51,6 +52,9 @@ typedef struct {
     IXML_Document *ActionResult;
     struct sockaddr_storage CtrlPtIPAddr;
     char UserAgent[NAME_SIZE];
+    // Instead of ActionResult, the response element as the answer carries it (UpnpActionResponseText
+    // writes it; empty: none): large answers need no tree.
+    std::string ActionResultText;
 } ActionRequestRecord;
 
 typedef struct {

@@ -689,9 +689,9 @@ void loopDropped(void *arg)
 // next request finds the loop on the processor its code is warm on. Should an answer take long
 // (a peer that reads slowly, a long look-up), the watch gives the loop to another thread after
 // one to two of its periods, and the answering thread leaves the loop once its answer is done.
-constexpr int kAnswerWatchMs = 4;
+constexpr int kAnswerWatchMs = 10;
 // Looks without any answer before the watch waits to be woken (about a second).
-constexpr int kAnswerWatchIdleLooks = 250;
+constexpr int kAnswerWatchIdleLooks = 100;
 
 // The answer in progress: its number, shifted, and one of these.
 constexpr uint64_t kLooping = 0;   // no answer: the loop's thread runs the loop

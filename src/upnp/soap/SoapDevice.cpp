@@ -14,9 +14,6 @@
 #include <string>
 #include <string_view>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 const char ContentTypeHeader[] = "CONTENT-TYPE: text/xml; charset=\"utf-8\"\r\n";
 
@@ -72,6 +69,19 @@ void sendBody(SocketInfo *info, membuffer *head, const char *start, size_t start
     sock_write_last(info, message.data(), message.size(), &timeout);
 }
 
+// The answer of a response element's text.
+void sendResponseText(SocketInfo *info, const char *text, size_t length, HttpMessage *request)
+{
+    membuffer head;
+    if (makeHead(&head, request, 200, static_cast<long long>(length + 156)) != 0) {
+        send_error_response(info, 501, "Out of memory", request);
+        return;
+    }
+    sendBody(info, &head, kResponseStart, sizeof(kResponseStart) - 1, text, length, kResponseEnd,
+             sizeof(kResponseEnd) - 1);
+    membuffer_destroy(&head);
+}
+
 void sendActionResponse(SocketInfo *info, IXML_Document *result, HttpMessage *request)
 {
     // A page of DIDL-Lite is tens of kilobytes, which the library's printer escapes one
@@ -86,14 +96,7 @@ void sendActionResponse(SocketInfo *info, IXML_Document *result, HttpMessage *re
         text = printed;
         ixmlFreeDOMString(printed);
     }
-    membuffer head;
-    if (makeHead(&head, request, 200, static_cast<long long>(text.size() + 156)) != 0) {
-        send_error_response(info, 501, "Out of memory", request);
-        return;
-    }
-    sendBody(info, &head, kResponseStart, sizeof(kResponseStart) - 1, text.data(), text.size(), kResponseEnd,
-             sizeof(kResponseEnd) - 1);
-    membuffer_destroy(&head);
+    sendResponseText(info, text.data(), text.size(), request);
 }
 
 void sendQueryResponse(SocketInfo *info, const char *value, HttpMessage *request)
@@ -224,6 +227,8 @@ void answerAction(SocketInfo *info, HttpMessage *request, IXML_Document *actionD
             send_error_response(info, rec.ErrCode, rec.ErrStr, request);
         else
             send_error_response(info, 501, "Action Failed", request);
+    } else if (!rec.ActionResultText.empty()) {
+        sendResponseText(info, rec.ActionResultText.data(), rec.ActionResultText.size(), request);
     } else if (!rec.ActionResult) {
         send_error_response(info, 501, "Action Failed", request);
     } else {
@@ -299,78 +304,11 @@ IXML_Node *soapBody(IXML_Document *doc)
 
 namespace {
 
-// Each byte as the library's printer writes it: the five XML specials as entities, everything
-// else as it is; eight bytes of text and the length to keep of them.
-struct EscapeTable {
-    char text[256][8];
-    unsigned char length[256];
-};
-
-constexpr EscapeTable makeEscapeTable()
-{
-    EscapeTable t{};
-    for (int c = 0; c < 256; ++c) {
-        t.text[c][0] = static_cast<char>(c);
-        t.length[c] = 1;
-    }
-    const auto entity = [&t](unsigned char c, std::string_view e) {
-        for (size_t i = 0; i < e.size(); ++i)
-            t.text[c][i] = e[i];
-        t.length[c] = static_cast<unsigned char>(e.size());
-    };
-    entity('<', "&lt;");
-    entity('>', "&gt;");
-    entity('&', "&amp;");
-    entity('\'', "&apos;");
-    entity('"', "&quot;");
-    return t;
-}
-
+// The library printer's escapes: the five XML specials, everything else as it is.
 void appendEscaped(std::string &out, const char *text)
 {
-    if (!text)
-        return;
-    // A page's DIDL-Lite is one text of tens of kilobytes with a special every few bytes between
-    // runs of plain ones (ids, URLs, protocol infos): sixteen plain bytes are copied at once, and
-    // every byte of other blocks written the same way, without a branch on it. A buffer's worth
-    // at a time.
-    static constexpr EscapeTable kEscapes = makeEscapeTable();
-    constexpr size_t kChunk = 512; // bytes read per round: at most six times as many written
-    const size_t length = strlen(text);
-    out.reserve(out.size() + length + length / 2);
-    char buffer[kChunk * 6 + 16];
-    const auto escape = [](char *&w, const char *from, const char *to) {
-        for (; from < to; ++from) {
-            const auto c = static_cast<unsigned char>(*from);
-            memcpy(w, kEscapes.text[c], 8);
-            w += kEscapes.length[c];
-        }
-    };
-#ifdef __SSE2__
-    const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), amp = _mm_set1_epi8('&');
-    const __m128i apos = _mm_set1_epi8('\''), quot = _mm_set1_epi8('"');
-#endif
-    for (const char *p = text, *end = text + length; p < end;) {
-        char *w = buffer;
-        const char *stop = p + std::min(kChunk, static_cast<size_t>(end - p));
-#ifdef __SSE2__
-        for (; stop - p >= 16; p += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
-                                              _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, apos)),
-                                                           _mm_cmpeq_epi8(v, quot)));
-            if (_mm_movemask_epi8(hits) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(w), v);
-                w += 16;
-            } else {
-                escape(w, p, p + 16);
-            }
-        }
-#endif
-        escape(w, p, stop);
-        p = stop;
-        out.append(buffer, static_cast<size_t>(w - buffer));
-    }
+    if (text)
+        UpnpAppendXmlEscaped(out, text, strlen(text));
 }
 
 // The node and its following siblings, laid out as ixmlPrintNode lays them out.
