@@ -391,8 +391,11 @@ void fillItem(ZLT_ItemInfo *record, const char *objectId, const char *browseID, 
     record->hit = static_cast<uint8_t>(st.columnInt(10));
     record->rating = static_cast<uint8_t>(st.columnInt(11));
     if (song) {
-        char *songBlock = record->artist;
-        memset(songBlock, 0, sizeof(ZLT_ItemInfo) - static_cast<size_t>(songBlock - reinterpret_cast<char *>(record)));
+        // the song fields as cleared (texts empty, numbers 0), without clearing their kilobyte
+        static_assert(sizeof(ZLT_ItemInfo) == 4192, "every song field of ZLT_ItemInfo is cleared below");
+        record->bitrate = record->samplingRate = record->numOfAudioChannel = record->track = 0;
+        record->duration = 0;
+        record->albumArt[0] = '\0';
         copyCol(record->artist, st, 12);
         copyCol(record->genre, st, 13);
         copyCol(record->album, st, 14);

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -79,13 +81,19 @@ void closeReader(sqlite3 *db)
     sqlite3_close_v2(db);
 }
 
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // The read this thread has open (ZLT_beginRead), if any.
 struct ThreadRead {
     int depth = 0;
     ReadConnection *connection = nullptr; // set while its transaction is open
     bool versionKnown = false; // the data version of its snapshot, once taken
     unsigned version = 0;
-    std::unordered_map<std::string, SongRow> songRows; // of this read's snapshot
+    // of this read's snapshot; looked up by any text without making a string of it
+    std::unordered_map<std::string, SongRow, TextHash, std::equal_to<>> songRows;
 };
 // A read keeps at most this many song rows (a page holds far fewer).
 constexpr size_t kMaxSongRows = 1000;
@@ -167,7 +175,7 @@ const SongRow *rememberedSongRow(const char *browseID)
 {
     if (!tRead.connection || !browseID)
         return nullptr;
-    const auto found = tRead.songRows.find(browseID);
+    const auto found = tRead.songRows.find(std::string_view(browseID));
     return found == tRead.songRows.end() ? nullptr : &found->second;
 }
 

@@ -212,21 +212,11 @@ int writeItemById(const char *objectId, const char *parentID, int32_t classType,
     return rc;
 }
 
-template <typename T> std::vector<T *> zeroedRecords(size_t n)
+// Empties an item record as zeroing would for its readers (every text empty, every number 0)
+// without clearing its four kilobytes: the records of a page were most of an answer's memory
+// traffic.
+void emptyItemRecord(ZLT_ItemInfo *r)
 {
-    std::vector<T *> records(n, nullptr);
-    for (auto &r : records)
-        r = static_cast<T *>(calloc(1, sizeof(T)));
-    return records;
-}
-
-// An item record that reads as a zeroed one (every text empty, every number 0) without clearing
-// its four kilobytes: the records of a page were most of an answer's memory traffic.
-ZLT_ItemInfo *newEmptyItem()
-{
-    auto *r = static_cast<ZLT_ItemInfo *>(malloc(sizeof(ZLT_ItemInfo)));
-    if (!r)
-        return nullptr;
     // a field added to the record must be cleared here too
     static_assert(sizeof(ZLT_ItemInfo) == 4192, "every field of ZLT_ItemInfo is cleared below");
     for (char *text : {r->objectId, r->parentID, r->fullPath, r->title, r->mimeType, r->playedDate, r->regDate,
@@ -237,21 +227,38 @@ ZLT_ItemInfo *newEmptyItem()
     r->classType = r->ageLimit = r->hit = r->rating = 0;
     r->size = 0;
     r->videoDuration = r->duration = 0;
-    return r;
 }
 
-template <> std::vector<ZLT_ItemInfo *> zeroedRecords<ZLT_ItemInfo>(size_t n)
+void emptyRecord(ZLT_ItemInfo *r)
 {
-    std::vector<ZLT_ItemInfo *> records(n, nullptr);
-    for (auto &r : records)
-        r = newEmptyItem();
+    emptyItemRecord(r);
+}
+
+void emptyRecord(ZLT_ContainerInfo *r)
+{
+    memset(r, 0, sizeof(*r));
+}
+
+// n empty records, all in one allocation (null pointers when it fails), which freeRecords
+// gives back: a page's records are not taken and given back one by one.
+template <typename T> std::vector<T *> zeroedRecords(size_t n)
+{
+    std::vector<T *> records(n, nullptr);
+    auto *block = n > 0 ? static_cast<T *>(malloc(n * sizeof(T))) : nullptr;
+    if (!block)
+        return records;
+    for (size_t i = 0; i < n; ++i) {
+        records[i] = block + i;
+        emptyRecord(records[i]);
+    }
     return records;
 }
 
 template <typename T> void freeRecords(std::vector<T *> &records)
 {
-    for (T *r : records)
-        free(r);
+    // the first record starts the allocation of all of them
+    if (!records.empty())
+        free(records.front());
     records.clear();
 }
 
