@@ -121,6 +121,23 @@ TEST(SoapPrint, EscapesAtEveryPlaceOfARun)
     }
 }
 
+// Texts of several buffers' worth, their specials at every spacing, across buffer bounds.
+TEST(SoapPrint, EscapesLongTextsAsTheLibrary)
+{
+    const char kSpecials[] = "<>&'\"";
+    for (size_t spacing : {1, 2, 7, 15, 16, 17, 31, 100, 511, 513}) {
+        std::string value;
+        for (size_t i = 0; value.size() < 3000; ++i)
+            value += i % spacing == 0 ? kSpecials[i % 5] : static_cast<char>('a' + i % 26);
+        IXML_Document *doc = nullptr;
+        ASSERT_EQ(UpnpAddToActionResponse(&doc, "Browse", kCds, "Result", value.c_str()), 0);
+        std::string ours;
+        ASSERT_TRUE(soap_print_node(reinterpret_cast<IXML_Node *>(doc), ours));
+        EXPECT_EQ(ours, libraryText(doc)) << spacing;
+        ixmlDocument_free(doc);
+    }
+}
+
 // CDATA, and text followed by more content (which the library's printer drops).
 TEST(SoapPrint, OtherTreesAreLeftToTheLibrary)
 {

@@ -21,6 +21,8 @@ const char kUploadHeader[] = "<?xml version=\"1.0\"?><DIDL-Lite xmlns=\"urn:sche
                              " xmlns:upnp=\"urn:schemas-upnp-org:metadata-1-0/upnp/\""
                              " xmlns:dlna=\"urn:schemas-dlna-org:metadata-1-0/\" xmlns:vlm=\"" DIDL_VLM_NS "\">\n";
 const char kClosing[] = "</DIDL-Lite>";
+// The characters that make a value escaped (DIDL_CheckSpetialChar).
+const char kTriggers[] = "\"&'<>";
 
 DidlDocument *create(const char *header)
 {
@@ -185,18 +187,29 @@ char *DIDL_AppEndf(DidlDocument *doc, const char *format, ...)
 
 char *DIDL_AppendTag(DidlDocument *doc, const char *name, const char *value)
 {
+    if (!writable(doc) || !name || !value)
+        return nullptr;
+    // a value without a trigger character goes in as it is (its length found on the way)
+    const size_t plain = strcspn(value, kTriggers);
+    if (value[plain] == '\0')
+        return appendPiece(doc, {"<", name, ">", std::string_view(value, plain), "</", name, ">"});
     std::string storage;
     std::string_view text;
-    if (!writable(doc) || !name || !value || !escapedValue(value, storage, text))
+    if (!escapedValue(value, storage, text))
         return nullptr;
     return appendPiece(doc, {"<", name, ">", text, "</", name, ">"});
 }
 
 char *DIDL_AppendParam(DidlDocument *doc, const char *name, const char *value)
 {
+    if (!writable(doc) || !name || !value)
+        return nullptr;
+    const size_t plain = strcspn(value, kTriggers);
+    if (value[plain] == '\0')
+        return appendPiece(doc, {" ", name, "=\"", std::string_view(value, plain), "\""});
     std::string storage;
     std::string_view text;
-    if (!writable(doc) || !name || !value || !escapedValue(value, storage, text))
+    if (!escapedValue(value, storage, text))
         return nullptr;
     return appendPiece(doc, {" ", name, "=\"", text, "\""});
 }
@@ -263,7 +276,7 @@ void DIDL_Truncate(DidlDocument *doc, uint32_t length)
 
 int DIDL_CheckSpetialChar(const char *text)
 {
-    return text && strpbrk(text, "\"&'<>") ? 1 : 0;
+    return text && strpbrk(text, kTriggers) ? 1 : 0;
 }
 
 char *DIDL_changeSpetialChar(const char *text)

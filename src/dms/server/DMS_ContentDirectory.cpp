@@ -11,6 +11,8 @@
 #include "dms/util/Util.h"
 #include "upnp/util/UpnpTools.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,9 +112,26 @@ int32_t mediaKindOfFile(const char *path)
         return kinds;
     }();
     static const int32_t kUnknown = MimeType_DetermineMimeType(GLOBAL_MIME_TYPE_STR[0]);
-    char *ext = Util_GetFileExtension(path);
-    const auto found = ext ? kKinds->find(ext) : kKinds->end();
-    free(ext);
+    static const size_t kLongest = [] {
+        size_t n = 0;
+        for (const auto &[extension, kind] : *kKinds)
+            n = std::max(n, extension.size());
+        return n;
+    }();
+    // The extension as Util_GetFileExtension cuts and lowers it, into a buffer of its own: from
+    // the last '.' or '/' on, none when that is the first character. One longer than every
+    // extension known names none of them.
+    const size_t length = path ? strlen(path) : 0;
+    size_t at = length;
+    while (at > 0 && path[at - 1] != '.' && path[at - 1] != '/')
+        --at;
+    if (at <= 1 || length - (at - 1) > kLongest)
+        return kUnknown;
+    char ext[64];
+    size_t n = 0;
+    for (size_t i = at - 1; i < length && n < sizeof(ext) - 1; ++i)
+        ext[n++] = static_cast<char>(tolower(static_cast<unsigned char>(path[i])));
+    const auto found = kKinds->find(std::string(ext, n));
     return found == kKinds->end() ? kUnknown : found->second;
 }
 

@@ -237,13 +237,13 @@ constexpr EscapeTable makeEscapeTable()
 void UpnpAppendXmlEscaped(std::string &out, const char *text, size_t length)
 {
     // A page's DIDL-Lite is one text of tens of kilobytes with a special every few bytes between
-    // runs of plain ones (ids, URLs, protocol infos): sixteen plain bytes are copied at once, and
-    // every byte of other blocks written the same way, without a branch on it. A buffer's worth
-    // at a time.
+    // runs of plain ones (ids, URLs, protocol infos): the run up to the next special is found and
+    // copied sixteen bytes at a time, and the special written as its entity; the last bytes one
+    // by one, without a branch on them. A buffer's worth at a time.
     static constexpr EscapeTable kEscapes = makeEscapeTable();
     constexpr size_t kChunk = 512; // bytes read per round: at most six times as many written
     out.reserve(out.size() + length + length / 2);
-    char buffer[kChunk * 6 + 16];
+    char buffer[kChunk * 6 + 32];
     const auto escape = [](char *&w, const char *from, const char *to) {
         for (; from < to; ++from) {
             const auto c = static_cast<unsigned char>(*from);
@@ -259,17 +259,25 @@ void UpnpAppendXmlEscaped(std::string &out, const char *text, size_t length)
         char *w = buffer;
         const char *stop = p + std::min(kChunk, static_cast<size_t>(end - p));
 #ifdef __SSE2__
-        for (; stop - p >= 16; p += 16) {
+        while (stop - p >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
             const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
                                               _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, apos)),
                                                            _mm_cmpeq_epi8(v, quot)));
-            if (_mm_movemask_epi8(hits) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(w), v);
+            // all sixteen go out; only the plain ones before the first special are kept
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w), v);
+            const int mask = _mm_movemask_epi8(hits);
+            if (mask == 0) {
                 w += 16;
-            } else {
-                escape(w, p, p + 16);
+                p += 16;
+                continue;
             }
+            const int plain = __builtin_ctz(static_cast<unsigned>(mask));
+            w += plain;
+            const auto c = static_cast<unsigned char>(p[plain]);
+            memcpy(w, kEscapes.text[c], 8);
+            w += kEscapes.length[c];
+            p += plain + 1;
         }
 #endif
         escape(w, p, stop);
