@@ -257,4 +257,80 @@ TEST(PlainXmlReader, NoChangeOfARequestMakesADifferentAction)
     EXPECT_GT(built, static_cast<int>(base.size()));
 }
 
+// The action read flat as its tree would read: its names, and each child's name and text (or
+// none), in order; or declined, the tree then left to the element reader or the library.
+std::string flatOf(const std::string &text)
+{
+    XmlFlatElement flat;
+    if (!xml_read_plain_children(text.data(), text.size(), kToAction, 3, flat))
+        return "declined";
+    std::string out = flat.name + " local=" + flat.localName + " ns=" + (flat.hasNamespace ? "[" + flat.namespaceUri + "]" : "null") + "\n";
+    for (const XmlFlatElement::Child &c : flat.children)
+        out += "  " + c.name + (c.hasText ? " [" + c.text + "]" : " null") + "\n";
+    return out;
+}
+
+std::string flatOfTree(const std::string &text)
+{
+    IXML_Document *doc = xml_read_plain_element(text.data(), text.size(), kToAction, 3);
+    if (!doc)
+        return "no tree";
+    const IXML_Node *action = reinterpret_cast<IXML_Node *>(doc)->firstChild;
+    std::string out = std::string(action->nodeName) + " local=" + action->localName +
+                      " ns=" + field(action->namespaceURI) + "\n";
+    for (const IXML_Node *c = action->firstChild; c; c = c->nextSibling) {
+        if (c->nodeType != eELEMENT_NODE || (c->firstChild && c->firstChild->nodeType != eTEXT_NODE)) {
+            out = "another shape";
+            break;
+        }
+        out += std::string("  ") + c->nodeName + (c->firstChild ? " [" + std::string(c->firstChild->nodeValue) + "]" : " null") + "\n";
+    }
+    ixmlDocument_free(doc);
+    return out;
+}
+
+TEST(PlainXmlReader, FlatActionIsWhatItsTreeHolds)
+{
+    const std::string kTexts[] = {
+        kBrowse,
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><u:A xmlns:u=\"urn:x\" b=\"1\">"
+        "<X>a&amp;b</X><Y/><Z> </Z><W a=\"1\">t</W></u:A></s:Body></s:Envelope>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><A/></s:Body></s:Envelope>",
+    };
+    for (const std::string &text : kTexts) {
+        const std::string flat = flatOf(text);
+        ASSERT_NE(flat, "declined") << text;
+        EXPECT_EQ(flat, flatOfTree(text)) << text;
+    }
+    const std::string kOthers[] = {
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><A><X><Y/></X></A></s:Body></s:Envelope>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><A>text<X/></A></s:Body></s:Envelope>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><A><X>t<Y/></X></A></s:Body></s:Envelope>",
+    };
+    for (const std::string &text : kOthers) {
+        EXPECT_EQ(flatOf(text), "declined") << text;
+        EXPECT_NE(readerAction(text), "declined") << "the element reader still takes " << text;
+    }
+}
+
+// Every one-character change of a request: the flat action is declined or is what the tree
+// the element reader makes holds, and is never read where that reader declines.
+TEST(PlainXmlReader, NoChangeOfARequestMakesADifferentFlatAction)
+{
+    const std::string base = kBrowse;
+    int read = 0;
+    for (size_t i = 0; i < base.size(); ++i) {
+        for (char c : {'<', '>', '&', '"', ' ', '/', ':', '!', 'x', '\x01', '\xff'}) {
+            std::string changed = base;
+            changed[i] = c;
+            const std::string flat = flatOf(changed);
+            if (flat == "declined")
+                continue;
+            EXPECT_EQ(flat, flatOfTree(changed)) << changed;
+            ++read;
+        }
+    }
+    EXPECT_GT(read, static_cast<int>(base.size()));
+}
+
 } // namespace

@@ -1,39 +1,11 @@
 #include "dms/device/DLNA_XmlHelper.h"
 
 #include "dms/debug/ZLT_Debug.h"
-
-#include <cstring>
-
-namespace {
-
-bool namedElement(const IXML_Node *node, const char *tag)
-{
-    return node->nodeType == eELEMENT_NODE &&
-           (strcmp(tag, "*") == 0 || (node->nodeName && strcmp(node->nodeName, tag) == 0));
-}
-
-// The first element named tag among node, its following siblings and their descendants, in
-// document order.
-IXML_Node *firstNamedFrom(IXML_Node *node, const char *tag)
-{
-    for (; node; node = node->nextSibling) {
-        if (namedElement(node, tag))
-            return node;
-        if (IXML_Node *found = firstNamedFrom(node->firstChild, tag))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
+#include "upnp/util/UpnpTools.h"
 
 IXML_Node *XmlHelper_FindElement(IXML_Node *node, const char *tag)
 {
-    if (!node || !tag)
-        return nullptr;
-    if (node->nodeType == eDOCUMENT_NODE)
-        return firstNamedFrom(node->firstChild, tag);
-    return namedElement(node, tag) ? node : firstNamedFrom(node->firstChild, tag);
+    return UpnpFindElement(node, tag);
 }
 
 const char *XmlHelper_GetTextNodeValue(IXML_Node *node, const char *tag)

@@ -5,7 +5,6 @@
 #include "dms/db/ZLT_SQLite3.h"
 #include "dms/debug/ZLT_Debug.h"
 #include "dms/debug/ZLT_Error.h"
-#include "dms/device/DLNA_XmlHelper.h"
 #include "dms/dlna/DLNA_MimeType.h"
 #include "dms/server/DMS_Server.h"
 #include "dms/util/Util.h"
@@ -718,8 +717,7 @@ int ContentDirectory_SearchResponse(SearchRequest *request, void *reserved, Acti
 
 void XBox360_BrowseData(ActionRequestRecord *action, Server *server)
 {
-    auto *node = reinterpret_cast<IXML_Node *>(action->ActionRequest);
-    const char *container = XmlHelper_GetTextNodeValue(node, "ContainerID");
+    const char *container = UpnpActionArgument(action, "ContainerID");
     const char *criteria = nullptr;
     const char *defaultFilter = "";
     if (container && strcmp(container, "15") == 0) {
@@ -734,10 +732,10 @@ void XBox360_BrowseData(ActionRequestRecord *action, Server *server)
     }
     if (!criteria)
         return;
-    const char *filter = XmlHelper_GetTextNodeValue(node, "Filter");
-    const char *start = XmlHelper_GetTextNodeValue(node, "StartingIndex");
-    const char *count = XmlHelper_GetTextNodeValue(node, "RequestedCount");
-    const char *sort = XmlHelper_GetTextNodeValue(node, "SortCriteria");
+    const char *filter = UpnpActionArgument(action, "Filter");
+    const char *start = UpnpActionArgument(action, "StartingIndex");
+    const char *count = UpnpActionArgument(action, "RequestedCount");
+    const char *sort = UpnpActionArgument(action, "SortCriteria");
     SearchRequest request = {};
     request.containerId = const_cast<char *>("0");
     request.searchCriteria = const_cast<char *>(criteria);

@@ -38,6 +38,9 @@ static_assert(sizeof(kQueryAnswerStart) - 1 == 216 && sizeof(kQueryAnswerEnd) - 
 static_assert(sizeof(kFaultStart) - 1 == 286 && sizeof(kFaultMiddle) - 1 == 31 && sizeof(kFaultEnd) - 1 == 78);
 
 const char kInvalidAction[] = "Invalid Action";
+
+// From the envelope to the action: the Body first in it, the action first in the Body.
+const XmlPathStep kToAction[] = {{SOAP_ENVELOPE_NS, "Envelope"}, {SOAP_ENVELOPE_NS, "Body"}, {nullptr, nullptr}};
 const char kInvalidVar[] = "Invalid Var";
 
 bool isTokenChar(unsigned char c)
@@ -201,16 +204,18 @@ void userAgentOf(HttpMessage *request, char out[NAME_SIZE])
 
 IXML_Node *soapBody(IXML_Document *doc);
 
-// Answers an action (its element alone in actionDoc, which this frees); checked: the element the
+// Answers an action: its element alone in actionDoc (which this frees), or read without a tree
+// into flat (of the body's text); checkedNamespace, checkedLocalName: the names of the element the
 // service and body checks read.
-void answerAction(SocketInfo *info, HttpMessage *request, IXML_Document *actionDoc, IXML_Node *checked,
+void answerAction(SocketInfo *info, HttpMessage *request, IXML_Document *actionDoc, const XmlFlatElement *flat,
+                  const std::string &body, const char *checkedNamespace, const char *checkedLocalName,
                   const char *actionName)
 {
     ActionRequestRecord rec = {};
     UpnpEventCallback callback = nullptr;
     void *cookie = nullptr;
-    const int rc = get_device_info(request, 0, checked, info->foreign_sockaddr.ss_family, rec.DevUDN, rec.ServiceID,
-                                   &callback, &cookie);
+    const int rc = get_device_info(request, 0, checkedNamespace, checkedLocalName, info->foreign_sockaddr.ss_family,
+                                   rec.DevUDN, rec.ServiceID, &callback, &cookie);
     if (rc != 0) {
         ixmlDocument_free(actionDoc);
         send_error_response(info, rc, kInvalidAction, request);
@@ -218,6 +223,9 @@ void answerAction(SocketInfo *info, HttpMessage *request, IXML_Document *actionD
     }
     namecopy(rec.ActionName, actionName);
     rec.ActionRequest = actionDoc;
+    rec.ActionArguments = flat;
+    rec.ActionRequestText = body.data();
+    rec.ActionRequestLength = body.size();
     rec.CtrlPtIPAddr = info->foreign_sockaddr;
     userAgentOf(request, rec.UserAgent);
     callback(UPNP_CONTROL_ACTION_REQUEST, &rec, cookie);
@@ -234,7 +242,9 @@ void answerAction(SocketInfo *info, HttpMessage *request, IXML_Document *actionD
     } else {
         sendActionResponse(info, rec.ActionResult, request);
     }
-    ixmlDocument_free(actionDoc);
+    // the tree read, or made for the callback meanwhile
+    if (rec.ActionRequest)
+        ixmlDocument_free(rec.ActionRequest);
     if (rec.ActionResult)
         ixmlDocument_free(rec.ActionResult);
 }
@@ -246,7 +256,9 @@ void handleAction(SocketInfo *info, HttpMessage *request, IXML_Document *doc, co
         send_error_response(info, 401, kInvalidAction, request);
         return;
     }
-    answerAction(info, request, actionDoc, firstElementChild(soapBody(doc)), actionName);
+    IXML_Node *checked = firstElementChild(soapBody(doc));
+    answerAction(info, request, actionDoc, nullptr, std::string(), checked ? ixmlNode_getNamespaceURI(checked) : nullptr,
+                 checked ? ixmlNode_getLocalName(checked) : nullptr, actionName);
 }
 
 // The text of an element's first child, following first children from the document.
@@ -272,7 +284,9 @@ void handleQuery(SocketInfo *info, HttpMessage *request, IXML_Document *doc)
     StateVarRequestRecord rec = {};
     UpnpEventCallback callback = nullptr;
     void *cookie = nullptr;
-    if (get_device_info(request, 1, firstElementChild(soapBody(doc)), info->foreign_sockaddr.ss_family, rec.DevUDN,
+    IXML_Node *query = firstElementChild(soapBody(doc));
+    if (get_device_info(request, 1, query ? ixmlNode_getNamespaceURI(query) : nullptr,
+                        query ? ixmlNode_getLocalName(query) : nullptr, info->foreign_sockaddr.ss_family, rec.DevUDN,
                         rec.ServiceID, &callback, &cookie) != 0) {
         send_error_response(info, 404, kInvalidVar, request);
         return;
@@ -450,15 +464,20 @@ int check_soap_body(IXML_Document *doc, const char *urn, const char *actionName)
 
 int check_soap_action(IXML_Node *action, const char *urn, const char *actionName)
 {
-    const char *ns = action ? ixmlNode_getNamespaceURI(action) : nullptr;
-    const char *local = action ? ixmlNode_getLocalName(action) : nullptr;
+    return check_soap_action_names(action ? ixmlNode_getNamespaceURI(action) : nullptr,
+                                   action ? ixmlNode_getLocalName(action) : nullptr, urn, actionName);
+}
+
+int check_soap_action_names(const char *ns, const char *local, const char *urn, const char *actionName)
+{
     const size_t urnLen = strlen(urn);
     if (!ns || !local || urnLen < 2 || strcmp(local, actionName) != 0 || strncmp(ns, urn, urnLen - 2) != 0)
         return UPNP_E_INVALID_ACTION;
     return 0;
 }
 
-int get_device_info(HttpMessage *request, int isQuery, IXML_Node *action, int AddressFamily,
+int get_device_info(HttpMessage *request, int isQuery, const char *actionNamespace, const char *actionLocalName,
+                    int AddressFamily,
                     char device_udn[NAME_SIZE], char service_id[NAME_SIZE], UpnpEventCallback *callback,
                     void **cookie)
 {
@@ -480,7 +499,7 @@ int get_device_info(HttpMessage *request, int isQuery, IXML_Node *action, int Ad
     char *name = nullptr;
     int rc = check_soap_action_header(request, urn, &name);
     if (rc == 0)
-        rc = check_soap_action(action, urn, name);
+        rc = check_soap_action_names(actionNamespace, actionLocalName, urn, name);
     free(name);
     if (rc != 0) {
         HandleUnlock();
@@ -512,9 +531,18 @@ void soap_device_callback(HttpParser *, HttpMessage *request, SocketInfo *info)
     }
     if (actionName != "QueryStateVariable") {
         // An action in an envelope of the usual shape (its Body first) is read alone: neither
-        // the envelope's tree nor a copy of the action out of it is made.
-        static const XmlPathStep kToAction[] = {
-            {SOAP_ENVELOPE_NS, "Envelope"}, {SOAP_ENVELOPE_NS, "Body"}, {nullptr, nullptr}};
+        // the envelope's tree nor a copy of the action out of it is made; one of plain arguments
+        // (the usual kind) is read without a tree at all.
+        XmlFlatElement flat;
+        if (xml_read_plain_children(body.data(), body.size(), kToAction, 3, flat)) {
+            if (!strstr(flat.name.c_str(), actionName.c_str())) {
+                send_error_response(info, 401, kInvalidAction, request);
+                return;
+            }
+            answerAction(info, request, nullptr, &flat, body, flat.hasNamespace ? flat.namespaceUri.c_str() : nullptr,
+                         flat.localName.c_str(), actionName.c_str());
+            return;
+        }
         if (IXML_Document *actionDoc = xml_read_plain_element(body.data(), body.size(), kToAction, 3)) {
             IXML_Node *action = firstElementChild(reinterpret_cast<IXML_Node *>(actionDoc));
             if (!strstr(ixmlNode_getNodeName(action), actionName.c_str())) {
@@ -522,7 +550,8 @@ void soap_device_callback(HttpParser *, HttpMessage *request, SocketInfo *info)
                 send_error_response(info, 401, kInvalidAction, request);
                 return;
             }
-            answerAction(info, request, actionDoc, action, actionName.c_str());
+            answerAction(info, request, actionDoc, nullptr, std::string(), ixmlNode_getNamespaceURI(action),
+                         ixmlNode_getLocalName(action), actionName.c_str());
             return;
         }
     }
@@ -538,4 +567,47 @@ void soap_device_callback(HttpParser *, HttpMessage *request, SocketInfo *info)
     else
         handleAction(info, request, doc, actionName.c_str());
     ixmlDocument_free(doc);
+}
+
+const char *UpnpActionArgument(const ActionRequestRecord *request, const char *name)
+{
+    if (!request || !name)
+        return nullptr;
+    if (const XmlFlatElement *flat = request->ActionArguments; flat && !request->ActionRequest) {
+        // the action element itself holds elements, not text
+        if (strcmp(name, "*") == 0 || flat->name == name)
+            return nullptr;
+        for (const XmlFlatElement::Child &child : flat->children)
+            if (child.name == name)
+                return child.hasText ? child.text.c_str() : nullptr;
+        return nullptr;
+    }
+    IXML_Node *element = UpnpFindElement(reinterpret_cast<IXML_Node *>(request->ActionRequest), name);
+    IXML_Node *child = element ? ixmlNode_getFirstChild(element) : nullptr;
+    return child ? ixmlNode_getNodeValue(child) : nullptr;
+}
+
+bool UpnpActionHasElement(const ActionRequestRecord *request, const char *name)
+{
+    if (!request || !name)
+        return false;
+    if (const XmlFlatElement *flat = request->ActionArguments; flat && !request->ActionRequest) {
+        if (strcmp(name, "*") == 0 || flat->name == name)
+            return true;
+        for (const XmlFlatElement::Child &child : flat->children)
+            if (child.name == name)
+                return true;
+        return false;
+    }
+    return UpnpFindElement(reinterpret_cast<IXML_Node *>(request->ActionRequest), name) != nullptr;
+}
+
+IXML_Document *UpnpActionRequestDocument(ActionRequestRecord *request)
+{
+    if (!request)
+        return nullptr;
+    if (!request->ActionRequest && request->ActionArguments && request->ActionRequestText)
+        request->ActionRequest =
+            xml_read_plain_element(request->ActionRequestText, request->ActionRequestLength, kToAction, 3);
+    return request->ActionRequest;
 }

@@ -1,5 +1,6 @@
 #include "upnp/util/PlainXmlReader.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,14 +17,29 @@ bool isXmlSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// By byte: 1 a name may start with it, 2 it may be in a name, 4 a text takes it as it is (no
+// entity, control character, '<', ']' or byte of a UTF-8 sequence).
+constexpr auto kByteKinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool nameChar = letter || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
+        const bool plain = (c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != ']') || c == '\t' || c == '\n' ||
+                           c == '\r';
+        kinds[static_cast<size_t>(c)] =
+            static_cast<unsigned char>((letter ? 1 : 0) | (nameChar ? 2 : 0) | (plain ? 4 : 0));
+    }
+    return kinds;
+}();
+
 bool isNameStart(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return kByteKinds[static_cast<unsigned char>(c)] & 1;
 }
 
 bool isNameChar(char c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
+    return kByteKinds[static_cast<unsigned char>(c)] & 2;
 }
 
 // The length of the UTF-8 sequence at p (shortest form, no surrogates, at most U+10FFFF), 0
@@ -118,8 +134,10 @@ bool setNodeField(char *&field, std::string_view value)
 class PlainReader {
 public:
     PlainReader(const char *text, size_t length) : p_(text), end_(text + length) {}
-    // Whole, or only the element at the end of path.
-    IXML_Document *read(const XmlPathStep *path = nullptr, size_t steps = 0);
+    // Whole, or only the element at the end of path; with flat, that element's names and its
+    // children's texts, without a tree (null is returned then: see flatRead).
+    IXML_Document *read(const XmlPathStep *path = nullptr, size_t steps = 0, XmlFlatElement *flat = nullptr);
+    bool flatRead() const { return flatDone_; }
 
 private:
     struct Declaration {
@@ -135,6 +153,9 @@ private:
     // index there).
     static constexpr int kBuild = -2;
     static constexpr int kCheck = -1;
+    // A child of the flat element (its text recorded), and what lies inside one (no element).
+    static constexpr int kFlatChild = -3;
+    static constexpr int kNoElement = -4;
 
     bool skipSpace();
     bool name(std::string_view &out);
@@ -157,6 +178,10 @@ private:
     const XmlPathStep *path_ = nullptr;
     size_t steps_ = 0;
     bool kept_ = false; // the element at the end of the path was built
+    XmlFlatElement *flat_ = nullptr;
+    bool flatDone_ = false;
+    std::vector<Attribute> attributeList_;
+    std::string text_;
 };
 
 // Decodes entities and references of [from, to) into out; false for what the library refuses
@@ -166,6 +191,14 @@ bool decodeText(const char *from, const char *to, bool attribute, std::string &o
     out.clear();
     out.reserve(static_cast<size_t>(to - from));
     for (const char *q = from; q < to;) {
+        // a run of bytes taken as they are, at once
+        const char *run = q;
+        while (q < to && (kByteKinds[static_cast<unsigned char>(*q)] & 4))
+            ++q;
+        if (q > run) {
+            out.append(run, static_cast<size_t>(q - run));
+            continue;
+        }
         const auto c = static_cast<unsigned char>(*q);
         if (c == '&') {
             const auto *semicolon = static_cast<const char *>(memchr(q, ';', static_cast<size_t>(to - q)));
@@ -234,18 +267,30 @@ bool PlainReader::declaration()
     const auto *close = static_cast<const char *>(memmem(p_, left, kClose, 2));
     if (!close || close - p_ < 6 || !isXmlSpace(p_[5]))
         return false;
-    std::string lowered;
     for (const char *q = p_ + 5; q < close; ++q) {
         const char c = *q;
         if (!isNameChar(c) && !isXmlSpace(c) && c != '=' && c != '"' && c != '\'')
             return false;
-        lowered += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     }
-    const size_t encoding = lowered.find("encoding");
-    if (encoding != std::string::npos) {
-        const size_t value = lowered.find_first_of("\"'", encoding);
-        if (value == std::string::npos ||
-            (lowered.compare(value + 1, 6, "utf-8\"") != 0 && lowered.compare(value + 1, 6, "utf-8'") != 0))
+    // as lowered text: "encoding", then its quoted value "utf-8"
+    const auto lowerIs = [](const char *at, const char *end, std::string_view want) {
+        if (static_cast<size_t>(end - at) < want.size())
+            return false;
+        for (size_t i = 0; i < want.size(); ++i) {
+            const char c = at[i];
+            if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != want[i])
+                return false;
+        }
+        return true;
+    };
+    const char *encoding = p_ + 5;
+    while (encoding < close && !lowerIs(encoding, close, "encoding"))
+        ++encoding;
+    if (encoding < close) {
+        const char *value = encoding;
+        while (value < close && *value != '"' && *value != '\'')
+            ++value;
+        if (value == close || !lowerIs(value + 1, close + 1, "utf-8") || (value[6] != '"' && value[6] != '\''))
             return false;
     }
     p_ = close + 2;
@@ -290,20 +335,22 @@ bool PlainReader::attributes(std::vector<Attribute> &out, bool &empty)
             return false;
         const char quote = *p_++;
         const auto *close = static_cast<const char *>(memchr(p_, quote, static_cast<size_t>(end_ - p_)));
-        std::string value;
-        if (!close || !decodeText(p_, close, true, value))
-            return false;
-        p_ = close + 1;
         for (const Attribute &a : out)
             if (a.name == attributeName)
                 return false;
+        // the list's strings are kept from element to element: their room is used again
+        out.emplace_back();
+        Attribute &attribute = out.back();
+        attribute.name = attributeName;
+        if (!close || !decodeText(p_, close, true, attribute.value))
+            return false;
+        p_ = close + 1;
         const bool declares = attributeName == "xmlns" || attributeName.substr(0, 6) == "xmlns:";
         // the library does not take an empty namespace name back out of scope
-        if (declares && value.empty())
+        if (declares && attribute.value.empty())
             return false;
         if (declares)
-            scope_.push_back({attributeName.size() > 5 ? attributeName.substr(6) : std::string_view(), value});
-        out.push_back({attributeName, std::move(value)});
+            scope_.push_back({attributeName.size() > 5 ? attributeName.substr(6) : std::string_view(), attribute.value});
     }
 }
 
@@ -365,7 +412,8 @@ bool PlainReader::addElement(IXML_Node *parent, std::string_view qualified, cons
 // What follows the start tag, up to and with the end tag; node null: checked, not built.
 bool PlainReader::content(IXML_Node *node, std::string_view qualified, int depth, int firstLevel, int laterLevel)
 {
-    std::string text;
+    // used up before the next element is read, as the attribute list
+    std::string &text = text_;
     bool first = true;
     for (;;) {
         const auto *open = static_cast<const char *>(memchr(p_, '<', static_cast<size_t>(end_ - p_)));
@@ -378,6 +426,13 @@ bool PlainReader::content(IXML_Node *node, std::string_view qualified, int depth
         if (!blank) {
             if (!decodeText(p_, open, false, text))
                 return false;
+            // the flat element holds no text of its own; a child's is recorded
+            if (firstLevel == kFlatChild)
+                return false;
+            if (firstLevel == kNoElement) {
+                flat_->children.back().text = text;
+                flat_->children.back().hasText = true;
+            }
             IXML_Node *textNode = nullptr;
             if (node && ixmlDocument_createTextNodeEx(doc_, text.c_str(), &textNode) != IXML_SUCCESS)
                 return false;
@@ -411,15 +466,18 @@ bool PlainReader::content(IXML_Node *node, std::string_view qualified, int depth
 
 bool PlainReader::element(IXML_Node *parent, int depth, int level)
 {
-    // at '<'; comments, CDATA and processing instructions are left to the library
-    if (depth > kPlainMaxDepth || end_ - p_ < 2 || p_[1] == '!' || p_[1] == '?')
+    // at '<'; comments, CDATA and processing instructions are left to the library, and so is
+    // an element inside a child of the flat element
+    if (depth > kPlainMaxDepth || end_ - p_ < 2 || p_[1] == '!' || p_[1] == '?' || level == kNoElement)
         return false;
     ++p_;
     std::string_view qualified;
     if (!name(qualified))
         return false;
     const size_t scopeMark = scope_.size();
-    std::vector<Attribute> attributeList;
+    // the list serves one element at a time: its attributes are used before any child is read
+    std::vector<Attribute> &attributeList = attributeList_;
+    attributeList.clear();
     bool empty = false;
     const std::string *uri = nullptr;
     if (!attributes(attributeList, empty) || !namespaceOfElement(qualified, scopeMark, uri))
@@ -438,20 +496,33 @@ bool PlainReader::element(IXML_Node *parent, int depth, int level)
         }
         firstLevel = last ? kBuild : level + 1;
         laterLevel = last ? kBuild : kCheck;
+        if (last && flat_) {
+            flat_->name.assign(qualified);
+            flat_->localName.assign(local);
+            flat_->hasNamespace = uri != nullptr;
+            flat_->namespaceUri = uri ? *uri : std::string();
+            firstLevel = laterLevel = kFlatChild;
+        }
+    } else if (level == kFlatChild) {
+        flat_->children.push_back({std::string(qualified), std::string(), false});
+        firstLevel = laterLevel = kNoElement;
     }
     const bool build = level == kBuild || firstLevel == kBuild;
     IXML_Node *node = nullptr;
-    if ((build && !addElement(parent, qualified, uri, attributeList, node)) ||
-        (!empty && !content(node, qualified, depth, firstLevel, laterLevel)))
+    if (build && !addElement(parent, qualified, uri, attributeList, node))
+        return false;
+    attributeList.clear();
+    if (!empty && !content(node, qualified, depth, firstLevel, laterLevel))
         return false;
     scope_.resize(scopeMark);
     return true;
 }
 
-IXML_Document *PlainReader::read(const XmlPathStep *path, size_t steps)
+IXML_Document *PlainReader::read(const XmlPathStep *path, size_t steps, XmlFlatElement *flat)
 {
     path_ = path;
     steps_ = path ? steps : 0;
+    flat_ = steps_ > 0 ? flat : nullptr;
     if (memchr(p_, '\0', static_cast<size_t>(end_ - p_)))
         return nullptr;
     if (end_ - p_ >= 5 && memcmp(p_, "<?xml", 5) == 0) {
@@ -459,14 +530,17 @@ IXML_Document *PlainReader::read(const XmlPathStep *path, size_t steps)
             return nullptr;
     }
     skipSpace();
-    if (p_ >= end_ || *p_ != '<' || ixmlDocument_createDocumentEx(&doc_) != IXML_SUCCESS)
+    // a flat read builds nothing
+    if (p_ >= end_ || *p_ != '<' || (!flat_ && ixmlDocument_createDocumentEx(&doc_) != IXML_SUCCESS))
         return nullptr;
     const int level = steps_ > 0 ? 0 : kBuild;
     if (!element(reinterpret_cast<IXML_Node *>(doc_), 1, level) || (skipSpace(), p_ != end_) ||
         (steps_ > 0 && !kept_)) {
-        ixmlDocument_free(doc_);
+        if (doc_)
+            ixmlDocument_free(doc_);
         return nullptr;
     }
+    flatDone_ = flat_ != nullptr;
     return doc_;
 }
 
@@ -477,6 +551,17 @@ IXML_Document *xml_read_plain_document(const char *text, size_t length)
     if (!text)
         return nullptr;
     return PlainReader(text, length).read();
+}
+
+bool xml_read_plain_children(const char *text, size_t length, const XmlPathStep *path, size_t steps,
+                             XmlFlatElement &out)
+{
+    out = XmlFlatElement();
+    if (!text || !path || steps == 0)
+        return false;
+    PlainReader reader(text, length);
+    reader.read(path, steps, &out);
+    return reader.flatRead();
 }
 
 IXML_Document *xml_read_plain_element(const char *text, size_t length, const XmlPathStep *path, size_t steps)

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <ixml.h>
+#include <string>
+#include <vector>
 
 // The document of a text made of an optional XML declaration, then one element of elements,
 // attributes, text, the five named entities and character references, with whitespace around
@@ -25,3 +27,22 @@ struct XmlPathStep {
 // text, when an element on the path has another name, or when there is no such element (the
 // text is left to the library).
 IXML_Document *xml_read_plain_element(const char *text, size_t length, const XmlPathStep *path, size_t steps);
+
+// The element at the end of a path as its children's texts: for an element that holds no text
+// of its own and whose children hold text alone (or nothing).
+struct XmlFlatElement {
+    std::string name;      // the node name (prefix and local name)
+    std::string localName;
+    bool hasNamespace = false;
+    std::string namespaceUri;
+    struct Child {
+        std::string name; // the node name
+        std::string text; // the text of its text node (entities read)
+        bool hasText;     // false: no text node (empty, or whitespace alone)
+    };
+    std::vector<Child> children;
+};
+// The element xml_read_plain_element would read, read into out without a tree; false (out
+// empty) when xml_read_plain_element would not read it, or when the element has another shape.
+bool xml_read_plain_children(const char *text, size_t length, const XmlPathStep *path, size_t steps,
+                             XmlFlatElement &out);

@@ -314,3 +314,35 @@ std::string UpnpActionResponseText(const char *ActionName, const char *ServType,
     out.append("</u:").append(ActionName).append("Response>\r\n");
     return out;
 }
+
+namespace {
+
+bool namedElement(const IXML_Node *node, const char *tag)
+{
+    return node->nodeType == eELEMENT_NODE &&
+           (strcmp(tag, "*") == 0 || (node->nodeName && strcmp(node->nodeName, tag) == 0));
+}
+
+// The first element named tag among node, its following siblings and their descendants, in
+// document order.
+IXML_Node *firstNamedFrom(IXML_Node *node, const char *tag)
+{
+    for (; node; node = node->nextSibling) {
+        if (namedElement(node, tag))
+            return node;
+        if (IXML_Node *found = firstNamedFrom(node->firstChild, tag))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+IXML_Node *UpnpFindElement(IXML_Node *node, const char *tag)
+{
+    if (!node || !tag)
+        return nullptr;
+    if (node->nodeType == eDOCUMENT_NODE)
+        return firstNamedFrom(node->firstChild, tag);
+    return namedElement(node, tag) ? node : firstNamedFrom(node->firstChild, tag);
+}

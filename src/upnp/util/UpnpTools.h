@@ -39,3 +39,8 @@ void UpnpAppendXmlEscaped(std::string &out, const char *text, size_t length);
 // without building the tree.
 std::string UpnpActionResponseText(const char *ActionName, const char *ServType,
                                    std::initializer_list<std::pair<const char *, const char *>> arguments);
+
+// The first element named tag ("*": any element) in document order: the element node itself or
+// below it, or below a document; as the first of ixml's getElementsByTagName lists. Null when
+// there is none.
+IXML_Node *UpnpFindElement(IXML_Node *node, const char *tag);
