@@ -214,16 +214,39 @@ char *DIDL_AppendParam(DidlDocument *doc, const char *name, const char *value)
     return appendPiece(doc, {" ", name, "=\"", text, "\""});
 }
 
+std::string_view DIDL_ValueText(const char *name, int64_t number, char (&buffer)[32])
+{
+    if (strcmp(name, "duration") == 0)
+        return formatDuration(number, buffer);
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+    return {buffer, static_cast<size_t>(end - buffer)};
+}
+
 char *DIDL_AppendValue(DidlDocument *doc, const char *name, int64_t number)
 {
     if (!writable(doc) || !name)
         return nullptr;
-    if (strcmp(name, "duration") == 0) {
-        char duration[32];
-        return appendPiece(doc, {" ", name, "=\"", formatDuration(number, duration), "\""});
+    char buffer[32];
+    return appendPiece(doc, {" ", name, "=\"", DIDL_ValueText(name, number, buffer), "\""});
+}
+
+char *DIDL_AppendParts(DidlDocument *doc, const std::string_view *parts, size_t count)
+{
+    if (!writable(doc) || !parts)
+        return nullptr;
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i)
+        n += parts[i].size();
+    if (n >= DIDL_PIECE_MAX || !makeRoom(doc, n))
+        return nullptr;
+    char *at = doc->text + doc->length;
+    for (size_t i = 0; i < count; ++i) {
+        memcpy(at, parts[i].data(), parts[i].size());
+        at += parts[i].size();
     }
-    char buffer[24];
-    return appendPiece(doc, {" ", name, "=\"", numberText(number, buffer), "\""});
+    doc->length += static_cast<uint32_t>(n);
+    doc->text[doc->length] = '\0';
+    return doc->text;
 }
 
 char *DIDL_AppendTagValue(DidlDocument *doc, const char *name, int64_t number)

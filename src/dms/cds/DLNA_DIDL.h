@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #define DIDL_ESCAPED_MAX 1023 // an escaped value may not be longer
 #define DIDL_PIECE_MAX 1200   // formatting buffer of one appended piece (its terminator included)
@@ -34,6 +35,11 @@ char *DIDL_AppendParam(DidlDocument *doc, const char *name, const char *value);
 // " name=\"n\""; the name "duration" takes milliseconds and writes HH:MM:SS.
 char *DIDL_AppendValue(DidlDocument *doc, const char *name, int64_t number);
 char *DIDL_AppendTagValue(DidlDocument *doc, const char *name, int64_t number);
+// The parts as they are (nothing escaped), in one piece: for a caller whose values need no
+// escaping. Null as the other appends, and when the piece would not fit DIDL_PIECE_MAX.
+char *DIDL_AppendParts(DidlDocument *doc, const std::string_view *parts, size_t count);
+// A number as DIDL_AppendValue writes it (the name "duration" takes milliseconds), into buffer.
+std::string_view DIDL_ValueText(const char *name, int64_t number, char (&buffer)[32]);
 void DIDL_Finalize(DidlDocument *doc);
 // A copy of a finalised, valid document's text (caller frees), else null.
 char *DIDL_Print(const DidlDocument *doc);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 namespace zltdb {
 
@@ -22,7 +23,8 @@ namespace {
 
 // Idle prepared statements by connection and text, for the connections that keep them.
 struct ConnectionStatements {
-    std::map<std::string, std::vector<sqlite3_stmt *>> idle;
+    // looked up by the text as given, without a copy of it
+    std::map<std::string, std::vector<sqlite3_stmt *>, std::less<>> idle;
     size_t count = 0;
 };
 struct StatementCache {
@@ -39,7 +41,7 @@ StatementCache &statementCache()
     return *c;
 }
 
-sqlite3_stmt *takeStatement(sqlite3 *db, const std::string &sql)
+sqlite3_stmt *takeStatement(sqlite3 *db, std::string_view sql)
 {
     StatementCache &c = statementCache();
     std::lock_guard lock(c.mutex);
@@ -56,14 +58,17 @@ sqlite3_stmt *takeStatement(sqlite3 *db, const std::string &sql)
 }
 
 // True when the statement was kept: its connection keeps statements and has room.
-bool keepStatement(sqlite3 *db, const std::string &sql, sqlite3_stmt *stmt)
+bool keepStatement(sqlite3 *db, std::string_view sql, sqlite3_stmt *stmt)
 {
     StatementCache &c = statementCache();
     std::lock_guard lock(c.mutex);
     auto conn = c.byConnection.find(db);
     if (conn == c.byConnection.end())
         return false;
-    std::vector<sqlite3_stmt *> &list = conn->second.idle[sql];
+    auto entry = conn->second.idle.find(sql);
+    if (entry == conn->second.idle.end())
+        entry = conn->second.idle.emplace(std::string(sql), std::vector<sqlite3_stmt *>()).first;
+    std::vector<sqlite3_stmt *> &list = entry->second;
     if (conn->second.count >= kMaxCachedStatements || list.size() >= kMaxCachedPerText)
         return false;
     list.push_back(stmt);
@@ -105,8 +110,7 @@ Statement::Statement(sqlite3 *db, const char *sql) : db_(db)
         prepareResult_ = SQLITE_MISUSE;
         return;
     }
-    sql_ = sql;
-    if ((stmt_ = takeStatement(db, sql_)))
+    if ((stmt_ = takeStatement(db, sql)))
         return;
     prepareResult_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
     if (prepareResult_ != SQLITE_OK) {
@@ -122,7 +126,8 @@ Statement::~Statement()
         return;
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
-    if (keepStatement(db_, sql_, stmt_))
+    // kept under the text it was prepared from, which the engine keeps with it
+    if (keepStatement(db_, sqlite3_sql(stmt_), stmt_))
         return;
     sqlite3_finalize(stmt_);
 }

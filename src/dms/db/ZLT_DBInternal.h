@@ -136,7 +136,6 @@ public:
 private:
     int index(const char *name) const;
     sqlite3 *db_ = nullptr;
-    std::string sql_;
     sqlite3_stmt *stmt_ = nullptr;
     int prepareResult_ = SQLITE_OK;
 };

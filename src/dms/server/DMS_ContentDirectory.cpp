@@ -70,8 +70,76 @@ bool appendEnclosed(DidlDocument *doc, const char *open, const char *text, const
     return ok;
 }
 
+// No trigger character: the value goes in as it is.
+bool plainValue(const char *value)
+{
+    return !value || !DIDL_CheckSpetialChar(value);
+}
+
+// The parts of one piece of an object's text, none escaped: it refuses a value that would need
+// escaping (the object is then written piece by piece, as ever).
+class PlainParts {
+public:
+    void raw(std::string_view part)
+    {
+        if (n_ < kMax)
+            parts_[n_++] = part;
+        else
+            plain_ = false;
+    }
+    void value(const char *text)
+    {
+        if (!text || !plainValue(text))
+            plain_ = false;
+        else
+            raw(text);
+    }
+    // raw, value, raw: an attribute or an element around a value
+    void around(std::string_view open, const char *text, std::string_view close)
+    {
+        raw(open);
+        value(text);
+        raw(close);
+    }
+    // True when the piece went in whole.
+    bool appendTo(DidlDocument *doc) const { return plain_ && DIDL_AppendParts(doc, parts_, n_); }
+
+private:
+    static constexpr size_t kMax = 40;
+    std::string_view parts_[kMax];
+    size_t n_ = 0;
+    bool plain_ = true;
+};
+
+// A container whose values need no escaping (the usual case), in one piece: the text the
+// pieces one by one would make.
+bool writePlainContainer(DidlDocument *doc, const ZLT_ContainerInfo &c, int64_t childCount, bool withAlbumInfo)
+{
+    char count[32], restricted[32], searchable[32];
+    PlainParts parts;
+    parts.raw("<container");
+    if (hasText(c.browseID))
+        parts.around(" id=\"", c.browseID, "\"");
+    if (hasText(c.parentID))
+        parts.around(" parentID=\"", c.parentID, "\"");
+    for (std::string_view part : {std::string_view(" childCount=\""), DIDL_ValueText("childCount", childCount, count),
+                                  std::string_view("\" restricted=\""), DIDL_ValueText("restricted", c.restricted, restricted),
+                                  std::string_view("\" searchable=\""), DIDL_ValueText("searchable", c.searchable, searchable),
+                                  std::string_view("\">")})
+        parts.raw(part);
+    if (hasText(c.title))
+        parts.around("<dc:title>", c.title, "</dc:title>");
+    parts.around("<upnp:class>", CDS_GetObjectClassName(c.classType), "</upnp:class>");
+    if (withAlbumInfo && hasText(c.albumArt))
+        parts.around("<zelta:AlbumInfo>", c.albumArt, "</zelta:AlbumInfo>");
+    parts.raw("</container>");
+    return parts.appendTo(doc);
+}
+
 bool writeContainer(DidlDocument *doc, const ZLT_ContainerInfo &c, int64_t childCount, bool withAlbumInfo)
 {
+    if (writePlainContainer(doc, c, childCount, withAlbumInfo))
+        return true;
     return DIDL_AppendString(doc, "<container") && (!hasText(c.browseID) || DIDL_AppendParam(doc, "id", c.browseID)) &&
            (!hasText(c.parentID) || DIDL_AppendParam(doc, "parentID", c.parentID)) &&
            DIDL_AppendValue(doc, "childCount", childCount) && DIDL_AppendValue(doc, "restricted", c.restricted) &&
@@ -148,12 +216,31 @@ bool writeResources(DidlDocument *doc, ZLT_ResInfo *const *records, int n)
                 ok = appendEnclosed(doc, kAlbumArtOpen, "", "") && appendEnclosed(doc, ">", r->resUrl, "</upnp:albumArtURI>");
             break;
         }
-        ok = DIDL_AppendString(doc, "<res") && (r->size <= 0 || DIDL_AppendValue(doc, "size", r->size)) &&
-             (k < DLNA_MIME_AUDIO_START || DIDL_AppendValue(doc, "duration", r->duration)) &&
-             (!(k > DLNA_MIME_VIDEO_START && k < DLNA_MIME_VIDEO_END) || !hasText(r->resolution) ||
-              DIDL_AppendParam(doc, "resolution", r->resolution)) &&
-             (!hasText(r->protocolInfo) || DIDL_AppendParam(doc, "protocolInfo", r->protocolInfo)) &&
-             appendEnclosed(doc, ">", r->resUrl, "</res>");
+        const bool video = k > DLNA_MIME_VIDEO_START && k < DLNA_MIME_VIDEO_END;
+        char size[32], duration[32];
+        PlainParts res;
+        res.raw("<res");
+        if (r->size > 0) {
+            res.raw(" size=\"");
+            res.raw(DIDL_ValueText("size", r->size, size));
+            res.raw("\"");
+        }
+        if (k >= DLNA_MIME_AUDIO_START) {
+            res.raw(" duration=\"");
+            res.raw(DIDL_ValueText("duration", r->duration, duration));
+            res.raw("\"");
+        }
+        if (video && hasText(r->resolution))
+            res.around(" resolution=\"", r->resolution, "\"");
+        if (hasText(r->protocolInfo))
+            res.around(" protocolInfo=\"", r->protocolInfo, "\"");
+        res.around(">", textOf(r->resUrl), "</res>");
+        ok = res.appendTo(doc) ||
+             (DIDL_AppendString(doc, "<res") && (r->size <= 0 || DIDL_AppendValue(doc, "size", r->size)) &&
+              (k < DLNA_MIME_AUDIO_START || DIDL_AppendValue(doc, "duration", r->duration)) &&
+              (!video || !hasText(r->resolution) || DIDL_AppendParam(doc, "resolution", r->resolution)) &&
+              (!hasText(r->protocolInfo) || DIDL_AppendParam(doc, "protocolInfo", r->protocolInfo)) &&
+              appendEnclosed(doc, ">", r->resUrl, "</res>"));
     }
     return ok;
 }
@@ -188,11 +275,24 @@ std::string isoDate(const char *stored)
 bool writeItem(DidlDocument *doc, const char *objectId, const ZLT_ItemInfo &rec, const char *parentID,
                int32_t classType, const ItemResources *resources)
 {
-    bool ok = DIDL_AppendString(doc, "<item") && (!hasText(rec.objectId) || DIDL_AppendParam(doc, "id", rec.objectId)) &&
-              (!hasText(rec.parentID) || DIDL_AppendParam(doc, "parentID", parentID ? parentID : rec.parentID)) &&
-              DIDL_AppendValue(doc, "restricted", 1) && DIDL_AppendString(doc, ">") &&
-              (!hasText(rec.title) || DIDL_AppendTag(doc, "dc:title", rec.title)) &&
-              DIDL_AppendTag(doc, "upnp:class", CDS_GetObjectClassName(classType));
+    // each part in one piece where nothing needs escaping (the usual case), else piece by piece
+    const char *cls = CDS_GetObjectClassName(classType);
+    PlainParts head;
+    head.raw("<item");
+    if (hasText(rec.objectId))
+        head.around(" id=\"", rec.objectId, "\"");
+    if (hasText(rec.parentID))
+        head.around(" parentID=\"", parentID ? parentID : rec.parentID, "\"");
+    head.raw(" restricted=\"1\">");
+    if (hasText(rec.title))
+        head.around("<dc:title>", rec.title, "</dc:title>");
+    head.around("<upnp:class>", cls, "</upnp:class>");
+    bool ok = head.appendTo(doc) ||
+              (DIDL_AppendString(doc, "<item") && (!hasText(rec.objectId) || DIDL_AppendParam(doc, "id", rec.objectId)) &&
+               (!hasText(rec.parentID) || DIDL_AppendParam(doc, "parentID", parentID ? parentID : rec.parentID)) &&
+               DIDL_AppendValue(doc, "restricted", 1) && DIDL_AppendString(doc, ">") &&
+               (!hasText(rec.title) || DIDL_AppendTag(doc, "dc:title", rec.title)) &&
+               DIDL_AppendTag(doc, "upnp:class", cls));
     if (!ok)
         return false;
     // The resources do not decide whether the item is written.
@@ -201,17 +301,33 @@ bool writeItem(DidlDocument *doc, const char *objectId, const ZLT_ItemInfo &rec,
                                  : Contentdirectory_MakeResDidlFromFileDB(objectId, nullptr, doc) == 0;
     if (!resOk)
         DIDL_Truncate(doc, beforeRes);
-    if (rec.classType == CDS_CLASS_AUDIO_ITEM) {
+    const bool song = rec.classType == CDS_CLASS_AUDIO_ITEM;
+    char meta[20] = "year=";
+    if (song && hasText(rec.year))
+        cutCopy(meta + 5, sizeof(meta) - 5, rec.year);
+    const std::string date = isoDate(rec.creDate);
+    PlainParts tail;
+    if (song) {
+        if (hasText(rec.artist))
+            tail.around("<upnp:artist>", rec.artist, "</upnp:artist>");
+        if (hasText(rec.genre))
+            tail.around("<upnp:genre>", rec.genre, "</upnp:genre>");
+        if (hasText(rec.album))
+            tail.around("<upnp:album>", rec.album, "</upnp:album>");
+        if (hasText(rec.year))
+            tail.around("<zelta:MetaInfo>", meta, "</zelta:MetaInfo>");
+    }
+    if (!date.empty())
+        tail.around("<dc:date>", date.c_str(), "</dc:date>");
+    tail.raw("</item>");
+    if (tail.appendTo(doc))
+        return true;
+    if (song) {
         ok = (!hasText(rec.artist) || DIDL_AppendTag(doc, "upnp:artist", rec.artist)) &&
              (!hasText(rec.genre) || DIDL_AppendTag(doc, "upnp:genre", rec.genre)) &&
-             (!hasText(rec.album) || DIDL_AppendTag(doc, "upnp:album", rec.album));
-        if (ok && hasText(rec.year)) {
-            char meta[20] = "year=";
-            cutCopy(meta + 5, sizeof(meta) - 5, rec.year);
-            ok = DIDL_AppendTag(doc, "zelta:MetaInfo", meta);
-        }
+             (!hasText(rec.album) || DIDL_AppendTag(doc, "upnp:album", rec.album)) &&
+             (!hasText(rec.year) || DIDL_AppendTag(doc, "zelta:MetaInfo", meta));
     }
-    const std::string date = isoDate(rec.creDate);
     return ok && (date.empty() || DIDL_AppendTag(doc, "dc:date", date.c_str())) && DIDL_AppendString(doc, "</item>");
 }
 

@@ -597,21 +597,27 @@ parse_status_t read_header_lines(HttpParser *parser, bool removeLines)
     scanner_t *scanner = &parser->scanner;
     for (;;) {
         const size_t lineStart = scanner->cursor;
-        memptr tok;
-        token_type_t type;
-        parse_status_t rc = scanner_get_token(scanner, &tok, &type);
-        if (rc != PARSE_OK)
-            return rc == PARSE_INCOMPLETE ? PARSE_INCOMPLETE : fail(parser, 400);
-        if (type == TT_CRLF) {
+        // The empty line that ends the headers, as a line end token would be read: any other
+        // first token is read by the header line's match (the same way, and failing alike).
+        const char *text = scanner->msg->buf;
+        const size_t length = scanner->msg->length;
+        if (lineStart >= length)
+            return PARSE_INCOMPLETE;
+        if (text[lineStart] == '\r' && lineStart + 1 == length && !scanner->entire_msg_loaded)
+            return PARSE_INCOMPLETE;
+        const size_t crlf = text[lineStart] == '\n'                                        ? 1
+                            : text[lineStart] == '\r' && lineStart + 1 < length && text[lineStart + 1] == '\n' ? 2
+                                                                                                              : 0;
+        if (crlf > 0) {
+            scanner->cursor = lineStart + crlf;
             if (removeLines) {
                 membuffer_delete(scanner->msg, lineStart, scanner->cursor - lineStart);
                 scanner->cursor = lineStart;
             }
             return PARSE_SUCCESS;
         }
-        scanner->cursor = lineStart;
         memptr name, value;
-        rc = match_header_line(scanner, &name, &value);
+        parse_status_t rc = match_header_line(scanner, &name, &value);
         if (rc == PARSE_INCOMPLETE)
             return PARSE_INCOMPLETE;
         if (rc != PARSE_OK)

@@ -55,6 +55,7 @@ int makeHead(membuffer *buf, HttpMessage *request, int status, long long content
     http_CalcResponseVersion(request->major_version, request->minor_version, &major, &minor);
     char *block = UpnpCustomHTTPHeadersCopy();
     membuffer_init(buf);
+    buf->size_inc = 512; // a head's worth: its pieces do not grow the buffer one by one
     const int rc = http_MakeMessage(buf, major, minor, "RNsDsSAXcc", status, contentLength, ContentTypeHeader,
                                     "EXT:\r\n", block, "tarnivel");
     free(block);

@@ -497,6 +497,7 @@ bool PlainReader::element(IXML_Node *parent, int depth, int level)
         firstLevel = last ? kBuild : level + 1;
         laterLevel = last ? kBuild : kCheck;
         if (last && flat_) {
+            flat_->children.reserve(8);
             flat_->name.assign(qualified);
             flat_->localName.assign(local);
             flat_->hasNamespace = uri != nullptr;
