@@ -207,7 +207,7 @@ uint32_t ZLT_getMaxChildCount(const char *id, const char *criteria, const Search
     if (hasText(criteria))
         return maxChildCount(id, criteria, caps);
     // without criteria the count depends on the id alone
-    const std::string key = std::string("max ") + id;
+    const CountKey key({"max ", id});
     int64_t n = 0;
     if (snapshotCount(key, n))
         return static_cast<uint32_t>(n);
@@ -277,10 +277,9 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
     const std::string order = orderByClause(sortKey);
     // Without criteria the make-up of a window depends on the id, the order and the window
     // alone: the same on every request of one snapshot.
-    const std::string key = hasText(criteria) ? std::string()
-                                              : sqlText({"page ", std::to_string(offset), " ", std::to_string(pageSize),
-                                                         " ", order, " ", id});
-    if (int64_t remembered = 0; !key.empty() && snapshotCount(key, remembered))
+    const bool memo = !hasText(criteria);
+    const CountKey key("page ", offset, pageSize, {order, " ", id});
+    if (int64_t remembered = 0; memo && snapshotCount(key, remembered))
         return static_cast<uint64_t>(remembered);
     Condition c;
     std::string sql;
@@ -331,7 +330,7 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
         return ZLT_packChildCount(containers, items);
     }
     const uint64_t packed = ZLT_packChildCount(containers, items);
-    if (!key.empty())
+    if (memo)
         rememberSnapshotCount(key, static_cast<int64_t>(packed));
     return packed;
 }
@@ -358,10 +357,9 @@ uint32_t ZLT_getChildContainerCount(const char *id, int offset, int pageSize, co
     if (c.matchesNothing || c.pseudoColumn)
         return 0;
     // without criteria the same on every request of one snapshot
-    const std::string key = hasText(criteria) ? std::string()
-                                              : sqlText({"containers ", std::to_string(offset), " ",
-                                                         std::to_string(pageSize), " ", id});
-    if (int64_t remembered = 0; !key.empty() && snapshotCount(key, remembered))
+    const bool memo = !hasText(criteria);
+    const CountKey key("containers ", offset, pageSize, {id});
+    if (int64_t remembered = 0; memo && snapshotCount(key, remembered))
         return static_cast<uint32_t>(remembered);
     Statement st(readDb(), paged("SELECT COUNT(*) FROM [container_tb] WHERE [parentID] = :id" +
                                  conditionClause(c, true))
@@ -378,7 +376,7 @@ uint32_t ZLT_getChildContainerCount(const char *id, int offset, int pageSize, co
         return 0;
     }
     const auto count = static_cast<uint32_t>(st.columnInt(0));
-    if (!key.empty())
+    if (memo)
         rememberSnapshotCount(key, count);
     return count;
 }

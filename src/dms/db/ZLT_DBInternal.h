@@ -6,6 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -76,8 +79,43 @@ void closeReaders();
 // A count remembered under key for the snapshot this thread's read (ZLT_beginRead) holds:
 // false outside such a read, or when the database has changed since. Counts that do not
 // depend on the request's values are worth remembering this way.
-bool snapshotCount(const std::string &key, int64_t &value);
-void rememberSnapshotCount(const std::string &key, int64_t value);
+bool snapshotCount(std::string_view key, int64_t &value);
+void rememberSnapshotCount(std::string_view key, int64_t value);
+
+// A memo key of parts, made without an allocation (an id is at most 255 bytes).
+class CountKey {
+public:
+    CountKey(std::initializer_list<std::string_view> parts)
+    {
+        for (std::string_view part : parts) {
+            const size_t n = std::min(part.size(), sizeof(text_) - length_);
+            memcpy(text_ + length_, part.data(), n);
+            length_ += n;
+        }
+    }
+    // prefix, the two numbers, then the rest of the parts
+    CountKey(std::string_view prefix, int64_t a, int64_t b, std::initializer_list<std::string_view> rest)
+        : CountKey({prefix})
+    {
+        for (int64_t number : {a, b}) {
+            length_ = static_cast<size_t>(std::to_chars(text_ + length_, text_ + sizeof(text_) - 24, number).ptr - text_);
+            append(" ");
+        }
+        for (std::string_view part : rest)
+            append(part);
+    }
+    operator std::string_view() const { return {text_, length_}; }
+
+private:
+    void append(std::string_view part)
+    {
+        const size_t n = std::min(part.size(), sizeof(text_) - length_);
+        memcpy(text_ + length_, part.data(), n);
+        length_ += n;
+    }
+    char text_[640];
+    size_t length_ = 0;
+};
 
 // A song's row as the item look-up reads it (the look-up's columns, in its order), kept for the
 // rest of this thread's read by the page that has just read it: inside one snapshot the look-up

@@ -570,7 +570,7 @@ int64_t ZLT_getContainerChildCount(const char *containerId)
     if (!containerId)
         return 0;
     // the containers of a page ask for their counts on every request
-    const std::string key = std::string("children ") + containerId;
+    const CountKey key({"children ", containerId});
     int64_t count = 0;
     if (snapshotCount(key, count))
         return count;
