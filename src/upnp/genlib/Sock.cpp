@@ -135,7 +135,9 @@ int sock_destroy(SocketInfo *info, int how)
 {
     if (info->socket == -1)
         return 0;
-    shutdown(info->socket, how);
+    // after the end of the writes, closing does what shutting the reads down would add
+    if (!info->writesEnded || how != SHUT_RDWR)
+        shutdown(info->socket, how);
     const int rc = close(info->socket);
     info->socket = -1;
     return rc == -1 ? UPNP_E_SOCKET_ERROR : 0;
@@ -143,8 +145,8 @@ int sock_destroy(SocketInfo *info, int how)
 
 void sock_end_writes(SocketInfo *info)
 {
-    if (info->socket != -1)
-        shutdown(info->socket, SHUT_WR);
+    if (info->socket != -1 && shutdown(info->socket, SHUT_WR) == 0)
+        info->writesEnded = 1;
 }
 
 int sock_write_last(SocketInfo *info, const char *buffer, size_t bufsize, int *timeoutSecs)

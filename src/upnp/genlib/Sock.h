@@ -7,6 +7,7 @@
 typedef struct {
     int socket; // -1 when closed
     struct sockaddr_storage foreign_sockaddr; // the peer, zero when not given
+    int writesEnded; // sock_end_writes ran: destroying needs no shutdown of its own
 } SocketInfo;
 
 // Time-outs of 0 and 9999 seconds wait without limit.
