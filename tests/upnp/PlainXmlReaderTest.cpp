@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -106,6 +107,35 @@ std::string readerAction(const std::string &text)
     return out;
 }
 
+// Every change of one byte of base into each of the bytes given (and, with removals, every
+// byte left out): the reader declines it or reads what the reference reads; how many it read.
+int changesReadAlike(const std::string &base, std::initializer_list<char> bytes, bool removals,
+                     const std::function<std::string(const std::string &)> &reader,
+                     const std::function<std::string(const std::string &)> &reference)
+{
+    int read = 0;
+    const auto check = [&](const std::string &changed) {
+        const std::string ours = reader(changed);
+        if (ours == "declined")
+            return;
+        EXPECT_EQ(ours, reference(changed)) << changed;
+        ++read;
+    };
+    for (size_t i = 0; i < base.size(); ++i) {
+        if (removals) {
+            std::string removed = base;
+            removed.erase(i, 1);
+            check(removed);
+        }
+        for (char c : bytes) {
+            std::string changed = base;
+            changed[i] = c;
+            check(changed);
+        }
+    }
+    return read;
+}
+
 const char kBrowse[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
     "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
@@ -185,29 +215,11 @@ TEST(PlainXmlReader, LeavesEverythingElseToTheLibrary)
 TEST(PlainXmlReader, NoChangeOfARequestMakesADifferentTree)
 {
     const std::string base = kBrowse;
-    const char kReplacements[] = {'<', '>', '&', '"', '\'', ' ', '/', '=', ':', '!', '?', ']', ';', '#',
-                                  'x', '\t', '\n', '\x01', '\xc3', '\x80', '\xff'};
-    int built = 0;
-    for (size_t i = 0; i < base.size(); ++i) {
-        std::string removed = base;
-        removed.erase(i, 1);
-        const std::string reader = readerTree(removed);
-        if (reader != "declined") {
-            EXPECT_EQ(reader, libraryTree(removed)) << removed;
-            ++built;
-        }
-        for (char c : kReplacements) {
-            std::string changed = base;
-            changed[i] = c;
-            const std::string changedReader = readerTree(changed);
-            if (changedReader == "declined")
-                continue;
-            EXPECT_EQ(changedReader, libraryTree(changed)) << changed;
-            ++built;
-        }
-    }
     // most changes of text and names still make a document
-    EXPECT_GT(built, static_cast<int>(base.size()));
+    EXPECT_GT(changesReadAlike(base, {'<', '>', '&', '"', '\'', ' ', '/', '=', ':', '!', '?', ']', ';', '#', 'x', '\t',
+                                      '\n', '\x01', '\xc3', '\x80', '\xff'},
+                               true, readerTree, libraryTree),
+              static_cast<int>(base.size()));
 }
 
 // The action read alone is the library's copy of it, namespaces declared around it included;
@@ -242,19 +254,9 @@ TEST(PlainXmlReader, ActionAloneIsTheLibrarysCopyOfIt)
 TEST(PlainXmlReader, NoChangeOfARequestMakesADifferentAction)
 {
     const std::string base = kBrowse;
-    int built = 0;
-    for (size_t i = 0; i < base.size(); ++i) {
-        for (char c : {'<', '>', '&', '"', ' ', '/', ':', '!', 'x', '\x01', '\xff'}) {
-            std::string changed = base;
-            changed[i] = c;
-            const std::string reader = readerAction(changed);
-            if (reader == "declined")
-                continue;
-            EXPECT_EQ(reader, libraryAction(changed)) << changed;
-            ++built;
-        }
-    }
-    EXPECT_GT(built, static_cast<int>(base.size()));
+    EXPECT_GT(changesReadAlike(base, {'<', '>', '&', '"', ' ', '/', ':', '!', 'x', '\x01', '\xff'}, false, readerAction,
+                               libraryAction),
+              static_cast<int>(base.size()));
 }
 
 // The action read flat as its tree would read: its names, and each child's name and text (or
@@ -318,19 +320,9 @@ TEST(PlainXmlReader, FlatActionIsWhatItsTreeHolds)
 TEST(PlainXmlReader, NoChangeOfARequestMakesADifferentFlatAction)
 {
     const std::string base = kBrowse;
-    int read = 0;
-    for (size_t i = 0; i < base.size(); ++i) {
-        for (char c : {'<', '>', '&', '"', ' ', '/', ':', '!', 'x', '\x01', '\xff'}) {
-            std::string changed = base;
-            changed[i] = c;
-            const std::string flat = flatOf(changed);
-            if (flat == "declined")
-                continue;
-            EXPECT_EQ(flat, flatOfTree(changed)) << changed;
-            ++read;
-        }
-    }
-    EXPECT_GT(read, static_cast<int>(base.size()));
+    EXPECT_GT(changesReadAlike(base, {'<', '>', '&', '"', ' ', '/', ':', '!', 'x', '\x01', '\xff'}, false, flatOf,
+                               flatOfTree),
+              static_cast<int>(base.size()));
 }
 
 } // namespace

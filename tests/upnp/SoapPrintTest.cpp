@@ -101,6 +101,17 @@ TEST(SoapPrint, ResponseTextIsThePrintedTree)
     }
 }
 
+// An answer holding the value prints as the library prints it.
+void expectEscapedAsTheLibrary(const std::string &value)
+{
+    IXML_Document *doc = nullptr;
+    ASSERT_EQ(UpnpAddToActionResponse(&doc, "Browse", kCds, "Result", value.c_str()), 0);
+    std::string ours;
+    EXPECT_TRUE(soap_print_node(reinterpret_cast<IXML_Node *>(doc), ours)) << value;
+    EXPECT_EQ(ours, libraryText(doc)) << value;
+    ixmlDocument_free(doc);
+}
+
 // Specials at every place of runs around sixteen bytes, and long runs without any.
 TEST(SoapPrint, EscapesAtEveryPlaceOfARun)
 {
@@ -110,12 +121,7 @@ TEST(SoapPrint, EscapesAtEveryPlaceOfARun)
                 std::string value(length, 'x');
                 if (at < length)
                     value[at] = special;
-                IXML_Document *doc = nullptr;
-                ASSERT_EQ(UpnpAddToActionResponse(&doc, "Browse", kCds, "Result", value.c_str()), 0);
-                std::string ours;
-                ASSERT_TRUE(soap_print_node(reinterpret_cast<IXML_Node *>(doc), ours));
-                EXPECT_EQ(ours, libraryText(doc)) << value;
-                ixmlDocument_free(doc);
+                expectEscapedAsTheLibrary(value);
             }
         }
     }
@@ -129,12 +135,7 @@ TEST(SoapPrint, EscapesLongTextsAsTheLibrary)
         std::string value;
         for (size_t i = 0; value.size() < 3000; ++i)
             value += i % spacing == 0 ? kSpecials[i % 5] : static_cast<char>('a' + i % 26);
-        IXML_Document *doc = nullptr;
-        ASSERT_EQ(UpnpAddToActionResponse(&doc, "Browse", kCds, "Result", value.c_str()), 0);
-        std::string ours;
-        ASSERT_TRUE(soap_print_node(reinterpret_cast<IXML_Node *>(doc), ours));
-        EXPECT_EQ(ours, libraryText(doc)) << spacing;
-        ixmlDocument_free(doc);
+        expectEscapedAsTheLibrary(value);
     }
 }
 

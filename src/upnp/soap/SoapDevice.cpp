@@ -570,18 +570,32 @@ void soap_device_callback(HttpParser *, HttpMessage *request, SocketInfo *info)
     ixmlDocument_free(doc);
 }
 
+namespace {
+
+// In an action read without a tree, the first element named name: the action element itself
+// (self set; "*" names it too), else its first child so named; null when none is.
+const XmlFlatElement::Child *flatElementNamed(const XmlFlatElement &flat, const char *name, bool &self)
+{
+    self = strcmp(name, "*") == 0 || flat.name == name;
+    if (self)
+        return nullptr;
+    for (const XmlFlatElement::Child &child : flat.children)
+        if (child.name == name)
+            return &child;
+    return nullptr;
+}
+
+} // namespace
+
 const char *UpnpActionArgument(const ActionRequestRecord *request, const char *name)
 {
     if (!request || !name)
         return nullptr;
     if (const XmlFlatElement *flat = request->ActionArguments; flat && !request->ActionRequest) {
         // the action element itself holds elements, not text
-        if (strcmp(name, "*") == 0 || flat->name == name)
-            return nullptr;
-        for (const XmlFlatElement::Child &child : flat->children)
-            if (child.name == name)
-                return child.hasText ? child.text.c_str() : nullptr;
-        return nullptr;
+        bool self = false;
+        const XmlFlatElement::Child *child = flatElementNamed(*flat, name, self);
+        return child && child->hasText ? child->text.c_str() : nullptr;
     }
     IXML_Node *element = UpnpFindElement(reinterpret_cast<IXML_Node *>(request->ActionRequest), name);
     IXML_Node *child = element ? ixmlNode_getFirstChild(element) : nullptr;
@@ -593,12 +607,8 @@ bool UpnpActionHasElement(const ActionRequestRecord *request, const char *name)
     if (!request || !name)
         return false;
     if (const XmlFlatElement *flat = request->ActionArguments; flat && !request->ActionRequest) {
-        if (strcmp(name, "*") == 0 || flat->name == name)
-            return true;
-        for (const XmlFlatElement::Child &child : flat->children)
-            if (child.name == name)
-                return true;
-        return false;
+        bool self = false;
+        return flatElementNamed(*flat, name, self) || self;
     }
     return UpnpFindElement(reinterpret_cast<IXML_Node *>(request->ActionRequest), name) != nullptr;
 }
