@@ -706,5 +706,44 @@ TEST(ContentDirectoryRemainders, KeyListsWriteEscapedElementsAndAttributes)
     DIDL_Destroy(doc);
 }
 
+// A container is written the same whether its values go in as they are or need escaping, with
+// and without its id, parent, title and album art.
+TEST(ContentDirectoryRemainders, ContainersOfEveryForm)
+{
+    struct Case {
+        const char *id, *parent, *title, *art;
+        const char *written;
+    };
+    const Case cases[] = {
+        {"FA", "0", "Folder", "", "<container id=\"FA\" parentID=\"0\" childCount=\"7\" restricted=\"1\" searchable=\"0\">"
+                                  "<dc:title>Folder</dc:title><upnp:class>object.container</upnp:class></container>"},
+        {"", "", "", "http://h/a.jpg", "<container childCount=\"7\" restricted=\"1\" searchable=\"0\">"
+                                        "<upnp:class>object.container</upnp:class></container>"},
+        {"A&B", "0", "Rock & <Roll>", "", "<container id=\"A&amp;B\" parentID=\"0\" childCount=\"7\" restricted=\"1\" "
+                                          "searchable=\"0\"><dc:title>Rock &amp; &lt;Roll&gt;</dc:title>"
+                                          "<upnp:class>object.container</upnp:class></container>"},
+    };
+    for (const Case &c : cases) {
+        ZLT_ContainerInfo container{};
+        snprintf(container.browseID, sizeof container.browseID, "%s", c.id);
+        snprintf(container.parentID, sizeof container.parentID, "%s", c.parent);
+        snprintf(container.title, sizeof container.title, "%s", c.title);
+        snprintf(container.albumArt, sizeof container.albumArt, "%s", c.art);
+        container.classType = ZLT_CLASS_CONTAINER;
+        container.restricted = 1;
+        container.childCount = 7;
+        DidlDocument *doc = DIDL_Init();
+        const uint32_t start = doc->length;
+        EXPECT_EQ(ContentDirectory_MakeCategoryFromFileDB_Extend(&container, nullptr, doc), 0) << c.id;
+        // the count is looked up: nothing in the database
+        std::string text(doc->text + start);
+        const size_t count = text.find("childCount=\"");
+        if (count != std::string::npos)
+            text.replace(count + 12, text.find('"', count + 12) - count - 12, "7");
+        EXPECT_EQ(text, c.written) << c.id;
+        DIDL_Destroy(doc);
+    }
+}
+
 } // namespace
 } // namespace qm::test

@@ -248,19 +248,30 @@ TEST_F(ContentDirectoryPages, CountsOfOneSnapshotAreNotCarriedPastACommit)
                                      static_cast<uint64_t>(ZLT_getContainerChildCount("songs")),
                                      static_cast<uint64_t>(ZLT_getContainerChildCount("F")),
                                      ZLT_getChildItemCount("songs", "", kSongs - 2, 30, "", nullptr),
-                                     ZLT_getChildItemCount("songs", "", kSongs + 5, 30, "", nullptr)};
+                                     ZLT_getChildItemCount("songs", "", kSongs + 5, 30, "", nullptr),
+                                     ZLT_getChildItemCount("F", "", kSongs - 2, 30, "", nullptr),
+                                     ZLT_getChildItemCount("F", "", 0, 30, "", nullptr),
+                                     ZLT_getChildItemCount("0", "", 0, 30, "", nullptr),
+                                     ZLT_getChildContainerCount("0", 0, 30, "", nullptr)};
     };
     const uint64_t n = kSongs;
     ZLT_beginRead();
     const std::vector<uint64_t> before = counts();
-    EXPECT_EQ(before, (std::vector<uint64_t>{n, n, n, n, ZLT_packChildCount(0, 2), 0}));
+    const uint64_t top = before[9]; // the containers of the root
+    ASSERT_GT(top, 0u);
+    EXPECT_EQ(before, (std::vector<uint64_t>{n, n, n, n, ZLT_packChildCount(0, 2), 0, ZLT_packChildCount(0, 2),
+                                             ZLT_packChildCount(0, 30), ZLT_packChildCount(static_cast<uint32_t>(top), 0),
+                                             top}));
     EXPECT_EQ(counts(), before);
     ZLT_insertAudioRow(ZLT_DB_MAIN, "NEW", "F", "/m/new.mp3", "new", "audio/mpeg", ZLT_CLASS_AUDIO, 1, 1, "", "", "",
                        "", "", 0, 0, 0, "", "", "", 0, 0, 0, "", 0, 0, "", 0, 0);
+    ZLT_makeDBWithContainerInfo(ZLT_DB_MAIN, "G", "0", "Another", ZLT_CLASS_CONTAINER, 1, 1, "", "", "");
     EXPECT_EQ(counts(), before); // still the snapshot the read began with
     ZLT_endRead();
     ZLT_beginRead();
-    EXPECT_EQ(counts(), (std::vector<uint64_t>{n + 1, n + 1, n + 1, n + 1, ZLT_packChildCount(0, 3), 0}));
+    EXPECT_EQ(counts(), (std::vector<uint64_t>{n + 1, n + 1, n + 1, n + 1, ZLT_packChildCount(0, 3), 0,
+                                               ZLT_packChildCount(0, 3), ZLT_packChildCount(0, 30),
+                                               ZLT_packChildCount(static_cast<uint32_t>(top + 1), 0), top + 1}));
     ZLT_endRead();
     // a song row of the container class is counted as a container, wherever the window falls
     ASSERT_EQ(sqlite3_exec(db, "UPDATE audio_tb SET classType = 19 WHERE browseID = 'NEW'", nullptr, nullptr, nullptr),

@@ -317,6 +317,47 @@ TEST_F(ControlNetnsVeth, ActionResponseEnvelopeIsByteExact)
     ixmlDocument_free(action);
 }
 
+// Control requests are answered on the loop's own thread; one whose answer takes long (here a
+// callback that waits) does not hold the others: they are read and answered meanwhile, and the
+// long one when it is done.
+TEST_F(ControlNetnsVeth, ALongAnswerDoesNotHoldTheOthers)
+{
+    std::mutex holdMutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<int> holding{0};
+    onAction([&](ActionRequestRecord *rec) {
+        if (strcmp(rec->ActionName, "Hold") == 0) {
+            ++holding;
+            std::unique_lock lock(holdMutex);
+            released.wait(lock, [&] { return release; });
+        }
+        answerBrowse(rec);
+    });
+    std::atomic<bool> heldDone{false};
+    std::string held;
+    std::thread first([&] {
+        held = exchange(soapRequest("Hold", browseElement("Hold")));
+        heldDone = true;
+    });
+    while (holding == 0)
+        std::this_thread::yield();
+    for (int i = 0; i < 3; ++i) {
+        const std::string other = exchange(soapRequest("Browse", browseElement()));
+        EXPECT_EQ(other.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << other;
+    }
+    EXPECT_FALSE(heldDone) << "answered only once released";
+    {
+        std::lock_guard lock(holdMutex);
+        release = true;
+    }
+    released.notify_all();
+    first.join();
+    EXPECT_EQ(held.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << held;
+    // and the loop goes on as before
+    EXPECT_EQ(exchange(soapRequest("Browse", browseElement())).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+}
+
 TEST_F(ControlNetnsVeth, FaultsByTheTable)
 {
     onAction([](ActionRequestRecord *rec) {

@@ -75,6 +75,27 @@ TEST_F(HttpMessage, StatusLinesAndFailures)
     EXPECT_EQ(make(1, 1, "q", HTTPMETHOD_GET, &good), "GET / HTTP/1.1\r\nHOST: 127.0.0.1:8080\r\n");
 }
 
+TEST_F(HttpMessage, DatesOfEveryWidth)
+{
+    struct Case {
+        time_t t;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0, "Thu, 01 Jan 1970 00:00:00 GMT"},        {951782400, "Tue, 29 Feb 2000 00:00:00 GMT"},
+        {1700000000, "Tue, 14 Nov 2023 22:13:20 GMT"}, {4102444799, "Thu, 31 Dec 2099 23:59:59 GMT"},
+        {253402300799, "Fri, 31 Dec 9999 23:59:59 GMT"}, {253402300800, "Sat, 01 Jan 10000 00:00:00 GMT"},
+    };
+    for (const Case &c : cases) {
+        char out[64];
+        ASSERT_EQ(http_FormatDate(out, sizeof(out), c.t, "<", ">"), 0) << c.text;
+        EXPECT_EQ(std::string(out), std::string("<") + c.text + ">");
+    }
+    char small[30];
+    EXPECT_EQ(http_FormatDate(small, sizeof(small), 0, "", ""), 0);
+    EXPECT_NE(http_FormatDate(small, sizeof(small), 0, "x", ""), 0) << "no room for the terminator";
+}
+
 TEST_F(HttpMessage, StatusBodyAndResponseVersion)
 {
     EXPECT_EQ(make(1, 1, "B", 500),

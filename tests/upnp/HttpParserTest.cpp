@@ -147,6 +147,42 @@ TEST(HttpParser, ByteByByteEqualsOneRead)
     EXPECT_EQ(header(whole, "X-Trailer"), "t");
 }
 
+// Header values of every form a line can take, whole and at every split.
+TEST(HttpParser, HeaderValuesOfEveryForm)
+{
+    struct Case {
+        std::string line; // after the request line
+        parse_status_t status;
+        std::string value; // of header "V"
+    };
+    const Case cases[] = {
+        {"V: plain text\r\n", PARSE_SUCCESS, "plain text"},
+        {"V:\t tabs and trailing \t \r\n", PARSE_SUCCESS, "tabs and trailing"},
+        {"V: \"quoted \\\" escape\" after\r\n", PARSE_SUCCESS, "\"quoted \\\" escape\" after"},
+        {"V: \"spans\r\n a line\"\r\n", PARSE_SUCCESS, "\"spans\r\n a line\""},
+        {"V: \"ctrl \x01 inside\"\r\n", PARSE_FAILURE, ""},
+        {"V: ctrl \x01 outside\r\n", PARSE_SUCCESS, "ctrl \x01 outside"},
+        {"V: lone \r cr\r\n", PARSE_SUCCESS, "lone \r cr"},
+        {"V: high \xe9\xff bytes\r\n", PARSE_SUCCESS, "high \xe9\xff bytes"},
+        {"V: one\r\n\ttwo\r\n three\r\n", PARSE_SUCCESS, "one\r\n\ttwo\r\n three"},
+        {"V: a\nB: b\n", PARSE_SUCCESS, "a"},
+        {"V: seps ()<>@,;:\\/[]?={} end\r\n", PARSE_SUCCESS, "seps ()<>@,;:\\/[]?={} end"},
+        {"V: \"unclosed\r\n\r\n", PARSE_INCOMPLETE, ""},
+        {"V:\r\n", PARSE_SUCCESS, std::string(1, '\0')},
+        {"V\r\n", PARSE_FAILURE, ""},
+    };
+    for (const Case &c : cases) {
+        const std::string text = "GET / HTTP/1.1\r\n" + c.line + "\r\n";
+        const Parsed whole = parse(text);
+        EXPECT_EQ(whole.status, c.status) << c.line;
+        if (c.status == PARSE_SUCCESS) {
+            EXPECT_EQ(header(whole, "V"), c.value) << c.line;
+        }
+        for (size_t cut = 1; cut < text.size(); ++cut)
+            EXPECT_EQ(parseSplit(text, {cut}), whole) << c.line << " split at " << cut;
+    }
+}
+
 TEST(HttpParser, RequestLineAndHeaderDetails)
 {
     const Parsed p = parse("GET /a/b?c=d HTTP/1.0\r\nHOST: h\r\nEmpty:\r\n\r\n");

@@ -1,6 +1,5 @@
 #include "dms/cds/DLNA_DIDL.h"
 
-#include "dms/util/Util.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -22,19 +21,22 @@ const char kUploadHeader[] = "<?xml version=\"1.0\"?><DIDL-Lite xmlns=\"urn:sche
                              " xmlns:upnp=\"urn:schemas-upnp-org:metadata-1-0/upnp/\""
                              " xmlns:dlna=\"urn:schemas-dlna-org:metadata-1-0/\" xmlns:vlm=\"" DIDL_VLM_NS "\">\n";
 const char kClosing[] = "</DIDL-Lite>";
+// The characters that make a value escaped (DIDL_CheckSpetialChar).
+const char kTriggers[] = "\"&'<>";
 
 DidlDocument *create(const char *header)
 {
     auto *doc = static_cast<DidlDocument *>(calloc(1, sizeof(DidlDocument)));
     if (!doc)
         return nullptr;
-    doc->text = static_cast<char *>(calloc(1, DIDL_INITIAL_SIZE));
+    // only what is written is ever read: the text needs no clearing
+    doc->text = static_cast<char *>(malloc(DIDL_INITIAL_SIZE));
     if (!doc->text) {
         free(doc);
         return nullptr;
     }
     const size_t n = strlen(header);
-    memcpy(doc->text, header, n);
+    memcpy(doc->text, header, n + 1);
     doc->length = static_cast<uint32_t>(n);
     doc->capacity = DIDL_INITIAL_SIZE;
     doc->updateIdText = "0";
@@ -47,12 +49,13 @@ bool writable(const DidlDocument *doc)
     return doc && doc->text && !doc->finalized;
 }
 
-// Appends n bytes, growing the text by halves so a page of objects is not copied per piece.
-char *appendBytes(DidlDocument *doc, const char *piece, size_t n)
+// Room for n more bytes and the terminator, growing the text by halves so a page of objects is
+// not copied per piece.
+bool makeRoom(DidlDocument *doc, size_t n)
 {
     const size_t needed = static_cast<size_t>(doc->length) + n + 1;
     if (needed > UINT32_MAX)
-        return nullptr;
+        return false;
     if (needed > doc->capacity) {
         size_t capacity = static_cast<size_t>(doc->capacity) + doc->capacity / 2;
         if (capacity < needed)
@@ -61,10 +64,17 @@ char *appendBytes(DidlDocument *doc, const char *piece, size_t n)
             capacity = UINT32_MAX;
         char *grown = static_cast<char *>(realloc(doc->text, capacity));
         if (!grown)
-            return nullptr;
+            return false;
         doc->text = grown;
         doc->capacity = static_cast<uint32_t>(capacity);
     }
+    return true;
+}
+
+char *appendBytes(DidlDocument *doc, const char *piece, size_t n)
+{
+    if (!makeRoom(doc, n))
+        return nullptr;
     memcpy(doc->text + doc->length, piece, n);
     doc->length += static_cast<uint32_t>(n);
     doc->text[doc->length] = '\0';
@@ -78,21 +88,44 @@ char *appendPiece(DidlDocument *doc, std::initializer_list<std::string_view> par
     size_t n = 0;
     for (std::string_view part : parts)
         n += part.size();
-    if (n >= DIDL_PIECE_MAX)
+    if (n >= DIDL_PIECE_MAX || !makeRoom(doc, n))
         return nullptr;
-    char piece[DIDL_PIECE_MAX];
-    char *at = piece;
+    // straight into the text: every piece of a page was copied twice
+    char *at = doc->text + doc->length;
     for (std::string_view part : parts) {
         memcpy(at, part.data(), part.size());
         at += part.size();
     }
-    return appendBytes(doc, piece, n);
+    doc->length += static_cast<uint32_t>(n);
+    doc->text[doc->length] = '\0';
+    return doc->text;
 }
 
 std::string_view numberText(int64_t number, char (&buffer)[24])
 {
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
     return {buffer, static_cast<size_t>(end - buffer)};
+}
+
+// Milliseconds as Util_ConvertToTimeDuration writes them ("HH:MM:SS", the hours as many digits
+// as they take), without a formatted print for every resource of a page.
+std::string_view formatDuration(int64_t milliseconds, char (&buffer)[32])
+{
+    const int64_t total = milliseconds > 0 ? milliseconds / 1000 : 0;
+    char *at = buffer;
+    const auto twoDigits = [&at](int64_t n) {
+        *at++ = static_cast<char>('0' + n / 10);
+        *at++ = static_cast<char>('0' + n % 10);
+    };
+    const int64_t hours = total / 3600;
+    if (hours < 10)
+        *at++ = '0';
+    at = std::to_chars(at, buffer + 24, hours).ptr;
+    *at++ = ':';
+    twoDigits((total / 60) % 60);
+    *at++ = ':';
+    twoDigits(total % 60);
+    return {buffer, static_cast<size_t>(at - buffer)};
 }
 
 // Formats one piece and appends it: null when it fails or would not fit the piece buffer.
@@ -154,34 +187,66 @@ char *DIDL_AppEndf(DidlDocument *doc, const char *format, ...)
 
 char *DIDL_AppendTag(DidlDocument *doc, const char *name, const char *value)
 {
+    if (!writable(doc) || !name || !value)
+        return nullptr;
+    // a value without a trigger character goes in as it is (its length found on the way)
+    const size_t plain = strcspn(value, kTriggers);
+    if (value[plain] == '\0')
+        return appendPiece(doc, {"<", name, ">", std::string_view(value, plain), "</", name, ">"});
     std::string storage;
     std::string_view text;
-    if (!writable(doc) || !name || !value || !escapedValue(value, storage, text))
+    if (!escapedValue(value, storage, text))
         return nullptr;
     return appendPiece(doc, {"<", name, ">", text, "</", name, ">"});
 }
 
 char *DIDL_AppendParam(DidlDocument *doc, const char *name, const char *value)
 {
+    if (!writable(doc) || !name || !value)
+        return nullptr;
+    const size_t plain = strcspn(value, kTriggers);
+    if (value[plain] == '\0')
+        return appendPiece(doc, {" ", name, "=\"", std::string_view(value, plain), "\""});
     std::string storage;
     std::string_view text;
-    if (!writable(doc) || !name || !value || !escapedValue(value, storage, text))
+    if (!escapedValue(value, storage, text))
         return nullptr;
     return appendPiece(doc, {" ", name, "=\"", text, "\""});
+}
+
+std::string_view DIDL_ValueText(const char *name, int64_t number, char (&buffer)[32])
+{
+    if (strcmp(name, "duration") == 0)
+        return formatDuration(number, buffer);
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+    return {buffer, static_cast<size_t>(end - buffer)};
 }
 
 char *DIDL_AppendValue(DidlDocument *doc, const char *name, int64_t number)
 {
     if (!writable(doc) || !name)
         return nullptr;
-    if (strcmp(name, "duration") == 0) {
-        char *duration = Util_ConvertToTimeDuration(number);
-        char *rc = appendPiece(doc, {" ", name, "=\"", duration ? duration : "", "\""});
-        free(duration);
-        return rc;
+    char buffer[32];
+    return appendPiece(doc, {" ", name, "=\"", DIDL_ValueText(name, number, buffer), "\""});
+}
+
+char *DIDL_AppendParts(DidlDocument *doc, const std::string_view *parts, size_t count)
+{
+    if (!writable(doc) || !parts)
+        return nullptr;
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i)
+        n += parts[i].size();
+    if (n >= DIDL_PIECE_MAX || !makeRoom(doc, n))
+        return nullptr;
+    char *at = doc->text + doc->length;
+    for (size_t i = 0; i < count; ++i) {
+        memcpy(at, parts[i].data(), parts[i].size());
+        at += parts[i].size();
     }
-    char buffer[24];
-    return appendPiece(doc, {" ", name, "=\"", numberText(number, buffer), "\""});
+    doc->length += static_cast<uint32_t>(n);
+    doc->text[doc->length] = '\0';
+    return doc->text;
 }
 
 char *DIDL_AppendTagValue(DidlDocument *doc, const char *name, int64_t number)
@@ -200,11 +265,15 @@ void DIDL_Finalize(DidlDocument *doc)
         doc->finalized = 1;
 }
 
+const char *DIDL_Text(const DidlDocument *doc)
+{
+    return doc && doc->text && doc->valid && doc->finalized ? doc->text : nullptr;
+}
+
 char *DIDL_Print(const DidlDocument *doc)
 {
-    if (!doc || !doc->text || !doc->valid || !doc->finalized)
-        return nullptr;
-    return strdup(doc->text);
+    const char *text = DIDL_Text(doc);
+    return text ? strdup(text) : nullptr;
 }
 
 void DIDL_Destroy(DidlDocument *doc)
@@ -230,7 +299,7 @@ void DIDL_Truncate(DidlDocument *doc, uint32_t length)
 
 int DIDL_CheckSpetialChar(const char *text)
 {
-    return text && strpbrk(text, "\"&'<>") ? 1 : 0;
+    return text && strpbrk(text, kTriggers) ? 1 : 0;
 }
 
 char *DIDL_changeSpetialChar(const char *text)

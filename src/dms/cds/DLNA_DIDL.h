@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #define DIDL_ESCAPED_MAX 1023 // an escaped value may not be longer
 #define DIDL_PIECE_MAX 1200   // formatting buffer of one appended piece (its terminator included)
-#define DIDL_INITIAL_SIZE 7168
+// A page of 30 songs fits without growing.
+#define DIDL_INITIAL_SIZE 24576
 
 // Namespaces of the vendor elements.
 #define DIDL_ZELTA_NS "http://www.zelta.example/dlna/"
@@ -33,9 +35,16 @@ char *DIDL_AppendParam(DidlDocument *doc, const char *name, const char *value);
 // " name=\"n\""; the name "duration" takes milliseconds and writes HH:MM:SS.
 char *DIDL_AppendValue(DidlDocument *doc, const char *name, int64_t number);
 char *DIDL_AppendTagValue(DidlDocument *doc, const char *name, int64_t number);
+// The parts as they are (nothing escaped), in one piece: for a caller whose values need no
+// escaping. Null as the other appends, and when the piece would not fit DIDL_PIECE_MAX.
+char *DIDL_AppendParts(DidlDocument *doc, const std::string_view *parts, size_t count);
+// A number as DIDL_AppendValue writes it (the name "duration" takes milliseconds), into buffer.
+std::string_view DIDL_ValueText(const char *name, int64_t number, char (&buffer)[32]);
 void DIDL_Finalize(DidlDocument *doc);
 // A copy of a finalised, valid document's text (caller frees), else null.
 char *DIDL_Print(const DidlDocument *doc);
+// The same text without a copy (the document's own, valid while it lives), else null.
+const char *DIDL_Text(const DidlDocument *doc);
 void DIDL_Destroy(DidlDocument *doc);
 int32_t DIDL_Count(const DidlDocument *doc);
 // Cuts the text back to an earlier length (an object that could not be written whole).

@@ -30,15 +30,63 @@ constexpr int kLookUpColumnInPage[SongRow::kColumns] = {0, 1, 3, 4, 5, 6, 2, 7, 
 SongRow lookUpRowOf(const Statement &row)
 {
     SongRow out;
+    const char *texts[SongRow::kColumns] = {};
+    size_t lengths[SongRow::kColumns] = {};
+    size_t total = 0;
     for (int c = 0; c < SongRow::kColumns; ++c) {
         const int from = kLookUpColumnInPage[c];
-        const char *text = row.columnText(from);
-        out.isNull[c] = text == nullptr;
-        if (text)
-            out.text[c] = text;
-        out.number[c] = row.columnInt(from);
+        // each value the way the look-up reads it: the engine converts nothing
+        if (SongRow::kNumber[c]) {
+            out.number[c] = row.columnInt(from);
+            continue;
+        }
+        texts[c] = row.columnText(from);
+        out.isNull[c] = texts[c] == nullptr;
+        lengths[c] = texts[c] ? row.columnBytes(from) : 0;
+        total += lengths[c] + 1;
+    }
+    out.texts.reserve(total);
+    for (int c = 0; c < SongRow::kColumns; ++c) {
+        if (!texts[c])
+            continue;
+        out.at[c] = static_cast<uint32_t>(out.texts.size());
+        out.texts.append(texts[c], lengths[c]).push_back('\0');
     }
     return out;
+}
+
+// Where a listed item's values are in a row: id, parent, class, path, title, MIME type, media
+// type, size, creation date, age limit, hits, rating.
+struct ListedColumns {
+    int id, parent, classType, fullPath, title, mimeType, mediaType, size, creDate, ageLimit, hit, rating;
+};
+constexpr ListedColumns kListedInPage = {0, 1, 2, 3, 4, 5, 6, 7, 10, 13, 14, 15};
+constexpr ListedColumns kListedInLookUp = {0, 1, 6, 2, 3, 4, 5, 7, 8, 9, 10, 11};
+
+void fillText(char *field, size_t width, const char *text);
+
+// A listed item's record; prefixed: its id is the listed container's id, ':' and its own.
+template <typename Row>
+void fillListedItem(ZLT_ItemInfo *r, const char *listed, bool prefixed, const Row &row, const ListedColumns &at)
+{
+    const char *browseId = row.columnText(at.id);
+    if (prefixed) {
+        copyFields(r->objectId, sizeof r->objectId, {listed, ":", browseId});
+        fillText(r->parentID, sizeof r->parentID, listed);
+    } else {
+        fillText(r->objectId, sizeof r->objectId, browseId);
+        fillText(r->parentID, sizeof r->parentID, row.columnText(at.parent));
+    }
+    r->classType = static_cast<uint8_t>(row.columnInt(at.classType));
+    fillText(r->fullPath, sizeof r->fullPath, row.columnText(at.fullPath));
+    fillText(r->title, sizeof r->title, row.columnText(at.title));
+    fillText(r->mimeType, sizeof r->mimeType, row.columnText(at.mimeType));
+    r->mediaType = static_cast<int32_t>(row.columnInt(at.mediaType));
+    r->size = row.columnInt(at.size);
+    fillText(r->creDate, sizeof r->creDate, row.columnText(at.creDate));
+    r->ageLimit = static_cast<uint8_t>(row.columnInt(at.ageLimit));
+    r->hit = static_cast<uint8_t>(row.columnInt(at.hit));
+    r->rating = static_cast<uint8_t>(row.columnInt(at.rating));
 }
 
 // The item columns of a song-view list, with what its ORDER BY needs to stay index-driven.
@@ -159,7 +207,7 @@ uint32_t ZLT_getMaxChildCount(const char *id, const char *criteria, const Search
     if (hasText(criteria))
         return maxChildCount(id, criteria, caps);
     // without criteria the count depends on the id alone
-    const std::string key = std::string("max ") + id;
+    const CountKey key({"max ", id});
     int64_t n = 0;
     if (snapshotCount(key, n))
         return static_cast<uint32_t>(n);
@@ -227,6 +275,12 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
         }
     }
     const std::string order = orderByClause(sortKey);
+    // Without criteria the make-up of a window depends on the id, the order and the window
+    // alone: the same on every request of one snapshot.
+    const bool memo = !hasText(criteria);
+    const CountKey key("page ", offset, pageSize, {order, " ", id});
+    if (int64_t remembered = 0; memo && snapshotCount(key, remembered))
+        return static_cast<uint64_t>(remembered);
     Condition c;
     std::string sql;
     bool bindId = false;
@@ -271,9 +325,14 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
         else
             ++items;
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         logError(readDb(), "SQL sqlite3_step(stmt) error: %s\n");
-    return ZLT_packChildCount(containers, items);
+        return ZLT_packChildCount(containers, items);
+    }
+    const uint64_t packed = ZLT_packChildCount(containers, items);
+    if (memo)
+        rememberSnapshotCount(key, static_cast<int64_t>(packed));
+    return packed;
 }
 
 namespace {
@@ -297,6 +356,11 @@ uint32_t ZLT_getChildContainerCount(const char *id, int offset, int pageSize, co
     const Condition c = appendedCondition(criteria, caps);
     if (c.matchesNothing || c.pseudoColumn)
         return 0;
+    // without criteria the same on every request of one snapshot
+    const bool memo = !hasText(criteria);
+    const CountKey key("containers ", offset, pageSize, {id});
+    if (int64_t remembered = 0; memo && snapshotCount(key, remembered))
+        return static_cast<uint32_t>(remembered);
     Statement st(readDb(), paged("SELECT COUNT(*) FROM [container_tb] WHERE [parentID] = :id" +
                                  conditionClause(c, true))
                                .c_str());
@@ -305,7 +369,16 @@ uint32_t ZLT_getChildContainerCount(const char *id, int offset, int pageSize, co
     st.text(":id", id);
     bindCondition(st, c);
     bindPage(st, offset, pageSize);
-    return static_cast<uint32_t>(countOne(st));
+    const int rc = st.step();
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE)
+            logError(readDb(), "SQL sqlite3_step(stmt) error: %s\n");
+        return 0;
+    }
+    const auto count = static_cast<uint32_t>(st.columnInt(0));
+    if (memo)
+        rememberSnapshotCount(key, count);
+    return count;
 }
 
 int ZLT_getChildContainerList(const char *id, const char *sortKey, int offset, int pageSize, const char *criteria,
@@ -426,26 +499,14 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
         if (!r)
             continue;
         Statement &row = direct ? *direct : page->row();
-        const char *browseId = row.columnText(0);
-        if (keepRows && page->source() == 0)
-            rememberSongRow(browseId, lookUpRowOf(row));
-        if (prefixed) {
-            copyField(r->objectId, sizeof r->objectId, (std::string(id) + ":" + (browseId ? browseId : "")).c_str());
-            fillText(r->parentID, sizeof r->parentID, id);
+        if (keepRows && page->source() == 0) {
+            // the record from the kept row: its values are read from the engine once
+            SongRow kept = lookUpRowOf(row);
+            fillListedItem(r, id, prefixed, kept, kListedInLookUp);
+            rememberSongRow(kept.columnText(0), std::move(kept));
         } else {
-            fillText(r->objectId, sizeof r->objectId, browseId);
-            fillText(r->parentID, sizeof r->parentID, row.columnText(1));
+            fillListedItem(r, id, prefixed, row, kListedInPage);
         }
-        r->classType = static_cast<uint8_t>(row.columnInt(2));
-        fillText(r->fullPath, sizeof r->fullPath, row.columnText(3));
-        fillText(r->title, sizeof r->title, row.columnText(4));
-        fillText(r->mimeType, sizeof r->mimeType, row.columnText(5));
-        r->mediaType = static_cast<int32_t>(row.columnInt(6));
-        r->size = row.columnInt(7);
-        fillText(r->creDate, sizeof r->creDate, row.columnText(10));
-        r->ageLimit = static_cast<uint8_t>(row.columnInt(13));
-        r->hit = static_cast<uint8_t>(row.columnInt(14));
-        r->rating = static_cast<uint8_t>(row.columnInt(15));
     }
     return pageEnd(rc, n, pageSize);
 }

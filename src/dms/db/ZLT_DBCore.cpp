@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 namespace zltdb {
 
@@ -22,7 +23,8 @@ namespace {
 
 // Idle prepared statements by connection and text, for the connections that keep them.
 struct ConnectionStatements {
-    std::map<std::string, std::vector<sqlite3_stmt *>> idle;
+    // looked up by the text as given, without a copy of it
+    std::map<std::string, std::vector<sqlite3_stmt *>, std::less<>> idle;
     size_t count = 0;
 };
 struct StatementCache {
@@ -39,7 +41,7 @@ StatementCache &statementCache()
     return *c;
 }
 
-sqlite3_stmt *takeStatement(sqlite3 *db, const std::string &sql)
+sqlite3_stmt *takeStatement(sqlite3 *db, std::string_view sql)
 {
     StatementCache &c = statementCache();
     std::lock_guard lock(c.mutex);
@@ -56,14 +58,17 @@ sqlite3_stmt *takeStatement(sqlite3 *db, const std::string &sql)
 }
 
 // True when the statement was kept: its connection keeps statements and has room.
-bool keepStatement(sqlite3 *db, const std::string &sql, sqlite3_stmt *stmt)
+bool keepStatement(sqlite3 *db, std::string_view sql, sqlite3_stmt *stmt)
 {
     StatementCache &c = statementCache();
     std::lock_guard lock(c.mutex);
     auto conn = c.byConnection.find(db);
     if (conn == c.byConnection.end())
         return false;
-    std::vector<sqlite3_stmt *> &list = conn->second.idle[sql];
+    auto entry = conn->second.idle.find(sql);
+    if (entry == conn->second.idle.end())
+        entry = conn->second.idle.emplace(std::string(sql), std::vector<sqlite3_stmt *>()).first;
+    std::vector<sqlite3_stmt *> &list = entry->second;
     if (conn->second.count >= kMaxCachedStatements || list.size() >= kMaxCachedPerText)
         return false;
     list.push_back(stmt);
@@ -105,8 +110,7 @@ Statement::Statement(sqlite3 *db, const char *sql) : db_(db)
         prepareResult_ = SQLITE_MISUSE;
         return;
     }
-    sql_ = sql;
-    if ((stmt_ = takeStatement(db, sql_)))
+    if ((stmt_ = takeStatement(db, sql)))
         return;
     prepareResult_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
     if (prepareResult_ != SQLITE_OK) {
@@ -122,7 +126,8 @@ Statement::~Statement()
         return;
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
-    if (keepStatement(db_, sql_, stmt_))
+    // kept under the text it was prepared from, which the engine keeps with it
+    if (keepStatement(db_, sqlite3_sql(stmt_), stmt_))
         return;
     sqlite3_finalize(stmt_);
 }
@@ -138,6 +143,16 @@ void Statement::text(const char *name, const char *value)
         sqlite3_bind_text(stmt_, i, value, -1, SQLITE_TRANSIENT);
     else
         sqlite3_bind_null(stmt_, i);
+}
+
+void Statement::textAt(int position, const char *value)
+{
+    if (!stmt_)
+        return;
+    if (value)
+        sqlite3_bind_text(stmt_, position, value, -1, SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(stmt_, position);
 }
 
 void Statement::integer(const char *name, int64_t value)
@@ -170,6 +185,11 @@ const char *Statement::columnText(int column) const
 }
 
 int64_t Statement::columnInt(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
+
+size_t Statement::columnBytes(int column) const
+{
+    return stmt_ ? static_cast<size_t>(sqlite3_column_bytes(stmt_, column)) : 0;
+}
 
 bool Statement::columnIsNull(int column) const
 {
@@ -374,6 +394,21 @@ void copyField(char *field, size_t width, const char *text)
         n = width - 1;
     memcpy(field, text, n);
     field[n] = '\0';
+}
+
+void copyFields(char *field, size_t width, std::initializer_list<const char *> texts)
+{
+    if (!field || width == 0)
+        return;
+    size_t used = 0;
+    for (const char *text : texts) {
+        if (!text)
+            continue;
+        const size_t n = std::min(strlen(text), width - 1 - used);
+        memcpy(field + used, text, n);
+        used += n;
+    }
+    field[used] = '\0';
 }
 
 const char *textOrUnknown(const char *text)

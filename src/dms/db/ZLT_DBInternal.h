@@ -6,6 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -76,18 +79,58 @@ void closeReaders();
 // A count remembered under key for the snapshot this thread's read (ZLT_beginRead) holds:
 // false outside such a read, or when the database has changed since. Counts that do not
 // depend on the request's values are worth remembering this way.
-bool snapshotCount(const std::string &key, int64_t &value);
-void rememberSnapshotCount(const std::string &key, int64_t value);
+bool snapshotCount(std::string_view key, int64_t &value);
+void rememberSnapshotCount(std::string_view key, int64_t value);
+
+// A memo key of parts, made without an allocation (an id is at most 255 bytes).
+class CountKey {
+public:
+    CountKey(std::initializer_list<std::string_view> parts)
+    {
+        for (std::string_view part : parts) {
+            const size_t n = std::min(part.size(), sizeof(text_) - length_);
+            memcpy(text_ + length_, part.data(), n);
+            length_ += n;
+        }
+    }
+    // prefix, the two numbers, then the rest of the parts
+    CountKey(std::string_view prefix, int64_t a, int64_t b, std::initializer_list<std::string_view> rest)
+        : CountKey({prefix})
+    {
+        for (int64_t number : {a, b}) {
+            length_ = static_cast<size_t>(std::to_chars(text_ + length_, text_ + sizeof(text_) - 24, number).ptr - text_);
+            append(" ");
+        }
+        for (std::string_view part : rest)
+            append(part);
+    }
+    operator std::string_view() const { return {text_, length_}; }
+
+private:
+    void append(std::string_view part)
+    {
+        const size_t n = std::min(part.size(), sizeof(text_) - length_);
+        memcpy(text_ + length_, part.data(), n);
+        length_ += n;
+    }
+    char text_[640];
+    size_t length_ = 0;
+};
 
 // A song's row as the item look-up reads it (the look-up's columns, in its order), kept for the
 // rest of this thread's read by the page that has just read it: inside one snapshot the look-up
 // would read the very same row, so it can take this one.
 struct SongRow {
     static constexpr int kColumns = 16;
-    std::string text[kColumns];
+    // The columns the look-up reads as numbers (kept as numbers alone); it reads the others as
+    // texts (kept as texts alone).
+    static constexpr bool kNumber[kColumns] = {false, false, false, false, false, true,  true,  true,
+                                               false, true,  true,  true,  false, false, false, false};
+    std::string texts; // the texts one after another, each with its terminator: one allocation
+    uint32_t at[kColumns] = {};
     bool isNull[kColumns] = {};
     int64_t number[kColumns] = {};
-    const char *columnText(int column) const { return isNull[column] ? nullptr : text[column].c_str(); }
+    const char *columnText(int column) const { return isNull[column] ? nullptr : texts.c_str() + at[column]; }
     int64_t columnInt(int column) const { return number[column]; }
 };
 // Both do nothing outside a read of this thread (ZLT_beginRead); the rows go when it ends.
@@ -115,6 +158,8 @@ public:
     sqlite3_stmt *get() const { return stmt_; }
 
     void text(const char *name, const char *value); // null binds NULL
+    // By the parameter's position (1 the first): a statement of many parameters in a row.
+    void textAt(int position, const char *value);
     void integer(const char *name, int64_t value);
     void null(const char *name);
     int step();
@@ -123,11 +168,12 @@ public:
     const char *columnText(int column) const;
     int64_t columnInt(int column) const;
     bool columnIsNull(int column) const;
+    // The text's length in bytes (after columnText of the same column).
+    size_t columnBytes(int column) const;
 
 private:
     int index(const char *name) const;
     sqlite3 *db_ = nullptr;
-    std::string sql_;
     sqlite3_stmt *stmt_ = nullptr;
     int prepareResult_ = SQLITE_OK;
 };
@@ -218,6 +264,8 @@ int insertRowsInTransaction(sqlite3 *db, const std::vector<const InsertSet *> &s
 
 // Fills a fixed-width field (cut to width - 1 characters, always terminated).
 void copyField(char *field, size_t width, const char *text);
+// The same for the texts one after the other (null ones left out), without joining them first.
+void copyFields(char *field, size_t width, std::initializer_list<const char *> texts);
 
 // The text, or "<unknown>" for null, empty or a single blank.
 const char *textOrUnknown(const char *text);

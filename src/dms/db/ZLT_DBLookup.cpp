@@ -159,7 +159,7 @@ constexpr const char kResColumns[] =
 void fillResource(ZLT_ResInfo *r, const char *objectId, const std::string &base, const Statement &st, int first)
 {
     copyField(r->objectId, sizeof r->objectId, objectId);
-    copyField(r->resUrl, sizeof r->resUrl, (base + (col(st, first) ? col(st, first) : "")).c_str());
+    copyFields(r->resUrl, sizeof r->resUrl, {base.c_str(), col(st, first)});
     copyCol(r->protocolInfo, st, first + 1);
     r->size = st.columnInt(first + 2);
     copyCol(r->resolution, st, first + 3);
@@ -213,53 +213,57 @@ ZLT_ResInfo **ZLT_getResInfosOfObjects(const char *const *objectIds, int n, int 
     Statement st(readDb(), sql.c_str());
     if (!st.ok())
         return nullptr;
+    // ":id<i>" is the statement's parameter i + 1
     for (int i = 0; i < n; ++i)
-        st.text((":id" + std::to_string(i)).c_str(), browseIdOf(objectIds[i] ? objectIds[i] : ""));
+        st.textAt(i + 1, browseIdOf(objectIds[i] ? objectIds[i] : ""));
     const std::string base = ZLT_getBaseURL();
-    // Each row is read once into a record of its own, handed to the first object naming it;
-    // an object named again gets a copy.
-    struct Read {
-        ZLT_ResInfo *record;
-        bool handedOut;
-    };
-    std::map<std::string, std::vector<Read>> byBrowseId;
-    std::vector<ZLT_ResInfo *> out;
+    // Each row is read once into a record of its own, which holds its browseID until the rows
+    // are handed out: to the first object naming it, a copy to any other.
+    std::vector<ZLT_ResInfo *> rows;
     bool ok = true;
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
-        auto *r = static_cast<ZLT_ResInfo *>(calloc(1, sizeof(ZLT_ResInfo)));
+        // every field is written: no need to clear the record first
+        auto *r = static_cast<ZLT_ResInfo *>(malloc(sizeof(ZLT_ResInfo)));
         if (!(ok = r != nullptr))
             break;
-        fillResource(r, "", base, st, 1);
-        byBrowseId[col(st, 0) ? col(st, 0) : ""].push_back({r, false});
+        fillResource(r, col(st, 0) ? col(st, 0) : "", base, st, 1);
+        rows.push_back(r);
     }
     if (ok && rc != SQLITE_DONE) {
         logError(readDb(), "SQL error:%s\n");
         ok = false;
     }
+    const auto byId = [](const ZLT_ResInfo *a, const ZLT_ResInfo *b) { return strcmp(a->objectId, b->objectId) < 0; };
+    // in the statement's order already; the handing out below relies on it
+    std::stable_sort(rows.begin(), rows.end(), byId);
+    // (object, row) in the order the objects name them, before any record takes its object's id
+    std::vector<std::pair<int, size_t>> handed;
     for (int i = 0; i < n && ok; ++i) {
-        const char *id = objectIds[i] ? objectIds[i] : "";
-        const auto found = byBrowseId.find(browseIdOf(id));
-        if (found == byBrowseId.end())
-            continue;
-        for (Read &r : found->second) {
-            ZLT_ResInfo *record = r.record;
-            if (r.handedOut) {
-                record = static_cast<ZLT_ResInfo *>(malloc(sizeof(ZLT_ResInfo)));
-                if (!(ok = record != nullptr))
-                    break;
-                *record = *r.record;
-            }
-            r.handedOut = true;
-            copyField(record->objectId, sizeof record->objectId, id);
-            out.push_back(record);
-            ++counts[i];
-        }
+        const char *browseId = browseIdOf(objectIds[i] ? objectIds[i] : "");
+        auto at = std::lower_bound(rows.begin(), rows.end(), browseId,
+                                   [](const ZLT_ResInfo *r, const char *id) { return strcmp(r->objectId, id) < 0; });
+        for (; at != rows.end() && strcmp((*at)->objectId, browseId) == 0; ++at)
+            handed.emplace_back(i, static_cast<size_t>(at - rows.begin()));
     }
-    for (auto &[id, reads] : byBrowseId)
-        for (const Read &r : reads)
-            if (!r.handedOut)
-                free(r.record);
+    std::vector<ZLT_ResInfo *> out;
+    std::vector<bool> taken(rows.size(), false);
+    for (const auto &[i, row] : handed) {
+        ZLT_ResInfo *record = rows[row];
+        if (taken[row]) {
+            record = static_cast<ZLT_ResInfo *>(malloc(sizeof(ZLT_ResInfo)));
+            if (!(ok = record != nullptr))
+                break;
+            *record = *rows[row];
+        }
+        taken[row] = true;
+        copyField(record->objectId, sizeof record->objectId, objectIds[i]);
+        out.push_back(record);
+        ++counts[i];
+    }
+    for (size_t row = 0; row < rows.size(); ++row)
+        if (!taken[row])
+            free(rows[row]);
     auto **infos = ok ? static_cast<ZLT_ResInfo **>(calloc(out.size() + 1, sizeof(ZLT_ResInfo *))) : nullptr;
     if (!infos) {
         for (ZLT_ResInfo *r : out)
@@ -387,8 +391,11 @@ void fillItem(ZLT_ItemInfo *record, const char *objectId, const char *browseID, 
     record->hit = static_cast<uint8_t>(st.columnInt(10));
     record->rating = static_cast<uint8_t>(st.columnInt(11));
     if (song) {
-        char *songBlock = record->artist;
-        memset(songBlock, 0, sizeof(ZLT_ItemInfo) - static_cast<size_t>(songBlock - reinterpret_cast<char *>(record)));
+        // the song fields as cleared (texts empty, numbers 0), without clearing their kilobyte
+        static_assert(sizeof(ZLT_ItemInfo) == 4192, "every song field of ZLT_ItemInfo is cleared below");
+        record->bitrate = record->samplingRate = record->numOfAudioChannel = record->track = 0;
+        record->duration = 0;
+        record->albumArt[0] = '\0';
         copyCol(record->artist, st, 12);
         copyCol(record->genre, st, 13);
         copyCol(record->album, st, 14);
@@ -563,7 +570,7 @@ int64_t ZLT_getContainerChildCount(const char *containerId)
     if (!containerId)
         return 0;
     // the containers of a page ask for their counts on every request
-    const std::string key = std::string("children ") + containerId;
+    const CountKey key({"children ", containerId});
     int64_t count = 0;
     if (snapshotCount(key, count))
         return count;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,9 +30,14 @@ struct ReaderPool {
 };
 
 // Counts a read connection worked out, with the data version of the snapshot they hold for.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 struct SnapshotCounts {
     unsigned version = 0;
-    std::unordered_map<std::string, int64_t> values;
+    std::unordered_map<std::string, int64_t, TextHash, std::equal_to<>> values;
 };
 // A page's containers ask for their child counts on every request: a bounded memo suffices.
 constexpr size_t kMaxSnapshotCounts = 4096;
@@ -83,7 +90,13 @@ void closeReader(sqlite3 *db)
 struct ThreadRead {
     int depth = 0;
     ReadConnection *connection = nullptr; // set while its transaction is open
-    std::unordered_map<std::string, SongRow> songRows; // of this read's snapshot
+    bool versionKnown = false; // the data version of its snapshot, once taken
+    unsigned version = 0;
+    // Its connection's counts, once found: only the thread that holds a connection touches them,
+    // and their entry stays where it is until the connection closes.
+    SnapshotCounts *counts = nullptr;
+    // of this read's snapshot; looked up by any text without making a string of it
+    std::unordered_map<std::string, SongRow, TextHash, std::equal_to<>> songRows;
 };
 // A read keeps at most this many song rows (a page holds far fewer).
 constexpr size_t kMaxSongRows = 1000;
@@ -96,6 +109,11 @@ bool currentSnapshot(sqlite3 *&db, unsigned &version)
     if (!tRead.connection || !tRead.connection->get())
         return false;
     db = tRead.connection->get();
+    // one snapshot for the whole read: its version is asked for once
+    if (tRead.versionKnown) {
+        version = tRead.version;
+        return true;
+    }
     if (sqlite3_txn_state(db, "main") == SQLITE_TXN_NONE) {
         // the answer's first look-up: take the snapshot now, as that look-up would
         Statement start(db, "PRAGMA schema_version");
@@ -104,43 +122,61 @@ bool currentSnapshot(sqlite3 *&db, unsigned &version)
     if (sqlite3_txn_state(db, "main") != SQLITE_TXN_READ)
         return false;
     // read connections never write: the version moves only when another connection committed
-    return sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return false;
+    tRead.versionKnown = true;
+    tRead.version = version;
+    return true;
 }
 
 } // namespace
 
-bool snapshotCount(const std::string &key, int64_t &value)
+namespace {
+
+// The counts of this read's connection (made when missing); null outside a read.
+SnapshotCounts *readCounts(unsigned &version)
 {
     sqlite3 *db = nullptr;
-    unsigned version = 0;
     if (!currentSnapshot(db, version))
+        return nullptr;
+    if (!tRead.counts) {
+        CountMemo &m = countMemo();
+        std::lock_guard lock(m.mutex);
+        tRead.counts = &m.byConnection[db];
+    }
+    return tRead.counts;
+}
+
+} // namespace
+
+bool snapshotCount(std::string_view key, int64_t &value)
+{
+    unsigned version = 0;
+    const SnapshotCounts *counts = readCounts(version);
+    if (!counts || counts->version != version)
         return false;
-    CountMemo &m = countMemo();
-    std::lock_guard lock(m.mutex);
-    const auto conn = m.byConnection.find(db);
-    if (conn == m.byConnection.end() || conn->second.version != version)
-        return false;
-    const auto found = conn->second.values.find(key);
-    if (found == conn->second.values.end())
+    const auto found = counts->values.find(key);
+    if (found == counts->values.end())
         return false;
     value = found->second;
     return true;
 }
 
-void rememberSnapshotCount(const std::string &key, int64_t value)
+void rememberSnapshotCount(std::string_view key, int64_t value)
 {
-    sqlite3 *db = nullptr;
     unsigned version = 0;
-    if (!currentSnapshot(db, version))
+    SnapshotCounts *counts = readCounts(version);
+    if (!counts)
         return;
-    CountMemo &m = countMemo();
-    std::lock_guard lock(m.mutex);
-    SnapshotCounts &counts = m.byConnection[db];
-    if (counts.version != version || counts.values.size() >= kMaxSnapshotCounts) {
-        counts.values.clear();
-        counts.version = version;
+    if (counts->version != version || counts->values.size() >= kMaxSnapshotCounts) {
+        counts->values.clear();
+        counts->version = version;
     }
-    counts.values[key] = value;
+    const auto found = counts->values.find(key);
+    if (found != counts->values.end())
+        found->second = value;
+    else
+        counts->values.emplace(std::string(key), value);
 }
 
 bool insideThreadRead() { return tRead.connection != nullptr; }
@@ -156,7 +192,7 @@ const SongRow *rememberedSongRow(const char *browseID)
 {
     if (!tRead.connection || !browseID)
         return nullptr;
-    const auto found = tRead.songRows.find(browseID);
+    const auto found = tRead.songRows.find(std::string_view(browseID));
     return found == tRead.songRows.end() ? nullptr : &found->second;
 }
 
@@ -263,6 +299,8 @@ void ZLT_beginRead(void)
 {
     if (tRead.depth++ > 0)
         return;
+    tRead.versionKnown = false;
+    tRead.counts = nullptr;
     auto *connection = new ReadConnection;
     if (connection->get()) {
         Statement begin(connection->get(), "BEGIN");
@@ -281,6 +319,8 @@ void ZLT_endRead(void)
         return;
     ReadConnection *connection = tRead.connection;
     tRead.songRows.clear();
+    tRead.versionKnown = false;
+    tRead.counts = nullptr;
     if (!connection)
         return;
     tRead.connection = nullptr;

@@ -1,18 +1,17 @@
 #include "dms/device/DLNA_XmlHelper.h"
 
 #include "dms/debug/ZLT_Debug.h"
+#include "upnp/util/UpnpTools.h"
+
+IXML_Node *XmlHelper_FindElement(IXML_Node *node, const char *tag)
+{
+    return UpnpFindElement(node, tag);
+}
 
 const char *XmlHelper_GetTextNodeValue(IXML_Node *node, const char *tag)
 {
-    if (!node || !tag)
-        return nullptr;
-    IXML_NodeList *list = ixmlNode_getNodeType(node) == eDOCUMENT_NODE
-                              ? ixmlDocument_getElementsByTagName(reinterpret_cast<IXML_Document *>(node), tag)
-                              : ixmlElement_getElementsByTagName(reinterpret_cast<IXML_Element *>(node), tag);
-    if (!list)
-        return nullptr;
-    IXML_Node *element = ixmlNodeList_item(list, 0);
-    ixmlNodeList_free(list);
+    // every argument of every action is looked up here: a walk, not a list of all matches
+    IXML_Node *element = XmlHelper_FindElement(node, tag);
     if (!element)
         return nullptr;
     IXML_Node *child = ixmlNode_getFirstChild(element);

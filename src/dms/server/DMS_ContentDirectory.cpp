@@ -5,16 +5,19 @@
 #include "dms/db/ZLT_SQLite3.h"
 #include "dms/debug/ZLT_Debug.h"
 #include "dms/debug/ZLT_Error.h"
-#include "dms/device/DLNA_XmlHelper.h"
 #include "dms/dlna/DLNA_MimeType.h"
 #include "dms/server/DMS_Server.h"
 #include "dms/util/Util.h"
 #include "upnp/util/UpnpTools.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -30,6 +33,14 @@ const char *textOf(const char *s)
 bool hasText(const char *s)
 {
     return s && *s;
+}
+
+// The text cut to width - 1 bytes, terminated.
+void cutCopy(char *out, size_t width, const char *text)
+{
+    const size_t n = strnlen(text, width - 1);
+    memcpy(out, text, n);
+    out[n] = '\0';
 }
 
 const char *cdsServiceType(const Server *server)
@@ -50,19 +61,85 @@ int finishObject(DidlDocument *doc, uint32_t before, bool ok)
 // Escaped text between raw tags (URLs hold none of the escaped characters but stay safe).
 bool appendEnclosed(DidlDocument *doc, const char *open, const char *text, const char *close)
 {
-    std::string value = textOf(text);
-    if (DIDL_CheckSpetialChar(value.c_str())) {
-        char *escaped = DIDL_changeSpetialChar(value.c_str());
-        if (!escaped)
-            return false;
-        value = escaped;
-        free(escaped);
+    const char *value = textOf(text);
+    char *escaped = nullptr;
+    if (DIDL_CheckSpetialChar(value) && !(value = escaped = DIDL_changeSpetialChar(value)))
+        return false;
+    const bool ok = DIDL_AppendString(doc, open) && DIDL_AppendString(doc, value) && DIDL_AppendString(doc, close);
+    free(escaped);
+    return ok;
+}
+
+// No trigger character: the value goes in as it is.
+bool plainValue(const char *value)
+{
+    return !value || !DIDL_CheckSpetialChar(value);
+}
+
+// The parts of one piece of an object's text, none escaped: it refuses a value that would need
+// escaping (the object is then written piece by piece, as ever).
+class PlainParts {
+public:
+    void raw(std::string_view part)
+    {
+        if (n_ < kMax)
+            parts_[n_++] = part;
+        else
+            plain_ = false;
     }
-    return DIDL_AppendString(doc, open) && DIDL_AppendString(doc, value.c_str()) && DIDL_AppendString(doc, close);
+    void value(const char *text)
+    {
+        if (!text || !plainValue(text))
+            plain_ = false;
+        else
+            raw(text);
+    }
+    // raw, value, raw: an attribute or an element around a value
+    void around(std::string_view open, const char *text, std::string_view close)
+    {
+        raw(open);
+        value(text);
+        raw(close);
+    }
+    // True when the piece went in whole.
+    bool appendTo(DidlDocument *doc) const { return plain_ && DIDL_AppendParts(doc, parts_, n_); }
+
+private:
+    static constexpr size_t kMax = 40;
+    std::string_view parts_[kMax];
+    size_t n_ = 0;
+    bool plain_ = true;
+};
+
+// A container whose values need no escaping (the usual case), in one piece: the text the
+// pieces one by one would make.
+bool writePlainContainer(DidlDocument *doc, const ZLT_ContainerInfo &c, int64_t childCount, bool withAlbumInfo)
+{
+    char count[32], restricted[32], searchable[32];
+    PlainParts parts;
+    parts.raw("<container");
+    if (hasText(c.browseID))
+        parts.around(" id=\"", c.browseID, "\"");
+    if (hasText(c.parentID))
+        parts.around(" parentID=\"", c.parentID, "\"");
+    for (std::string_view part : {std::string_view(" childCount=\""), DIDL_ValueText("childCount", childCount, count),
+                                  std::string_view("\" restricted=\""), DIDL_ValueText("restricted", c.restricted, restricted),
+                                  std::string_view("\" searchable=\""), DIDL_ValueText("searchable", c.searchable, searchable),
+                                  std::string_view("\">")})
+        parts.raw(part);
+    if (hasText(c.title))
+        parts.around("<dc:title>", c.title, "</dc:title>");
+    parts.around("<upnp:class>", CDS_GetObjectClassName(c.classType), "</upnp:class>");
+    if (withAlbumInfo && hasText(c.albumArt))
+        parts.around("<zelta:AlbumInfo>", c.albumArt, "</zelta:AlbumInfo>");
+    parts.raw("</container>");
+    return parts.appendTo(doc);
 }
 
 bool writeContainer(DidlDocument *doc, const ZLT_ContainerInfo &c, int64_t childCount, bool withAlbumInfo)
 {
+    if (writePlainContainer(doc, c, childCount, withAlbumInfo))
+        return true;
     return DIDL_AppendString(doc, "<container") && (!hasText(c.browseID) || DIDL_AppendParam(doc, "id", c.browseID)) &&
            (!hasText(c.parentID) || DIDL_AppendParam(doc, "parentID", c.parentID)) &&
            DIDL_AppendValue(doc, "childCount", childCount) && DIDL_AppendValue(doc, "restricted", c.restricted) &&
@@ -87,6 +164,44 @@ struct ItemResources {
     int count;
 };
 
+// The media kind of a file by its extension (as Util_GetFileExtension gives it), as
+// MimeType_DetermineMimeType names the MIME type of the extension's number: the tables are
+// scanned once per extension, not twice per resource.
+int32_t mediaKindOfFile(const char *path)
+{
+    static const auto *const kKinds = [] {
+        auto *kinds = new std::unordered_map<std::string, int32_t>;
+        // the first number of an extension, as Server_GetExtentionID finds it
+        for (int32_t id = 0; id < DLNA_MIME_COUNT; ++id)
+            kinds->emplace(Global_File_Extension[id], id);
+        for (auto &[extension, kind] : *kinds)
+            kind = MimeType_DetermineMimeType(GLOBAL_MIME_TYPE_STR[kind > DLNA_MIME_ANY ? 0 : kind]);
+        return kinds;
+    }();
+    static const int32_t kUnknown = MimeType_DetermineMimeType(GLOBAL_MIME_TYPE_STR[0]);
+    static const size_t kLongest = [] {
+        size_t n = 0;
+        for (const auto &[extension, kind] : *kKinds)
+            n = std::max(n, extension.size());
+        return n;
+    }();
+    // The extension as Util_GetFileExtension cuts and lowers it, into a buffer of its own: from
+    // the last '.' or '/' on, none when that is the first character. One longer than every
+    // extension known names none of them.
+    const size_t length = path ? strlen(path) : 0;
+    size_t at = length;
+    while (at > 0 && path[at - 1] != '.' && path[at - 1] != '/')
+        --at;
+    if (at <= 1 || length - (at - 1) > kLongest)
+        return kUnknown;
+    char ext[64];
+    size_t n = 0;
+    for (size_t i = at - 1; i < length && n < sizeof(ext) - 1; ++i)
+        ext[n++] = static_cast<char>(tolower(static_cast<unsigned char>(path[i])));
+    const auto found = kKinds->find(std::string(ext, n));
+    return found == kKinds->end() ? kUnknown : found->second;
+}
+
 bool writeResources(DidlDocument *doc, ZLT_ResInfo *const *records, int n)
 {
     bool ok = true;
@@ -94,24 +209,38 @@ bool writeResources(DidlDocument *doc, ZLT_ResInfo *const *records, int n)
         const ZLT_ResInfo *r = records[i];
         if (!r)
             continue;
-        char *ext = Util_GetFileExtension(r->fullPath);
-        int32_t extId = ext ? Server_GetExtentionID(ext) : 0;
-        free(ext);
-        if (extId > DLNA_MIME_ANY)
-            extId = 0;
-        const int32_t k = MimeType_DetermineMimeType(GLOBAL_MIME_TYPE_STR[extId]);
+        const int32_t k = mediaKindOfFile(r->fullPath);
         const bool image = k >= 1 && k <= DLNA_MIME_IMAGE_END;
         if (image || strstr(r->protocolInfo, "JPEG_TN")) {
             if (image)
                 ok = appendEnclosed(doc, kAlbumArtOpen, "", "") && appendEnclosed(doc, ">", r->resUrl, "</upnp:albumArtURI>");
             break;
         }
-        ok = DIDL_AppendString(doc, "<res") && (r->size <= 0 || DIDL_AppendValue(doc, "size", r->size)) &&
-             (k < DLNA_MIME_AUDIO_START || DIDL_AppendValue(doc, "duration", r->duration)) &&
-             (!(k > DLNA_MIME_VIDEO_START && k < DLNA_MIME_VIDEO_END) || !hasText(r->resolution) ||
-              DIDL_AppendParam(doc, "resolution", r->resolution)) &&
-             (!hasText(r->protocolInfo) || DIDL_AppendParam(doc, "protocolInfo", r->protocolInfo)) &&
-             appendEnclosed(doc, ">", r->resUrl, "</res>");
+        const bool video = k > DLNA_MIME_VIDEO_START && k < DLNA_MIME_VIDEO_END;
+        char size[32], duration[32];
+        PlainParts res;
+        res.raw("<res");
+        if (r->size > 0) {
+            res.raw(" size=\"");
+            res.raw(DIDL_ValueText("size", r->size, size));
+            res.raw("\"");
+        }
+        if (k >= DLNA_MIME_AUDIO_START) {
+            res.raw(" duration=\"");
+            res.raw(DIDL_ValueText("duration", r->duration, duration));
+            res.raw("\"");
+        }
+        if (video && hasText(r->resolution))
+            res.around(" resolution=\"", r->resolution, "\"");
+        if (hasText(r->protocolInfo))
+            res.around(" protocolInfo=\"", r->protocolInfo, "\"");
+        res.around(">", textOf(r->resUrl), "</res>");
+        ok = res.appendTo(doc) ||
+             (DIDL_AppendString(doc, "<res") && (r->size <= 0 || DIDL_AppendValue(doc, "size", r->size)) &&
+              (k < DLNA_MIME_AUDIO_START || DIDL_AppendValue(doc, "duration", r->duration)) &&
+              (!video || !hasText(r->resolution) || DIDL_AppendParam(doc, "resolution", r->resolution)) &&
+              (!hasText(r->protocolInfo) || DIDL_AppendParam(doc, "protocolInfo", r->protocolInfo)) &&
+              appendEnclosed(doc, ">", r->resUrl, "</res>"));
     }
     return ok;
 }
@@ -121,7 +250,7 @@ bool writeResources(DidlDocument *doc, ZLT_ResInfo *const *records, int n)
 // that is no such date (the element is then left out).
 std::string isoDate(const char *stored)
 {
-    const std::string text = textOf(stored);
+    const std::string_view text = textOf(stored);
     auto digits = [&](size_t at, size_t n) {
         if (text.size() < at + n)
             return false;
@@ -132,24 +261,38 @@ std::string isoDate(const char *stored)
     };
     if (text.size() < 10 || !digits(0, 4) || text[4] != '-' || !digits(5, 2) || text[7] != '-' || !digits(8, 2))
         return {};
-    std::string out = text.substr(0, 10);
     if (text.size() == 10)
-        return out;
+        return std::string(text);
     if (text.size() < 19 || (text[10] != ' ' && text[10] != 'T') || !digits(11, 2) || text[13] != ':' ||
         !digits(14, 2) || text[16] != ':' || !digits(17, 2))
         return {};
-    return out + "T" + text.substr(11, 8);
+    std::string out(text.substr(0, 19));
+    out[10] = 'T';
+    return out;
 }
 
 // resources: read with the page, or null to look them up now.
 bool writeItem(DidlDocument *doc, const char *objectId, const ZLT_ItemInfo &rec, const char *parentID,
                int32_t classType, const ItemResources *resources)
 {
-    bool ok = DIDL_AppendString(doc, "<item") && (!hasText(rec.objectId) || DIDL_AppendParam(doc, "id", rec.objectId)) &&
-              (!hasText(rec.parentID) || DIDL_AppendParam(doc, "parentID", parentID ? parentID : rec.parentID)) &&
-              DIDL_AppendValue(doc, "restricted", 1) && DIDL_AppendString(doc, ">") &&
-              (!hasText(rec.title) || DIDL_AppendTag(doc, "dc:title", rec.title)) &&
-              DIDL_AppendTag(doc, "upnp:class", CDS_GetObjectClassName(classType));
+    // each part in one piece where nothing needs escaping (the usual case), else piece by piece
+    const char *cls = CDS_GetObjectClassName(classType);
+    PlainParts head;
+    head.raw("<item");
+    if (hasText(rec.objectId))
+        head.around(" id=\"", rec.objectId, "\"");
+    if (hasText(rec.parentID))
+        head.around(" parentID=\"", parentID ? parentID : rec.parentID, "\"");
+    head.raw(" restricted=\"1\">");
+    if (hasText(rec.title))
+        head.around("<dc:title>", rec.title, "</dc:title>");
+    head.around("<upnp:class>", cls, "</upnp:class>");
+    bool ok = head.appendTo(doc) ||
+              (DIDL_AppendString(doc, "<item") && (!hasText(rec.objectId) || DIDL_AppendParam(doc, "id", rec.objectId)) &&
+               (!hasText(rec.parentID) || DIDL_AppendParam(doc, "parentID", parentID ? parentID : rec.parentID)) &&
+               DIDL_AppendValue(doc, "restricted", 1) && DIDL_AppendString(doc, ">") &&
+               (!hasText(rec.title) || DIDL_AppendTag(doc, "dc:title", rec.title)) &&
+               DIDL_AppendTag(doc, "upnp:class", cls));
     if (!ok)
         return false;
     // The resources do not decide whether the item is written.
@@ -158,17 +301,33 @@ bool writeItem(DidlDocument *doc, const char *objectId, const ZLT_ItemInfo &rec,
                                  : Contentdirectory_MakeResDidlFromFileDB(objectId, nullptr, doc) == 0;
     if (!resOk)
         DIDL_Truncate(doc, beforeRes);
-    if (rec.classType == CDS_CLASS_AUDIO_ITEM) {
+    const bool song = rec.classType == CDS_CLASS_AUDIO_ITEM;
+    char meta[20] = "year=";
+    if (song && hasText(rec.year))
+        cutCopy(meta + 5, sizeof(meta) - 5, rec.year);
+    const std::string date = isoDate(rec.creDate);
+    PlainParts tail;
+    if (song) {
+        if (hasText(rec.artist))
+            tail.around("<upnp:artist>", rec.artist, "</upnp:artist>");
+        if (hasText(rec.genre))
+            tail.around("<upnp:genre>", rec.genre, "</upnp:genre>");
+        if (hasText(rec.album))
+            tail.around("<upnp:album>", rec.album, "</upnp:album>");
+        if (hasText(rec.year))
+            tail.around("<zelta:MetaInfo>", meta, "</zelta:MetaInfo>");
+    }
+    if (!date.empty())
+        tail.around("<dc:date>", date.c_str(), "</dc:date>");
+    tail.raw("</item>");
+    if (tail.appendTo(doc))
+        return true;
+    if (song) {
         ok = (!hasText(rec.artist) || DIDL_AppendTag(doc, "upnp:artist", rec.artist)) &&
              (!hasText(rec.genre) || DIDL_AppendTag(doc, "upnp:genre", rec.genre)) &&
-             (!hasText(rec.album) || DIDL_AppendTag(doc, "upnp:album", rec.album));
-        if (ok && hasText(rec.year)) {
-            char meta[20];
-            snprintf(meta, sizeof(meta), "year=%s", rec.year);
-            ok = DIDL_AppendTag(doc, "zelta:MetaInfo", meta);
-        }
+             (!hasText(rec.album) || DIDL_AppendTag(doc, "upnp:album", rec.album)) &&
+             (!hasText(rec.year) || DIDL_AppendTag(doc, "zelta:MetaInfo", meta));
     }
-    const std::string date = isoDate(rec.creDate);
     return ok && (date.empty() || DIDL_AppendTag(doc, "dc:date", date.c_str())) && DIDL_AppendString(doc, "</item>");
 }
 
@@ -187,18 +346,53 @@ int writeItemById(const char *objectId, const char *parentID, int32_t classType,
     return rc;
 }
 
+// Empties an item record as zeroing would for its readers (every text empty, every number 0)
+// without clearing its four kilobytes: the records of a page were most of an answer's memory
+// traffic.
+void emptyItemRecord(ZLT_ItemInfo *r)
+{
+    // a field added to the record must be cleared here too
+    static_assert(sizeof(ZLT_ItemInfo) == 4192, "every field of ZLT_ItemInfo is cleared below");
+    for (char *text : {r->objectId, r->parentID, r->fullPath, r->title, r->mimeType, r->playedDate, r->regDate,
+                       r->creDate, r->modDate, r->details, r->artist, r->genre, r->album, r->year, r->albumArt})
+        text[0] = '\0';
+    r->mediaType = r->width = r->height = r->colorDepth = 0;
+    r->bitrate = r->samplingRate = r->numOfAudioChannel = r->track = 0;
+    r->classType = r->ageLimit = r->hit = r->rating = 0;
+    r->size = 0;
+    r->videoDuration = r->duration = 0;
+}
+
+void emptyRecord(ZLT_ItemInfo *r)
+{
+    emptyItemRecord(r);
+}
+
+void emptyRecord(ZLT_ContainerInfo *r)
+{
+    memset(r, 0, sizeof(*r));
+}
+
+// n empty records, all in one allocation (null pointers when it fails), which freeRecords
+// gives back: a page's records are not taken and given back one by one.
 template <typename T> std::vector<T *> zeroedRecords(size_t n)
 {
     std::vector<T *> records(n, nullptr);
-    for (auto &r : records)
-        r = static_cast<T *>(calloc(1, sizeof(T)));
+    auto *block = n > 0 ? static_cast<T *>(malloc(n * sizeof(T))) : nullptr;
+    if (!block)
+        return records;
+    for (size_t i = 0; i < n; ++i) {
+        records[i] = block + i;
+        emptyRecord(records[i]);
+    }
     return records;
 }
 
 template <typename T> void freeRecords(std::vector<T *> &records)
 {
-    for (T *r : records)
-        free(r);
+    // the first record starts the allocation of all of them
+    if (!records.empty())
+        free(records.front());
     records.clear();
 }
 
@@ -280,25 +474,22 @@ std::string numberText(uint32_t n)
 int setListResponse(const char *actionName, DidlDocument *doc, uint32_t returned, uint32_t total, bool withUpdateId,
                     ActionRequestRecord *action, Server *server)
 {
-    char *result = DIDL_Print(doc);
+    const char *result = DIDL_Text(doc);
     const std::string n = result ? numberText(returned) : "0";
     const std::string t = result ? numberText(total) : "0";
     const char *type = cdsServiceType(server);
-    IXML_Document *response = nullptr;
-    int rc = UpnpAddToActionResponse(&response, actionName, type, "Result", textOf(result));
-    if (rc == 0)
-        rc = UpnpAddToActionResponse(&response, actionName, type, "NumberReturned", n.c_str());
-    if (rc == 0)
-        rc = UpnpAddToActionResponse(&response, actionName, type, "TotalMatches", t.c_str());
-    if (rc == 0 && withUpdateId)
-        rc = UpnpAddToActionResponse(&response, actionName, type, "UpdateID", "0");
-    free(result);
-    if (rc != 0) {
-        if (response)
-            ixmlDocument_free(response);
-        return rc;
-    }
-    action->ActionResult = response;
+    // The answer's text at once: a page of DIDL-Lite is escaped straight into it, without a tree
+    // of the response and copies of the page into it and out of it.
+    action->ActionResultText =
+        withUpdateId ? UpnpActionResponseText(actionName, type,
+                                               {{"Result", textOf(result)},
+                                                {"NumberReturned", n.c_str()},
+                                                {"TotalMatches", t.c_str()},
+                                                {"UpdateID", "0"}})
+                     : UpnpActionResponseText(actionName, type,
+                                              {{"Result", textOf(result)},
+                                               {"NumberReturned", n.c_str()},
+                                               {"TotalMatches", t.c_str()}});
     return 0;
 }
 
@@ -642,8 +833,7 @@ int ContentDirectory_SearchResponse(SearchRequest *request, void *reserved, Acti
 
 void XBox360_BrowseData(ActionRequestRecord *action, Server *server)
 {
-    auto *node = reinterpret_cast<IXML_Node *>(action->ActionRequest);
-    const char *container = XmlHelper_GetTextNodeValue(node, "ContainerID");
+    const char *container = UpnpActionArgument(action, "ContainerID");
     const char *criteria = nullptr;
     const char *defaultFilter = "";
     if (container && strcmp(container, "15") == 0) {
@@ -658,10 +848,10 @@ void XBox360_BrowseData(ActionRequestRecord *action, Server *server)
     }
     if (!criteria)
         return;
-    const char *filter = XmlHelper_GetTextNodeValue(node, "Filter");
-    const char *start = XmlHelper_GetTextNodeValue(node, "StartingIndex");
-    const char *count = XmlHelper_GetTextNodeValue(node, "RequestedCount");
-    const char *sort = XmlHelper_GetTextNodeValue(node, "SortCriteria");
+    const char *filter = UpnpActionArgument(action, "Filter");
+    const char *start = UpnpActionArgument(action, "StartingIndex");
+    const char *count = UpnpActionArgument(action, "RequestedCount");
+    const char *sort = UpnpActionArgument(action, "SortCriteria");
     SearchRequest request = {};
     request.containerId = const_cast<char *>("0");
     request.searchCriteria = const_cast<char *>(criteria);

@@ -50,7 +50,7 @@ void setError(ActionRequestRecord *request, int code, const char *text)
 
 const char *argument(ActionRequestRecord *request, const char *name)
 {
-    const char *value = XmlHelper_GetTextNodeValue(reinterpret_cast<IXML_Node *>(request->ActionRequest), name);
+    const char *value = UpnpActionArgument(request, name);
     return value && *value ? value : nullptr;
 }
 
@@ -356,7 +356,7 @@ void createObject(ActionRequestRecord *request, Server *server)
             return;
         }
     }
-    IXML_Document *elements = CDS_parseXML(request->ActionRequest, "Elements");
+    IXML_Document *elements = CDS_parseXML(UpnpActionRequestDocument(request), "Elements");
     CDS_Object *object = nullptr;
     if (elements) {
         IXML_Node *root = ixmlNode_getFirstChild(reinterpret_cast<IXML_Node *>(elements));
@@ -575,11 +575,7 @@ int UpnpEvent_ActionRequest(ActionRequestRecord *request, Server *server)
     if (!admitted(request, server))
         return 801;
     logArrival(request);
-    IXML_NodeList *dummy = request->ActionRequest
-                               ? ixmlDocument_getElementsByTagName(request->ActionRequest, "dummyArgument")
-                               : nullptr;
-    if (dummy) {
-        ixmlNodeList_free(dummy);
+    if (UpnpActionHasElement(request, "dummyArgument")) {
         setError(request, 402, "Invalid Args");
         return 27;
     }

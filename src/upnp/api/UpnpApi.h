@@ -11,6 +11,7 @@
 #include <ixml.h>
 #include <netinet/in.h>
 #include <pthread.h>
+#include <string>
 #include <sys/socket.h>
 
 typedef int UpnpDevice_Handle;
@@ -51,7 +52,26 @@ typedef struct {
     IXML_Document *ActionResult;
     struct sockaddr_storage CtrlPtIPAddr;
     char UserAgent[NAME_SIZE];
+    // Instead of ActionResult, the response element as the answer carries it (UpnpActionResponseText
+    // writes it; empty: none): large answers need no tree.
+    std::string ActionResultText;
+    // An action of plain arguments is read without a tree: its arguments are here, and
+    // ActionRequest is null until UpnpActionRequestDocument makes the tree of the request's
+    // text. Read arguments with UpnpActionArgument, which takes either.
+    const struct XmlFlatElement *ActionArguments;
+    const char *ActionRequestText;
+    size_t ActionRequestLength;
 } ActionRequestRecord;
+
+// The text of the action's first element named name, as XmlHelper_GetTextNodeValue reads the
+// action's tree (the action element itself, then the others in document order); null when there
+// is none or it holds no text.
+const char *UpnpActionArgument(const ActionRequestRecord *request, const char *name);
+// Whether the action holds an element so named (the action element itself included).
+bool UpnpActionHasElement(const ActionRequestRecord *request, const char *name);
+// The action's tree: ActionRequest, made of the request's text when the action was read without
+// one (kept in ActionRequest, which the stack frees); null when there is none.
+IXML_Document *UpnpActionRequestDocument(ActionRequestRecord *request);
 
 typedef struct {
     int ErrCode;

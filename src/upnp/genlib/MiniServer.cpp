@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -18,6 +20,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include <cerrno>
 #include <cstdio>
@@ -644,14 +647,16 @@ struct LoopState {
     int64_t acceptPausedUntil = 0;
     int wakeFd = -1;
     bool started = false;
-    bool handingOver = false; // a failed hand-over drops the job: the state stays with this thread
     std::vector<pollfd> fds;
 };
 
 void *RunMiniServer(void *arg);
 
+void stopWatch();
+
 void releaseLoop(LoopState *loop)
 {
+    stopWatch();
     {
         std::lock_guard lock(gWakeMutex);
         gWakeFd = -1;
@@ -672,34 +677,142 @@ void releaseLoop(LoopState *loop)
 void loopDropped(void *arg)
 {
     auto *loop = static_cast<LoopState *>(arg);
-    if (loop->handingOver)
-        return;
     const bool started = loop->started;
     releaseLoop(loop);
     if (started)
         gMServState = MSERV_IDLE;
 }
 
-// Another thread goes on with the loop, so that this one can answer a control request at once
-// instead of waking a thread for it: true when the loop was handed over.
-bool handOverLoop(LoopState *loop)
+// ---- answering on the loop's thread ----
+
+// A control request is answered on the loop's own thread: no other thread wakes for it, and the
+// next request finds the loop on the processor its code is warm on. Should an answer take long
+// (a peer that reads slowly, a long look-up), the watch gives the loop to another thread after
+// one to two of its periods, and the answering thread leaves the loop once its answer is done.
+constexpr int kAnswerWatchMs = 10;
+// Looks without any answer before the watch waits to be woken (about a second).
+constexpr int kAnswerWatchIdleLooks = 100;
+
+// The answer in progress: its number, shifted, and one of these.
+constexpr uint64_t kLooping = 0;   // no answer: the loop's thread runs the loop
+constexpr uint64_t kAnswering = 1; // the loop's thread answers a request
+constexpr uint64_t kRescued = 2;   // the loop went on on another thread during the answer
+std::atomic<uint64_t> gAnswer{0};
+std::atomic<LoopState *> gAnsweringLoop{nullptr};
+
+struct AnswerWatch {
+    std::mutex mutex; // guards everything below
+    std::condition_variable wake;
+    std::thread thread;
+    bool stopping = false;
+    bool parked = false;
+};
+AnswerWatch gWatch;
+std::atomic<bool> gWatchParked{false};
+
+// A job that takes the loop from the answer the watch saw, unless that answer ended first (its
+// thread then goes on with the loop).
+void *rescueLoop(void *arg)
 {
-    ThreadPoolJob job;
-    TPJobInit(&job, RunMiniServer, loop);
-    TPJobSetPriority(&job, MED_PRIORITY);
-    TPJobSetFreeFunction(&job, loopDropped);
-    loop->handingOver = true;
-    // only to a thread that can start it now: a loop queued behind busy threads would stop
-    if (ThreadPoolAddPersistentNow(&gMiniServerThreadPool, &job, nullptr) == 0)
-        return true; // the loop is no longer this thread's to touch
-    loop->handingOver = false;
-    return false;
+    auto *seen = static_cast<uint64_t *>(arg);
+    uint64_t answering = *seen;
+    delete seen;
+    if (!gAnswer.compare_exchange_strong(answering, (answering & ~uint64_t{3}) | kRescued))
+        return nullptr;
+    return RunMiniServer(gAnsweringLoop.load());
+}
+
+void rescueDropped(void *arg)
+{
+    delete static_cast<uint64_t *>(arg);
+}
+
+void watchAnswers()
+{
+    uint64_t seen = 0;
+    int idleLooks = 0;
+    std::unique_lock lock(gWatch.mutex);
+    while (!gWatch.stopping) {
+        if (gWatch.parked) {
+            gWatch.wake.wait(lock);
+            continue;
+        }
+        gWatch.wake.wait_for(lock, std::chrono::milliseconds(kAnswerWatchMs));
+        if (gWatch.stopping)
+            break;
+        const uint64_t now = gAnswer.load();
+        if ((now & 3) == kAnswering && now == seen) {
+            // the same answer a whole period later: another thread goes on with the loop, if
+            // one can start at once (else the next look tries again)
+            ThreadPoolJob job;
+            TPJobInit(&job, rescueLoop, new uint64_t(now));
+            TPJobSetPriority(&job, MED_PRIORITY);
+            TPJobSetFreeFunction(&job, rescueDropped);
+            lock.unlock();
+            ThreadPoolAddPersistentNow(&gMiniServerThreadPool, &job, nullptr);
+            lock.lock();
+        }
+        idleLooks = now == seen && (now & 3) != kAnswering ? idleLooks + 1 : 0;
+        seen = now;
+        if (idleLooks >= kAnswerWatchIdleLooks) {
+            // an answer that starts from now on wakes the watch (answerOnLoop reads the flag
+            // after it publishes the answer, the watch the answer after it raises the flag)
+            gWatch.parked = true;
+            gWatchParked = true;
+            if ((gAnswer.load() & 3) == kAnswering) {
+                gWatch.parked = false;
+                gWatchParked = false;
+            }
+            idleLooks = 0;
+        }
+    }
+}
+
+void startWatch()
+{
+    std::lock_guard lock(gWatch.mutex);
+    if (gWatch.thread.joinable())
+        return;
+    gWatch.stopping = false;
+    gWatch.parked = false;
+    gWatchParked = false;
+    gWatch.thread = std::thread(watchAnswers);
+}
+
+void stopWatch()
+{
+    std::thread watch;
+    {
+        std::lock_guard lock(gWatch.mutex);
+        gWatch.stopping = true;
+        gWatch.wake.notify_all();
+        watch.swap(gWatch.thread);
+    }
+    if (watch.joinable())
+        watch.join();
+}
+
+// Answers a control request on the loop's thread: true when the loop is still this thread's.
+bool answerOnLoop(LoopState *loop, mserv_request_t *request)
+{
+    gAnsweringLoop = loop;
+    const uint64_t number = (gAnswer.load() >> 2) + 1;
+    const uint64_t answering = number << 2 | kAnswering;
+    gAnswer = answering;
+    if (gWatchParked) {
+        std::lock_guard lock(gWatch.mutex);
+        gWatch.parked = false;
+        gWatchParked = false;
+        gWatch.wake.notify_all();
+    }
+    handle_request(request);
+    uint64_t expected = answering;
+    return gAnswer.compare_exchange_strong(expected, number << 2 | kLooping);
 }
 
 void *RunMiniServer(void *arg)
 {
     auto *loop = static_cast<LoopState *>(arg);
-    loop->handingOver = false;
     MiniServerSockArray *s = loop->s;
     std::vector<Arriving> &arriving = loop->arriving;
     std::vector<OverCap> &overCap = loop->overCap;
@@ -712,6 +825,7 @@ void *RunMiniServer(void *arg)
             std::lock_guard lock(gWakeMutex);
             gWakeFd = loop->wakeFd;
         }
+        startWatch();
         gMServState = MSERV_RUNNING;
     }
     const int wakeFd = loop->wakeFd;
@@ -802,17 +916,14 @@ void *RunMiniServer(void *arg)
             break;
         if (gControlReady.empty())
             continue;
-        // This round's control requests: the first on this thread once the loop has gone on
-        // elsewhere, the others on threads of their own.
+        // This round's control requests: the first on this thread, the others on threads of
+        // their own.
         mserv_request_t *mine = gControlReady.front();
         for (size_t i = 1; i < gControlReady.size(); ++i)
             addRequestJob(gControlReady[i], HIGH_PRIORITY);
         gControlReady.clear();
-        if (handOverLoop(loop)) {
-            handle_request(mine);
-            return nullptr;
-        }
-        addRequestJob(mine, HIGH_PRIORITY);
+        if (!answerOnLoop(loop, mine))
+            return nullptr; // the loop went on on another thread meanwhile
     }
     releaseLoop(loop);
     gMServState = MSERV_IDLE;

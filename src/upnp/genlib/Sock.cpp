@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <unistd.h>
 
 volatile int GLOBAL_WIFI_IS_DISABLED = 0;
@@ -45,7 +46,9 @@ int setFlag(int sock, bool nonBlocking)
 // Sends all bytes. A bounded time-out limits each wait for the peer to read; an unbounded one
 // waits as long as it takes. SIGPIPE is suppressed per call (Linux has no socket option for
 // it). The count sent, or a negative code.
-int sendAll(SocketInfo *info, const char *buf, size_t len, int timeoutSecs)
+// last: the bytes end the answer; the last piece is held (MSG_MORE) for the end of the writes to
+// join it, so the peer reads both at once rather than wake again for the end.
+int sendAll(SocketInfo *info, const char *buf, size_t len, int timeoutSecs, bool last = false)
 {
     const int sock = info->socket;
     size_t sent = 0;
@@ -56,7 +59,8 @@ int sendAll(SocketInfo *info, const char *buf, size_t len, int timeoutSecs)
             break;
         }
         const size_t piece = len - sent < SOCK_MAX_PIECE ? len - sent : SOCK_MAX_PIECE;
-        const ssize_t n = send(sock, buf + sent, piece, MSG_NOSIGNAL | MSG_DONTROUTE | MSG_DONTWAIT);
+        const int more = last && sent + piece == len ? MSG_MORE : 0;
+        const ssize_t n = send(sock, buf + sent, piece, MSG_NOSIGNAL | MSG_DONTROUTE | MSG_DONTWAIT | more);
         if (n > 0) {
             sent += static_cast<size_t>(n);
             continue;
@@ -66,6 +70,11 @@ int sendAll(SocketInfo *info, const char *buf, size_t len, int timeoutSecs)
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             rc = -1;
             break;
+        }
+        if (more) {
+            // held bytes that fill the buffer would wait for nothing: send them now
+            const int on = 1;
+            setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
         }
         rc = sock_wait_writable(info, timeoutSecs);
         if (rc != 0)
@@ -126,10 +135,31 @@ int sock_destroy(SocketInfo *info, int how)
 {
     if (info->socket == -1)
         return 0;
-    shutdown(info->socket, how);
+    // after the end of the writes, closing does what shutting the reads down would add
+    if (!info->writesEnded || how != SHUT_RDWR)
+        shutdown(info->socket, how);
     const int rc = close(info->socket);
     info->socket = -1;
     return rc == -1 ? UPNP_E_SOCKET_ERROR : 0;
+}
+
+void sock_end_writes(SocketInfo *info)
+{
+    if (info->socket != -1 && shutdown(info->socket, SHUT_WR) == 0)
+        info->writesEnded = 1;
+}
+
+int sock_write_last(SocketInfo *info, const char *buffer, size_t bufsize, int *timeoutSecs)
+{
+    const int timeout = timeoutSecs ? *timeoutSecs : 0;
+    if (timeout < 0)
+        return UPNP_E_TIMEDOUT;
+    if (GLOBAL_WIFI_IS_DISABLED)
+        return UPNP_E_SOCKET_ERROR;
+    const int rc = sendAll(info, buffer, bufsize, timeout, true);
+    if (rc >= 0 && static_cast<size_t>(rc) == bufsize)
+        sock_end_writes(info);
+    return rc;
 }
 
 int sock_read(SocketInfo *info, char *buffer, size_t bufsize, int *timeoutSecs)

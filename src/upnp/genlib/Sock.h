@@ -7,6 +7,7 @@
 typedef struct {
     int socket; // -1 when closed
     struct sockaddr_storage foreign_sockaddr; // the peer, zero when not given
+    int writesEnded; // sock_end_writes ran: destroying needs no shutdown of its own
 } SocketInfo;
 
 // Time-outs of 0 and 9999 seconds wait without limit.
@@ -18,6 +19,12 @@ int sock_init(SocketInfo *info, int sockfd);
 int sock_init_with_ip(SocketInfo *info, int sockfd, const struct sockaddr *foreign_sockaddr);
 // Shuts the socket down in direction how (SHUT_RDWR for both) and closes it.
 int sock_destroy(SocketInfo *info, int how);
+// The answer is whole: the peer reads its end now (the connection closes after one request), not
+// once the answer's resources are released and the socket is destroyed.
+void sock_end_writes(SocketInfo *info);
+// Writes an answer's last bytes and ends the writes once they are all taken: the peer reads the
+// bytes and the end together. Bytes moved or a negative code, as sock_write.
+int sock_write_last(SocketInfo *info, const char *buffer, size_t bufsize, int *timeoutSecs);
 // Bytes moved, or UPNP_E_TIMEDOUT, UPNP_E_SOCKET_ERROR, -1 for a failed send piece.
 int sock_read(SocketInfo *info, char *buffer, size_t bufsize, int *timeoutSecs);
 int sock_write(SocketInfo *info, const char *buffer, size_t bufsize, int *timeoutSecs);

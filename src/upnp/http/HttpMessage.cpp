@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <fcntl.h>
 #include <netdb.h>
@@ -62,6 +63,17 @@ int appendf(membuffer *buf, const char *fmt, ...)
     return rc;
 }
 
+// name, the number in decimal and CR LF.
+int appendNumberLine(membuffer *buf, const char *name, long long number)
+{
+    char digits[24];
+    const char *end = std::to_chars(digits, digits + sizeof(digits), number).ptr;
+    int rc = membuffer_append_str(buf, name);
+    if (rc == 0)
+        rc = membuffer_append(buf, digits, static_cast<size_t>(end - digits));
+    return rc == 0 ? membuffer_append(buf, "\r\n", 2) : rc;
+}
+
 int appendLine(membuffer *buf, const char *text)
 {
     if (membuffer_append_str(buf, text) != 0)
@@ -92,7 +104,6 @@ int makeMessage(membuffer *buf, int major, int minor, const char *fmt, va_list a
 {
     const bool v11 = atLeast11(major, minor);
     int rc = 0;
-    char sdk[256];
     for (const char *p = fmt; *p && rc == 0; ++p) {
         switch (*p) {
         case 'A': {
@@ -152,7 +163,7 @@ int makeMessage(membuffer *buf, int major, int minor, const char *fmt, va_list a
             break;
         }
         case 'N':
-            rc = appendf(buf, "Content-Length: %lld\r\n", va_arg(ap, long long));
+            rc = appendNumberLine(buf, "Content-Length: ", va_arg(ap, long long));
             break;
         case 'Q': {
             const int method = va_arg(ap, int);
@@ -168,18 +179,36 @@ int makeMessage(membuffer *buf, int major, int minor, const char *fmt, va_list a
         case 'R': {
             const int code = va_arg(ap, int);
             const char *text = code < 0 ? nullptr : http_get_code_text(code);
-            if (!text)
+            if (!text) {
                 rc = UPNP_E_OUTOF_MEMORY;
-            else
-                rc = appendf(buf, "HTTP/%d.%d %d %s\r\n", major, minor, code, text);
+                break;
+            }
+            // "HTTP/%d.%d %d %s\r\n"
+            char line[64];
+            char *at = line;
+            const auto number = [&at, &line](long long n) { at = std::to_chars(at, line + sizeof(line), n).ptr; };
+            memcpy(at, "HTTP/", 5);
+            at += 5;
+            number(major);
+            *at++ = '.';
+            number(minor);
+            *at++ = ' ';
+            number(code);
+            *at++ = ' ';
+            rc = membuffer_append(buf, line, static_cast<size_t>(at - line));
+            if (rc == 0)
+                rc = membuffer_append_str(buf, text);
+            if (rc == 0)
+                rc = membuffer_append(buf, "\r\n", 2);
             break;
         }
         case 'S':
         case 'U':
-            get_sdk_info(sdk, sizeof(sdk));
             rc = membuffer_append_str(buf, *p == 'S' ? "Server: " : "User-Agent: ");
             if (rc == 0)
-                rc = membuffer_append_str(buf, sdk);
+                rc = membuffer_append(buf, AGENT_NAME, strnlen(AGENT_NAME, sizeof(AGENT_NAME) - 1));
+            if (rc == 0)
+                rc = membuffer_append(buf, "\r\n", 2);
             break;
         case 'T': {
             const char *type = va_arg(ap, const char *);
@@ -195,7 +224,9 @@ int makeMessage(membuffer *buf, int major, int minor, const char *fmt, va_list a
         }
         case 'X': {
             const char *s = va_arg(ap, const char *);
-            rc = s ? appendf(buf, "X-User-Agent: %s", s) : UPNP_E_OUTOF_MEMORY;
+            rc = s ? membuffer_append_str(buf, "X-User-Agent: ") : UPNP_E_OUTOF_MEMORY;
+            if (rc == 0)
+                rc = membuffer_append_str(buf, s);
             break;
         }
         case 'b': {
@@ -578,9 +609,40 @@ int http_FormatDate(char *out, size_t outSize, time_t t, const char *prefix, con
     tm g;
     if (!gmtime_r(&t, &g))
         return UPNP_E_OUTOF_MEMORY;
-    const int n = snprintf(out, outSize, "%s%s, %02d %s %d %02d:%02d:%02d GMT%s", prefix, kWeekdays[g.tm_wday],
-                           g.tm_mday, kMonths[g.tm_mon], g.tm_year + 1900, g.tm_hour, g.tm_min, g.tm_sec, suffix);
-    return n < 0 || static_cast<size_t>(n) >= outSize ? UPNP_E_OUTOF_MEMORY : 0;
+    // "%s%s, %02d %s %d %02d:%02d:%02d GMT%s", written without a formatted print: every answer
+    // carries one
+    char date[64];
+    char *at = date;
+    const auto twoDigits = [&at](int n) {
+        *at++ = static_cast<char>('0' + n / 10 % 10);
+        *at++ = static_cast<char>('0' + n % 10);
+    };
+    const auto text = [&at](const char *t) {
+        const size_t n = strlen(t);
+        memcpy(at, t, n);
+        at += n;
+    };
+    text(kWeekdays[g.tm_wday]);
+    text(", ");
+    twoDigits(g.tm_mday);
+    *at++ = ' ';
+    text(kMonths[g.tm_mon]);
+    *at++ = ' ';
+    at = std::to_chars(at, date + 40, g.tm_year + 1900).ptr;
+    *at++ = ' ';
+    twoDigits(g.tm_hour);
+    *at++ = ':';
+    twoDigits(g.tm_min);
+    *at++ = ':';
+    twoDigits(g.tm_sec);
+    text(" GMT");
+    const size_t p = strlen(prefix), d = static_cast<size_t>(at - date), s = strlen(suffix);
+    if (p + d + s >= outSize)
+        return UPNP_E_OUTOF_MEMORY;
+    memcpy(out, prefix, p);
+    memcpy(out + p, date, d);
+    memcpy(out + p + d, suffix, s + 1);
+    return 0;
 }
 
 void get_sdk_info(char *info, size_t infoSize)

@@ -2,6 +2,7 @@
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/util/UpnpUtil.h"
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -95,9 +96,18 @@ typedef enum { TT_IDENTIFIER, TT_WHITESPACE, TT_CRLF, TT_CTRL, TT_SEPARATOR, TT_
 
 const char kSeparators[] = " \t()<>@,;:\\\"/[]?={}";
 
+// Which bytes are separators (NUL too), by byte: every byte of every token is looked up.
+constexpr auto kSeparatorTable = [] {
+    std::array<bool, 256> table{};
+    table[0] = true;
+    for (const char *p = kSeparators; *p; ++p)
+        table[static_cast<unsigned char>(*p)] = true;
+    return table;
+}();
+
 bool isSeparator(unsigned char c)
 {
-    return c == '\0' || strchr(kSeparators, c) != nullptr;
+    return kSeparatorTable[c];
 }
 
 bool isIdentChar(unsigned char c)
@@ -316,7 +326,20 @@ parse_status_t match_line(scanner_t *scanner, memptr *out)
 parse_status_t match_raw_value(scanner_t *scanner, memptr *out)
 {
     const size_t start = scanner->cursor;
+    const char *const text = scanner->msg->buf;
+    const size_t length = scanner->msg->length;
     for (;;) {
+        // Tokens other than quoted strings and line ends end nowhere but at one of those or at
+        // the end of what has arrived (which leaves the value incomplete): they are stepped over
+        // a byte at a time rather than read one by one.
+        size_t at = scanner->cursor;
+        while (at < length && text[at] != '"' && text[at] != '\n' && text[at] != '\r')
+            ++at;
+        if (at >= length) {
+            scanner->cursor = start;
+            return PARSE_INCOMPLETE;
+        }
+        scanner->cursor = at;
         const size_t save = scanner->cursor;
         memptr tok;
         token_type_t type;
@@ -547,6 +570,26 @@ parse_status_t store_header(HttpParser *parser, memptr *name, memptr *value)
     return PARSE_OK;
 }
 
+// match(scanner, "%s : %R%c", name, value) without reading the pattern: every header line.
+parse_status_t match_header_line(scanner_t *scanner, memptr *name, memptr *value)
+{
+    const size_t save = scanner->cursor;
+    parse_status_t rc = match_token_of(scanner, TT_IDENTIFIER, name);
+    if (rc == PARSE_OK)
+        rc = skip_lws(scanner);
+    if (rc == PARSE_OK)
+        rc = match_char(scanner, ':', true);
+    if (rc == PARSE_OK)
+        rc = skip_lws(scanner);
+    if (rc == PARSE_OK)
+        rc = match_raw_value(scanner, value);
+    if (rc == PARSE_OK)
+        rc = match_token_of(scanner, TT_CRLF, nullptr);
+    if (rc != PARSE_OK)
+        scanner->cursor = save;
+    return rc;
+}
+
 // Header lines up to the empty line; with removeLines set (chunk trailers) each line read is cut
 // out of the raw message.
 parse_status_t read_header_lines(HttpParser *parser, bool removeLines)
@@ -554,21 +597,27 @@ parse_status_t read_header_lines(HttpParser *parser, bool removeLines)
     scanner_t *scanner = &parser->scanner;
     for (;;) {
         const size_t lineStart = scanner->cursor;
-        memptr tok;
-        token_type_t type;
-        parse_status_t rc = scanner_get_token(scanner, &tok, &type);
-        if (rc != PARSE_OK)
-            return rc == PARSE_INCOMPLETE ? PARSE_INCOMPLETE : fail(parser, 400);
-        if (type == TT_CRLF) {
+        // The empty line that ends the headers, as a line end token would be read: any other
+        // first token is read by the header line's match (the same way, and failing alike).
+        const char *text = scanner->msg->buf;
+        const size_t length = scanner->msg->length;
+        if (lineStart >= length)
+            return PARSE_INCOMPLETE;
+        if (text[lineStart] == '\r' && lineStart + 1 == length && !scanner->entire_msg_loaded)
+            return PARSE_INCOMPLETE;
+        const size_t crlf = text[lineStart] == '\n'                                        ? 1
+                            : text[lineStart] == '\r' && lineStart + 1 < length && text[lineStart + 1] == '\n' ? 2
+                                                                                                              : 0;
+        if (crlf > 0) {
+            scanner->cursor = lineStart + crlf;
             if (removeLines) {
                 membuffer_delete(scanner->msg, lineStart, scanner->cursor - lineStart);
                 scanner->cursor = lineStart;
             }
             return PARSE_SUCCESS;
         }
-        scanner->cursor = lineStart;
         memptr name, value;
-        rc = match(scanner, "%s : %R%c", &name, &value);
+        parse_status_t rc = match_header_line(scanner, &name, &value);
         if (rc == PARSE_INCOMPLETE)
             return PARSE_INCOMPLETE;
         if (rc != PARSE_OK)

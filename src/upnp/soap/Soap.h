@@ -29,12 +29,17 @@ void soap_device_callback(HttpParser *parser, HttpMessage *request, SocketInfo *
 void send_error_response(SocketInfo *info, int error_code, const char *err_msg, HttpMessage *hmsg);
 // The service addressed by the request path, checked against the SOAPACTION and the body.
 // 0, -1 (no device handle or no such control URL), UPNP_E_INVALID_SERVICE or UPNP_E_INVALID_ACTION.
-int get_device_info(HttpMessage *request, int isQuery, IXML_Document *actionDoc, int AddressFamily,
-                    char device_udn[NAME_SIZE], char service_id[NAME_SIZE], UpnpEventCallback *callback,
-                    void **cookie);
+// actionNamespace, actionLocalName: the names of the action (or QueryStateVariable) element the
+// body holds (null: none).
+int get_device_info(HttpMessage *request, int isQuery, const char *actionNamespace, const char *actionLocalName,
+                    int AddressFamily, char device_udn[NAME_SIZE], char service_id[NAME_SIZE],
+                    UpnpEventCallback *callback, void **cookie);
 // 0 with a new action name (caller frees), UPNP_E_INVALID_ACTION or UPNP_E_OUTOF_MEMORY.
 int check_soap_action_header(HttpMessage *request, const char *urn, char **actionName);
 int check_soap_body(IXML_Document *doc, const char *urn, const char *actionName);
+// The same for the action element itself (null refused), and for its names.
+int check_soap_action(IXML_Node *action, const char *urn, const char *actionName);
+int check_soap_action_names(const char *ns, const char *local, const char *urn, const char *actionName);
 // The deepest element nesting of an XML text (comments, declarations and CDATA skipped); stops
 // counting once limit is passed.
 int soap_element_depth(const char *text, size_t length, int limit);

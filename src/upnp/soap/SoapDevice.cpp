@@ -2,8 +2,10 @@
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/api/UpnpWebConfig.h"
 #include "upnp/http/HttpMessage.h"
+#include "upnp/util/PlainXmlReader.h"
 #include "upnp/util/UpnpTools.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+
 
 const char ContentTypeHeader[] = "CONTENT-TYPE: text/xml; charset=\"utf-8\"\r\n";
 
@@ -35,6 +38,9 @@ static_assert(sizeof(kQueryAnswerStart) - 1 == 216 && sizeof(kQueryAnswerEnd) - 
 static_assert(sizeof(kFaultStart) - 1 == 286 && sizeof(kFaultMiddle) - 1 == 31 && sizeof(kFaultEnd) - 1 == 78);
 
 const char kInvalidAction[] = "Invalid Action";
+
+// From the envelope to the action: the Body first in it, the action first in the Body.
+const XmlPathStep kToAction[] = {{SOAP_ENVELOPE_NS, "Envelope"}, {SOAP_ENVELOPE_NS, "Body"}, {nullptr, nullptr}};
 const char kInvalidVar[] = "Invalid Var";
 
 bool isTokenChar(unsigned char c)
@@ -49,6 +55,7 @@ int makeHead(membuffer *buf, HttpMessage *request, int status, long long content
     http_CalcResponseVersion(request->major_version, request->minor_version, &major, &minor);
     char *block = UpnpCustomHTTPHeadersCopy();
     membuffer_init(buf);
+    buf->size_inc = 512; // a head's worth: its pieces do not grow the buffer one by one
     const int rc = http_MakeMessage(buf, major, minor, "RNsDsSAXcc", status, contentLength, ContentTypeHeader,
                                     "EXT:\r\n", block, "tarnivel");
     free(block);
@@ -63,7 +70,20 @@ void sendBody(SocketInfo *info, membuffer *head, const char *start, size_t start
     message.reserve(head->length + startLen + bodyLen + endLen);
     message.append(head->buf, head->length).append(start, startLen).append(body, bodyLen).append(end, endLen);
     int timeout = SOAP_TIMEOUT;
-    http_SendMessage(info, &timeout, "b", message.data(), message.size());
+    sock_write_last(info, message.data(), message.size(), &timeout);
+}
+
+// The answer of a response element's text.
+void sendResponseText(SocketInfo *info, const char *text, size_t length, HttpMessage *request)
+{
+    membuffer head;
+    if (makeHead(&head, request, 200, static_cast<long long>(length + 156)) != 0) {
+        send_error_response(info, 501, "Out of memory", request);
+        return;
+    }
+    sendBody(info, &head, kResponseStart, sizeof(kResponseStart) - 1, text, length, kResponseEnd,
+             sizeof(kResponseEnd) - 1);
+    membuffer_destroy(&head);
 }
 
 void sendActionResponse(SocketInfo *info, IXML_Document *result, HttpMessage *request)
@@ -80,14 +100,7 @@ void sendActionResponse(SocketInfo *info, IXML_Document *result, HttpMessage *re
         text = printed;
         ixmlFreeDOMString(printed);
     }
-    membuffer head;
-    if (makeHead(&head, request, 200, static_cast<long long>(text.size() + 156)) != 0) {
-        send_error_response(info, 501, "Out of memory", request);
-        return;
-    }
-    sendBody(info, &head, kResponseStart, sizeof(kResponseStart) - 1, text.data(), text.size(), kResponseEnd,
-             sizeof(kResponseEnd) - 1);
-    membuffer_destroy(&head);
+    sendResponseText(info, text.data(), text.size(), request);
 }
 
 void sendQueryResponse(SocketInfo *info, const char *value, HttpMessage *request)
@@ -190,18 +203,20 @@ void userAgentOf(HttpMessage *request, char out[NAME_SIZE])
     }
 }
 
-void handleAction(SocketInfo *info, HttpMessage *request, IXML_Document *doc, const char *actionName)
+IXML_Node *soapBody(IXML_Document *doc);
+
+// Answers an action: its element alone in actionDoc (which this frees), or read without a tree
+// into flat (of the body's text); checkedNamespace, checkedLocalName: the names of the element the
+// service and body checks read.
+void answerAction(SocketInfo *info, HttpMessage *request, IXML_Document *actionDoc, const XmlFlatElement *flat,
+                  const std::string &body, const char *checkedNamespace, const char *checkedLocalName,
+                  const char *actionName)
 {
-    IXML_Document *actionDoc = actionDocument(doc, actionName);
-    if (!actionDoc) {
-        send_error_response(info, 401, kInvalidAction, request);
-        return;
-    }
     ActionRequestRecord rec = {};
     UpnpEventCallback callback = nullptr;
     void *cookie = nullptr;
-    const int rc = get_device_info(request, 0, doc, info->foreign_sockaddr.ss_family, rec.DevUDN, rec.ServiceID,
-                                   &callback, &cookie);
+    const int rc = get_device_info(request, 0, checkedNamespace, checkedLocalName, info->foreign_sockaddr.ss_family,
+                                   rec.DevUDN, rec.ServiceID, &callback, &cookie);
     if (rc != 0) {
         ixmlDocument_free(actionDoc);
         send_error_response(info, rc, kInvalidAction, request);
@@ -209,6 +224,9 @@ void handleAction(SocketInfo *info, HttpMessage *request, IXML_Document *doc, co
     }
     namecopy(rec.ActionName, actionName);
     rec.ActionRequest = actionDoc;
+    rec.ActionArguments = flat;
+    rec.ActionRequestText = body.data();
+    rec.ActionRequestLength = body.size();
     rec.CtrlPtIPAddr = info->foreign_sockaddr;
     userAgentOf(request, rec.UserAgent);
     callback(UPNP_CONTROL_ACTION_REQUEST, &rec, cookie);
@@ -218,14 +236,30 @@ void handleAction(SocketInfo *info, HttpMessage *request, IXML_Document *doc, co
             send_error_response(info, rec.ErrCode, rec.ErrStr, request);
         else
             send_error_response(info, 501, "Action Failed", request);
+    } else if (!rec.ActionResultText.empty()) {
+        sendResponseText(info, rec.ActionResultText.data(), rec.ActionResultText.size(), request);
     } else if (!rec.ActionResult) {
         send_error_response(info, 501, "Action Failed", request);
     } else {
         sendActionResponse(info, rec.ActionResult, request);
     }
-    ixmlDocument_free(actionDoc);
+    // the tree read, or made for the callback meanwhile
+    if (rec.ActionRequest)
+        ixmlDocument_free(rec.ActionRequest);
     if (rec.ActionResult)
         ixmlDocument_free(rec.ActionResult);
+}
+
+void handleAction(SocketInfo *info, HttpMessage *request, IXML_Document *doc, const char *actionName)
+{
+    IXML_Document *actionDoc = actionDocument(doc, actionName);
+    if (!actionDoc) {
+        send_error_response(info, 401, kInvalidAction, request);
+        return;
+    }
+    IXML_Node *checked = firstElementChild(soapBody(doc));
+    answerAction(info, request, actionDoc, nullptr, std::string(), checked ? ixmlNode_getNamespaceURI(checked) : nullptr,
+                 checked ? ixmlNode_getLocalName(checked) : nullptr, actionName);
 }
 
 // The text of an element's first child, following first children from the document.
@@ -251,8 +285,10 @@ void handleQuery(SocketInfo *info, HttpMessage *request, IXML_Document *doc)
     StateVarRequestRecord rec = {};
     UpnpEventCallback callback = nullptr;
     void *cookie = nullptr;
-    if (get_device_info(request, 1, doc, info->foreign_sockaddr.ss_family, rec.DevUDN, rec.ServiceID, &callback,
-                        &cookie) != 0) {
+    IXML_Node *query = firstElementChild(soapBody(doc));
+    if (get_device_info(request, 1, query ? ixmlNode_getNamespaceURI(query) : nullptr,
+                        query ? ixmlNode_getLocalName(query) : nullptr, info->foreign_sockaddr.ss_family, rec.DevUDN,
+                        rec.ServiceID, &callback, &cookie) != 0) {
         send_error_response(info, 404, kInvalidVar, request);
         return;
     }
@@ -286,35 +322,8 @@ namespace {
 // The library printer's escapes: the five XML specials, everything else as it is.
 void appendEscaped(std::string &out, const char *text)
 {
-    if (!text)
-        return;
-    // a page's DIDL-Lite is one text of tens of kilobytes: room for it and its entities at once
-    const size_t length = strlen(text);
-    out.reserve(out.size() + length + length / 2);
-    static constexpr auto kEscaped = [] {
-        std::array<bool, 256> table{};
-        for (unsigned char c : {'<', '>', '&', '\'', '"'})
-            table[c] = true;
-        return table;
-    }();
-    const char *run = text;
-    const char *const end = text + length;
-    for (const char *p = text; p < end; ++p) {
-        if (!kEscaped[static_cast<unsigned char>(*p)])
-            continue;
-        std::string_view entity;
-        switch (*p) {
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '&': entity = "&amp;"; break;
-        case '\'': entity = "&apos;"; break;
-        default: entity = "&quot;"; break;
-        }
-        out.append(run, static_cast<size_t>(p - run));
-        out.append(entity);
-        run = p + 1;
-    }
-    out.append(run, static_cast<size_t>(end - run));
+    if (text)
+        UpnpAppendXmlEscaped(out, text, strlen(text));
 }
 
 // The node and its following siblings, laid out as ixmlPrintNode lays them out.
@@ -419,9 +428,10 @@ void send_error_response(SocketInfo *info, int error_code, const char *err_msg, 
     if (makeHead(&head, hmsg, 500, static_cast<long long>(code.size() + msgLen + 395)) != 0)
         return;
     int timeout = SOAP_TIMEOUT;
-    http_SendMessage(info, &timeout, "bbbbbb", head.buf, head.length, kFaultStart, sizeof(kFaultStart) - 1,
-                     code.c_str(), code.size(), kFaultMiddle, sizeof(kFaultMiddle) - 1, err_msg, msgLen, kFaultEnd,
-                     sizeof(kFaultEnd) - 1);
+    if (http_SendMessage(info, &timeout, "bbbbbb", head.buf, head.length, kFaultStart, sizeof(kFaultStart) - 1,
+                         code.c_str(), code.size(), kFaultMiddle, sizeof(kFaultMiddle) - 1, err_msg, msgLen,
+                         kFaultEnd, sizeof(kFaultEnd) - 1) == 0)
+        sock_end_writes(info);
     membuffer_destroy(&head);
 }
 
@@ -450,16 +460,25 @@ int check_soap_action_header(HttpMessage *request, const char *urn, char **actio
 
 int check_soap_body(IXML_Document *doc, const char *urn, const char *actionName)
 {
-    IXML_Node *action = firstElementChild(soapBody(doc));
-    const char *ns = action ? ixmlNode_getNamespaceURI(action) : nullptr;
-    const char *local = action ? ixmlNode_getLocalName(action) : nullptr;
+    return check_soap_action(firstElementChild(soapBody(doc)), urn, actionName);
+}
+
+int check_soap_action(IXML_Node *action, const char *urn, const char *actionName)
+{
+    return check_soap_action_names(action ? ixmlNode_getNamespaceURI(action) : nullptr,
+                                   action ? ixmlNode_getLocalName(action) : nullptr, urn, actionName);
+}
+
+int check_soap_action_names(const char *ns, const char *local, const char *urn, const char *actionName)
+{
     const size_t urnLen = strlen(urn);
     if (!ns || !local || urnLen < 2 || strcmp(local, actionName) != 0 || strncmp(ns, urn, urnLen - 2) != 0)
         return UPNP_E_INVALID_ACTION;
     return 0;
 }
 
-int get_device_info(HttpMessage *request, int isQuery, IXML_Document *actionDoc, int AddressFamily,
+int get_device_info(HttpMessage *request, int isQuery, const char *actionNamespace, const char *actionLocalName,
+                    int AddressFamily,
                     char device_udn[NAME_SIZE], char service_id[NAME_SIZE], UpnpEventCallback *callback,
                     void **cookie)
 {
@@ -481,7 +500,7 @@ int get_device_info(HttpMessage *request, int isQuery, IXML_Document *actionDoc,
     char *name = nullptr;
     int rc = check_soap_action_header(request, urn, &name);
     if (rc == 0)
-        rc = check_soap_body(actionDoc, urn, name);
+        rc = check_soap_action_names(actionNamespace, actionLocalName, urn, name);
     free(name);
     if (rc != 0) {
         HandleUnlock();
@@ -511,8 +530,35 @@ void soap_device_callback(HttpParser *, HttpMessage *request, SocketInfo *info)
         send_error_response(info, 501, "XML error", request);
         return;
     }
-    IXML_Document *doc = nullptr;
-    const int prc = ixmlParseBufferEx(body.c_str(), &doc);
+    if (actionName != "QueryStateVariable") {
+        // An action in an envelope of the usual shape (its Body first) is read alone: neither
+        // the envelope's tree nor a copy of the action out of it is made; one of plain arguments
+        // (the usual kind) is read without a tree at all.
+        XmlFlatElement flat;
+        if (xml_read_plain_children(body.data(), body.size(), kToAction, 3, flat)) {
+            if (!strstr(flat.name.c_str(), actionName.c_str())) {
+                send_error_response(info, 401, kInvalidAction, request);
+                return;
+            }
+            answerAction(info, request, nullptr, &flat, body, flat.hasNamespace ? flat.namespaceUri.c_str() : nullptr,
+                         flat.localName.c_str(), actionName.c_str());
+            return;
+        }
+        if (IXML_Document *actionDoc = xml_read_plain_element(body.data(), body.size(), kToAction, 3)) {
+            IXML_Node *action = firstElementChild(reinterpret_cast<IXML_Node *>(actionDoc));
+            if (!strstr(ixmlNode_getNodeName(action), actionName.c_str())) {
+                ixmlDocument_free(actionDoc);
+                send_error_response(info, 401, kInvalidAction, request);
+                return;
+            }
+            answerAction(info, request, actionDoc, nullptr, std::string(), ixmlNode_getNamespaceURI(action),
+                         ixmlNode_getLocalName(action), actionName.c_str());
+            return;
+        }
+    }
+    // The library's parser only for what the plain reader leaves to it.
+    IXML_Document *doc = xml_read_plain_document(body.data(), body.size());
+    const int prc = doc ? IXML_SUCCESS : ixmlParseBufferEx(body.c_str(), &doc);
     if (prc != IXML_SUCCESS) {
         send_error_response(info, prc == IXML_INSUFFICIENT_MEMORY ? UPNP_E_OUTOF_MEMORY : 501, "XML error", request);
         return;
@@ -522,4 +568,57 @@ void soap_device_callback(HttpParser *, HttpMessage *request, SocketInfo *info)
     else
         handleAction(info, request, doc, actionName.c_str());
     ixmlDocument_free(doc);
+}
+
+namespace {
+
+// In an action read without a tree, the first element named name: the action element itself
+// (self set; "*" names it too), else its first child so named; null when none is.
+const XmlFlatElement::Child *flatElementNamed(const XmlFlatElement &flat, const char *name, bool &self)
+{
+    self = strcmp(name, "*") == 0 || flat.name == name;
+    if (self)
+        return nullptr;
+    for (const XmlFlatElement::Child &child : flat.children)
+        if (child.name == name)
+            return &child;
+    return nullptr;
+}
+
+} // namespace
+
+const char *UpnpActionArgument(const ActionRequestRecord *request, const char *name)
+{
+    if (!request || !name)
+        return nullptr;
+    if (const XmlFlatElement *flat = request->ActionArguments; flat && !request->ActionRequest) {
+        // the action element itself holds elements, not text
+        bool self = false;
+        const XmlFlatElement::Child *child = flatElementNamed(*flat, name, self);
+        return child && child->hasText ? child->text.c_str() : nullptr;
+    }
+    IXML_Node *element = UpnpFindElement(reinterpret_cast<IXML_Node *>(request->ActionRequest), name);
+    IXML_Node *child = element ? ixmlNode_getFirstChild(element) : nullptr;
+    return child ? ixmlNode_getNodeValue(child) : nullptr;
+}
+
+bool UpnpActionHasElement(const ActionRequestRecord *request, const char *name)
+{
+    if (!request || !name)
+        return false;
+    if (const XmlFlatElement *flat = request->ActionArguments; flat && !request->ActionRequest) {
+        bool self = false;
+        return flatElementNamed(*flat, name, self) || self;
+    }
+    return UpnpFindElement(reinterpret_cast<IXML_Node *>(request->ActionRequest), name) != nullptr;
+}
+
+IXML_Document *UpnpActionRequestDocument(ActionRequestRecord *request)
+{
+    if (!request)
+        return nullptr;
+    if (!request->ActionRequest && request->ActionArguments && request->ActionRequestText)
+        request->ActionRequest =
+            xml_read_plain_element(request->ActionRequestText, request->ActionRequestLength, kToAction, 3);
+    return request->ActionRequest;
 }

@@ -1,11 +1,18 @@
 #include "upnp/util/UpnpTools.h"
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/net/Uri.h"
+#include "upnp/util/PlainXmlReader.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -27,7 +34,9 @@ int newActionDoc(bool response, const char *ActionName, const char *ServType, IX
                  ServType, ActionName);
     else
         snprintf(buffer, kActionBufferSize, "<u:%s xmlns:u=\"%s\">\r\n</u:%s>", ActionName, ServType, ActionName);
-    const int rc = ixmlParseBufferEx(buffer, doc);
+    // every answer starts here: read without the library's slow parser where it can be
+    *doc = xml_read_plain_document(buffer, strlen(buffer));
+    const int rc = *doc ? IXML_SUCCESS : ixmlParseBufferEx(buffer, doc);
     free(buffer);
     return rc == IXML_SUCCESS ? 0 : toolsParseError(rc);
 }
@@ -194,29 +203,146 @@ int UpnpResolveURL2(const char *BaseURL, const char *RelURL, char **AbsURL)
     return *AbsURL ? 0 : UPNP_E_INVALID_URL;
 }
 
+namespace {
+
+// Each byte as the library's printer writes it: the five XML specials as entities, everything
+// else as it is; eight bytes of text and the length to keep of them.
+struct EscapeTable {
+    char text[256][8];
+    unsigned char length[256];
+};
+
+constexpr EscapeTable makeEscapeTable()
+{
+    EscapeTable t{};
+    for (int c = 0; c < 256; ++c) {
+        t.text[c][0] = static_cast<char>(c);
+        t.length[c] = 1;
+    }
+    const auto entity = [&t](unsigned char c, std::string_view e) {
+        for (size_t i = 0; i < e.size(); ++i)
+            t.text[c][i] = e[i];
+        t.length[c] = static_cast<unsigned char>(e.size());
+    };
+    entity('<', "&lt;");
+    entity('>', "&gt;");
+    entity('&', "&amp;");
+    entity('\'', "&apos;");
+    entity('"', "&quot;");
+    return t;
+}
+
+} // namespace
+
+void UpnpAppendXmlEscaped(std::string &out, const char *text, size_t length)
+{
+    // A page's DIDL-Lite is one text of tens of kilobytes with a special every few bytes between
+    // runs of plain ones (ids, URLs, protocol infos): the run up to the next special is found and
+    // copied sixteen bytes at a time, and the special written as its entity; the last bytes one
+    // by one, without a branch on them. A buffer's worth at a time.
+    static constexpr EscapeTable kEscapes = makeEscapeTable();
+    constexpr size_t kChunk = 512; // bytes read per round: at most six times as many written
+    out.reserve(out.size() + length + length / 2);
+    char buffer[kChunk * 6 + 32];
+    const auto escape = [](char *&w, const char *from, const char *to) {
+        for (; from < to; ++from) {
+            const auto c = static_cast<unsigned char>(*from);
+            memcpy(w, kEscapes.text[c], 8);
+            w += kEscapes.length[c];
+        }
+    };
+#ifdef __SSE2__
+    const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), amp = _mm_set1_epi8('&');
+    const __m128i apos = _mm_set1_epi8('\''), quot = _mm_set1_epi8('"');
+#endif
+    for (const char *p = text, *end = text + length; p < end;) {
+        char *w = buffer;
+        const char *stop = p + std::min(kChunk, static_cast<size_t>(end - p));
+#ifdef __SSE2__
+        while (stop - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+                                              _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, apos)),
+                                                           _mm_cmpeq_epi8(v, quot)));
+            // all sixteen go out; only the plain ones before the first special are kept
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w), v);
+            const int mask = _mm_movemask_epi8(hits);
+            if (mask == 0) {
+                w += 16;
+                p += 16;
+                continue;
+            }
+            const int plain = __builtin_ctz(static_cast<unsigned>(mask));
+            w += plain;
+            const auto c = static_cast<unsigned char>(p[plain]);
+            memcpy(w, kEscapes.text[c], 8);
+            w += kEscapes.length[c];
+            p += plain + 1;
+        }
+#endif
+        escape(w, p, stop);
+        p = stop;
+        out.append(buffer, static_cast<size_t>(w - buffer));
+    }
+}
+
 std::string UpnpXmlEscape(const char *text)
 {
     std::string out;
-    for (const char *p = text ? text : ""; *p; ++p) {
-        switch (*p) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += *p;
-        }
-    }
+    if (text)
+        UpnpAppendXmlEscaped(out, text, strlen(text));
     return out;
+}
+
+std::string UpnpActionResponseText(const char *ActionName, const char *ServType,
+                                   std::initializer_list<std::pair<const char *, const char *>> arguments)
+{
+    size_t length = 64 + 2 * strlen(ActionName) + strlen(ServType);
+    for (const auto &[name, value] : arguments)
+        length += 2 * strlen(name) + 8 + (value ? strlen(value) + strlen(value) / 2 : 0);
+    std::string out;
+    out.reserve(length);
+    out.append("<u:").append(ActionName).append("Response xmlns:u=\"");
+    UpnpAppendXmlEscaped(out, ServType, strlen(ServType));
+    out.append(arguments.size() > 0 ? "\">\r\n" : "\">");
+    for (const auto &[name, value] : arguments) {
+        out.append("<").append(name).append(">");
+        if (value)
+            UpnpAppendXmlEscaped(out, value, strlen(value));
+        out.append("</").append(name).append(">\r\n");
+    }
+    out.append("</u:").append(ActionName).append("Response>\r\n");
+    return out;
+}
+
+namespace {
+
+bool namedElement(const IXML_Node *node, const char *tag)
+{
+    return node->nodeType == eELEMENT_NODE &&
+           (strcmp(tag, "*") == 0 || (node->nodeName && strcmp(node->nodeName, tag) == 0));
+}
+
+// The first element named tag among node, its following siblings and their descendants, in
+// document order.
+IXML_Node *firstNamedFrom(IXML_Node *node, const char *tag)
+{
+    for (; node; node = node->nextSibling) {
+        if (namedElement(node, tag))
+            return node;
+        if (IXML_Node *found = firstNamedFrom(node->firstChild, tag))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+IXML_Node *UpnpFindElement(IXML_Node *node, const char *tag)
+{
+    if (!node || !tag)
+        return nullptr;
+    if (node->nodeType == eDOCUMENT_NODE)
+        return firstNamedFrom(node->firstChild, tag);
+    return namedElement(node, tag) ? node : firstNamedFrom(node->firstChild, tag);
 }

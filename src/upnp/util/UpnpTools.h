@@ -3,7 +3,9 @@
 // for callers of the stack.
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <ixml.h>
 
 // Appends an element ArgName (holding ArgValue as text when given) to the response element,
@@ -30,3 +32,15 @@ int UpnpResolveURL2(const char *BaseURL, const char *RelURL, char **AbsURL);
 
 // The text with & < > " ' written as entities, for element texts and attribute values.
 std::string UpnpXmlEscape(const char *text);
+// The same appended to out, for length bytes of text.
+void UpnpAppendXmlEscaped(std::string &out, const char *text, size_t length);
+// The text the SOAP answer carries for the response UpnpAddToActionResponse builds of these
+// arguments (name and value; a null value: an empty element), as the printer writes it, written
+// without building the tree.
+std::string UpnpActionResponseText(const char *ActionName, const char *ServType,
+                                   std::initializer_list<std::pair<const char *, const char *>> arguments);
+
+// The first element named tag ("*": any element) in document order: the element node itself or
+// below it, or below a document; as the first of ixml's getElementsByTagName lists. Null when
+// there is none.
+IXML_Node *UpnpFindElement(IXML_Node *node, const char *tag);

@@ -2,9 +2,11 @@
 
 #include "dms/cds/CDS_Model.h"
 #include "dms/cds/DLNA_DIDL.h"
+#include "dms/util/Util.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -42,6 +44,22 @@ TEST(DidlWriter, EscapesOnlyWhenATriggerCharacterIsPresent)
     EXPECT_EQ(std::string(text).substr(strlen(text) - 12), "</DIDL-Lite>");
     free(text);
     DIDL_Destroy(doc);
+}
+
+// A duration attribute reads as the utility writes durations, hours of any width included.
+TEST(DidlWriter, DurationsAsTheUtilityWritesThem)
+{
+    for (const int64_t ms : {INT64_C(-5000), INT64_C(0), INT64_C(999), INT64_C(1000), INT64_C(59999),
+                             INT64_C(3599999), INT64_C(3600000), INT64_C(35999000), INT64_C(360000000),
+                             INT64_C(3723000000), INT64_MAX}) {
+        DidlDocument *doc = DIDL_Init();
+        const uint32_t header = doc->length;
+        ASSERT_NE(DIDL_AppendValue(doc, "duration", ms), nullptr) << ms;
+        char *expected = Util_ConvertToTimeDuration(ms);
+        EXPECT_EQ(std::string(doc->text + header), std::string(" duration=\"") + expected + "\"") << ms;
+        free(expected);
+        DIDL_Destroy(doc);
+    }
 }
 
 TEST(DidlWriter, UploadAnswerOfAnItem)

@@ -198,3 +198,31 @@ TEST(XmlHelper, TextOfTheFirstElementByName)
     EXPECT_STREQ(XmlHelper_GetTextNodeValueWithDefaultStr(node, "missing"), "");
     ixmlDocument_free(doc);
 }
+
+// The element found is the first the library's own look-up lists, from a document and from every
+// element of it, for every name (and "*").
+TEST(XmlHelper, FindsWhatTheLibrarysListNamesFirst)
+{
+    IXML_Document *doc = ixmlParseBuffer("<a><b>one</b><c><b>two</b><a><d/></a></c><u:e xmlns:u=\"urn:x\"><d>t</d></u:e>"
+                                         "<empty></empty><b/></a>");
+    ASSERT_NE(doc, nullptr);
+    std::vector<IXML_Node *> starts = {reinterpret_cast<IXML_Node *>(doc)};
+    for (size_t i = 0; i < starts.size(); ++i)
+        for (IXML_Node *n = ixmlNode_getFirstChild(starts[i]); n; n = ixmlNode_getNextSibling(n))
+            if (ixmlNode_getNodeType(n) == eELEMENT_NODE)
+                starts.push_back(n);
+    for (IXML_Node *start : starts) {
+        for (const char *tag : {"a", "b", "c", "d", "u:e", "e", "empty", "*", "missing"}) {
+            IXML_NodeList *list = ixmlNode_getNodeType(start) == eDOCUMENT_NODE
+                                      ? ixmlDocument_getElementsByTagName(reinterpret_cast<IXML_Document *>(start), tag)
+                                      : ixmlElement_getElementsByTagName(reinterpret_cast<IXML_Element *>(start), tag);
+            IXML_Node *first = list ? ixmlNodeList_item(list, 0) : nullptr;
+            if (list)
+                ixmlNodeList_free(list);
+            EXPECT_EQ(XmlHelper_FindElement(start, tag), first) << ixmlNode_getNodeName(start) << " " << tag;
+        }
+    }
+    EXPECT_EQ(XmlHelper_FindElement(nullptr, "a"), nullptr);
+    EXPECT_EQ(XmlHelper_FindElement(reinterpret_cast<IXML_Node *>(doc), nullptr), nullptr);
+    ixmlDocument_free(doc);
+}

@@ -1,0 +1,328 @@
+#include "upnp/util/PlainXmlReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+std::string field(const char *s)
+{
+    return s ? std::string("[") + s + "]" : "null";
+}
+
+// Everything of a tree that a reader of it can see: kinds, names, prefixes, local names,
+// namespaces, values and attributes, in order.
+std::string describe(const IXML_Node *node, int depth = 0)
+{
+    std::string out;
+    for (; node; node = node->nextSibling) {
+        out += std::string(static_cast<size_t>(depth) * 2, ' ') + std::to_string(node->nodeType) + " " +
+               field(node->nodeName) + " value=" + field(node->nodeValue) + " ns=" + field(node->namespaceURI) +
+               " prefix=" + field(node->prefix) + " local=" + field(node->localName) + "\n";
+        for (const IXML_Node *a = node->firstAttr; a; a = a->nextSibling)
+            out += std::string(static_cast<size_t>(depth) * 2, ' ') + "  @" + std::to_string(a->nodeType) + " " +
+                   field(a->nodeName) + " value=" + field(a->nodeValue) + " ns=" + field(a->namespaceURI) +
+                   " prefix=" + field(a->prefix) + " local=" + field(a->localName) + "\n";
+        out += describe(node->firstChild, depth + 1);
+    }
+    return out;
+}
+
+// The library's tree of the text, or "refused".
+std::string libraryTree(const std::string &text)
+{
+    IXML_Document *doc = nullptr;
+    if (ixmlParseBufferEx(text.c_str(), &doc) != IXML_SUCCESS) {
+        if (doc)
+            ixmlDocument_free(doc);
+        return "refused";
+    }
+    std::string out = describe(reinterpret_cast<IXML_Node *>(doc));
+    ixmlDocument_free(doc);
+    return out;
+}
+
+// The reader's tree, or "declined".
+std::string readerTree(const std::string &text)
+{
+    IXML_Document *doc = xml_read_plain_document(text.data(), text.size());
+    if (!doc)
+        return "declined";
+    std::string out = describe(reinterpret_cast<IXML_Node *>(doc));
+    ixmlDocument_free(doc);
+    return out;
+}
+
+const char kEnvelopeNs[] = "http://schemas.xmlsoap.org/soap/envelope/";
+const XmlPathStep kToAction[] = {{kEnvelopeNs, "Envelope"}, {kEnvelopeNs, "Body"}, {nullptr, nullptr}};
+
+// The library's way to the action: the whole tree, then a copy of the first element child of the
+// Body into a document of its own; or why there is none.
+std::string libraryAction(const std::string &text)
+{
+    IXML_Document *doc = nullptr;
+    if (ixmlParseBufferEx(text.c_str(), &doc) != IXML_SUCCESS) {
+        if (doc)
+            ixmlDocument_free(doc);
+        return "refused";
+    }
+    const auto firstElement = [](IXML_Node *n) {
+        for (n = n ? n->firstChild : nullptr; n && n->nodeType != eELEMENT_NODE; n = n->nextSibling) {
+        }
+        return n;
+    };
+    IXML_Node *node = reinterpret_cast<IXML_Node *>(doc);
+    for (const XmlPathStep &step : kToAction) {
+        node = firstElement(node);
+        if (node && ((step.namespaceUri && (!node->namespaceURI || strcmp(node->namespaceURI, step.namespaceUri))) ||
+                     (step.localName && strcmp(node->localName, step.localName))))
+            node = nullptr;
+        if (!node)
+            break;
+    }
+    std::string out = "no action";
+    if (node) {
+        IXML_Document *action = nullptr;
+        IXML_Node *copy = nullptr;
+        ixmlDocument_createDocumentEx(&action);
+        ixmlDocument_importNode(action, node, 1, &copy);
+        ixmlNode_appendChild(reinterpret_cast<IXML_Node *>(action), copy);
+        out = describe(reinterpret_cast<IXML_Node *>(action));
+        ixmlDocument_free(action);
+    }
+    ixmlDocument_free(doc);
+    return out;
+}
+
+std::string readerAction(const std::string &text)
+{
+    IXML_Document *doc = xml_read_plain_element(text.data(), text.size(), kToAction, 3);
+    if (!doc)
+        return "declined";
+    std::string out = describe(reinterpret_cast<IXML_Node *>(doc));
+    ixmlDocument_free(doc);
+    return out;
+}
+
+// Every change of one byte of base into each of the bytes given (and, with removals, every
+// byte left out): the reader declines it or reads what the reference reads; how many it read.
+int changesReadAlike(const std::string &base, std::initializer_list<char> bytes, bool removals,
+                     const std::function<std::string(const std::string &)> &reader,
+                     const std::function<std::string(const std::string &)> &reference)
+{
+    int read = 0;
+    const auto check = [&](const std::string &changed) {
+        const std::string ours = reader(changed);
+        if (ours == "declined")
+            return;
+        EXPECT_EQ(ours, reference(changed)) << changed;
+        ++read;
+    };
+    for (size_t i = 0; i < base.size(); ++i) {
+        if (removals) {
+            std::string removed = base;
+            removed.erase(i, 1);
+            check(removed);
+        }
+        for (char c : bytes) {
+            std::string changed = base;
+            changed[i] = c;
+            check(changed);
+        }
+    }
+    return read;
+}
+
+const char kBrowse[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+    "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">\r\n"
+    "  <s:Body>\r\n    <u:Browse xmlns:u=\"urn:schemas-upnp-org:service:ContentDirectory:1\">"
+    "<ObjectID>0</ObjectID><BrowseFlag>BrowseDirectChildren</BrowseFlag><Filter>*</Filter>"
+    "<StartingIndex>0</StartingIndex><RequestedCount>30</RequestedCount><SortCriteria></SortCriteria>"
+    "</u:Browse>\r\n  </s:Body>\r\n</s:Envelope>\r\n";
+
+TEST(PlainXmlReader, BuildsTheLibrarysTree)
+{
+    const std::string kTexts[] = {
+        kBrowse,
+        "<u:BrowseResponse xmlns:u=\"urn:schemas-upnp-org:service:ContentDirectory:1\">\r\n</u:BrowseResponse>",
+        "<a/>",
+        " \n<a></a> \r\n",
+        "<?xml version='1.0'?><a b='single' c=\"double\" d = \"spaced\" />",
+        "<a>  x  y  <b>t</b>  z </a>",
+        "<a x=\"1&amp;2\" y=\"&lt;&gt;&quot;&apos;\">&lt;item id=&quot;1&quot;&gt;&amp;amp;&lt;/item&gt;</a>",
+        "<a>&#65;&#x42;&#233;&#x20AC;&#x1F3B5;&#9;&#32;</a>",
+        "<a>caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5 \x7f</a>",
+        "<a b=\"1\t2\n3\r4\">line\r\nbreak\ttab</a>",
+        "<a>a>b</a>",
+        "<A xmlns=\"urn:d\" xmlns:s=\"urn:s\"><s:B><C/></s:B><D><E xmlns:s=\"urn:t\"><s:G/></E></D><F/></A>",
+        "<a xmlns:p=\"urn:p\"><b xmlns:p=\"urn:q\"><p:c p:d=\"1\"/></b><p:e/></a>",
+        "<_x.y-z/>",
+        "<a><b><c><d>deep</d></c></b><e/></a>",
+        "<a>lead<b/>tail<c>u</c>end</a>",
+        "<u:X xmlns:u=\"urn:x\"><Elements>&lt;DIDL-Lite xmlns=&quot;urn:d&quot;&gt;&lt;item/&gt;&lt;/DIDL-Lite&gt;"
+        "</Elements></u:X>",
+    };
+    for (const std::string &text : kTexts) {
+        const std::string library = libraryTree(text);
+        ASSERT_NE(library, "refused") << text;
+        EXPECT_EQ(readerTree(text), library) << text;
+    }
+}
+
+TEST(PlainXmlReader, LeavesEverythingElseToTheLibrary)
+{
+    const std::string kTexts[] = {
+        "<a><!-- comment --><b/></a>",
+        "<a><![CDATA[<raw>]]></a>",
+        "<?xml version=\"1.0\"?><!DOCTYPE a><a/>",
+        "<a><?pi x?></a>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>",
+        " <?xml version=\"1.0\"?><a/>",
+        "<a>&nbsp;</a>",
+        "<a>&#0;</a>",
+        "<a>&#xD800;</a>",
+        "<a xmlns:p=\"\"><p:b/></a>",
+        "<a xmlns=\"urn:d\"><b xmlns=\"\"/></a>",
+        "<a:b:c/>",
+        "<p:a/>",
+        "<a><p:b/></a>",
+        "<a xmlns=\"urn:d\"><b xmlns=\"urn:e\"/></a>",
+        "<p:a xmlns:p=\"urn:p\"><p:b xmlns:p=\"urn:q\"/></p:a>",
+        "<a>\xff</a>",
+        "<a>\xc0\xaf</a>",
+        "<a>\x01</a>",
+        "<a b=\"1\"c=\"2\"/>",
+        "<a b=\"1\" b=\"2\"/>",
+        "<a>t</b>",
+        "<a>t",
+        "<a/><b/>",
+        "<a>]]></a>",
+        "",
+        "text",
+        std::string("<a>\0</a>", 8),
+    };
+    for (const std::string &text : kTexts)
+        EXPECT_EQ(readerTree(text), "declined") << text;
+}
+
+// Every one-character change of a request: the reader either declines it or builds the tree the
+// library builds, and never takes a text the library refuses.
+TEST(PlainXmlReader, NoChangeOfARequestMakesADifferentTree)
+{
+    const std::string base = kBrowse;
+    // most changes of text and names still make a document
+    EXPECT_GT(changesReadAlike(base, {'<', '>', '&', '"', '\'', ' ', '/', '=', ':', '!', '?', ']', ';', '#', 'x', '\t',
+                                      '\n', '\x01', '\xc3', '\x80', '\xff'},
+                               true, readerTree, libraryTree),
+              static_cast<int>(base.size()));
+}
+
+// The action read alone is the library's copy of it, namespaces declared around it included;
+// envelopes of another shape are left to the library.
+TEST(PlainXmlReader, ActionAloneIsTheLibrarysCopyOfIt)
+{
+    const std::string kTexts[] = {
+        kBrowse,
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:u=\"urn:x\"><s:Body>t<u:Act a=\"1\">"
+        "<A>&lt;x&gt;</A><u:B/></u:Act><u:Late/></s:Body><s:After><x/></s:After></s:Envelope>",
+        "<Envelope xmlns=\"http://schemas.xmlsoap.org/soap/envelope/\"><Body><Act><A>1</A></Act></Body></Envelope>",
+    };
+    for (const std::string &text : kTexts) {
+        const std::string library = libraryAction(text);
+        ASSERT_NE(library, "refused") << text;
+        EXPECT_EQ(readerAction(text), library) << text;
+    }
+    const std::string kOthers[] = {
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Header/><s:Body><u:A xmlns:u=\"urn:x\"/>"
+        "</s:Body></s:Envelope>",
+        "<s:Envelope xmlns:s=\"urn:other\"><s:Body><A/></s:Body></s:Envelope>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>text only</s:Body></s:Envelope>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><A/></s:Body><!-- c --></s:Envelope>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><A/></s:Body></s:Envelope><B/>",
+    };
+    for (const std::string &text : kOthers)
+        EXPECT_EQ(readerAction(text), "declined") << text;
+}
+
+// Every one-character change of a request: the action read alone is declined or is the
+// library's copy, and never read out of a text the library refuses.
+TEST(PlainXmlReader, NoChangeOfARequestMakesADifferentAction)
+{
+    const std::string base = kBrowse;
+    EXPECT_GT(changesReadAlike(base, {'<', '>', '&', '"', ' ', '/', ':', '!', 'x', '\x01', '\xff'}, false, readerAction,
+                               libraryAction),
+              static_cast<int>(base.size()));
+}
+
+// The action read flat as its tree would read: its names, and each child's name and text (or
+// none), in order; or declined, the tree then left to the element reader or the library.
+std::string flatOf(const std::string &text)
+{
+    XmlFlatElement flat;
+    if (!xml_read_plain_children(text.data(), text.size(), kToAction, 3, flat))
+        return "declined";
+    std::string out = flat.name + " local=" + flat.localName + " ns=" + (flat.hasNamespace ? "[" + flat.namespaceUri + "]" : "null") + "\n";
+    for (const XmlFlatElement::Child &c : flat.children)
+        out += "  " + c.name + (c.hasText ? " [" + c.text + "]" : " null") + "\n";
+    return out;
+}
+
+std::string flatOfTree(const std::string &text)
+{
+    IXML_Document *doc = xml_read_plain_element(text.data(), text.size(), kToAction, 3);
+    if (!doc)
+        return "no tree";
+    const IXML_Node *action = reinterpret_cast<IXML_Node *>(doc)->firstChild;
+    std::string out = std::string(action->nodeName) + " local=" + action->localName +
+                      " ns=" + field(action->namespaceURI) + "\n";
+    for (const IXML_Node *c = action->firstChild; c; c = c->nextSibling) {
+        if (c->nodeType != eELEMENT_NODE || (c->firstChild && c->firstChild->nodeType != eTEXT_NODE)) {
+            out = "another shape";
+            break;
+        }
+        out += std::string("  ") + c->nodeName + (c->firstChild ? " [" + std::string(c->firstChild->nodeValue) + "]" : " null") + "\n";
+    }
+    ixmlDocument_free(doc);
+    return out;
+}
+
+TEST(PlainXmlReader, FlatActionIsWhatItsTreeHolds)
+{
+    const std::string kTexts[] = {
+        kBrowse,
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><u:A xmlns:u=\"urn:x\" b=\"1\">"
+        "<X>a&amp;b</X><Y/><Z> </Z><W a=\"1\">t</W></u:A></s:Body></s:Envelope>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><A/></s:Body></s:Envelope>",
+    };
+    for (const std::string &text : kTexts) {
+        const std::string flat = flatOf(text);
+        ASSERT_NE(flat, "declined") << text;
+        EXPECT_EQ(flat, flatOfTree(text)) << text;
+    }
+    const std::string kOthers[] = {
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><A><X><Y/></X></A></s:Body></s:Envelope>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><A>text<X/></A></s:Body></s:Envelope>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><A><X>t<Y/></X></A></s:Body></s:Envelope>",
+    };
+    for (const std::string &text : kOthers) {
+        EXPECT_EQ(flatOf(text), "declined") << text;
+        EXPECT_NE(readerAction(text), "declined") << "the element reader still takes " << text;
+    }
+}
+
+// Every one-character change of a request: the flat action is declined or is what the tree
+// the element reader makes holds, and is never read where that reader declines.
+TEST(PlainXmlReader, NoChangeOfARequestMakesADifferentFlatAction)
+{
+    const std::string base = kBrowse;
+    EXPECT_GT(changesReadAlike(base, {'<', '>', '&', '"', ' ', '/', ':', '!', 'x', '\x01', '\xff'}, false, flatOf,
+                               flatOfTree),
+              static_cast<int>(base.size()));
+}
+
+} // namespace
