@@ -94,7 +94,7 @@ const char *const k5xx[] = {"Internal Server Error", "Not Implemented", "Bad Gat
 
 typedef enum { TT_IDENTIFIER, TT_WHITESPACE, TT_CRLF, TT_CTRL, TT_SEPARATOR, TT_QUOTEDSTRING } token_type_t;
 
-const char kSeparators[] = " \t()<>@,;:\\\"/[]?={}";
+constexpr char kSeparators[] = " \t()<>@,;:\\\"/[]?={}";
 
 // Which bytes are separators (NUL too), by byte: every byte of every token is looked up.
 constexpr auto kSeparatorTable = [] {
