@@ -5,6 +5,7 @@
 #include "dms/db/ZLT_DBBrowse.h"
 #include "dms/server/DMS_ContentDirectory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <regex>
 #include <set>
@@ -254,9 +255,31 @@ TEST_F(ContentDirectoryPages, CountsOfOneSnapshotAreNotCarriedPastACommit)
                                      ZLT_getChildItemCount("0", "", 0, 30, "", nullptr),
                                      ZLT_getChildContainerCount("0", 0, 30, "", nullptr)};
     };
+    // the root's containers, as a page of the container table gives them (twice: the second
+    // is the one remembered for the snapshot)
+    const auto rootContainers = [] {
+        std::vector<std::string> ids;
+        for (int round = 0; round < 2; ++round) {
+            std::vector<ZLT_ContainerInfo> rows(30);
+            std::vector<ZLT_ContainerInfo *> records;
+            for (auto &r : rows)
+                records.push_back(&r);
+            const int rc = ZLT_getChildContainerList("0", "", 0, 30, "", nullptr, records.data());
+            std::vector<std::string> read{std::to_string(rc)};
+            for (const auto &r : rows)
+                if (r.browseID[0])
+                    read.push_back(std::string(r.browseID) + "|" + r.title);
+            if (round == 1) {
+                EXPECT_EQ(read, ids) << "the remembered page differs from the one read";
+            }
+            ids = read;
+        }
+        return ids;
+    };
     const uint64_t n = kSongs;
     ZLT_beginRead();
     const std::vector<uint64_t> before = counts();
+    const std::vector<std::string> containersBefore = rootContainers();
     const uint64_t top = before[9]; // the containers of the root
     ASSERT_GT(top, 0u);
     EXPECT_EQ(before, (std::vector<uint64_t>{n, n, n, n, ZLT_packChildCount(0, 2), 0, ZLT_packChildCount(0, 2),
@@ -267,8 +290,15 @@ TEST_F(ContentDirectoryPages, CountsOfOneSnapshotAreNotCarriedPastACommit)
                        "", "", 0, 0, 0, "", "", "", 0, 0, 0, "", 0, 0, "", 0, 0);
     ZLT_makeDBWithContainerInfo(ZLT_DB_MAIN, "G", "0", "Another", ZLT_CLASS_CONTAINER, 1, 1, "", "", "");
     EXPECT_EQ(counts(), before); // still the snapshot the read began with
+    EXPECT_EQ(rootContainers(), containersBefore);
     ZLT_endRead();
     ZLT_beginRead();
+    std::vector<std::string> containersAfter = containersBefore;
+    containersAfter.push_back("G|Another");
+    std::vector<std::string> containersNow = rootContainers();
+    std::sort(containersNow.begin() + 1, containersNow.end());
+    std::sort(containersAfter.begin() + 1, containersAfter.end());
+    EXPECT_EQ(containersNow, containersAfter);
     EXPECT_EQ(counts(), (std::vector<uint64_t>{n + 1, n + 1, n + 1, n + 1, ZLT_packChildCount(0, 3), 0,
                                                ZLT_packChildCount(0, 3), ZLT_packChildCount(0, 30),
                                                ZLT_packChildCount(static_cast<uint32_t>(top + 1), 0), top + 1}));

@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 
 #include "upnp/api/UpnpErrors.h"
+#include "upnp/genlib/Sock.h"
 #include "upnp/http/HttpMessage.h"
 #include "upnp/webserver/WebServer.h"
 
@@ -11,6 +12,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -273,6 +275,43 @@ TEST_F(HttpMessage, SocketLayerRules)
     pair.fds[1] = -1;
     EXPECT_LT(sock_write(&info, "abc", 3, &timeout), 0);
     pair.fds[1] = dup(pair.fds[0]);
+}
+
+TEST_F(HttpMessage, AnAnswerInPiecesArrivesWholeAndEndedThroughAFullBuffer)
+{
+    // More pieces than one write takes, an empty one, one past the write's byte limit, and a
+    // peer that reads slowly through a small buffer: every write but the last is partial.
+    Pair pair;
+    const int small = 4096;
+    setsockopt(pair.fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
+    std::vector<std::string> texts;
+    for (int i = 0; i < 11; ++i)
+        texts.push_back(std::string(static_cast<size_t>(i * 97 + 1), static_cast<char>('a' + i)));
+    texts.push_back("");
+    texts.push_back(std::string(SOCK_MAX_PIECE + 12345, 'z'));
+    texts.push_back("end");
+    std::vector<SockPiece> pieces;
+    std::string expected;
+    for (const std::string &t : texts) {
+        pieces.push_back({t.data(), t.size()});
+        expected += t;
+    }
+    std::string received;
+    std::thread reader([&] {
+        char buf[1500];
+        ssize_t n;
+        while ((n = read(pair.fds[1], buf, sizeof(buf))) > 0)
+            received.append(buf, static_cast<size_t>(n));
+    });
+    SocketInfo info;
+    sock_init(&info, pair.fds[0]);
+    int timeout = 5;
+    EXPECT_EQ(sock_write_last_pieces(&info, pieces.data(), pieces.size(), &timeout),
+              static_cast<int>(expected.size()));
+    EXPECT_TRUE(info.writesEnded); // the reader sees the end once the bytes are read
+    reader.join();
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "the pieces arrived out of order or changed";
 }
 
 TEST(HttpAtoi64, ReadsLeadingNumber)

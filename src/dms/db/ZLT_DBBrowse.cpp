@@ -392,6 +392,27 @@ int ZLT_getChildContainerList(const char *id, const char *sortKey, int offset, i
     if (sortKey && (!strcmp(sortKey, "+res@size") || !strcmp(sortKey, "-res@size")))
         order.clear();
     const int category = ZLT_getKXDependTableIndex(id);
+    // A plain page of the container table is remembered for the snapshot (the root's is asked
+    // for on every visit); category pages carry the server's address, which may change.
+    const bool memo = !category && !hasText(criteria) && insideThreadRead();
+    const CountKey key("containers ", offset, pageSize, {id, "\n", order});
+    if (const ContainerPage *page = memo ? snapshotContainerPage(key) : nullptr) {
+        const int n = std::min(pageSize, static_cast<int>(page->rows.size()));
+        for (int i = 0; i < n; ++i) {
+            ZLT_ContainerInfo *r = records[i];
+            if (!r)
+                continue;
+            const ContainerRow &row = page->rows[static_cast<size_t>(i)];
+            fillText(r->browseID, sizeof r->browseID, row.browseID.c_str());
+            fillText(r->parentID, sizeof r->parentID, row.parentID.c_str());
+            r->classType = row.classType;
+            fillText(r->title, sizeof r->title, row.title.c_str());
+            r->restricted = row.restricted;
+            r->searchable = row.searchable;
+        }
+        return page->result;
+    }
+    ContainerPage read;
     Condition c;
     std::string sql;
     if (category) {
@@ -437,9 +458,17 @@ int ZLT_getChildContainerList(const char *id, const char *sortKey, int offset, i
             fillText(r->title, sizeof r->title, st.columnText(3));
             r->restricted = static_cast<uint8_t>(st.columnInt(4));
             r->searchable = static_cast<uint8_t>(st.columnInt(5));
+            if (memo)
+                read.rows.push_back({r->browseID, r->parentID, r->title, r->classType, r->restricted, r->searchable});
         }
     }
-    return pageEnd(rc, n, pageSize);
+    read.result = pageEnd(rc, n, pageSize);
+    // only a page read whole into records is remembered: a row without its record is not kept
+    if (memo && rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return read.result;
+    if (memo && read.rows.size() == static_cast<size_t>(n))
+        rememberSnapshotContainerPage(key, std::move(read));
+    return read.result;
 }
 
 int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pageSize, const char *criteria,

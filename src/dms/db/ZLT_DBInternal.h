@@ -82,6 +82,20 @@ void closeReaders();
 bool snapshotCount(std::string_view key, int64_t &value);
 void rememberSnapshotCount(std::string_view key, int64_t value);
 
+// The rows of a page of child containers as the container table gave them, remembered the same
+// way: a page asked for again within one snapshot (the root's, on every visit) is not read again.
+struct ContainerRow {
+    std::string browseID, parentID, title;
+    uint8_t classType = 0, restricted = 0, searchable = 0;
+};
+struct ContainerPage {
+    int result = 0; // what the look-up returned
+    std::vector<ContainerRow> rows;
+};
+// Null outside a read of this thread, or when the page is not remembered for its snapshot.
+const ContainerPage *snapshotContainerPage(std::string_view key);
+void rememberSnapshotContainerPage(std::string_view key, ContainerPage &&page);
+
 // A memo key of parts, made without an allocation (an id is at most 255 bytes).
 class CountKey {
 public:

@@ -38,9 +38,12 @@ struct TextHash {
 struct SnapshotCounts {
     unsigned version = 0;
     std::unordered_map<std::string, int64_t, TextHash, std::equal_to<>> values;
+    std::unordered_map<std::string, ContainerPage, TextHash, std::equal_to<>> containerPages;
 };
 // A page's containers ask for their child counts on every request: a bounded memo suffices.
 constexpr size_t kMaxSnapshotCounts = 4096;
+// Pages of containers are few that are asked for again and again (the root, the categories).
+constexpr size_t kMaxSnapshotContainerPages = 64;
 
 struct CountMemo {
     std::mutex mutex; // guards byConnection
@@ -162,16 +165,50 @@ bool snapshotCount(std::string_view key, int64_t &value)
     return true;
 }
 
-void rememberSnapshotCount(std::string_view key, int64_t value)
+namespace {
+
+// The memo of this read's snapshot, emptied first when it holds for an older one.
+SnapshotCounts *currentCounts()
 {
     unsigned version = 0;
     SnapshotCounts *counts = readCounts(version);
-    if (!counts)
-        return;
-    if (counts->version != version || counts->values.size() >= kMaxSnapshotCounts) {
+    if (counts && counts->version != version) {
         counts->values.clear();
+        counts->containerPages.clear();
         counts->version = version;
     }
+    return counts;
+}
+
+} // namespace
+
+const ContainerPage *snapshotContainerPage(std::string_view key)
+{
+    unsigned version = 0;
+    const SnapshotCounts *counts = readCounts(version);
+    if (!counts || counts->version != version)
+        return nullptr;
+    const auto found = counts->containerPages.find(key);
+    return found == counts->containerPages.end() ? nullptr : &found->second;
+}
+
+void rememberSnapshotContainerPage(std::string_view key, ContainerPage &&page)
+{
+    SnapshotCounts *counts = currentCounts();
+    if (!counts)
+        return;
+    if (counts->containerPages.size() >= kMaxSnapshotContainerPages)
+        counts->containerPages.clear();
+    counts->containerPages.insert_or_assign(std::string(key), std::move(page));
+}
+
+void rememberSnapshotCount(std::string_view key, int64_t value)
+{
+    SnapshotCounts *counts = currentCounts();
+    if (!counts)
+        return;
+    if (counts->values.size() >= kMaxSnapshotCounts)
+        counts->values.clear();
     const auto found = counts->values.find(key);
     if (found != counts->values.end())
         found->second = value;

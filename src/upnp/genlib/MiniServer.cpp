@@ -526,6 +526,10 @@ bool acceptConnections(int listenSock, std::vector<Arriving> *arriving, std::vec
             return false;
         // The request is often there already: read it now rather than after another poll.
         readArriving(&arriving->back(), now);
+        // A control request read whole is answered before the next accept: the listener stays
+        // readable, so the next poll returns at once for any connection still queued.
+        if (!gControlReady.empty())
+            return true;
     }
     return true;
 }

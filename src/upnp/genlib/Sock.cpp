@@ -1,10 +1,12 @@
 #include "upnp/genlib/Sock.h"
 #include "upnp/api/UpnpErrors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <unistd.h>
@@ -43,31 +45,63 @@ int setFlag(int sock, bool nonBlocking)
     return fcntl(sock, F_SETFL, want) == -1 ? -1 : 0;
 }
 
-// Sends all bytes. A bounded time-out limits each wait for the peer to read; an unbounded one
-// waits as long as it takes. SIGPIPE is suppressed per call (Linux has no socket option for
-// it). The count sent, or a negative code.
+// Sends all bytes of the pieces, in order, as one stream. A bounded time-out limits each wait for
+// the peer to read; an unbounded one waits as long as it takes. SIGPIPE is suppressed per call
+// (Linux has no socket option for it). The count sent, or a negative code.
 // last: the bytes end the answer; the last piece is held (MSG_MORE) for the end of the writes to
 // join it, so the peer reads both at once rather than wake again for the end.
-int sendAll(SocketInfo *info, const char *buf, size_t len, int timeoutSecs, bool last = false)
+int sendPieces(SocketInfo *info, const SockPiece *pieces, size_t count, int timeoutSecs, bool last)
 {
     const int sock = info->socket;
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i)
+        total += pieces[i].length;
+    // the pieces of one write: at most SOCK_MAX_PIECE bytes, and a few pieces, at a time
+    constexpr size_t kMaxVector = 8;
+    iovec vector[kMaxVector];
+    size_t at = 0;      // the piece the next byte is in
+    size_t within = 0;  // and its offset there
     size_t sent = 0;
     int rc = 0;
-    while (sent < len) {
+    while (sent < total) {
         if (GLOBAL_WIFI_IS_DISABLED) {
             rc = UPNP_E_SOCKET_ERROR;
             break;
         }
-        const size_t piece = len - sent < SOCK_MAX_PIECE ? len - sent : SOCK_MAX_PIECE;
-        const int more = last && sent + piece == len ? MSG_MORE : 0;
-        const ssize_t n = send(sock, buf + sent, piece, MSG_NOSIGNAL | MSG_DONTROUTE | MSG_DONTWAIT | more);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
+        size_t n = 0, taken = 0;
+        for (size_t i = at; i < count && n < kMaxVector && taken < SOCK_MAX_PIECE; ++i) {
+            const size_t offset = i == at ? within : 0;
+            const size_t length = std::min(pieces[i].length - offset, SOCK_MAX_PIECE - taken);
+            if (length == 0)
+                continue;
+            vector[n].iov_base = const_cast<char *>(pieces[i].data + offset);
+            vector[n].iov_len = length;
+            taken += length;
+            ++n;
+        }
+        const int more = last && sent + taken == total ? MSG_MORE : 0;
+        msghdr message = {};
+        message.msg_iov = vector;
+        message.msg_iovlen = n;
+        const ssize_t wrote = sendmsg(sock, &message, MSG_NOSIGNAL | MSG_DONTROUTE | MSG_DONTWAIT | more);
+        if (wrote > 0) {
+            sent += static_cast<size_t>(wrote);
+            for (size_t left = static_cast<size_t>(wrote); left > 0;) {
+                const size_t step = std::min(left, pieces[at].length - within);
+                within += step;
+                left -= step;
+                if (within == pieces[at].length) {
+                    ++at;
+                    within = 0;
+                }
+            }
+            while (at < count && pieces[at].length == 0)
+                ++at;
             continue;
         }
-        if (n < 0 && errno == EINTR)
+        if (wrote < 0 && errno == EINTR)
             continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+        if (wrote == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             rc = -1;
             break;
         }
@@ -81,6 +115,12 @@ int sendAll(SocketInfo *info, const char *buf, size_t len, int timeoutSecs, bool
             break;
     }
     return rc != 0 ? rc : static_cast<int>(sent);
+}
+
+int sendAll(SocketInfo *info, const char *buf, size_t len, int timeoutSecs, bool last = false)
+{
+    const SockPiece piece = {buf, len};
+    return sendPieces(info, &piece, 1, timeoutSecs, last);
 }
 
 int sock_read_write(SocketInfo *info, char *buffer, size_t bufsize, int *timeoutSecs, bool reading)
@@ -158,6 +198,22 @@ int sock_write_last(SocketInfo *info, const char *buffer, size_t bufsize, int *t
         return UPNP_E_SOCKET_ERROR;
     const int rc = sendAll(info, buffer, bufsize, timeout, true);
     if (rc >= 0 && static_cast<size_t>(rc) == bufsize)
+        sock_end_writes(info);
+    return rc;
+}
+
+int sock_write_last_pieces(SocketInfo *info, const SockPiece *pieces, size_t count, int *timeoutSecs)
+{
+    const int timeout = timeoutSecs ? *timeoutSecs : 0;
+    if (timeout < 0)
+        return UPNP_E_TIMEDOUT;
+    if (GLOBAL_WIFI_IS_DISABLED)
+        return UPNP_E_SOCKET_ERROR;
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i)
+        total += pieces[i].length;
+    const int rc = sendPieces(info, pieces, count, timeout, true);
+    if (rc >= 0 && static_cast<size_t>(rc) == total)
         sock_end_writes(info);
     return rc;
 }

@@ -25,6 +25,12 @@ void sock_end_writes(SocketInfo *info);
 // Writes an answer's last bytes and ends the writes once they are all taken: the peer reads the
 // bytes and the end together. Bytes moved or a negative code, as sock_write.
 int sock_write_last(SocketInfo *info, const char *buffer, size_t bufsize, int *timeoutSecs);
+// The same for an answer in pieces, written as one stream without joining them first.
+typedef struct {
+    const char *data;
+    size_t length;
+} SockPiece;
+int sock_write_last_pieces(SocketInfo *info, const SockPiece *pieces, size_t count, int *timeoutSecs);
 // Bytes moved, or UPNP_E_TIMEDOUT, UPNP_E_SOCKET_ERROR, -1 for a failed send piece.
 int sock_read(SocketInfo *info, char *buffer, size_t bufsize, int *timeoutSecs);
 int sock_write(SocketInfo *info, const char *buffer, size_t bufsize, int *timeoutSecs);

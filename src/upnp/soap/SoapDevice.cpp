@@ -65,12 +65,11 @@ int makeHead(membuffer *buf, HttpMessage *request, int status, long long content
 void sendBody(SocketInfo *info, membuffer *head, const char *start, size_t startLen, const char *body,
               size_t bodyLen, const char *end, size_t endLen)
 {
-    // One write: four would leave the small pieces waiting on the client's acknowledgements.
-    std::string message;
-    message.reserve(head->length + startLen + bodyLen + endLen);
-    message.append(head->buf, head->length).append(start, startLen).append(body, bodyLen).append(end, endLen);
+    // One write of the four pieces: four writes would leave the small pieces waiting on the
+    // client's acknowledgements, and joining them first would copy the body.
+    const SockPiece pieces[] = {{head->buf, head->length}, {start, startLen}, {body, bodyLen}, {end, endLen}};
     int timeout = SOAP_TIMEOUT;
-    sock_write_last(info, message.data(), message.size(), &timeout);
+    sock_write_last_pieces(info, pieces, sizeof(pieces) / sizeof(pieces[0]), &timeout);
 }
 
 // The answer of a response element's text.
