@@ -843,8 +843,13 @@ void ZQEditAlarmViewController::saveEditedAlarm()
 {
     if (!isSaveAlarm(true))
         return;
-    // The old version as it was, to write back should the new one not take.
-    m_write = Write{nullptr, std::make_shared<ZQAlarm>(*m_alarmToSave), false, ++m_writeGeneration};
+    // The old version as it was, to write back should the new one not take: its texts escaped
+    // for the command as an edit's are.
+    auto replaced = std::make_shared<ZQAlarm>(*m_alarmToSave);
+    replaced->setDescriptionString(ZQAlarmFormatting::escapedQueryCharacters(replaced->descriptionString()));
+    replaced->setThumbnailUrl(ZQAlarmFormatting::escapedQueryCharacters(replaced->thumbnailUrl()));
+    replaced->setStationUrl(ZQAlarmFormatting::escapedQueryCharacters(replaced->stationUrl()));
+    m_write = Write{nullptr, std::move(replaced), false, ++m_writeGeneration};
     beginWaiting();
     if (auto *delegate = dynamic_cast<ZQEditAlarmViewControllerDelegate *>(m_delegate.data()))
         delegate->updateAlarm(m_alarmToSave);

@@ -691,6 +691,30 @@ TEST_F(AlarmEditorTest, ARefusedEditKeepsTheEntriesAndWritesTheOldVersionBack)
     EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
 }
 
+TEST_F(AlarmEditorTest, TheWrittenBackVersionCarriesItsTextsEscapedAsTheEditsDo)
+{
+    const auto speaker = arrive(2);
+    reportAlarms(speaker, {{0, "06", "30", "0x2"}});
+    const auto alarm = speaker->alarms().first();
+    alarm->setDescriptionString(QStringLiteral("Smooth=yes"));
+    alarm->setStationUrl(QStringLiteral("http://radio.example/j?x=1&y=2"));
+    answer(speaker, [](const FakeSpeaker::Request &) { return kRefusal; });
+    auto &e = openEdit(alarm);
+    QTest::mouseClick(e.saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !e.isWriting(); }));
+    settle(speaker);
+    // On the wire, as sent: no query character of a text stands bare in the request's query.
+    std::vector<std::string> sent;
+    for (const auto &request : fakeOf(speaker).requests())
+        if (request.name == "SetAlarmInfo")
+            sent.push_back(request.path);
+    ASSERT_EQ(sent.size(), 2u) << "the edit, then the old version written back";
+    for (const std::string &path : sent) {
+        EXPECT_NE(path.find("val=\"Smooth%3Dyes\""), std::string::npos) << path;
+        EXPECT_NE(path.find("j%3Fx%3D1%26y%3D2"), std::string::npos) << path;
+    }
+}
+
 TEST_F(AlarmEditorTest, ASilentSpeakerKeepsTheEditorOpenUntilTheWaitEnds)
 {
     const auto speaker = arrive(2);
