@@ -4,6 +4,7 @@
 #include "model/content/ZQAlarm.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
 #include "model/registry/ZQSpeakersManager.h"
+#include "ui/speakers/ZQSpeakerListDialogController.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "model/speaker/ZQSpeakerSource.h"
@@ -151,7 +152,7 @@ ZQEditAlarmViewController::~ZQEditAlarmViewController()
 
 void ZQEditAlarmViewController::initWithDefaultValues()
 {
-    const auto speaker = ZQSpeakerPopoverCell::speakersManager().selectedZQSpeaker();
+    const auto speaker = ZQSpeakerListDialogController::speakers().selectedZQSpeaker();
     m_speaker = speaker;
     m_date = m_now ? m_now() : QTime();
     m_week = ZQAlarm::weekStringFromDays(0);
@@ -778,7 +779,7 @@ bool ZQEditAlarmViewController::isSameSpeaker(const std::shared_ptr<ZQSpeaker> &
 
 bool ZQEditAlarmViewController::isSaveAlarm(bool editing)
 {
-    auto &manager = ZQSpeakerPopoverCell::speakersManager();
+    auto &manager = ZQSpeakerListDialogController::speakers();
     auto refuse = [this](const QString &message) {
         ZQToastPopup::showToastPopupWithMessage(message, toastHost());
         return false;

@@ -9,6 +9,7 @@
 #include "ui/platform/Color.h"
 #include "ui/platform/Images.h"
 #include "ui/settings/ZQSettingsWindowLook.h"
+#include "ui/speakers/ZQSpeakerListDialogController.h"
 #include "ui/widgets/ViewCategories.h"
 
 #include <QHBoxLayout>
@@ -94,17 +95,10 @@ ZQSpeakerPopoverCell *ZQSpeakerPopoverCell::cellAt(QListWidget *table, int row)
     return item ? qobject_cast<ZQSpeakerPopoverCell *>(table->itemWidget(item)) : nullptr;
 }
 
-ZQSpeakersManager &ZQSpeakerPopoverCell::speakersManager()
-{
-    if (auto *installed = dynamic_cast<ZQSpeakersManager *>(ZQSpeakerDirectory::shared()))
-        return *installed;
-    return ZQSpeakersManager::sharedInstance();
-}
-
 QList<std::shared_ptr<ZQSpeaker>> ZQSpeakerPopoverCell::speakersList()
 {
     QList<std::shared_ptr<ZQSpeaker>> out;
-    for (const auto &speaker : speakersManager().speakersList())
+    for (const auto &speaker : ZQSpeakerListDialogController::speakers().speakersList())
         if (speaker)
             out.append(speaker);
     return out;

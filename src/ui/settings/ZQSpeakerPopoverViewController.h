@@ -22,7 +22,6 @@
 class QLabel;
 class QListWidget;
 class ZQSpeaker;
-class ZQSpeakersManager;
 
 class ZQSpeakerPopoverCell : public QWidget
 {
@@ -47,9 +46,7 @@ public:
     static void reloadTable(QListWidget *table, const QList<std::shared_ptr<ZQSpeaker>> &speakers,
                             const Style &style = {});
     static ZQSpeakerPopoverCell *cellAt(QListWidget *table, int row);
-    // The installed speakers registry (a test's), else the process's.
-    static ZQSpeakersManager &speakersManager();
-    // Its speakers, in order.
+    // The speakers of the installed registry (ZQSpeakerListDialogController::speakers), in order.
     static QList<std::shared_ptr<ZQSpeaker>> speakersList();
 
 protected:
