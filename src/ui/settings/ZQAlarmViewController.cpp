@@ -46,11 +46,13 @@ constexpr const char *kAlarmListDays[] = {"sat", "sun", "mon", "tue", "wed", "th
 
 QIcon alarmListTwoStateIcon(const QString &offImage, const QString &onImage)
 {
+    const QPixmap off = QPixmap::fromImage(qm::ui::imageNamed(offImage));
+    const QPixmap on = QPixmap::fromImage(qm::ui::imageNamed(onImage));
     QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(qm::ui::imageNamed(offImage)), QIcon::Normal, QIcon::Off);
-    icon.addPixmap(QPixmap::fromImage(qm::ui::imageNamed(onImage)), QIcon::Normal, QIcon::On);
-    icon.addPixmap(QPixmap::fromImage(qm::ui::imageNamed(offImage)), QIcon::Disabled, QIcon::Off);
-    icon.addPixmap(QPixmap::fromImage(qm::ui::imageNamed(onImage)), QIcon::Disabled, QIcon::On);
+    icon.addPixmap(off, QIcon::Normal, QIcon::Off);
+    icon.addPixmap(on, QIcon::Normal, QIcon::On);
+    icon.addPixmap(off, QIcon::Disabled, QIcon::Off);
+    icon.addPixmap(on, QIcon::Disabled, QIcon::On);
     return icon;
 }
 
