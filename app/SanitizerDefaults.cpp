@@ -4,7 +4,23 @@
 // function, and nothing of ours is. Reports whose accesses or allocations are in our own frames
 // still appear.
 
+// g++ names the sanitizers by macro, clang by feature.
 #if defined(__SANITIZE_THREAD__)
+#define QM_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QM_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QM_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(QM_THREAD_SANITIZER)
 // The locks and atomics inside those libraries are invisible to ThreadSanitizer: data they hand
 // between their own threads (the network access and D-Bus threads, queued signals, implicitly
 // shared buffers, the image scaler's worker threads, the PDF view's page renderer) shows as
@@ -32,7 +48,7 @@ extern "C" const char *__tsan_default_suppressions()
 }
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QM_ADDRESS_SANITIZER)
 // Qt 6.4's PDF view leaves what its constructor makes (the page renderer's worker thread, the
 // scroller's gesture recogniser) when it is deleted. Named by the Qt functions that allocate them:
 // Qt has no frame pointers, so the checker's fast unwinding sees no frame above those. A view we
