@@ -340,8 +340,10 @@ TEST_F(ControlNetnsVeth, ALongAnswerDoesNotHoldTheOthers)
         held = exchange(soapRequest("Hold", browseElement("Hold")));
         heldDone = true;
     });
-    while (holding == 0)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (holding == 0 && !heldDone && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::yield();
+    EXPECT_NE(holding.load(), 0) << "the held request never reached its handler";
     for (int i = 0; i < 3; ++i) {
         const std::string other = exchange(soapRequest("Browse", browseElement()));
         EXPECT_EQ(other.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << other;

@@ -309,6 +309,8 @@ TEST_F(HttpMessage, AnAnswerInPiecesArrivesWholeAndEndedThroughAFullBuffer)
     EXPECT_EQ(sock_write_last_pieces(&info, pieces.data(), pieces.size(), &timeout),
               static_cast<int>(expected.size()));
     EXPECT_TRUE(info.writesEnded); // the reader sees the end once the bytes are read
+    if (!info.writesEnded)
+        shutdown(pair.fds[0], SHUT_WR); // else the reader would wait for ever
     reader.join();
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected) << "the pieces arrived out of order or changed";

@@ -959,10 +959,7 @@ TEST_F(SpeakerSetupWizardShellTest, EveryWayOfHandingOverIsDecodedOnTheFakeSpeak
         } else {
             ASSERT_TRUE(pumpUntil([&] { return wizard->setupWifiView4ConnectButton()->isEnabled(); }, 10s));
         }
-        // A marker after it: everything sent before has reached the fake.
-        const int marks = commandsNamed(fake, "GetVolume");
-        arrived->performActionWithTemplateAndParams(kUICGetVolume);
-        ASSERT_TRUE(pumpUntil([&] { return commandsNamed(fake, "GetVolume") > marks; }));
+        settleSends(arrived); // everything sent before has reached the fake
         QStringList handedOver;
         for (const char *name : {"SetApSecured", "SetApUnsecured", "SetApManual"})
             for (int i = 0; i < commandsNamed(fake, name); ++i)
