@@ -1,49 +1,25 @@
 // The plain reader of SOAP requests against the library's parser: whatever the plain reader
-// accepts, the library must read too and into the same tree (printed the same); an element read
-// by path and its flat children must agree with that tree.
+// accepts, the library must read too and into the same tree (every name, prefix, namespace and
+// value alike); the action read by the path SOAP requests are read by, and its flat children,
+// must be that action as the library's tree holds it and what it holds.
 
-#include "upnp/util/PlainXmlReader.h"
-
-#include <ixml.h>
+#include "../upnp/PlainXmlComparison.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
-namespace {
-
-std::string printed(IXML_Document *document)
-{
-    DOMString text = ixmlPrintDocument(document);
-    std::string out = text ? text : "";
-    ixmlFreeDOMString(text);
-    return out;
-}
-
-} // namespace
+using namespace qm::test::plainxml;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string text(reinterpret_cast<const char *>(data), size);
-    IXML_Document *plain = xml_read_plain_document(text.c_str(), text.size());
-    if (plain) {
-        IXML_Document *library = nullptr;
-        if (ixmlParseBufferEx(text.c_str(), &library) != IXML_SUCCESS || !library)
-            abort(); // the plain reader took what the library refuses
-        if (printed(plain) != printed(library))
-            abort(); // a different tree
-        ixmlDocument_free(library);
-        ixmlDocument_free(plain);
-    }
-    // The shape of a SOAP request: Envelope, Body, the action.
-    const XmlPathStep path[] = {{nullptr, "Envelope"}, {nullptr, "Body"}, {nullptr, nullptr}};
-    IXML_Document *element = xml_read_plain_element(text.c_str(), text.size(), path, 3);
-    XmlFlatElement flat;
-    const bool read = xml_read_plain_children(text.c_str(), text.size(), path, 3, flat);
-    if (read && !element)
-        abort(); // flat children of an element the element reader declines
-    if (element)
-        ixmlDocument_free(element);
+    if (const std::string tree = readerTree(text); tree != "declined" && tree != libraryTree(text))
+        abort(); // a different tree, or one the library refuses
+    const std::string action = readerAction(text);
+    if (action != "declined" && action != libraryAction(text, true))
+        abort(); // not the action of the library's tree
+    if (const std::string flat = flatOf(text); flat != "declined" && (action == "declined" || flat != flatOfTree(text)))
+        abort(); // flat children the action's tree does not hold
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "PlainXmlComparison.h"
 #include "upnp/util/PlainXmlReader.h"
 
 #include <gtest/gtest.h>
@@ -8,104 +9,7 @@
 
 namespace {
 
-std::string field(const char *s)
-{
-    return s ? std::string("[") + s + "]" : "null";
-}
-
-// Everything of a tree that a reader of it can see: kinds, names, prefixes, local names,
-// namespaces, values and attributes, in order.
-std::string describe(const IXML_Node *node, int depth = 0)
-{
-    std::string out;
-    for (; node; node = node->nextSibling) {
-        out += std::string(static_cast<size_t>(depth) * 2, ' ') + std::to_string(node->nodeType) + " " +
-               field(node->nodeName) + " value=" + field(node->nodeValue) + " ns=" + field(node->namespaceURI) +
-               " prefix=" + field(node->prefix) + " local=" + field(node->localName) + "\n";
-        for (const IXML_Node *a = node->firstAttr; a; a = a->nextSibling)
-            out += std::string(static_cast<size_t>(depth) * 2, ' ') + "  @" + std::to_string(a->nodeType) + " " +
-                   field(a->nodeName) + " value=" + field(a->nodeValue) + " ns=" + field(a->namespaceURI) +
-                   " prefix=" + field(a->prefix) + " local=" + field(a->localName) + "\n";
-        out += describe(node->firstChild, depth + 1);
-    }
-    return out;
-}
-
-// The library's tree of the text, or "refused".
-std::string libraryTree(const std::string &text)
-{
-    IXML_Document *doc = nullptr;
-    if (ixmlParseBufferEx(text.c_str(), &doc) != IXML_SUCCESS) {
-        if (doc)
-            ixmlDocument_free(doc);
-        return "refused";
-    }
-    std::string out = describe(reinterpret_cast<IXML_Node *>(doc));
-    ixmlDocument_free(doc);
-    return out;
-}
-
-// The reader's tree, or "declined".
-std::string readerTree(const std::string &text)
-{
-    IXML_Document *doc = xml_read_plain_document(text.data(), text.size());
-    if (!doc)
-        return "declined";
-    std::string out = describe(reinterpret_cast<IXML_Node *>(doc));
-    ixmlDocument_free(doc);
-    return out;
-}
-
-const char kEnvelopeNs[] = "http://schemas.xmlsoap.org/soap/envelope/";
-const XmlPathStep kToAction[] = {{kEnvelopeNs, "Envelope"}, {kEnvelopeNs, "Body"}, {nullptr, nullptr}};
-
-// The library's way to the action: the whole tree, then a copy of the first element child of the
-// Body into a document of its own; or why there is none.
-std::string libraryAction(const std::string &text)
-{
-    IXML_Document *doc = nullptr;
-    if (ixmlParseBufferEx(text.c_str(), &doc) != IXML_SUCCESS) {
-        if (doc)
-            ixmlDocument_free(doc);
-        return "refused";
-    }
-    const auto firstElement = [](IXML_Node *n) {
-        for (n = n ? n->firstChild : nullptr; n && n->nodeType != eELEMENT_NODE; n = n->nextSibling) {
-        }
-        return n;
-    };
-    IXML_Node *node = reinterpret_cast<IXML_Node *>(doc);
-    for (const XmlPathStep &step : kToAction) {
-        node = firstElement(node);
-        if (node && ((step.namespaceUri && (!node->namespaceURI || strcmp(node->namespaceURI, step.namespaceUri))) ||
-                     (step.localName && strcmp(node->localName, step.localName))))
-            node = nullptr;
-        if (!node)
-            break;
-    }
-    std::string out = "no action";
-    if (node) {
-        IXML_Document *action = nullptr;
-        IXML_Node *copy = nullptr;
-        ixmlDocument_createDocumentEx(&action);
-        ixmlDocument_importNode(action, node, 1, &copy);
-        ixmlNode_appendChild(reinterpret_cast<IXML_Node *>(action), copy);
-        out = describe(reinterpret_cast<IXML_Node *>(action));
-        ixmlDocument_free(action);
-    }
-    ixmlDocument_free(doc);
-    return out;
-}
-
-std::string readerAction(const std::string &text)
-{
-    IXML_Document *doc = xml_read_plain_element(text.data(), text.size(), kToAction, 3);
-    if (!doc)
-        return "declined";
-    std::string out = describe(reinterpret_cast<IXML_Node *>(doc));
-    ixmlDocument_free(doc);
-    return out;
-}
+using namespace qm::test::plainxml;
 
 // Every change of one byte of base into each of the bytes given (and, with removals, every
 // byte left out): the reader declines it or reads what the reference reads; how many it read.
@@ -259,37 +163,6 @@ TEST(PlainXmlReader, NoChangeOfARequestMakesADifferentAction)
               static_cast<int>(base.size()));
 }
 
-// The action read flat as its tree would read: its names, and each child's name and text (or
-// none), in order; or declined, the tree then left to the element reader or the library.
-std::string flatOf(const std::string &text)
-{
-    XmlFlatElement flat;
-    if (!xml_read_plain_children(text.data(), text.size(), kToAction, 3, flat))
-        return "declined";
-    std::string out = flat.name + " local=" + flat.localName + " ns=" + (flat.hasNamespace ? "[" + flat.namespaceUri + "]" : "null") + "\n";
-    for (const XmlFlatElement::Child &c : flat.children)
-        out += "  " + c.name + (c.hasText ? " [" + c.text + "]" : " null") + "\n";
-    return out;
-}
-
-std::string flatOfTree(const std::string &text)
-{
-    IXML_Document *doc = xml_read_plain_element(text.data(), text.size(), kToAction, 3);
-    if (!doc)
-        return "no tree";
-    const IXML_Node *action = reinterpret_cast<IXML_Node *>(doc)->firstChild;
-    std::string out = std::string(action->nodeName) + " local=" + action->localName +
-                      " ns=" + field(action->namespaceURI) + "\n";
-    for (const IXML_Node *c = action->firstChild; c; c = c->nextSibling) {
-        if (c->nodeType != eELEMENT_NODE || (c->firstChild && c->firstChild->nodeType != eTEXT_NODE)) {
-            out = "another shape";
-            break;
-        }
-        out += std::string("  ") + c->nodeName + (c->firstChild ? " [" + std::string(c->firstChild->nodeValue) + "]" : " null") + "\n";
-    }
-    ixmlDocument_free(doc);
-    return out;
-}
 
 TEST(PlainXmlReader, FlatActionIsWhatItsTreeHolds)
 {
