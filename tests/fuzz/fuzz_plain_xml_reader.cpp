@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (const std::string tree = readerTree(text); tree != "declined" && tree != libraryTree(text))
         abort(); // a different tree, or one the library refuses
     const std::string action = readerAction(text);
-    if (action != "declined" && action != libraryAction(text, true))
+    if (action != "declined" && action != libraryActionInTree(text))
         abort(); // not the action of the library's tree
     if (const std::string flat = flatOf(text); flat != "declined" && (action == "declined" || flat != flatOfTree(text)))
         abort(); // flat children the action's tree does not hold

@@ -66,10 +66,10 @@ inline constexpr char kEnvelopeNs[] = "http://schemas.xmlsoap.org/soap/envelope/
 inline const XmlPathStep kToAction[] = {{kEnvelopeNs, "Envelope"}, {kEnvelopeNs, "Body"}, {nullptr, nullptr}};
 
 // The library's way to the action: the whole tree, then a copy of the first element child of the
-// Body into a document of its own; or why there is none. inPlace: the action as the whole tree
-// holds it, described as such a copy would be (the library's copy drops the siblings that follow
-// a text node, so mixed content is whole only in the tree).
-inline std::string libraryAction(const std::string &text, bool inPlace = false)
+// Body into a document of its own; or why there is none. inPlace (libraryActionInTree): the
+// action as the whole tree holds it, described as such a copy would be (the library's copy drops
+// the siblings that follow a text node, so mixed content is whole only in the tree).
+inline std::string libraryActionOf(const std::string &text, bool inPlace)
 {
     IXML_Document *doc = nullptr;
     if (ixmlParseBufferEx(text.c_str(), &doc) != IXML_SUCCESS) {
@@ -110,6 +110,9 @@ inline std::string libraryAction(const std::string &text, bool inPlace = false)
     ixmlDocument_free(doc);
     return out;
 }
+
+inline std::string libraryAction(const std::string &text) { return libraryActionOf(text, false); }
+inline std::string libraryActionInTree(const std::string &text) { return libraryActionOf(text, true); }
 
 inline std::string readerAction(const std::string &text)
 {
