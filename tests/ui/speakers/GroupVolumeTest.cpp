@@ -18,6 +18,7 @@
 
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -254,10 +255,11 @@ TEST_F(GroupVolumeTest, MutingALinkedMemberMutesEveryLinkedOneAndAMuteReportRebu
     EXPECT_EQ(count(fakeOf(c), "SetMute"), cMutes);
 
     // C reports itself muted: the rows are rebuilt with its state.
-    ZQSpeakerVolumeCell *before = p.rowView(2);
+    // (held by a guarded pointer: a new row may take the old one's address)
+    QPointer<ZQSpeakerVolumeCell> before = p.rowView(2);
     EXPECT_FALSE(before->isMute());
     fakeOf(c).pushEvent(speakerAnswer("MuteStatus", "<mute>on</mute>"));
-    ASSERT_TRUE(pumpUntil([&] { return p.rowView(2) != before && p.rowView(2)->isMute(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !before && p.rowView(2) && p.rowView(2)->isMute(); }));
     EXPECT_EQ(p.rowView(2)->muteImages().first, QStringLiteral("volume_ic_on_mute"));
 }
 
