@@ -312,6 +312,79 @@ TEST_F(ContentDirectoryPages, CountsOfOneSnapshotAreNotCarriedPastACommit)
     EXPECT_EQ(ZLT_getChildItemCount("songs", "", 0, 100, "", nullptr), ZLT_packChildCount(1, n));
 }
 
+TEST_F(ContentDirectoryPages, ResourcesGivenAgainInOneSnapshotAreTheOnesReadAndNotCarriedPastACommit)
+{
+    sqlite3 *db = ZLT_GetCurDB(ZLT_DB_MAIN);
+    // two pages that overlap, so the second takes some objects' rows as the first read them;
+    // between them they hold the song without resources (M7), M3 and M11
+    const auto pages = [&] { return browse("F", "+dc:title", 0, 30) + browse("F", "+dc:title", 20, 20); };
+    const auto pagesPerObject = [&] {
+        return perObject("F", "+dc:title", 0, 30, "", true) + perObject("F", "+dc:title", 20, 20, "", true);
+    };
+    const std::string first = pages();
+    EXPECT_EQ(first, pagesPerObject());
+    EXPECT_EQ(pages(), first);
+    const std::string key = md5Of("/m/3.mp3");
+    ASSERT_NE(first.find("/DLNA/" + key), std::string::npos);
+    ASSERT_NE(first.find("\"F:M7\""), std::string::npos);
+    ZLT_beginRead();
+    EXPECT_EQ(pages(), first);
+    // a resource changed, one added to the song that had none, one song's removed
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE res_tb SET resUrl = '/DLNA/changed.mp3' WHERE browseID = 'M3';"
+                           "INSERT INTO res_tb (browseID, resUrl, protocolInfo, size, fullPath, ownerPath, type, "
+                           "resolution, duration) VALUES ('M7', '/DLNA/added.mp3', 'http-get:*:audio/mpeg:*', 1, "
+                           "'/m/7.mp3', '', 1, '0x0', 1);"
+                           "DELETE FROM res_tb WHERE browseID = 'M11';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(pages(), first); // the read's own snapshot still
+    ZLT_endRead();
+    const std::string after = pages();
+    EXPECT_EQ(after, pagesPerObject());
+    EXPECT_EQ(after.find("/DLNA/" + key), std::string::npos);
+    EXPECT_NE(after.find("/DLNA/changed.mp3"), std::string::npos);
+    EXPECT_NE(after.find("/DLNA/added.mp3"), std::string::npos);
+    EXPECT_EQ(after.find(md5Of("/m/11.mp3")), std::string::npos);
+}
+
+TEST_F(ContentDirectoryPages, ObjectsNamedTwiceGetTheirResourcesEachWhetherReadOrRemembered)
+{
+    const auto text = [](const ZLT_ResInfo &r) {
+        return std::string(r.objectId) + "|" + r.resUrl + "|" + r.protocolInfo + "|" + std::to_string(r.size) + "|" +
+               r.fullPath + "|" + std::to_string(r.duration);
+    };
+    const char *ids[] = {"F:M3", "M5", "M7", "F:M3", "M5", "M12"};
+    constexpr int n = 6;
+    std::vector<std::string> expected;
+    std::vector<int> expectedCounts;
+    for (const char *id : ids) {
+        const int count = ZLT_getResCount(id);
+        expectedCounts.push_back(count);
+        ZLT_ResInfo **one = ZLT_getResInfos(id, count);
+        for (int k = 0; k < count && one; ++k)
+            expected.push_back(text(*one[k]));
+        if (one)
+            ZLT_freeResInfos(count, one);
+    }
+    ASSERT_EQ(expectedCounts[2], 0); // M7 has none
+    ZLT_beginRead();
+    for (int round = 0; round < 2; ++round) { // read, then remembered
+        SCOPED_TRACE(round);
+        int counts[n] = {};
+        int total = 0;
+        ZLT_ResInfo **all = ZLT_getResInfosOfObjects(ids, n, counts, &total);
+        ASSERT_NE(all, nullptr);
+        std::vector<std::string> got;
+        for (int k = 0; k < total; ++k)
+            got.push_back(text(*all[k]));
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(std::vector<int>(counts, counts + n), expectedCounts);
+        ZLT_freeResInfos(total, all);
+    }
+    ZLT_endRead();
+}
+
 TEST_F(ContentDirectoryPages, CommitsDuringBrowsesNeverTearAPage)
 {
     // Each commit renames every song and its resources to a new generation, as a rescan rewrites

@@ -96,6 +96,25 @@ struct ContainerPage {
 const ContainerPage *snapshotContainerPage(std::string_view key);
 void rememberSnapshotContainerPage(std::string_view key, ContainerPage &&page);
 
+// One resource row of an object as the resource look-up reads it (its columns in its order,
+// the address without the server's base, which can change while the database does not).
+struct ResRow {
+    static constexpr int kColumns = 8;
+    // resUrl, protocolInfo, size, resolution, duration, fullPath, ownerPath, type
+    static constexpr bool kNumber[kColumns] = {false, false, true, false, true, false, false, true};
+    std::string texts; // the texts one after another, each with its terminator
+    uint32_t at[kColumns] = {};
+    bool isNull[kColumns] = {};
+    int64_t number[kColumns] = {};
+    const char *columnText(int column) const { return isNull[column] ? nullptr : texts.c_str() + at[column]; }
+    int64_t columnInt(int column) const { return number[column]; }
+};
+// An object's resource rows, remembered the same way: the items of a page asked for again (or
+// looked up one by one after their list) are not read again within one snapshot. Null when
+// not remembered; an empty list is an object without resources.
+const std::vector<ResRow> *snapshotResources(std::string_view browseID);
+void rememberSnapshotResources(std::string_view browseID, std::vector<ResRow> &&rows);
+
 // A memo key of parts, made without an allocation (an id is at most 255 bytes).
 class CountKey {
 public:

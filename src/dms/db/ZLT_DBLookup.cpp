@@ -10,6 +10,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 using namespace zltdb;
@@ -156,7 +158,9 @@ namespace {
 constexpr const char kResColumns[] =
     "[resUrl], [protocolInfo], [size], [resolution], [duration], [fullPath], [ownerPath], [type]";
 
-void fillResource(ZLT_ResInfo *r, const char *objectId, const std::string &base, const Statement &st, int first)
+// Row: the statement (its resource columns from first), or a ResRow kept before (first 0).
+template <typename Row>
+void fillResource(ZLT_ResInfo *r, const char *objectId, const std::string &base, const Row &st, int first)
 {
     copyField(r->objectId, sizeof r->objectId, objectId);
     copyFields(r->resUrl, sizeof r->resUrl, {base.c_str(), col(st, first)});
@@ -167,6 +171,33 @@ void fillResource(ZLT_ResInfo *r, const char *objectId, const std::string &base,
     copyCol(r->fullPath, st, first + 5);
     copyCol(r->ownerPath, st, first + 6);
     r->type = static_cast<uint8_t>(st.columnInt(first + 7));
+}
+
+// The resource columns of the statement's row from first, kept as the look-up reads them.
+ResRow keptResource(const Statement &st, int first)
+{
+    ResRow out;
+    const char *texts[ResRow::kColumns] = {};
+    size_t lengths[ResRow::kColumns] = {};
+    size_t total = 0;
+    for (int c = 0; c < ResRow::kColumns; ++c) {
+        if (ResRow::kNumber[c]) {
+            out.number[c] = st.columnInt(first + c);
+            continue;
+        }
+        texts[c] = st.columnText(first + c);
+        out.isNull[c] = texts[c] == nullptr;
+        lengths[c] = texts[c] ? st.columnBytes(first + c) : 0;
+        total += lengths[c] + 1;
+    }
+    out.texts.reserve(total);
+    for (int c = 0; c < ResRow::kColumns; ++c) {
+        if (!texts[c])
+            continue;
+        out.at[c] = static_cast<uint32_t>(out.texts.size());
+        out.texts.append(texts[c], lengths[c]).push_back('\0');
+    }
+    return out;
 }
 
 } // namespace
@@ -205,34 +236,74 @@ ZLT_ResInfo **ZLT_getResInfosOfObjects(const char *const *objectIds, int n, int 
         return nullptr;
     for (int i = 0; i < n; ++i)
         counts[i] = 0;
-    std::string sql = sqlText({"SELECT [browseID], ", kResColumns, " FROM [res_tb] WHERE [browseID] IN ("});
-    for (int i = 0; i < n; ++i)
-        sql += (i ? ", :id" : ":id") + std::to_string(i);
-    // the index gives each object's rows in rowid order, as the single-object look-up reads them
-    sql += ") ORDER BY [browseID], [rowid]";
-    Statement st(readDb(), sql.c_str());
-    if (!st.ok())
-        return nullptr;
-    // ":id<i>" is the statement's parameter i + 1
-    for (int i = 0; i < n; ++i)
-        st.textAt(i + 1, browseIdOf(objectIds[i] ? objectIds[i] : ""));
     const std::string base = ZLT_getBaseURL();
     // Each row is read once into a record of its own, which holds its browseID until the rows
     // are handed out: to the first object naming it, a copy to any other.
     std::vector<ZLT_ResInfo *> rows;
     bool ok = true;
-    int rc;
-    while ((rc = st.step()) == SQLITE_ROW) {
-        // every field is written: no need to clear the record first
-        auto *r = static_cast<ZLT_ResInfo *>(malloc(sizeof(ZLT_ResInfo)));
-        if (!(ok = r != nullptr))
-            break;
-        fillResource(r, col(st, 0) ? col(st, 0) : "", base, st, 1);
-        rows.push_back(r);
+    // Objects whose rows this snapshot has given before take those; the others are read.
+    std::vector<const char *> asked;
+    std::unordered_set<std::string_view> filled;
+    for (int i = 0; i < n && ok; ++i) {
+        const char *browseId = browseIdOf(objectIds[i] ? objectIds[i] : "");
+        const std::vector<ResRow> *kept = snapshotResources(browseId);
+        if (!kept) {
+            asked.push_back(browseId);
+            continue;
+        }
+        // an object named twice is filled once: the handing out below copies its rows
+        if (!filled.insert(browseId).second)
+            continue;
+        for (const ResRow &row : *kept) {
+            auto *r = static_cast<ZLT_ResInfo *>(malloc(sizeof(ZLT_ResInfo)));
+            if (!(ok = r != nullptr))
+                break;
+            fillResource(r, browseId, base, row, 0);
+            rows.push_back(r);
+        }
     }
-    if (ok && rc != SQLITE_DONE) {
-        logError(readDb(), "SQL error:%s\n");
-        ok = false;
+    if (ok && !asked.empty()) {
+        std::string sql = sqlText({"SELECT [browseID], ", kResColumns, " FROM [res_tb] WHERE [browseID] IN ("});
+        for (size_t i = 0; i < asked.size(); ++i)
+            sql += (i ? ", :id" : ":id") + std::to_string(i);
+        // the index gives each object's rows in rowid order, as the single-object look-up reads them
+        sql += ") ORDER BY [browseID], [rowid]";
+        Statement st(readDb(), sql.c_str());
+        if (!st.ok()) {
+            for (ZLT_ResInfo *r : rows)
+                free(r);
+            return nullptr;
+        }
+        // ":id<i>" is the statement's parameter i + 1
+        for (size_t i = 0; i < asked.size(); ++i)
+            st.textAt(static_cast<int>(i) + 1, asked[i]);
+        // what this snapshot holds for the objects read, each object's rows together
+        std::vector<std::pair<std::string, std::vector<ResRow>>> read;
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            // every field is written: no need to clear the record first
+            auto *r = static_cast<ZLT_ResInfo *>(malloc(sizeof(ZLT_ResInfo)));
+            if (!(ok = r != nullptr))
+                break;
+            const char *browseId = col(st, 0) ? col(st, 0) : "";
+            fillResource(r, browseId, base, st, 1);
+            rows.push_back(r);
+            if (read.empty() || read.back().first != browseId)
+                read.emplace_back(browseId, std::vector<ResRow>());
+            read.back().second.push_back(keptResource(st, 1));
+        }
+        if (ok && rc != SQLITE_DONE) {
+            logError(readDb(), "SQL error:%s\n");
+            ok = false;
+        }
+        if (ok) {
+            // an object without rows is remembered too: it has none in this snapshot
+            for (const char *browseId : asked)
+                if (std::none_of(read.begin(), read.end(), [&](const auto &object) { return object.first == browseId; }))
+                    read.emplace_back(browseId, std::vector<ResRow>());
+            for (auto &[browseId, objectRows] : read)
+                rememberSnapshotResources(browseId, std::move(objectRows));
+        }
     }
     const auto byId = [](const ZLT_ResInfo *a, const ZLT_ResInfo *b) { return strcmp(a->objectId, b->objectId) < 0; };
     // in the statement's order already; the handing out below relies on it

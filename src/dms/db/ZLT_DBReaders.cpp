@@ -39,11 +39,14 @@ struct SnapshotCounts {
     unsigned version = 0;
     std::unordered_map<std::string, int64_t, TextHash, std::equal_to<>> values;
     std::unordered_map<std::string, ContainerPage, TextHash, std::equal_to<>> containerPages;
+    std::unordered_map<std::string, std::vector<ResRow>, TextHash, std::equal_to<>> resources;
 };
 // A page's containers ask for their child counts on every request: a bounded memo suffices.
 constexpr size_t kMaxSnapshotCounts = 4096;
 // Pages of containers are few that are asked for again and again (the root, the categories).
 constexpr size_t kMaxSnapshotContainerPages = 64;
+// Objects whose resources are kept: some dozens of pages (a few hundred bytes each).
+constexpr size_t kMaxSnapshotResources = 2048;
 
 struct CountMemo {
     std::mutex mutex; // guards byConnection
@@ -175,6 +178,7 @@ SnapshotCounts *currentCounts()
     if (counts && counts->version != version) {
         counts->values.clear();
         counts->containerPages.clear();
+        counts->resources.clear();
         counts->version = version;
     }
     return counts;
@@ -200,6 +204,26 @@ void rememberSnapshotContainerPage(std::string_view key, ContainerPage &&page)
     if (counts->containerPages.size() >= kMaxSnapshotContainerPages)
         counts->containerPages.clear();
     counts->containerPages.insert_or_assign(std::string(key), std::move(page));
+}
+
+const std::vector<ResRow> *snapshotResources(std::string_view browseID)
+{
+    unsigned version = 0;
+    const SnapshotCounts *counts = readCounts(version);
+    if (!counts || counts->version != version)
+        return nullptr;
+    const auto found = counts->resources.find(browseID);
+    return found == counts->resources.end() ? nullptr : &found->second;
+}
+
+void rememberSnapshotResources(std::string_view browseID, std::vector<ResRow> &&rows)
+{
+    SnapshotCounts *counts = currentCounts();
+    if (!counts)
+        return;
+    if (counts->resources.size() >= kMaxSnapshotResources)
+        counts->resources.clear();
+    counts->resources.insert_or_assign(std::string(browseID), std::move(rows));
 }
 
 void rememberSnapshotCount(std::string_view key, int64_t value)
