@@ -348,6 +348,42 @@ TEST_F(ContentDirectoryPages, ResourcesGivenAgainInOneSnapshotAreTheOnesReadAndN
     EXPECT_EQ(after.find(md5Of("/m/11.mp3")), std::string::npos);
 }
 
+TEST_F(ContentDirectoryPages, SongPagesGivenAgainInOneSnapshotAreTheOnesReadAndNotCarriedPastACommit)
+{
+    sqlite3 *db = ZLT_GetCurDB(ZLT_DB_MAIN);
+    struct Case {
+        const char *id, *sort;
+        int offset;
+        bool withParent;
+    };
+    // different windows, orders and lists of one library: none may be taken for another
+    const Case cases[] = {{"songs", "", 0, false},      {"songs", "+dc:title", 0, false}, {"songs", "", 5, false},
+                          {"songs", "+upnp:artist", 0, false}, {"F", "", 0, true},        {"F", "-dc:title", 10, true}};
+    const auto pages = [&](bool perObjectToo) {
+        std::vector<std::string> out;
+        for (const Case &c : cases) {
+            out.push_back(browse(c.id, c.sort, c.offset, 30));
+            if (perObjectToo) {
+                EXPECT_EQ(out.back(), perObject(c.id, c.sort, c.offset, 30, "", c.withParent)) << c.id << c.sort;
+            }
+        }
+        return out;
+    };
+    const std::vector<std::string> first = pages(true);
+    EXPECT_EQ(pages(false), first);
+    ZLT_beginRead();
+    EXPECT_EQ(pages(false), first);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE audio_tb SET title = 'zz renamed', artist = 'Other' WHERE browseID = 'M0'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(pages(false), first); // the read's own snapshot still
+    ZLT_endRead();
+    // the renamed song moves to the end of the title orders: every page changes
+    const std::vector<std::string> after = pages(true);
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_TRUE(after[i] != first[i]) << cases[i].id << cases[i].sort << cases[i].offset;
+}
+
 TEST_F(ContentDirectoryPages, ObjectsNamedTwiceGetTheirResourcesEachWhetherReadOrRemembered)
 {
     const auto text = [](const ZLT_ResInfo &r) {

@@ -505,6 +505,21 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
         songs = sqlText({kSongKeyViewUngrouped, " WHERE [parentID] = :id"});
         bindId = true;
     }
+    const bool prefixed = *id && strcmp(id, "0") != 0;
+    // A page of the first song table alone, without a search, is remembered for the snapshot:
+    // the same id, order and window read the same rows while the database does not change.
+    const bool memo = table.empty() && !hasText(criteria) && insideThreadRead() && secondSongTableIsEmpty(readDb());
+    const CountKey key("songs ", offset, pageSize, {id, "\n", sortKey ? sortKey : ""});
+    if (const SongPageRows *kept = memo ? snapshotSongPage(key) : nullptr) {
+        const int n = std::min(pageSize, static_cast<int>(kept->rows.size()));
+        for (int i = 0; i < n; ++i) {
+            const SongRow &row = kept->rows[static_cast<size_t>(i)];
+            if (ZLT_ItemInfo *r = records[i])
+                fillListedItem(r, id, prefixed, row, kListedInLookUp);
+            rememberSongRow(row.columnText(0), SongRow(row));
+        }
+        return kept->result;
+    }
     std::unique_ptr<Statement> direct;
     std::unique_ptr<SongPage> page;
     if (!table.empty())
@@ -518,26 +533,32 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
         st.text(":id", source);
     bindCondition(st, c);
     bindPage(st, offset, pageSize);
-    const bool prefixed = *id && strcmp(id, "0") != 0;
     // the rows of the first song table are the ones the answer's item look-ups will read
     const bool keepRows = page && insideThreadRead() && secondSongTableIsEmpty(readDb());
+    SongPageRows read;
+    bool whole = memo; // every row read went into a record and was kept
     int rc = SQLITE_DONE;
     int n = 0;
     while (n < pageSize && (rc = direct ? direct->step() : page->step()) == SQLITE_ROW) {
         ZLT_ItemInfo *r = records[n++];
-        if (!r)
-            continue;
         Statement &row = direct ? *direct : page->row();
-        if (keepRows && page->source() == 0) {
-            // the record from the kept row: its values are read from the engine once
-            SongRow kept = lookUpRowOf(row);
-            fillListedItem(r, id, prefixed, kept, kListedInLookUp);
-            rememberSongRow(kept.columnText(0), std::move(kept));
-        } else {
-            fillListedItem(r, id, prefixed, row, kListedInPage);
+        if (!r || !keepRows || page->source() != 0) {
+            whole = false;
+            if (r)
+                fillListedItem(r, id, prefixed, row, kListedInPage);
+            continue;
         }
+        // the record from the kept row: its values are read from the engine once
+        SongRow kept = lookUpRowOf(row);
+        fillListedItem(r, id, prefixed, kept, kListedInLookUp);
+        if (whole)
+            read.rows.push_back(kept);
+        rememberSongRow(kept.columnText(0), std::move(kept));
     }
-    return pageEnd(rc, n, pageSize);
+    read.result = pageEnd(rc, n, pageSize);
+    if (whole && (rc == SQLITE_ROW || rc == SQLITE_DONE))
+        rememberSnapshotSongPage(key, std::move(read));
+    return read.result;
 }
 
 namespace {

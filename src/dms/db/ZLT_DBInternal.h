@@ -170,6 +170,14 @@ struct SongRow {
 bool insideThreadRead();
 void rememberSongRow(const char *browseID, SongRow &&row);
 const SongRow *rememberedSongRow(const char *browseID);
+// A page of songs of the first song table as its look-up rows, remembered for the snapshot as
+// the container pages are: a page asked for again is not read again within one snapshot.
+struct SongPageRows {
+    int result = 0; // what the listing returned
+    std::vector<SongRow> rows;
+};
+const SongPageRows *snapshotSongPage(std::string_view key);
+void rememberSnapshotSongPage(std::string_view key, SongPageRows &&page);
 // True when the second song table holds no row, so a song's id names one row of the first.
 bool secondSongTableIsEmpty(sqlite3 *db);
 

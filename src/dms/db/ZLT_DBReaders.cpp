@@ -40,6 +40,7 @@ struct SnapshotCounts {
     std::unordered_map<std::string, int64_t, TextHash, std::equal_to<>> values;
     std::unordered_map<std::string, ContainerPage, TextHash, std::equal_to<>> containerPages;
     std::unordered_map<std::string, std::vector<ResRow>, TextHash, std::equal_to<>> resources;
+    std::unordered_map<std::string, SongPageRows, TextHash, std::equal_to<>> songPages;
 };
 // A page's containers ask for their child counts on every request: a bounded memo suffices.
 constexpr size_t kMaxSnapshotCounts = 4096;
@@ -47,6 +48,8 @@ constexpr size_t kMaxSnapshotCounts = 4096;
 constexpr size_t kMaxSnapshotContainerPages = 64;
 // Objects whose resources are kept: some dozens of pages (a few hundred bytes each).
 constexpr size_t kMaxSnapshotResources = 2048;
+// Pages of songs kept: as many pages as resources kept, about.
+constexpr size_t kMaxSnapshotSongPages = 64;
 
 struct CountMemo {
     std::mutex mutex; // guards byConnection
@@ -179,6 +182,7 @@ SnapshotCounts *currentCounts()
         counts->values.clear();
         counts->containerPages.clear();
         counts->resources.clear();
+        counts->songPages.clear();
         counts->version = version;
     }
     return counts;
@@ -224,6 +228,26 @@ void rememberSnapshotResources(std::string_view browseID, std::vector<ResRow> &&
     if (counts->resources.size() >= kMaxSnapshotResources)
         counts->resources.clear();
     counts->resources.insert_or_assign(std::string(browseID), std::move(rows));
+}
+
+const SongPageRows *snapshotSongPage(std::string_view key)
+{
+    unsigned version = 0;
+    const SnapshotCounts *counts = readCounts(version);
+    if (!counts || counts->version != version)
+        return nullptr;
+    const auto found = counts->songPages.find(key);
+    return found == counts->songPages.end() ? nullptr : &found->second;
+}
+
+void rememberSnapshotSongPage(std::string_view key, SongPageRows &&page)
+{
+    SnapshotCounts *counts = currentCounts();
+    if (!counts)
+        return;
+    if (counts->songPages.size() >= kMaxSnapshotSongPages)
+        counts->songPages.clear();
+    counts->songPages.insert_or_assign(std::string(key), std::move(page));
 }
 
 void rememberSnapshotCount(std::string_view key, int64_t value)
