@@ -46,10 +46,11 @@ struct SnapshotCounts {
 constexpr size_t kMaxSnapshotCounts = 4096;
 // Pages of containers are few that are asked for again and again (the root, the categories).
 constexpr size_t kMaxSnapshotContainerPages = 64;
-// Objects whose resources are kept: some dozens of pages (a few hundred bytes each).
-constexpr size_t kMaxSnapshotResources = 2048;
-// Pages of songs kept: as many pages as resources kept, about.
-constexpr size_t kMaxSnapshotSongPages = 64;
+// Objects whose resources are kept (a few hundred bytes each) and pages of songs kept: the pages
+// asked for again and again are few (the first of each list); a walk through a whole library
+// gains nothing from them, and they stay small beside the server's own memory.
+constexpr size_t kMaxSnapshotResources = 512;
+constexpr size_t kMaxSnapshotSongPages = 16;
 
 struct CountMemo {
     std::mutex mutex; // guards byConnection
