@@ -29,30 +29,7 @@ constexpr int kLookUpColumnInPage[SongRow::kColumns] = {0, 1, 3, 4, 5, 6, 2, 7, 
 
 SongRow lookUpRowOf(const Statement &row)
 {
-    SongRow out;
-    const char *texts[SongRow::kColumns] = {};
-    size_t lengths[SongRow::kColumns] = {};
-    size_t total = 0;
-    for (int c = 0; c < SongRow::kColumns; ++c) {
-        const int from = kLookUpColumnInPage[c];
-        // each value the way the look-up reads it: the engine converts nothing
-        if (SongRow::kNumber[c]) {
-            out.number[c] = row.columnInt(from);
-            continue;
-        }
-        texts[c] = row.columnText(from);
-        out.isNull[c] = texts[c] == nullptr;
-        lengths[c] = texts[c] ? row.columnBytes(from) : 0;
-        total += lengths[c] + 1;
-    }
-    out.texts.reserve(total);
-    for (int c = 0; c < SongRow::kColumns; ++c) {
-        if (!texts[c])
-            continue;
-        out.at[c] = static_cast<uint32_t>(out.texts.size());
-        out.texts.append(texts[c], lengths[c]).push_back('\0');
-    }
-    return out;
+    return keptRow<SongRow>(row, [](int c) { return kLookUpColumnInPage[c]; });
 }
 
 // Where a listed item's values are in a row: id, parent, class, path, title, MIME type, media

@@ -96,18 +96,23 @@ struct ContainerPage {
 const ContainerPage *snapshotContainerPage(std::string_view key);
 void rememberSnapshotContainerPage(std::string_view key, ContainerPage &&page);
 
-// One resource row of an object as the resource look-up reads it (its columns in its order,
-// the address without the server's base, which can change while the database does not).
-struct ResRow {
-    static constexpr int kColumns = 8;
-    // resUrl, protocolInfo, size, resolution, duration, fullPath, ownerPath, type
-    static constexpr bool kNumber[kColumns] = {false, false, true, false, true, false, false, true};
-    std::string texts; // the texts one after another, each with its terminator
-    uint32_t at[kColumns] = {};
-    bool isNull[kColumns] = {};
-    int64_t number[kColumns] = {};
+// A row's columns kept after its statement moved on: numbers as numbers, texts one after
+// another (each with its terminator) in one allocation.
+template <int N> struct KeptColumns {
+    static constexpr int kColumns = N;
+    std::string texts;
+    uint32_t at[N] = {};
+    bool isNull[N] = {};
+    int64_t number[N] = {};
     const char *columnText(int column) const { return isNull[column] ? nullptr : texts.c_str() + at[column]; }
     int64_t columnInt(int column) const { return number[column]; }
+};
+
+// One resource row of an object as the resource look-up reads it (its columns in its order,
+// the address without the server's base, which can change while the database does not).
+struct ResRow : KeptColumns<8> {
+    // resUrl, protocolInfo, size, resolution, duration, fullPath, ownerPath, type
+    static constexpr bool kNumber[kColumns] = {false, false, true, false, true, false, false, true};
 };
 // An object's resource rows, remembered the same way: the items of a page asked for again (or
 // looked up one by one after their list) are not read again within one snapshot. Null when
@@ -153,18 +158,11 @@ private:
 // A song's row as the item look-up reads it (the look-up's columns, in its order), kept for the
 // rest of this thread's read by the page that has just read it: inside one snapshot the look-up
 // would read the very same row, so it can take this one.
-struct SongRow {
-    static constexpr int kColumns = 16;
+struct SongRow : KeptColumns<16> {
     // The columns the look-up reads as numbers (kept as numbers alone); it reads the others as
     // texts (kept as texts alone).
     static constexpr bool kNumber[kColumns] = {false, false, false, false, false, true,  true,  true,
                                                false, true,  true,  true,  false, false, false, false};
-    std::string texts; // the texts one after another, each with its terminator: one allocation
-    uint32_t at[kColumns] = {};
-    bool isNull[kColumns] = {};
-    int64_t number[kColumns] = {};
-    const char *columnText(int column) const { return isNull[column] ? nullptr : texts.c_str() + at[column]; }
-    int64_t columnInt(int column) const { return number[column]; }
 };
 // Both do nothing outside a read of this thread (ZLT_beginRead); the rows go when it ends.
 bool insideThreadRead();
@@ -218,6 +216,36 @@ private:
     sqlite3_stmt *stmt_ = nullptr;
     int prepareResult_ = SQLITE_OK;
 };
+// A kept row (SongRow, ResRow) of the statement's current row: its column c is the statement's
+// columnOf(c), each value the way a look-up reads it (the engine converts nothing), the texts
+// in one allocation.
+template <typename Kept, typename ColumnOf> Kept keptRow(const Statement &row, ColumnOf columnOf)
+{
+    Kept out;
+    const char *texts[Kept::kColumns] = {};
+    size_t lengths[Kept::kColumns] = {};
+    size_t total = 0;
+    for (int c = 0; c < Kept::kColumns; ++c) {
+        const int from = columnOf(c);
+        if (Kept::kNumber[c]) {
+            out.number[c] = row.columnInt(from);
+            continue;
+        }
+        texts[c] = row.columnText(from);
+        out.isNull[c] = texts[c] == nullptr;
+        lengths[c] = texts[c] ? row.columnBytes(from) : 0;
+        total += lengths[c] + 1;
+    }
+    out.texts.reserve(total);
+    for (int c = 0; c < Kept::kColumns; ++c) {
+        if (!texts[c])
+            continue;
+        out.at[c] = static_cast<uint32_t>(out.texts.size());
+        out.texts.append(texts[c], lengths[c]).push_back('\0');
+    }
+    return out;
+}
+
 // Statements of this connection are kept for reuse from now on (the main connection and the
 // pooled read connections).
 void keepStatementsOf(sqlite3 *db);

@@ -176,28 +176,7 @@ void fillResource(ZLT_ResInfo *r, const char *objectId, const std::string &base,
 // The resource columns of the statement's row from first, kept as the look-up reads them.
 ResRow keptResource(const Statement &st, int first)
 {
-    ResRow out;
-    const char *texts[ResRow::kColumns] = {};
-    size_t lengths[ResRow::kColumns] = {};
-    size_t total = 0;
-    for (int c = 0; c < ResRow::kColumns; ++c) {
-        if (ResRow::kNumber[c]) {
-            out.number[c] = st.columnInt(first + c);
-            continue;
-        }
-        texts[c] = st.columnText(first + c);
-        out.isNull[c] = texts[c] == nullptr;
-        lengths[c] = texts[c] ? st.columnBytes(first + c) : 0;
-        total += lengths[c] + 1;
-    }
-    out.texts.reserve(total);
-    for (int c = 0; c < ResRow::kColumns; ++c) {
-        if (!texts[c])
-            continue;
-        out.at[c] = static_cast<uint32_t>(out.texts.size());
-        out.texts.append(texts[c], lengths[c]).push_back('\0');
-    }
-    return out;
+    return keptRow<ResRow>(st, [first](int c) { return first + c; });
 }
 
 } // namespace
