@@ -3,6 +3,7 @@
 #include "MediaDbFixture.h"
 
 #include "dms/db/ZLT_DBBrowse.h"
+#include "dms/db/ZLT_DBInternal.h"
 #include "dms/server/DMS_ContentDirectory.h"
 
 #include <algorithm>
@@ -405,6 +406,7 @@ TEST_F(ContentDirectoryPages, ObjectsNamedTwiceGetTheirResourcesEachWhetherReadO
     }
     ASSERT_EQ(expectedCounts[2], 0); // M7 has none
     ZLT_beginRead();
+    zltdb::keepResourcesOfThisRead(); // as a page that is kept asks
     for (int round = 0; round < 2; ++round) { // read, then remembered
         SCOPED_TRACE(round);
         int counts[n] = {};

@@ -485,7 +485,7 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
     const bool prefixed = *id && strcmp(id, "0") != 0;
     // A page of the first song table alone, without a search, is remembered for the snapshot:
     // the same id, order and window read the same rows while the database does not change.
-    const bool memo = table.empty() && !hasText(criteria) && insideThreadRead() && secondSongTableIsEmpty(readDb());
+    bool memo = table.empty() && !hasText(criteria) && insideThreadRead() && secondSongTableIsEmpty(readDb());
     const CountKey key("songs ", offset, pageSize, {id, "\n", sortKey ? sortKey : ""});
     if (const SongPageRows *kept = memo ? snapshotSongPage(key) : nullptr) {
         const int n = std::min(pageSize, static_cast<int>(kept->rows.size()));
@@ -497,6 +497,10 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
         }
         return kept->result;
     }
+    // kept from its second asking on, with the resources the answer looks up for it
+    memo = memo && songPageAskedBefore(key);
+    if (memo)
+        keepResourcesOfThisRead();
     std::unique_ptr<Statement> direct;
     std::unique_ptr<SongPage> page;
     if (!table.empty())

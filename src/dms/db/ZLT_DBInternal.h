@@ -119,6 +119,10 @@ struct ResRow : KeptColumns<8> {
 // not remembered; an empty list is an object without resources.
 const std::vector<ResRow> *snapshotResources(std::string_view browseID);
 void rememberSnapshotResources(std::string_view browseID, std::vector<ResRow> &&rows);
+// Resources are kept only for the pages that are kept: a read that lists such a page says so,
+// and its resource look-ups keep what they read (until the read ends).
+void keepResourcesOfThisRead();
+bool resourcesOfThisReadKept();
 
 // A memo key of parts, made without an allocation (an id is at most 255 bytes).
 class CountKey {
@@ -176,6 +180,9 @@ struct SongPageRows {
 };
 const SongPageRows *snapshotSongPage(std::string_view key);
 void rememberSnapshotSongPage(std::string_view key, SongPageRows &&page);
+// True when the page was asked for before in this snapshot; notes it otherwise. A page read once
+// is not kept: keeping its rows costs more than a page that is never asked again is worth.
+bool songPageAskedBefore(std::string_view key);
 // True when the second song table holds no row, so a song's id names one row of the first.
 bool secondSongTableIsEmpty(sqlite3 *db);
 

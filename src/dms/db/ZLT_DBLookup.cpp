@@ -173,6 +173,10 @@ void fillResource(ZLT_ResInfo *r, const char *objectId, const std::string &base,
     r->type = static_cast<uint8_t>(st.columnInt(first + 7));
 }
 
+// The id of an object read (an id and its rows), or an id itself: for searches among both.
+const char *idOf(const std::pair<std::string, std::vector<ResRow>> &object) { return object.first.c_str(); }
+const char *idOf(const char *id) { return id; }
+
 // The resource columns of the statement's row from first, kept as the look-up reads them.
 ResRow keptResource(const Statement &st, int first)
 {
@@ -256,7 +260,9 @@ ZLT_ResInfo **ZLT_getResInfosOfObjects(const char *const *objectIds, int n, int 
         // ":id<i>" is the statement's parameter i + 1
         for (size_t i = 0; i < asked.size(); ++i)
             st.textAt(static_cast<int>(i) + 1, asked[i]);
-        // what this snapshot holds for the objects read, each object's rows together
+        // what this snapshot holds for the objects read, each object's rows together, when
+        // this read keeps them
+        const bool keep = resourcesOfThisReadKept();
         std::vector<std::pair<std::string, std::vector<ResRow>>> read;
         int rc;
         while ((rc = st.step()) == SQLITE_ROW) {
@@ -265,21 +271,33 @@ ZLT_ResInfo **ZLT_getResInfosOfObjects(const char *const *objectIds, int n, int 
             if (!(ok = r != nullptr))
                 break;
             const char *browseId = col(st, 0) ? col(st, 0) : "";
-            fillResource(r, browseId, base, st, 1);
             rows.push_back(r);
+            if (!keep) {
+                fillResource(r, browseId, base, st, 1);
+                continue;
+            }
             if (read.empty() || read.back().first != browseId)
                 read.emplace_back(browseId, std::vector<ResRow>());
+            // the record from the kept row: the engine's values are read once
             read.back().second.push_back(keptResource(st, 1));
+            fillResource(r, read.back().first.c_str(), base, read.back().second.back(), 0);
         }
         if (ok && rc != SQLITE_DONE) {
             logError(readDb(), "SQL error:%s\n");
             ok = false;
         }
-        if (ok) {
-            // an object without rows is remembered too: it has none in this snapshot
+        if (ok && keep) {
+            // an object without rows is remembered too: it has none in this snapshot (the
+            // objects read are in browseID order, as the statement gave them)
+            std::vector<const char *> without;
             for (const char *browseId : asked)
-                if (std::none_of(read.begin(), read.end(), [&](const auto &object) { return object.first == browseId; }))
-                    read.emplace_back(browseId, std::vector<ResRow>());
+                if (!std::binary_search(read.begin(), read.end(), browseId, [](const auto &a, const auto &b) {
+                        return std::string_view(idOf(a)) < std::string_view(idOf(b));
+                    }))
+                    without.push_back(browseId);
+            // the rows last: should the orders ever differ, an object read is never kept empty
+            for (const char *browseId : without)
+                rememberSnapshotResources(browseId, {});
             for (auto &[browseId, objectRows] : read)
                 rememberSnapshotResources(browseId, std::move(objectRows));
         }

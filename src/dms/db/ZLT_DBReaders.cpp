@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zltdb {
@@ -41,6 +42,8 @@ struct SnapshotCounts {
     std::unordered_map<std::string, ContainerPage, TextHash, std::equal_to<>> containerPages;
     std::unordered_map<std::string, std::vector<ResRow>, TextHash, std::equal_to<>> resources;
     std::unordered_map<std::string, SongPageRows, TextHash, std::equal_to<>> songPages;
+    // hashes of the song pages asked for once: a page is kept when it is asked for again
+    std::unordered_set<size_t> songPagesAsked;
 };
 // A page's containers ask for their child counts on every request: a bounded memo suffices.
 constexpr size_t kMaxSnapshotCounts = 4096;
@@ -51,6 +54,7 @@ constexpr size_t kMaxSnapshotContainerPages = 64;
 // gains nothing from them, and they stay small beside the server's own memory.
 constexpr size_t kMaxSnapshotResources = 512;
 constexpr size_t kMaxSnapshotSongPages = 16;
+constexpr size_t kMaxSnapshotSongPagesAsked = 1024;
 
 struct CountMemo {
     std::mutex mutex; // guards byConnection
@@ -107,6 +111,8 @@ struct ThreadRead {
     SnapshotCounts *counts = nullptr;
     // of this read's snapshot; looked up by any text without making a string of it
     std::unordered_map<std::string, SongRow, TextHash, std::equal_to<>> songRows;
+    // the resources this read looks up are kept for its snapshot (its page is being kept)
+    bool keepResources = false;
 };
 // A read keeps at most this many song rows (a page holds far fewer).
 constexpr size_t kMaxSongRows = 1000;
@@ -184,6 +190,7 @@ SnapshotCounts *currentCounts()
         counts->containerPages.clear();
         counts->resources.clear();
         counts->songPages.clear();
+        counts->songPagesAsked.clear();
         counts->version = version;
     }
     return counts;
@@ -221,6 +228,10 @@ const std::vector<ResRow> *snapshotResources(std::string_view browseID)
     return found == counts->resources.end() ? nullptr : &found->second;
 }
 
+void keepResourcesOfThisRead() { tRead.keepResources = tRead.connection != nullptr; }
+
+bool resourcesOfThisReadKept() { return tRead.keepResources; }
+
 void rememberSnapshotResources(std::string_view browseID, std::vector<ResRow> &&rows)
 {
     SnapshotCounts *counts = currentCounts();
@@ -228,6 +239,8 @@ void rememberSnapshotResources(std::string_view browseID, std::vector<ResRow> &&
         return;
     if (counts->resources.size() >= kMaxSnapshotResources)
         counts->resources.clear();
+    // room for the bound at once: the memo fills page by page and would grow by rehashing
+    counts->resources.reserve(kMaxSnapshotResources);
     counts->resources.insert_or_assign(std::string(browseID), std::move(rows));
 }
 
@@ -239,6 +252,16 @@ const SongPageRows *snapshotSongPage(std::string_view key)
         return nullptr;
     const auto found = counts->songPages.find(key);
     return found == counts->songPages.end() ? nullptr : &found->second;
+}
+
+bool songPageAskedBefore(std::string_view key)
+{
+    SnapshotCounts *counts = currentCounts();
+    if (!counts)
+        return false;
+    if (counts->songPagesAsked.size() >= kMaxSnapshotSongPagesAsked)
+        counts->songPagesAsked.clear();
+    return !counts->songPagesAsked.insert(std::hash<std::string_view>{}(key)).second;
 }
 
 void rememberSnapshotSongPage(std::string_view key, SongPageRows &&page)
@@ -405,6 +428,7 @@ void ZLT_endRead(void)
         return;
     ReadConnection *connection = tRead.connection;
     tRead.songRows.clear();
+    tRead.keepResources = false;
     tRead.versionKnown = false;
     tRead.counts = nullptr;
     if (!connection)
