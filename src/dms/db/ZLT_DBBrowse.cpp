@@ -485,8 +485,10 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
     const bool prefixed = *id && strcmp(id, "0") != 0;
     // A page of the first song table alone, without a search, is remembered for the snapshot:
     // the same id, order and window read the same rows while the database does not change.
+    // Keyed by the order the request comes to (one of a few clauses), not by its own text,
+    // which may be long enough to be cut from the key.
     bool memo = table.empty() && !hasText(criteria) && insideThreadRead() && secondSongTableIsEmpty(readDb());
-    const CountKey key("songs ", offset, pageSize, {id, "\n", sortKey ? sortKey : ""});
+    const CountKey key("songs ", offset, pageSize, {id, "\n", order});
     if (const SongPageRows *kept = memo ? snapshotSongPage(key) : nullptr) {
         const int n = std::min(pageSize, static_cast<int>(kept->rows.size()));
         for (int i = 0; i < n; ++i) {
