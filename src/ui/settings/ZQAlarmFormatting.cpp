@@ -135,6 +135,8 @@ QString unescapedStationText(const QString &text)
 QString escapedQueryCharacters(const QString &text)
 {
     QString out = text;
+    // first, so that a "%" the text holds reaches the speaker as itself, not as an escape
+    out.replace(QLatin1Char('%'), QStringLiteral("%25"));
     out.replace(QLatin1Char('='), QStringLiteral("%3D"));
     out.replace(QLatin1Char('?'), QStringLiteral("%3F"));
     out.replace(QLatin1Char('&'), QStringLiteral("%26"));

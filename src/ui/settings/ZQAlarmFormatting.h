@@ -57,7 +57,7 @@ std::optional<int> freeSlot(const QSet<int> &used);
 QString escapedStationText(const QString &text);
 // The inverse, for showing an escaped text.
 QString unescapedStationText(const QString &text);
-// A stored text as the editor holds it for an edit: "=", "?" and "&" escaped, the rest as is.
+// A stored text as the editor holds it for an edit: "%", "=", "?" and "&" escaped, the rest as is.
 QString escapedQueryCharacters(const QString &text);
 
 } // namespace ZQAlarmFormatting

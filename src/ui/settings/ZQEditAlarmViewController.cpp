@@ -121,6 +121,18 @@ ZQTextFieldForwardEvent *editAlarmTimeField(QWidget *parent, const char *name, i
     return field;
 }
 
+// A copy of a stored alarm with its station texts as a command carries them: the speaker's
+// answers come unescaped, and a bare "&" or "%" in any of them would change the request.
+std::shared_ptr<ZQAlarm> withCommandTexts(const ZQAlarm &alarm)
+{
+    auto out = std::make_shared<ZQAlarm>(alarm);
+    out->setTitle(ZQAlarmFormatting::escapedQueryCharacters(alarm.title()));
+    out->setDescriptionString(ZQAlarmFormatting::escapedQueryCharacters(alarm.descriptionString()));
+    out->setThumbnailUrl(ZQAlarmFormatting::escapedQueryCharacters(alarm.thumbnailUrl()));
+    out->setStationUrl(ZQAlarmFormatting::escapedQueryCharacters(alarm.stationUrl()));
+    return out;
+}
+
 } // namespace
 
 ZQEditAlarmViewController::ZQEditAlarmViewController(const ZQShellClassRegistry *registry, QObject *parent)
@@ -171,12 +183,13 @@ void ZQEditAlarmViewController::initWithAlarmToEdit(const std::shared_ptr<ZQAlar
     m_speaker = alarm->speaker();
     m_week = alarm->week();
     m_volume = alarm->volume();
-    m_titleString = alarm->title();
     // The speaker's own texts; read as "HH:mm", never through a time zone.
     m_date = QTime::fromString(alarm->hour() + QLatin1Char(':') + alarm->minutes(), QStringLiteral("HH:mm"));
-    m_descriptionString = ZQAlarmFormatting::escapedQueryCharacters(alarm->descriptionString());
-    m_thumbnailUrl = ZQAlarmFormatting::escapedQueryCharacters(alarm->thumbnailUrl());
-    m_stationUrl = ZQAlarmFormatting::escapedQueryCharacters(alarm->stationUrl());
+    const auto texts = withCommandTexts(*alarm);
+    m_titleString = texts->title();
+    m_descriptionString = texts->descriptionString();
+    m_thumbnailUrl = texts->thumbnailUrl();
+    m_stationUrl = texts->stationUrl();
     m_alarmToSave = alarm;
 }
 
@@ -469,8 +482,9 @@ void ZQEditAlarmViewController::observe()
                 self->speakerAnswered(name, n);
         }));
     }
+    // the pop-up's rows are made when it opens; only an open one follows the list
     m_tokens.push_back(center.addObserver(kZQSpeakerListDidUpdate, nullptr, &qm::mainQueue(), [self](const qm::Notification &) {
-        if (self)
+        if (self && self->m_miniPopup)
             self->reloadSpeakerTable();
     }));
 }
@@ -667,10 +681,10 @@ void ZQEditAlarmViewController::onSelectSpeakerAction()
 void ZQEditAlarmViewController::reloadSpeakerTable()
 {
     m_speakerRows = ZQSpeakerPopoverCell::speakersList();
-    const QString shown = speaker() ? speaker()->name() : QString();
-    ZQSpeakerPopoverCell::reloadTable(m_speakerTableView, m_speakerRows, [shown](ZQSpeakerPopoverCell &cell, int) {
-        const auto rowSpeaker = cell.speaker();
-        const bool current = rowSpeaker && !shown.isEmpty() && rowSpeaker->name() == shown;
+    // the alarm's own speaker by identity: two speakers may carry one name
+    const auto shown = speaker();
+    ZQSpeakerPopoverCell::reloadTable(m_speakerTableView, m_speakerRows, [this, shown](ZQSpeakerPopoverCell &cell, int) {
+        const bool current = isSameSpeaker(cell.speaker(), shown);
         qm::ui::setTextColor(cell.textField(), current ? qm::ui::accentBlueColor() : kEditAlarmOtherSpeakerColor);
     });
 }
@@ -846,11 +860,7 @@ void ZQEditAlarmViewController::saveEditedAlarm()
         return;
     // The old version as it was, to write back should the new one not take: its texts escaped
     // for the command as an edit's are.
-    auto replaced = std::make_shared<ZQAlarm>(*m_alarmToSave);
-    replaced->setDescriptionString(ZQAlarmFormatting::escapedQueryCharacters(replaced->descriptionString()));
-    replaced->setThumbnailUrl(ZQAlarmFormatting::escapedQueryCharacters(replaced->thumbnailUrl()));
-    replaced->setStationUrl(ZQAlarmFormatting::escapedQueryCharacters(replaced->stationUrl()));
-    m_write = Write{nullptr, std::move(replaced), false, ++m_writeGeneration};
+    m_write = Write{nullptr, withCommandTexts(*m_alarmToSave), false, ++m_writeGeneration};
     beginWaiting();
     if (auto *delegate = dynamic_cast<ZQEditAlarmViewControllerDelegate *>(m_delegate.data()))
         delegate->updateAlarm(m_alarmToSave);

@@ -696,8 +696,9 @@ TEST_F(AlarmEditorTest, TheWrittenBackVersionCarriesItsTextsEscapedAsTheEditsDo)
     const auto speaker = arrive(2);
     reportAlarms(speaker, {{0, "06", "30", "0x2"}});
     const auto alarm = speaker->alarms().first();
+    alarm->setTitle(QStringLiteral("Rock & Roll"));
     alarm->setDescriptionString(QStringLiteral("Smooth=yes"));
-    alarm->setStationUrl(QStringLiteral("http://radio.example/j?x=1&y=2"));
+    alarm->setStationUrl(QStringLiteral("http://radio.example/j?x=1&y=2&n=a%20b"));
     answer(speaker, [](const FakeSpeaker::Request &) { return kRefusal; });
     auto &e = openEdit(alarm);
     QTest::mouseClick(e.saveButton(), Qt::LeftButton);
@@ -712,6 +713,9 @@ TEST_F(AlarmEditorTest, TheWrittenBackVersionCarriesItsTextsEscapedAsTheEditsDo)
     for (const std::string &path : sent) {
         EXPECT_NE(path.find("val=\"Smooth%3Dyes\""), std::string::npos) << path;
         EXPECT_NE(path.find("j%3Fx%3D1%26y%3D2"), std::string::npos) << path;
+        // the title too, and a "%" of the address as itself
+        EXPECT_NE(path.find("Rock%20%26%20Roll"), std::string::npos) << path;
+        EXPECT_NE(path.find("n%3Da%2520b"), std::string::npos) << path;
     }
 }
 

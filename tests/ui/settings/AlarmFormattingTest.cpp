@@ -121,6 +121,7 @@ TEST(AlarmFormattingTest, StationTextsAreEscapedForTheCommand)
     EXPECT_EQ(F::escapedStationText(QStringLiteral("Café 100%")), QStringLiteral("Caf%C3%A9%20100%25"));
     EXPECT_EQ(F::unescapedStationText(F::escapedStationText(QStringLiteral("Rock & Roll = ?"))), QStringLiteral("Rock & Roll = ?"));
     EXPECT_EQ(F::escapedQueryCharacters(QStringLiteral("a=b?c&d e")), QStringLiteral("a%3Db%3Fc%26d e"));
+    EXPECT_EQ(F::escapedQueryCharacters(QStringLiteral("a%20b 100%")), QStringLiteral("a%2520b 100%25"));
 }
 
 } // namespace
