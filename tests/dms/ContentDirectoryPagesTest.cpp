@@ -423,6 +423,16 @@ TEST_F(ContentDirectoryPages, ObjectsNamedTwiceGetTheirResourcesEachWhetherReadO
     ZLT_endRead();
 }
 
+TEST(MemoKey, LongKeysAreKeptWholeSoTwoNeverShareOne)
+{
+    const std::string shared(700, 'x');
+    const zltdb::CountKey a("songs ", 0, 30, {shared, "a"});
+    const zltdb::CountKey b("songs ", 0, 30, {shared, "b"});
+    EXPECT_EQ(std::string_view(a), "songs 0 30 " + shared + "a");
+    EXPECT_NE(std::string_view(a), std::string_view(b));
+    EXPECT_EQ(std::string_view(zltdb::CountKey({"max ", "F"})), "max F");
+}
+
 TEST_F(ContentDirectoryPages, CommitsDuringBrowsesNeverTearAPage)
 {
     // Each commit renames every song and its resources to a new generation, as a rescan rewrites

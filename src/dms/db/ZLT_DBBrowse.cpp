@@ -487,7 +487,9 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
     // the same id, order and window read the same rows while the database does not change.
     // Keyed by the order the request comes to (one of a few clauses), not by its own text,
     // which may be long enough to be cut from the key.
-    bool memo = table.empty() && !hasText(criteria) && insideThreadRead() && secondSongTableIsEmpty(readDb());
+    // the first song table alone names every song (asked once: it is a query)
+    const bool firstTableOnly = table.empty() && insideThreadRead() && secondSongTableIsEmpty(readDb());
+    bool memo = firstTableOnly && !hasText(criteria);
     const CountKey key("songs ", offset, pageSize, {id, "\n", order});
     if (const SongPageRows *kept = memo ? snapshotSongPage(key) : nullptr) {
         const int n = std::min(pageSize, static_cast<int>(kept->rows.size()));
@@ -497,6 +499,8 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
                 fillListedItem(r, id, prefixed, row, kListedInLookUp);
             rememberSongRow(row.columnText(0), SongRow(row));
         }
+        // its resources too, should the memo have let them go
+        keepResourcesOfThisRead();
         return kept->result;
     }
     // kept from its second asking on, with the resources the answer looks up for it
@@ -517,7 +521,7 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
     bindCondition(st, c);
     bindPage(st, offset, pageSize);
     // the rows of the first song table are the ones the answer's item look-ups will read
-    const bool keepRows = page && insideThreadRead() && secondSongTableIsEmpty(readDb());
+    const bool keepRows = page && firstTableOnly;
     SongPageRows read;
     bool whole = memo; // every row read went into a record and was kept
     int rc = SQLITE_DONE;

@@ -124,39 +124,44 @@ void rememberSnapshotResources(std::string_view browseID, std::vector<ResRow> &&
 void keepResourcesOfThisRead();
 bool resourcesOfThisReadKept();
 
-// A memo key of parts, made without an allocation (an id is at most 255 bytes).
+// A memo key of parts, made without an allocation while it is short (an id is at most 255
+// bytes); a longer one is kept whole in a string, never cut: a cut key could name another.
 class CountKey {
 public:
     CountKey(std::initializer_list<std::string_view> parts)
     {
-        for (std::string_view part : parts) {
-            const size_t n = std::min(part.size(), sizeof(text_) - length_);
-            memcpy(text_ + length_, part.data(), n);
-            length_ += n;
-        }
+        for (std::string_view part : parts)
+            append(part);
     }
     // prefix, the two numbers, then the rest of the parts
     CountKey(std::string_view prefix, int64_t a, int64_t b, std::initializer_list<std::string_view> rest)
         : CountKey({prefix})
     {
         for (int64_t number : {a, b}) {
-            length_ = static_cast<size_t>(std::to_chars(text_ + length_, text_ + sizeof(text_) - 24, number).ptr - text_);
+            char digits[24];
+            append({digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits)});
             append(" ");
         }
         for (std::string_view part : rest)
             append(part);
     }
-    operator std::string_view() const { return {text_, length_}; }
+    operator std::string_view() const { return long_.empty() ? std::string_view(text_, length_) : long_; }
 
 private:
     void append(std::string_view part)
     {
-        const size_t n = std::min(part.size(), sizeof(text_) - length_);
-        memcpy(text_ + length_, part.data(), n);
-        length_ += n;
+        if (long_.empty() && part.size() <= sizeof(text_) - length_) {
+            memcpy(text_ + length_, part.data(), part.size());
+            length_ += part.size();
+            return;
+        }
+        if (long_.empty())
+            long_.assign(text_, length_);
+        long_.append(part);
     }
     char text_[640];
     size_t length_ = 0;
+    std::string long_; // the whole key once it outgrows text_
 };
 
 // A song's row as the item look-up reads it (the look-up's columns, in its order), kept for the

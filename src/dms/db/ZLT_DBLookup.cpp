@@ -173,10 +173,6 @@ void fillResource(ZLT_ResInfo *r, const char *objectId, const std::string &base,
     r->type = static_cast<uint8_t>(st.columnInt(first + 7));
 }
 
-// The id of an object read (an id and its rows), or an id itself: for searches among both.
-const char *idOf(const std::pair<std::string, std::vector<ResRow>> &object) { return object.first.c_str(); }
-const char *idOf(const char *id) { return id; }
-
 // The resource columns of the statement's row from first, kept as the look-up reads them.
 ResRow keptResource(const Statement &st, int first)
 {
@@ -287,16 +283,9 @@ ZLT_ResInfo **ZLT_getResInfosOfObjects(const char *const *objectIds, int n, int 
             ok = false;
         }
         if (ok && keep) {
-            // an object without rows is remembered too: it has none in this snapshot (the
-            // objects read are in browseID order, as the statement gave them)
-            std::vector<const char *> without;
+            // an object without rows is remembered too (it has none in this snapshot); the
+            // rows read then take their objects' places
             for (const char *browseId : asked)
-                if (!std::binary_search(read.begin(), read.end(), browseId, [](const auto &a, const auto &b) {
-                        return std::string_view(idOf(a)) < std::string_view(idOf(b));
-                    }))
-                    without.push_back(browseId);
-            // the rows last: should the orders ever differ, an object read is never kept empty
-            for (const char *browseId : without)
                 rememberSnapshotResources(browseId, {});
             for (auto &[browseId, objectRows] : read)
                 rememberSnapshotResources(browseId, std::move(objectRows));

@@ -49,9 +49,10 @@ struct SnapshotCounts {
 constexpr size_t kMaxSnapshotCounts = 4096;
 // Pages of containers are few that are asked for again and again (the root, the categories).
 constexpr size_t kMaxSnapshotContainerPages = 64;
-// Objects whose resources are kept (a few hundred bytes each) and pages of songs kept: the pages
-// asked for again and again are few (the first of each list); a walk through a whole library
-// gains nothing from them, and they stay small beside the server's own memory.
+// Objects whose resources are kept (a few hundred bytes each; they go with the pages kept) and
+// pages of songs kept: the pages asked for again and again are few (the first of each list); a
+// walk through a whole library gains nothing from them, and they stay small beside the
+// server's own memory.
 constexpr size_t kMaxSnapshotResources = 512;
 constexpr size_t kMaxSnapshotSongPages = 16;
 constexpr size_t kMaxSnapshotSongPagesAsked = 1024;
@@ -165,19 +166,6 @@ SnapshotCounts *readCounts(unsigned &version)
 
 } // namespace
 
-bool snapshotCount(std::string_view key, int64_t &value)
-{
-    unsigned version = 0;
-    const SnapshotCounts *counts = readCounts(version);
-    if (!counts || counts->version != version)
-        return false;
-    const auto found = counts->values.find(key);
-    if (found == counts->values.end())
-        return false;
-    value = found->second;
-    return true;
-}
-
 namespace {
 
 // The memo of this read's snapshot, emptied first when it holds for an older one.
@@ -196,36 +184,57 @@ SnapshotCounts *currentCounts()
     return counts;
 }
 
-} // namespace
-
-const ContainerPage *snapshotContainerPage(std::string_view key)
+// What one of this snapshot's memos keeps under key; null outside a read or when it keeps
+// nothing for it (or only for an older snapshot).
+template <typename Map> const typename Map::mapped_type *keptIn(Map SnapshotCounts::*memo, std::string_view key)
 {
     unsigned version = 0;
     const SnapshotCounts *counts = readCounts(version);
     if (!counts || counts->version != version)
         return nullptr;
-    const auto found = counts->containerPages.find(key);
-    return found == counts->containerPages.end() ? nullptr : &found->second;
+    const Map &map = counts->*memo;
+    const auto found = map.find(key);
+    return found == map.end() ? nullptr : &found->second;
+}
+
+// Keeps value under key in one of this snapshot's memos, emptied first when it holds limit
+// entries; false outside a read.
+template <typename Map>
+bool keepIn(Map SnapshotCounts::*memo, size_t limit, std::string_view key, typename Map::mapped_type &&value)
+{
+    SnapshotCounts *counts = currentCounts();
+    if (!counts)
+        return false;
+    Map &map = counts->*memo;
+    if (map.size() >= limit)
+        map.clear();
+    map.insert_or_assign(std::string(key), std::move(value));
+    return true;
+}
+
+} // namespace
+
+bool snapshotCount(std::string_view key, int64_t &value)
+{
+    const int64_t *kept = keptIn(&SnapshotCounts::values, key);
+    if (kept)
+        value = *kept;
+    return kept != nullptr;
+}
+
+const ContainerPage *snapshotContainerPage(std::string_view key)
+{
+    return keptIn(&SnapshotCounts::containerPages, key);
 }
 
 void rememberSnapshotContainerPage(std::string_view key, ContainerPage &&page)
 {
-    SnapshotCounts *counts = currentCounts();
-    if (!counts)
-        return;
-    if (counts->containerPages.size() >= kMaxSnapshotContainerPages)
-        counts->containerPages.clear();
-    counts->containerPages.insert_or_assign(std::string(key), std::move(page));
+    keepIn(&SnapshotCounts::containerPages, kMaxSnapshotContainerPages, key, std::move(page));
 }
 
 const std::vector<ResRow> *snapshotResources(std::string_view browseID)
 {
-    unsigned version = 0;
-    const SnapshotCounts *counts = readCounts(version);
-    if (!counts || counts->version != version)
-        return nullptr;
-    const auto found = counts->resources.find(browseID);
-    return found == counts->resources.end() ? nullptr : &found->second;
+    return keptIn(&SnapshotCounts::resources, browseID);
 }
 
 void keepResourcesOfThisRead() { tRead.keepResources = tRead.connection != nullptr; }
@@ -234,24 +243,12 @@ bool resourcesOfThisReadKept() { return tRead.keepResources; }
 
 void rememberSnapshotResources(std::string_view browseID, std::vector<ResRow> &&rows)
 {
-    SnapshotCounts *counts = currentCounts();
-    if (!counts)
-        return;
-    if (counts->resources.size() >= kMaxSnapshotResources)
-        counts->resources.clear();
-    // room for the bound at once: the memo fills page by page and would grow by rehashing
-    counts->resources.reserve(kMaxSnapshotResources);
-    counts->resources.insert_or_assign(std::string(browseID), std::move(rows));
+    keepIn(&SnapshotCounts::resources, kMaxSnapshotResources, browseID, std::move(rows));
 }
 
 const SongPageRows *snapshotSongPage(std::string_view key)
 {
-    unsigned version = 0;
-    const SnapshotCounts *counts = readCounts(version);
-    if (!counts || counts->version != version)
-        return nullptr;
-    const auto found = counts->songPages.find(key);
-    return found == counts->songPages.end() ? nullptr : &found->second;
+    return keptIn(&SnapshotCounts::songPages, key);
 }
 
 bool songPageAskedBefore(std::string_view key)
@@ -269,23 +266,17 @@ void rememberSnapshotSongPage(std::string_view key, SongPageRows &&page)
     SnapshotCounts *counts = currentCounts();
     if (!counts)
         return;
-    if (counts->songPages.size() >= kMaxSnapshotSongPages)
+    // the resources are kept for the pages kept: they go with them
+    if (counts->songPages.size() >= kMaxSnapshotSongPages) {
         counts->songPages.clear();
+        counts->resources.clear();
+    }
     counts->songPages.insert_or_assign(std::string(key), std::move(page));
 }
 
 void rememberSnapshotCount(std::string_view key, int64_t value)
 {
-    SnapshotCounts *counts = currentCounts();
-    if (!counts)
-        return;
-    if (counts->values.size() >= kMaxSnapshotCounts)
-        counts->values.clear();
-    const auto found = counts->values.find(key);
-    if (found != counts->values.end())
-        found->second = value;
-    else
-        counts->values.emplace(std::string(key), value);
+    keepIn(&SnapshotCounts::values, kMaxSnapshotCounts, key, std::move(value));
 }
 
 bool insideThreadRead() { return tRead.connection != nullptr; }

@@ -191,15 +191,8 @@ void sock_end_writes(SocketInfo *info)
 
 int sock_write_last(SocketInfo *info, const char *buffer, size_t bufsize, int *timeoutSecs)
 {
-    const int timeout = timeoutSecs ? *timeoutSecs : 0;
-    if (timeout < 0)
-        return UPNP_E_TIMEDOUT;
-    if (GLOBAL_WIFI_IS_DISABLED)
-        return UPNP_E_SOCKET_ERROR;
-    const int rc = sendAll(info, buffer, bufsize, timeout, true);
-    if (rc >= 0 && static_cast<size_t>(rc) == bufsize)
-        sock_end_writes(info);
-    return rc;
+    const SockPiece piece = {buffer, bufsize};
+    return sock_write_last_pieces(info, &piece, 1, timeoutSecs);
 }
 
 int sock_write_last_pieces(SocketInfo *info, const SockPiece *pieces, size_t count, int *timeoutSecs)
