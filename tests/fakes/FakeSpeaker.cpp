@@ -371,13 +371,16 @@ bool FakeSpeaker::handleRequest(Connection &connection, const std::string &head,
         m_requests.push_back(request);
         m_changed.notify_all();
     }
-    AnswerHandler handler;
     {
-        std::lock_guard lock(m_mutex);
-        handler = m_handler;
+        std::lock_guard call(m_handlerCall);
+        AnswerHandler handler;
+        {
+            std::lock_guard lock(m_mutex);
+            handler = m_handler;
+        }
+        if (handler)
+            bodies = handler(request);
     }
-    if (handler)
-        bodies = handler(request);
     if (bodies.empty()) {
         std::lock_guard lock(m_mutex);
         const auto it = m_answers.find(request.name);
@@ -483,6 +486,8 @@ void FakeSpeaker::setAnswer(const std::string &commandName, std::string body)
 
 void FakeSpeaker::setAnswerHandler(AnswerHandler handler)
 {
+    // after any answer under way: the old handler may capture what its owner is about to free
+    std::lock_guard call(m_handlerCall);
     std::lock_guard lock(m_mutex);
     m_handler = std::move(handler);
 }

@@ -135,6 +135,8 @@ private:
     std::string m_publicKeyBody;
     std::map<std::string, std::string> m_answers;
     AnswerHandler m_handler;
+    // Held while a handler answers: a handler is never replaced, or its owner gone, mid-answer.
+    std::recursive_mutex m_handlerCall;
     bool m_stalled = false;
     bool m_stopping = false;
     std::vector<std::shared_ptr<Connection>> m_connections;

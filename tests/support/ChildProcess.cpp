@@ -68,9 +68,22 @@ ChildProcess::ChildProcess(const QString &program, const QStringList &arguments,
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    // nothing else of the test process: a socket or pipe it closes must close for its peer too
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    // run as from a shell: SIGPIPE as the default (the tests ignore it), no signal blocked
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(),
+    const int failed = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(),
                                       environment.isEmpty() ? environ : envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
@@ -161,14 +174,21 @@ bool ChildProcess::waitForFinished(std::chrono::milliseconds timeout)
     if (!started())
         return false;
     const auto deadline = ChildWaitClock::now() + timeout;
-    // Both outputs are read to their end, so that a child writing much never blocks on a full pipe.
-    while (ChildWaitClock::now() < deadline && readSome(timeLeft(deadline))) {
+    // The outputs are read meanwhile, so that a child writing much never blocks on a full pipe;
+    // the wait ends with the child, not with its outputs, which a process it started may hold.
+    while (!reap(false) && ChildWaitClock::now() < deadline) {
+        if (!readSome(std::min(timeLeft(deadline), std::chrono::milliseconds(50))))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // A child can close its outputs and still run a while.
-    while (!reap(false) && ChildWaitClock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (reap(false))
+    if (reap(false)) {
+        // what it wrote before it ended
+        for (qsizetype before = -1; before != m_out.size() + m_err.size();) {
+            before = m_out.size() + m_err.size();
+            if (!readSome(std::chrono::milliseconds(0)))
+                break;
+        }
         return true;
+    }
     ::kill(m_pid, SIGKILL);
     reap(true);
     return false;

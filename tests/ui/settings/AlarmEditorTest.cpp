@@ -6,6 +6,7 @@
 // the wait keep it open with the entries, writing an edit's old version back.
 
 #include "SettingsWindowFixtures.h"
+#include "support/ui/ModalRunGuard.h"
 
 #include "model/content/ZQAlarm.h"
 #include "model/speaker/ZQSpeakerSource.h"
@@ -195,20 +196,8 @@ protected:
             return {};
         });
     }
-    static QStringList writes(const FakeSpeaker &fake)
-    {
-        QStringList out;
-        for (const auto &command : decodedCommands(fake, "SetAlarmInfo"))
-            out << command.values.join(QLatin1Char(','));
-        return out;
-    }
-    static QStringList deletions(const FakeSpeaker &fake)
-    {
-        QStringList out;
-        for (const auto &command : decodedCommands(fake, "DelAlarm"))
-            out << command.values.join(QLatin1Char(','));
-        return out;
-    }
+    static QStringList writes(const FakeSpeaker &fake) { return decodedValues(fake, "SetAlarmInfo"); }
+    static QStringList deletions(const FakeSpeaker &fake) { return decodedValues(fake, "DelAlarm"); }
     QStringList editorToasts() const { return toastsOn(editor->window()->contentView()); }
     bool isOpen() const { return editor && editor->window()->isVisible(); }
     void settle(const std::shared_ptr<ZQSpeaker> &speaker) { settleSends(speaker); }
@@ -543,10 +532,12 @@ TEST_F(AlarmEditorTest, TheSpeakerPopupListsEverySpeakerAndChangesOnlyTheSpeaker
     QList<QColor> colours;
     QList<bool> drawnBlue;
     bool ranOnTop = false;
+    const ModalRunGuard guard;
     QTimer::singleShot(0, [&] {
         ZQMiniPopupController *popup = e.miniPopup();
         ranOnTop = popup && qm::ui::ModalRunner::instance().modalWindow() == popup->mainWindow()
                    && popup->miniPopupTitle()->text() == qm::localized("PC_APP_AMAZON_SELECT_SPEAKER");
+        ASSERT_TRUE(popup);
         for (int row = 0; row < e.speakerTableView()->count(); ++row) {
             ZQSpeakerPopoverCell *cell = ZQSpeakerPopoverCell::cellAt(e.speakerTableView(), row);
             names << cell->textField()->text();
@@ -599,6 +590,7 @@ TEST_F(AlarmEditorTest, TheChosenStationIsShownAsItIsAndSentEscaped)
     auto &e = openNew();
 
     // Dismissed: nothing changes, the chooser ends its own run and goes.
+    const ModalRunGuard guard;
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(chooser);
         EXPECT_EQ(qm::ui::ModalRunner::instance().modalWindow(), chooser->view());

@@ -9,6 +9,7 @@
 #include "../services/ServiceFixtures.h"
 
 #include "support/NotificationRecorder.h"
+#include "support/ui/ModalRunGuard.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/settings/ZQAlarmStationsController.h"
@@ -198,6 +199,7 @@ TEST_F(AlarmStationsChooserTest, BrowsesLevelByLevelAndHandsBackTheStationOfItsO
 
     // OK tells the delegate, then the chooser ends its own modal run and closes.
     window.setDelegate(&delegate);
+    const ModalRunGuard guard;
     QTimer::singleShot(0, window.okButton(), [&] {
         EXPECT_EQ(qm::ui::ModalRunner::instance().modalWindow(), window.window());
         QTest::mouseClick(window.okButton(), Qt::LeftButton);

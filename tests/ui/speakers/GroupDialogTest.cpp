@@ -9,6 +9,7 @@
 #include "model/ZQRequestConstants.h"
 #include "model/speaker/ZQHTSSpeaker.h"
 #include "platform/Resources.h"
+#include "support/ui/ModalRunGuard.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ArrowlessPopover.h"
 #include "ui/platform/ModalRunner.h"
@@ -66,13 +67,7 @@ protected:
     // still on after 30 s.
     static void whileRunning(const std::function<void()> &open, const std::function<void()> &during)
     {
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] {
-            ADD_FAILURE() << "the modal run did not end";
-            qm::ui::ModalRunner::instance().stopModal();
-        });
-        guard.start(30s);
+        const ModalRunGuard guard;
         qm::mainQueue().async(during);
         open();
     }

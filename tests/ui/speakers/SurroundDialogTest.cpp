@@ -11,6 +11,7 @@
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
+#include "support/ui/ModalRunGuard.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ArrowlessPopover.h"
 #include "ui/platform/Images.h"
@@ -138,13 +139,7 @@ protected:
     // Runs `during` inside the modal run that `openRun` starts; fails the run after 30 s.
     static void whileRunning(const std::function<void()> &openRun, const std::function<void()> &during)
     {
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] {
-            ADD_FAILURE() << "the modal run did not end";
-            qm::ui::ModalRunner::instance().stopModal();
-        });
-        guard.start(30s);
+        const ModalRunGuard guard;
         qm::mainQueue().async([during] {
             s_inRun = true;
             during();
