@@ -25,7 +25,9 @@
 // between their own threads (the network access and D-Bus threads, queued signals, implicitly
 // shared buffers, the image scaler's worker threads, the PDF view's page renderer) shows as
 // racing. Their calls into the checker's interceptors (malloc, free, memcpy, pthread) are
-// ignored too.
+// ignored too. A "race:" pattern matches any frame of either access's stack, not the top one
+// alone: a race in our own code is hidden too when its stack passes through one of these
+// libraries (Qt's event loop, a slot call, a thread's run), which is most of the application's.
 extern "C" const char *__tsan_default_suppressions()
 {
     return "race:libQt6Core.so.6\n"

@@ -17,6 +17,7 @@ namespace {
 
 QMutex g_rootMutex;
 QString g_rootOverride;
+QString g_defaultRoot; // found once there is an application: every image and text asks for it
 
 bool isPlainName(const QString &name)
 {
@@ -32,16 +33,27 @@ QString Resources::rootDirectory()
         QMutexLocker lock(&g_rootMutex);
         if (!g_rootOverride.isEmpty())
             return g_rootOverride;
+        if (!g_defaultRoot.isEmpty())
+            return g_defaultRoot;
     }
+    QString root;
     const QString env = qEnvironmentVariable("QM_RESOURCE_DIR");
     if (!env.isEmpty() && QFileInfo(env).isDir())
-        return env;
-    if (QCoreApplication::instance()) {
+        root = env;
+    const bool application = QCoreApplication::instance() != nullptr;
+    if (root.isEmpty() && application) {
         const QString beside = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/quillmesh"));
         if (QFileInfo(beside).isDir())
-            return QDir::cleanPath(beside);
+            root = QDir::cleanPath(beside);
     }
-    return QString::fromUtf8(QM_SOURCE_RESOURCE_DIR);
+    if (root.isEmpty())
+        root = QString::fromUtf8(QM_SOURCE_RESOURCE_DIR);
+    // before the application is made, the folder beside it is not known yet
+    if (application) {
+        QMutexLocker lock(&g_rootMutex);
+        g_defaultRoot = root;
+    }
+    return root;
 }
 
 void Resources::setRootDirectory(const QString &directory)

@@ -596,8 +596,8 @@ void ZQSpeakerSetupFlow::isSetupComplete()
 {
     if (m_completed)
         return;
-    if (!m_realMacAddress.isEmpty() && m_model.speakers) {
-        for (const auto &speaker : m_model.speakers()) {
+    if (!m_realMacAddress.isEmpty()) {
+        for (const auto &speaker : listedSpeakers()) {
             if (speaker && speaker->realMacAddress().compare(m_realMacAddress, Qt::CaseInsensitive) == 0) {
                 complete(speaker);
                 return;

@@ -13,6 +13,7 @@
 #include "platform/Resources.h"
 #include "ui/platform/Fonts.h"
 #include "ui/platform/Images.h"
+#include "ui/platform/ModalRunner.h"
 #include "ui/widgets/MiniPopup.h"
 #include "ui/widgets/TQVSheetManager.h"
 #include "ui/widgets/ViewCategories.h"
@@ -449,11 +450,8 @@ void ZQTuneInPlayerViewController::Equalizer()
     else if (auto *dialog = dynamic_cast<ZQSpeakerDialogRole *>(m_tuneInSettingsWindow.get()))
         dialog->showEqualizerDeviceSettings();
     // Shown without a modal session: the player stays usable while the page is open.
-    if (QWidget *window = m_tuneInSettingsWindow->view()) {
-        window->show();
-        window->raise();
-        window->activateWindow();
-    }
+    if (QWidget *window = m_tuneInSettingsWindow->view())
+        qm::ui::showWithModality(window, Qt::NonModal);
     endMoreAction();
 }
 

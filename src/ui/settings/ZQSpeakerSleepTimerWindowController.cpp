@@ -162,11 +162,6 @@ ZQSpeakerSleepTimerContentViewController::~ZQSpeakerSleepTimerContentViewControl
         delete m_view.data();
 }
 
-QColor ZQSpeakerSleepTimerContentViewController::greyColor()
-{
-    return ZQSleepTimerControls::greyColor();
-}
-
 int ZQSpeakerSleepTimerContentViewController::minutes() const
 {
     return std::clamp(m_speakerSleepTimerLabel->text().toInt(), 1, kMinutesMaximum);

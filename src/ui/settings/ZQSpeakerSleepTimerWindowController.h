@@ -67,7 +67,6 @@ public:
     explicit ZQSpeakerSleepTimerContentViewController(QObject *parent = nullptr);
     ~ZQSpeakerSleepTimerContentViewController() override;
 
-    static QColor greyColor();
     QWidget *view() const { return m_view; }
     std::shared_ptr<ZQSpeaker> speaker() const { return m_speaker.lock(); }
     void setSpeaker(const std::shared_ptr<ZQSpeaker> &speaker) { m_speaker = speaker; }

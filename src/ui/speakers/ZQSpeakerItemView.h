@@ -50,7 +50,6 @@ public:
     // under way.
     void retire();
     bool isRetired() const { return m_retired; }
-    bool isDragging() const { return m_dragging; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
