@@ -3,12 +3,13 @@
 // memory, a page shown with its source's list, the widgets a shown page makes, and a table
 // scrolled a screen a step.
 
+#include "ProcessTools.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QByteArray>
-#include <QFile>
 #include <QScrollBar>
 #include <QSize>
 
@@ -29,14 +30,8 @@ inline QApplication &offscreenApplication(const char *name)
     return *app;
 }
 
-inline long residentKiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
-}
+// This process's resident memory, as the other benchmarks read it.
+inline long residentKiB() { return statusKiB(getpid(), "VmRSS:"); }
 
 // `page` showing the current list of `source` at `size`, drawn once.
 template<class Page, class Source>
