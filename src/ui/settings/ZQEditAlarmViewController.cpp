@@ -85,10 +85,7 @@ QLabel *editAlarmCaption(QWidget *parent, const char *name, int width = 0)
 ZQTrackedButtonWithCustomClick *editAlarmStepButton(QWidget *parent, const char *name, int tag,
                                                     ZQTrackedButtonWithCustomClickDelegate *delegate)
 {
-    auto *button = new ZQTrackedButtonWithCustomClick(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(kEditAlarmStepWidth, kEditAlarmStepHeight);
+    auto *button = ZQSettingsWindowLook::makeStepButton(parent, name, QSize(kEditAlarmStepWidth, kEditAlarmStepHeight));
     qm::ui::setTag(button, tag);
     button->setDelegate(delegate);
     return button;
@@ -456,11 +453,8 @@ void ZQEditAlarmViewController::showWindow()
     const QSize size(kEditAlarmStepWidth, kEditAlarmStepHeight);
     for (auto *button : {m_hourUp, m_minuteUp, m_hourDown, m_minuteDown}) {
         const bool up = qm::ui::tag(button) == kStepUpTag;
-        button->additionalProperties().insert(QStringLiteral("norImage"),
-                                              qm::ui::imageNamed(up ? QStringLiteral("clock_up_d") : QStringLiteral("clock_down_d"), size));
-        button->additionalProperties().insert(QStringLiteral("highlightImage"),
-                                              qm::ui::imageNamed(up ? QStringLiteral("clock_up_s") : QStringLiteral("clock_down_s"), size));
-        button->update();
+        ZQSettingsWindowLook::setStepImages(button, up ? QStringLiteral("clock_up_d") : QStringLiteral("clock_down_d"),
+                                            up ? QStringLiteral("clock_up_s") : QStringLiteral("clock_down_s"), size);
     }
     m_buttonBackgroundView->setBackgroundColor(qm::ui::rgb255(kEditAlarmStripGrey, kEditAlarmStripGrey, kEditAlarmStripGrey));
     m_buttonBackgroundView->update();

@@ -4,6 +4,7 @@
 // timer and pauses a running one; turning the switch off turns a running or paused timer off.
 
 #include "ui/settings/ZQSettingsWindowDevice.h"
+#include "ui/settings/ZQSettingsWindowLook.h"
 #include "ui/settings/ZQSleepTimerControls.h"
 
 #include "model/ZQRequestConstants.h"
@@ -43,20 +44,13 @@ constexpr int kSleepTimerGroundWidth = 280;
 
 ZQTrackedButtonWithCustomClick *sleepTimerStepButton(QWidget *parent, const char *name)
 {
-    auto *button = new ZQTrackedButtonWithCustomClick(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(kSleepTimerStepWidth, kSleepTimerStepHeight);
-    return button;
+    return ZQSettingsWindowLook::makeStepButton(parent, name, QSize(kSleepTimerStepWidth, kSleepTimerStepHeight));
 }
 
 void sleepTimerSetImages(ZQTrackedButtonWithCustomClick *button, const char *highlight, const char *normal)
 {
-    const QSize size(kSleepTimerStepWidth, kSleepTimerStepHeight);
-    button->additionalProperties().insert(QStringLiteral("highlightImage"),
-                                          qm::ui::imageNamed(QString::fromLatin1(highlight), size));
-    button->additionalProperties().insert(QStringLiteral("norImage"), qm::ui::imageNamed(QString::fromLatin1(normal), size));
-    button->update();
+    ZQSettingsWindowLook::setStepImages(button, QString::fromLatin1(normal), QString::fromLatin1(highlight),
+                                        QSize(kSleepTimerStepWidth, kSleepTimerStepHeight));
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "ui/platform/Color.h"
 #include "ui/platform/Fonts.h"
+#include "ui/platform/Images.h"
 #include "ui/widgets/ViewCategories.h"
+#include "ui/widgets/ZQTrackedButtonWithCustomClick.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -65,6 +67,22 @@ DarkContent makeDarkContent()
     made.title = makeWindowTitle(made.body, Qt::white);
     made.column->addWidget(made.title);
     return made;
+}
+
+ZQTrackedButtonWithCustomClick *makeStepButton(QWidget *parent, const char *name, QSize size)
+{
+    auto *button = new ZQTrackedButtonWithCustomClick(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(size);
+    return button;
+}
+
+void setStepImages(ZQTrackedButtonWithCustomClick *button, const QString &resting, const QString &pressed, QSize size)
+{
+    button->additionalProperties().insert(QStringLiteral("norImage"), qm::ui::imageNamed(resting, size));
+    button->additionalProperties().insert(QStringLiteral("highlightImage"), qm::ui::imageNamed(pressed, size));
+    button->update();
 }
 
 } // namespace ZQSettingsWindowLook

@@ -3,9 +3,11 @@
 // of rows that draw their own selection. Main thread only.
 
 #include <QColor>
+#include <QSize>
 #include <QString>
 
 class QLabel;
+class ZQTrackedButtonWithCustomClick;
 class QListWidget;
 class QVBoxLayout;
 class QWidget;
@@ -35,5 +37,10 @@ struct DarkContent
     QLabel *title = nullptr;
 };
 DarkContent makeDarkContent();
+
+// An arrow button that steps a value (a time, a sleep timer): `size` points, named, never focused.
+ZQTrackedButtonWithCustomClick *makeStepButton(QWidget *parent, const char *name, QSize size);
+// Its images at `size`: resting and pressed.
+void setStepImages(ZQTrackedButtonWithCustomClick *button, const QString &resting, const QString &pressed, QSize size);
 
 } // namespace ZQSettingsWindowLook
