@@ -44,12 +44,14 @@ std::chrono::milliseconds timeLeft(ChildWaitClock::time_point deadline)
 
 } // namespace
 
-ChildProcess::ChildProcess(const QString &program, const QStringList &arguments, const QStringList &environment)
+ChildProcess::ChildProcess(const QString &program, const QStringList &arguments, const QStringList &environment,
+                           Errors errors)
 {
-    int out[2], err[2];
+    const bool readErrors = errors == Errors::Read;
+    int out[2], err[2] = {-1, -1};
     if (::pipe2(out, O_CLOEXEC) != 0)
         return;
-    if (::pipe2(err, O_CLOEXEC) != 0) {
+    if (readErrors && ::pipe2(err, O_CLOEXEC) != 0) {
         ::close(out[0]);
         ::close(out[1]);
         return;
@@ -67,7 +69,10 @@ ChildProcess::ChildProcess(const QString &program, const QStringList &arguments,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    if (readErrors)
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // nothing else of the test process: a socket or pipe it closes must close for its peer too
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     // run as from a shell: SIGPIPE as the default (the tests ignore it), no signal blocked
@@ -86,7 +91,8 @@ ChildProcess::ChildProcess(const QString &program, const QStringList &arguments,
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
-    ::close(err[1]);
+    if (readErrors)
+        ::close(err[1]);
     m_outFd = out[0];
     m_errFd = err[0];
     if (failed != 0) {

@@ -19,9 +19,13 @@ namespace qm::test {
 class ChildProcess
 {
 public:
+    // Standard error read as standard output is, or sent to /dev/null (a long-lived child that
+    // nobody reads after its start, whose messages could otherwise fill the pipe and stop it).
+    enum class Errors { Read, Discarded };
     // `program` is looked up in PATH when it has no slash. `environment` ("NAME=value" entries)
     // is the child's whole environment; empty, it gets ours. Standard input is /dev/null.
-    ChildProcess(const QString &program, const QStringList &arguments, const QStringList &environment = {});
+    ChildProcess(const QString &program, const QStringList &arguments, const QStringList &environment = {},
+                 Errors errors = Errors::Read);
     // A child still running is ended (SIGTERM, then SIGKILL after 5 s) and reaped.
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
@@ -33,7 +37,7 @@ public:
     // came within `timeout`.
     std::optional<QByteArray> readLine(std::chrono::milliseconds timeout);
 
-    // Reads both outputs until the child has ended. False when it still ran after `timeout`: it
+    // Reads its outputs until the child has ended. False when it still ran after `timeout`: it
     // is then killed and reaped.
     bool waitForFinished(std::chrono::milliseconds timeout);
 

@@ -21,8 +21,10 @@ public:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             return;
+        // nothing reads the daemon after its address: its messages go nowhere
         m_daemon = std::make_unique<ChildProcess>(
-            daemon, QStringList{QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+            daemon, QStringList{QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")},
+            QStringList(), ChildProcess::Errors::Discarded);
         if (const auto line = m_daemon->readLine(std::chrono::seconds(5)))
             m_address = QString::fromUtf8(*line).trimmed();
     }
