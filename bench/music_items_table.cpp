@@ -141,22 +141,10 @@ void BM_ScrollMusicItemsList(benchmark::State &state)
 {
     application();
     ShownList list = showList(musicItems());
-    const qsizetype widgetsShown = QApplication::allWidgets().size();
-    QScrollBar *bar = list.table->verticalScrollBar();
-    const int page = bar->pageStep();
-    qint64 pages = 0;
     const qint64 fillsBefore = list.page->fills;
-    for (auto _ : state) {
-        int next = bar->value() + page;
-        if (next > bar->maximum())
-            next = 0;
-        bar->setValue(next);
-        list.table->viewport()->repaint();
-        ++pages;
-    }
+    const qint64 pages = qm::bench::scrollScreenByScreen(state, list.table.get());
     state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
     state.counters["cells_per_page"] = pages ? double(list.page->fills - fillsBefore) / double(pages) : 0;
-    state.counters["widgets_added"] = double(QApplication::allWidgets().size() - widgetsShown);
 }
 
 } // namespace
