@@ -5,7 +5,7 @@
 // closes only on its speaker's confirmation, and a refusal, a disconnection or no answer within
 // the wait keep it open with the entries, writing an edit's old version back.
 
-#include "SettingsWindowFixtures.h"
+#include "AlarmWindowsFixtures.h"
 #include "support/ui/ModalRunGuard.h"
 
 #include "model/content/ZQAlarm.h"
@@ -78,35 +78,6 @@ public:
     QList<std::shared_ptr<ZQAlarm>> updated;
 };
 
-struct ReportedAlarm
-{
-    int slot;
-    std::string hour;
-    std::string minutes;
-    std::string week = "0x0";
-    std::string title = "Station";
-    std::string description;
-    std::string stationUrl;
-};
-
-std::string xmlText(const QString &text)
-{
-    return text.toHtmlEscaped().toStdString();
-}
-
-std::string allAlarmsAnswer(const std::vector<ReportedAlarm> &alarms)
-{
-    std::string list;
-    for (const ReportedAlarm &a : alarms)
-        list += "<alarm index=\"" + std::to_string(a.slot) + "\"><hour>" + a.hour + "</hour><min>" + a.minutes
-                + "</min><week>" + a.week + "</week><volume>7</volume><title>" + xmlText(QString::fromStdString(a.title))
-                + "</title><description>" + xmlText(QString::fromStdString(a.description))
-                + "</description><thumbnail></thumbnail><stationurl>" + xmlText(QString::fromStdString(a.stationUrl))
-                + "</stationurl><set>on</set></alarm>";
-    return speakerReply("AllAlarmInfo",
-                        "<totalindexcount>" + std::to_string(alarms.size()) + "</totalindexcount><alarmList>" + list + "</alarmList>");
-}
-
 // The speaker's confirmation of a write: the values it was sent.
 std::string alarmInfoEcho(const FakeSpeaker::Request &request)
 {
@@ -124,7 +95,7 @@ std::string delAlarmAnswer(const FakeSpeaker::Request &request)
     if (command)
         for (int i = 1; i < command->values.size(); ++i)
             if (command->values[i] != QLatin1String("-1"))
-                indexes += "<index>" + xmlText(command->values[i]) + "</index>";
+                indexes += "<index>" + command->values[i].toHtmlEscaped().toStdString() + "</index>";
     return speakerReply("DelAlarm", indexes);
 }
 
@@ -176,9 +147,9 @@ protected:
         return *editor;
     }
     // The speaker's alarms, as its full list reports them.
-    void reportAlarms(const std::shared_ptr<ZQSpeaker> &speaker, const std::vector<ReportedAlarm> &alarms)
+    void reportAlarms(const std::shared_ptr<ZQSpeaker> &speaker, const std::vector<FakeAlarm> &alarms)
     {
-        fakeOf(speaker).pushEvent(allAlarmsAnswer(alarms));
+        fakeOf(speaker).pushEvent(allAlarmsAnswer(alarms, 7));
         ASSERT_TRUE(pumpUntil([&] { return speaker->alarms().size() == qsizetype(alarms.size()); }));
         pumpMainQueue();
     }

@@ -33,7 +33,24 @@ struct FakeAlarm
     std::string week = "0x0";
     bool on = true;
     std::string title = "Station";
+    std::string description;
+    std::string stationUrl;
 };
+
+// The speaker's "AllAlarmInfo" answer listing `alarms` (each at `volume`), its texts escaped.
+inline std::string allAlarmsAnswer(const std::vector<FakeAlarm> &alarms, int volume = 10)
+{
+    const auto xml = [](const std::string &text) { return QString::fromStdString(text).toHtmlEscaped().toStdString(); };
+    std::string list;
+    for (const FakeAlarm &a : alarms)
+        list += "<alarm index=\"" + std::to_string(a.slot) + "\"><hour>" + a.hour + "</hour><min>" + a.minutes
+                + "</min><week>" + a.week + "</week><volume>" + std::to_string(volume) + "</volume><title>"
+                + xml(a.title) + "</title><description>" + xml(a.description)
+                + "</description><thumbnail></thumbnail><stationurl>" + xml(a.stationUrl) + "</stationurl><set>"
+                + (a.on ? "on" : "off") + "</set></alarm>";
+    return speakerReply("AllAlarmInfo", "<totalindexcount>" + std::to_string(alarms.size())
+                                            + "</totalindexcount><alarmList>" + list + "</alarmList>");
+}
 
 class FakeAlarmStore
 {
@@ -75,14 +92,7 @@ public:
     std::string allAlarmInfo() const
     {
         std::lock_guard lock(m_mutex);
-        std::string list;
-        for (const FakeAlarm &a : m_alarms)
-            list += "<alarm index=\"" + std::to_string(a.slot) + "\"><hour>" + a.hour + "</hour><min>" + a.minutes
-                    + "</min><week>" + a.week + "</week><volume>10</volume><title>" + xml(a.title)
-                    + "</title><description></description><thumbnail></thumbnail><stationurl></stationurl><set>"
-                    + (a.on ? "on" : "off") + "</set></alarm>";
-        return speakerReply("AllAlarmInfo", "<totalindexcount>" + std::to_string(m_alarms.size())
-                                                + "</totalindexcount><alarmList>" + list + "</alarmList>");
+        return allAlarmsAnswer(m_alarms);
     }
     static std::string onOffAnswer(int slot, bool on)
     {
@@ -95,7 +105,6 @@ public:
     }
 
 private:
-    static std::string xml(const std::string &text) { return QString::fromStdString(text).toHtmlEscaped().toStdString(); }
     // Keeps the written alarm in its slot; the answer repeats what was written, as the speaker does.
     std::string write(const QStringList &v)
     {
