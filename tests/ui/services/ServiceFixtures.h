@@ -242,11 +242,7 @@ protected:
     // The application's main window for `controller`, shown; null when it did not show.
     ZQWindow *showMainWindow(ZQMainWindowController &controller)
     {
-        auto *window = make<ZQWindow>();
-        window->setWindowTitle(QStringLiteral("Quillmesh"));
-        window->resize(1200, 760);
-        window->customize();
-        controller.setWindow(window);
+        ZQWindow *window = mainWindowFor(controller);
         if (!showAndWait(window))
             return nullptr;
         pumpMainQueue();

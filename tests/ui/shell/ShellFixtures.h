@@ -241,6 +241,17 @@ protected:
         Reachability::setOverride(nullptr);
         WifiInterface::setCurrent(nullptr);
     }
+    // The application's main window, of `size`, set up as it is and given to `controller`; not
+    // shown yet.
+    ZQWindow *mainWindowFor(ZQMainWindowController &controller, QSize size = QSize(1200, 760))
+    {
+        auto *window = make<ZQWindow>();
+        window->setWindowTitle(QStringLiteral("Quillmesh"));
+        window->resize(size);
+        window->customize();
+        controller.setWindow(window);
+        return window;
+    }
     void TearDown() override
     {
         for (const auto &speaker : manager.speakersList())
@@ -319,12 +330,8 @@ protected:
     void build()
     {
         controller = std::make_unique<ZQMainWindowController>(manager, &players, classes.registry);
-        window = make<ZQWindow>();
-        window->setWindowTitle(QStringLiteral("Quillmesh"));
-        window->resize(1200, 760);
-        window->customize();
         controller->setSettingsModuleLoader([this] { ++settingsModuleLoads; });
-        controller->setWindow(window);
+        window = mainWindowFor(*controller);
         ASSERT_TRUE(showAndWait(window));
         pumpMainQueue();
     }

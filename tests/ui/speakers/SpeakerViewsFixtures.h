@@ -57,11 +57,7 @@ protected:
     ZQWindow *showWithSpeakerList(ZQMainWindowController &controller, std::unique_ptr<ZQSpeakerListViewController> &list,
                                   QSize size = QSize(1400, 900))
     {
-        auto *window = make<ZQWindow>();
-        window->setWindowTitle(QStringLiteral("Quillmesh"));
-        window->resize(size);
-        window->customize();
-        controller.setWindow(window);
+        ZQWindow *window = mainWindowFor(controller, size);
         list = std::make_unique<ZQSpeakerListViewController>(manager);
         controller.setSpeakerListView(list->view());
         if (!showAndWait(window))
