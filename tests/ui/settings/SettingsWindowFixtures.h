@@ -4,6 +4,7 @@
 
 #include "../speakers/SpeakerViewsFixtures.h"
 
+#include "support/ui/Toasts.h"
 #include "ui/settings/ZQManualSpeakerUpdate.h"
 #include "ui/settings/ZQSettingsPages.h"
 #include "ui/settings/ZQSettingsWindowController.h"
@@ -39,16 +40,6 @@ inline QStringList decodedValues(const FakeSpeaker &fake, const std::string &nam
     QStringList out;
     for (const auto &command : decodedCommands(fake, name))
         out << command.values.join(QLatin1Char(','));
-    return out;
-}
-
-// The texts of the toasts shown on `host`.
-inline QStringList toastTextsOn(QWidget *host)
-{
-    QStringList out;
-    if (host)
-        for (ZQToastPopup *toast : host->findChildren<ZQToastPopup *>())
-            out << toast->label()->text();
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/services/ServiceFixtures.h"
 
 #include "model/sources/ZQCPMSource.h"
+#include "support/ui/Toasts.h"
 #include "model/sources/ZQSourceSet.h"
 #include "model/speaker/ZQSpeakerSource.h"
 #include "ui/platform/UrlOpener.h"
@@ -192,18 +193,8 @@ protected:
         post(kCPMSignInStatusNotification, info, from);
     }
     // Texts of the toasts on the main window's content view.
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (ZQToastPopup *toast : host->findChildren<ZQToastPopup *>())
-            out << toast->label()->text();
-        return out;
-    }
-    void closeToasts()
-    {
-        for (ZQToastPopup *toast : host->findChildren<ZQToastPopup *>())
-            delete toast;
-    }
+    QStringList toasts() const { return toastTextsOn(host); }
+    void closeToasts() { closeToastsOn(host); }
     static int overlays(QWidget *view)
     {
         return view ? int(view->findChildren<ZQLoaderView *>(Qt::FindDirectChildrenOnly).size()) : 0;
@@ -256,18 +247,8 @@ protected:
         ADD_FAILURE() << "no services menu entry for " << id.toStdString();
         return false;
     }
-    QStringList windowToasts() const
-    {
-        QStringList out;
-        for (ZQToastPopup *toast : window->findChildren<ZQToastPopup *>())
-            out << toast->label()->text();
-        return out;
-    }
-    void closeWindowToasts()
-    {
-        for (ZQToastPopup *toast : window->findChildren<ZQToastPopup *>())
-            delete toast;
-    }
+    QStringList windowToasts() const { return toastTextsOn(window); }
+    void closeWindowToasts() { closeToastsOn(window); }
 
     ZQShellClassRegistry shell;
     RecordingPlayersManager players;
