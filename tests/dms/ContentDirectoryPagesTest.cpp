@@ -143,6 +143,30 @@ TEST_F(ContentDirectoryPages, PageEqualsTheItemsWrittenOneByOne)
     EXPECT_NE(all.find("</upnp:class><upnp:artist>"), std::string::npos);
 }
 
+// Containers with fields at their longest, plain or holding every character that needs
+// escaping: each is written whole, its values escaped exactly where needed.
+TEST_F(ContentDirectoryPages, ContainersAtTheirLongestAreWrittenWholeAndEscapedWhereNeeded)
+{
+    const std::string longId(255, 'i'), longTitle(259, 't');
+    const std::string special = "A & B <C> \"D\" 'E'" + std::string(240, 's');
+    ZLT_makeDBWithContainerInfo(ZLT_DB_MAIN, longId.c_str(), "F", longTitle.c_str(), ZLT_CLASS_CONTAINER, 1, 0, "",
+                                "", "");
+    ZLT_makeDBWithContainerInfo(ZLT_DB_MAIN, "X&1", "F", special.c_str(), ZLT_CLASS_CONTAINER, 0, 1, "", "", "");
+    const std::string page = browse("F", "", 0, 2);
+    EXPECT_NE(page.find("<container id=\"" + longId + "\" parentID=\"F\" childCount=\"0\" restricted=\"1\" "
+                        "searchable=\"0\"><dc:title>" + longTitle + "</dc:title><upnp:class>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<container id=\"X&amp;1\" parentID=\"F\" childCount=\"0\" restricted=\"0\" "
+                        "searchable=\"1\"><dc:title>A &amp; B &lt;C&gt; &quot;D&quot; 'E'" +
+                        std::string(240, 's') + "</dc:title>"),
+              std::string::npos)
+        << page;
+    IXML_Document *parsed = nullptr;
+    EXPECT_EQ(ixmlParseBufferEx(page.c_str(), &parsed), IXML_SUCCESS) << page;
+    ixmlDocument_free(parsed);
+}
+
 TEST_F(ContentDirectoryPages, ReadsOfOneAnswerSeeOneSnapshot)
 {
     sqlite3 *writer = ZLT_GetCurDB(ZLT_DB_MAIN);

@@ -81,6 +81,46 @@ TEST(UpnpTools, ActionResponseIsBuiltAndGrows)
     EXPECT_EQ(UpnpAddToAction(&none, "Browse", longType.c_str(), nullptr, nullptr), UPNP_E_INVALID_DESC);
 }
 
+// Texts of every density of specials, every length around the sixteen-byte blocks, the
+// 32-byte look-ahead and the 512-byte rounds, each escaped as one byte at a time would.
+TEST(UpnpTools, XmlEscapingMatchesTheEntitiesByteByByte)
+{
+    const auto reference = [](const std::string &text) {
+        std::string out;
+        for (char c : text) {
+            switch (c) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '\'': out += "&apos;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+            }
+        }
+        return out;
+    };
+    const char kBytes[] = "<>&'\"abcXYZ019 =/\x01\x7f\x80\xc3\xa9\xff";
+    unsigned seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    for (unsigned every : {1u, 2u, 3u, 7u, 16u, 40u, 1000u}) {
+        for (size_t length : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(32), size_t(33),
+                              size_t(47), size_t(100), size_t(511), size_t(512), size_t(513), size_t(1030), size_t(5000)}) {
+            std::string text;
+            for (size_t i = 0; i < length; ++i) {
+                const unsigned r = next();
+                text += r % every == 0 ? kBytes[r % 5] : kBytes[5 + r % (sizeof kBytes - 6)];
+            }
+            std::string out = "kept:";
+            UpnpAppendXmlEscaped(out, text.data(), text.size());
+            EXPECT_EQ(out, "kept:" + reference(text)) << "every " << every << ", length " << length;
+        }
+    }
+    // a NUL inside is a byte like any other
+    std::string out;
+    UpnpAppendXmlEscaped(out, "a\0<b", 4);
+    EXPECT_EQ(out, std::string("a\0&lt;b", 7));
+}
+
 TEST(UpnpTools, MakeActionAndPropertySets)
 {
     IXML_Document *req = UpnpMakeAction("Browse", kCds, 3, "ObjectID", "0", nullptr, "skipped", "Filter", "*");

@@ -302,6 +302,14 @@ int DIDL_CheckSpetialChar(const char *text)
     return text && strpbrk(text, kTriggers) ? 1 : 0;
 }
 
+size_t DIDL_PlainLength(const char *text)
+{
+    if (!text)
+        return 0;
+    const size_t n = strcspn(text, kTriggers);
+    return text[n] == '\0' ? n : SIZE_MAX;
+}
+
 char *DIDL_changeSpetialChar(const char *text)
 {
     if (!text)

@@ -52,6 +52,8 @@ void DIDL_Truncate(DidlDocument *doc, uint32_t length);
 
 // 1 when the text holds one of the five characters that make escaping needed.
 int DIDL_CheckSpetialChar(const char *text);
+// The length of a text that holds none of them (DIDL_CheckSpetialChar 0), else SIZE_MAX.
+size_t DIDL_PlainLength(const char *text);
 // A new escaped copy (caller frees); null when it would exceed DIDL_ESCAPED_MAX bytes.
 char *DIDL_changeSpetialChar(const char *text);
 // Grows text (of the given length) by the piece: the new text, or null (text unchanged).

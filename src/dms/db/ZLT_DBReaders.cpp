@@ -36,7 +36,41 @@ struct TextHash {
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
+// The statements every read runs, prepared once per connection: taking them from the shared
+// statement cache and giving them back cost as much as running them.
+class ReadStatements {
+public:
+    ReadStatements() = default;
+    ReadStatements(const ReadStatements &) = delete;
+    ReadStatements &operator=(const ReadStatements &) = delete;
+    ~ReadStatements()
+    {
+        for (sqlite3_stmt *stmt : statements_)
+            sqlite3_finalize(stmt);
+    }
+    enum Which { kBegin, kSnapshot, kCommit };
+    // Runs one to its end; SQLITE_DONE or SQLITE_ROW when it ran.
+    int run(sqlite3 *db, Which which)
+    {
+        static const char *const kTexts[] = {"BEGIN", "PRAGMA schema_version", "COMMIT"};
+        sqlite3_stmt *&stmt = statements_[which];
+        if (!stmt && sqlite3_prepare_v2(db, kTexts[which], -1, &stmt, nullptr) != SQLITE_OK) {
+            logError(db, "SQL sqlite3_prepare_v2 error: %s\n");
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+            return SQLITE_ERROR;
+        }
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        return rc;
+    }
+
+private:
+    sqlite3_stmt *statements_[3] = {};
+};
+
 struct SnapshotCounts {
+    ReadStatements statements;
     unsigned version = 0;
     std::unordered_map<std::string, int64_t, TextHash, std::equal_to<>> values;
     std::unordered_map<std::string, ContainerPage, TextHash, std::equal_to<>> containerPages;
@@ -101,6 +135,14 @@ void closeReader(sqlite3 *db)
     sqlite3_close_v2(db);
 }
 
+// The memo entry of a read connection; it stays where it is until the connection closes.
+SnapshotCounts *countsOf(sqlite3 *db)
+{
+    CountMemo &m = countMemo();
+    std::lock_guard lock(m.mutex);
+    return &m.byConnection[db];
+}
+
 // The read this thread has open (ZLT_beginRead), if any.
 struct ThreadRead {
     int depth = 0;
@@ -133,8 +175,9 @@ bool currentSnapshot(sqlite3 *&db, unsigned &version)
     }
     if (sqlite3_txn_state(db, "main") == SQLITE_TXN_NONE) {
         // the answer's first look-up: take the snapshot now, as that look-up would
-        Statement start(db, "PRAGMA schema_version");
-        start.step();
+        if (!tRead.counts)
+            tRead.counts = countsOf(db);
+        tRead.counts->statements.run(db, ReadStatements::kSnapshot);
     }
     if (sqlite3_txn_state(db, "main") != SQLITE_TXN_READ)
         return false;
@@ -156,11 +199,8 @@ SnapshotCounts *readCounts(unsigned &version)
     sqlite3 *db = nullptr;
     if (!currentSnapshot(db, version))
         return nullptr;
-    if (!tRead.counts) {
-        CountMemo &m = countMemo();
-        std::lock_guard lock(m.mutex);
-        tRead.counts = &m.byConnection[db];
-    }
+    if (!tRead.counts)
+        tRead.counts = countsOf(db);
     return tRead.counts;
 }
 
@@ -402,13 +442,14 @@ void ZLT_beginRead(void)
     tRead.versionKnown = false;
     tRead.counts = nullptr;
     auto *connection = new ReadConnection;
-    if (connection->get()) {
-        Statement begin(connection->get(), "BEGIN");
-        if (begin.step() == SQLITE_DONE) {
+    if (sqlite3 *db = connection->get()) {
+        tRead.counts = countsOf(db);
+        if (tRead.counts->statements.run(db, ReadStatements::kBegin) == SQLITE_DONE) {
             tRead.connection = connection;
             return;
         }
-        logError(connection->get(), "SQL error: %s\n\n");
+        tRead.counts = nullptr;
+        logError(db, "SQL error: %s\n\n");
     }
     delete connection;
 }
@@ -418,6 +459,7 @@ void ZLT_endRead(void)
     if (tRead.depth == 0 || --tRead.depth > 0)
         return;
     ReadConnection *connection = tRead.connection;
+    SnapshotCounts *counts = tRead.counts;
     tRead.songRows.clear();
     tRead.keepResources = false;
     tRead.versionKnown = false;
@@ -425,11 +467,8 @@ void ZLT_endRead(void)
     if (!connection)
         return;
     tRead.connection = nullptr;
-    {
-        // only reads ran: ending the transaction cannot lose anything
-        Statement end(connection->get(), "COMMIT");
-        if (end.step() != SQLITE_DONE)
-            sqlite3_exec(connection->get(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    // only reads ran: ending the transaction cannot lose anything
+    if (counts->statements.run(connection->get(), ReadStatements::kCommit) != SQLITE_DONE)
+        sqlite3_exec(connection->get(), "ROLLBACK", nullptr, nullptr, nullptr);
     delete connection;
 }

@@ -11,6 +11,7 @@
 #include "upnp/util/UpnpTools.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -70,44 +71,49 @@ bool appendEnclosed(DidlDocument *doc, const char *open, const char *text, const
     return ok;
 }
 
-// No trigger character: the value goes in as it is.
-bool plainValue(const char *value)
-{
-    return !value || !DIDL_CheckSpetialChar(value);
-}
-
-// The parts of one piece of an object's text, none escaped: it refuses a value that would need
-// escaping (the object is then written piece by piece, as ever).
+// One piece of an object's text, none escaped, made up in place: it refuses a value that would
+// need escaping, and a piece too long for one append (the object is then written piece by piece,
+// as ever, into the same text).
 class PlainParts {
 public:
-    void raw(std::string_view part)
-    {
-        if (n_ < kMax)
-            parts_[n_++] = part;
-        else
-            plain_ = false;
-    }
+    // a literal's length is known here: its copy needs no call
+    template <size_t N> void raw(const char (&part)[N]) { put(part, N - 1); }
+    void raw(std::string_view part) { put(part.data(), part.size()); }
     void value(const char *text)
     {
-        if (!text || !plainValue(text))
+        const size_t n = text ? DIDL_PlainLength(text) : SIZE_MAX;
+        if (n == SIZE_MAX)
             plain_ = false;
         else
-            raw(text);
+            put(text, n);
     }
     // raw, value, raw: an attribute or an element around a value
-    void around(std::string_view open, const char *text, std::string_view close)
+    template <size_t N, size_t M> void around(const char (&open)[N], const char *text, const char (&close)[M])
     {
         raw(open);
         value(text);
         raw(close);
     }
     // True when the piece went in whole.
-    bool appendTo(DidlDocument *doc) const { return plain_ && DIDL_AppendParts(doc, parts_, n_); }
+    bool appendTo(DidlDocument *doc) const
+    {
+        const std::string_view whole(text_, length_);
+        return plain_ && DIDL_AppendParts(doc, &whole, 1);
+    }
 
 private:
-    static constexpr size_t kMax = 40;
-    std::string_view parts_[kMax];
-    size_t n_ = 0;
+    void put(const char *part, size_t n)
+    {
+        // as DIDL_AppendParts, which takes less than a piece's room
+        if (!plain_ || n >= sizeof(text_) - length_) {
+            plain_ = false;
+            return;
+        }
+        memcpy(text_ + length_, part, n);
+        length_ += n;
+    }
+    char text_[DIDL_PIECE_MAX];
+    size_t length_ = 0;
     bool plain_ = true;
 };
 
@@ -122,9 +128,13 @@ bool writePlainContainer(DidlDocument *doc, const ZLT_ContainerInfo &c, int64_t 
         parts.around(" id=\"", c.browseID, "\"");
     if (hasText(c.parentID))
         parts.around(" parentID=\"", c.parentID, "\"");
-    for (std::string_view part : {std::string_view(" childCount=\""), DIDL_ValueText("childCount", childCount, count),
-                                  std::string_view("\" restricted=\""), DIDL_ValueText("restricted", c.restricted, restricted),
-                                  std::string_view("\" searchable=\""), DIDL_ValueText("searchable", c.searchable, searchable),
+    // plain numbers, as DIDL_ValueText writes any but a duration
+    const auto number = [](int64_t n, char(&buffer)[32]) {
+        return std::string_view(buffer, static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, n).ptr - buffer));
+    };
+    for (std::string_view part : {std::string_view(" childCount=\""), number(childCount, count),
+                                  std::string_view("\" restricted=\""), number(c.restricted, restricted),
+                                  std::string_view("\" searchable=\""), number(c.searchable, searchable),
                                   std::string_view("\">")})
         parts.raw(part);
     if (hasText(c.title))
@@ -370,7 +380,13 @@ void emptyRecord(ZLT_ItemInfo *r)
 
 void emptyRecord(ZLT_ContainerInfo *r)
 {
-    memset(r, 0, sizeof(*r));
+    // as an item's: its texts are read as C strings, and a page of 1.8 KB records is not cleared
+    // byte by byte
+    static_assert(sizeof(ZLT_ContainerInfo) == 1816, "every field of ZLT_ContainerInfo is cleared below");
+    for (char *text : {r->browseID, r->title, r->parentID, r->albumArt, r->regDate, r->creDate, r->modDate})
+        text[0] = '\0';
+    r->classType = r->restricted = r->searchable = 0;
+    r->childCount = 0;
 }
 
 // n empty records, all in one allocation (null pointers when it fails), which freeRecords

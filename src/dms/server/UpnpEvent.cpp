@@ -19,6 +19,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,14 +60,28 @@ int32_t leadingNumber(const char *text)
     return text ? static_cast<int32_t>(strtol(text, nullptr, 10)) : 0;
 }
 
+// The dotted text of an IPv4 address, as inet_ntop writes it (which formats through printf, for
+// every action).
+void ipv4Text(const in_addr &address, char (&text)[INET_ADDRSTRLEN])
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(&address.s_addr);
+    char *at = text;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            *at++ = '.';
+        at = std::to_chars(at, text + sizeof text, static_cast<unsigned>(bytes[i])).ptr;
+    }
+    *at = '\0';
+}
+
 // True when the requester may act. Refusals set 801 "Access denied".
 bool admitted(ActionRequestRecord *request, Server *server)
 {
     std::lock_guard lock(gWebcallback);
     char ip[INET_ADDRSTRLEN] = "";
-    const bool haveIp = request->CtrlPtIPAddr.ss_family == AF_INET &&
-                        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(&request->CtrlPtIPAddr)->sin_addr,
-                                  ip, sizeof(ip));
+    const bool haveIp = request->CtrlPtIPAddr.ss_family == AF_INET;
+    if (haveIp)
+        ipv4Text(reinterpret_cast<const sockaddr_in *>(&request->CtrlPtIPAddr)->sin_addr, ip);
     if (haveIp)
         Debug_PrintTraceMid(ZLT_MODULE_DMS, "access ip addr = %s ", ip);
     Device *root = server->rootDevice;
@@ -126,11 +141,6 @@ private:
     ZLT_OS_Mutex *mutex_;
 };
 
-char *ownedOrEmpty(const char *text)
-{
-    return text ? strdup(text) : nullptr;
-}
-
 void browse(ActionRequestRecord *request, Server *server)
 {
     if (argument(request, "ContainerID")) {
@@ -150,24 +160,22 @@ void browse(ActionRequestRecord *request, Server *server)
         return;
     }
     const char *flag = argument(request, "BrowseFlag");
+    const char *filter = argument(request, "Filter");
+    // The answer only reads the request's texts, which the request record holds meanwhile.
     BrowseRequest b = {};
-    b.objectId = ownedOrEmpty(objectId);
-    b.sortCriteria = ownedOrEmpty(sort ? sort : "");
-    b.filter = ownedOrEmpty(argument(request, "Filter") ? argument(request, "Filter") : "");
+    b.objectId = const_cast<char *>(objectId);
+    b.sortCriteria = const_cast<char *>(sort ? sort : "");
+    b.filter = const_cast<char *>(filter ? filter : "");
     b.browseFlag = !flag ? 0 : strcmp(flag, "BrowseMetadata") == 0 ? 1 : strcmp(flag, "BrowseDirectChildren") == 0 ? 2 : 0;
     b.startingIndex = leadingNumber(argument(request, "StartingIndex"));
     b.requestedCount = leadingNumber(argument(request, "RequestedCount"));
     int rc;
     {
         PendingUploadLock lock(server);
-        rc = b.objectId && b.sortCriteria && b.filter ? ContentDirectory_BrowseResponse(&b, nullptr, request, server)
-                                                      : CDS_ERR_WRITE;
+        rc = ContentDirectory_BrowseResponse(&b, nullptr, request, server);
     }
     if (rc != 0)
         setError(request, 402, "Invalid Args");
-    free(b.objectId);
-    free(b.sortCriteria);
-    free(b.filter);
 }
 
 void search(ActionRequestRecord *request, Server *server)
