@@ -77,7 +77,13 @@ bool appendEnclosed(DidlDocument *doc, const char *open, const char *text, const
 class PlainParts {
 public:
     // a literal's length is known here: its copy needs no call
-    template <size_t N> void raw(const char (&part)[N]) { put(part, N - 1); }
+    template <size_t N> void raw(const char (&part)[N])
+    {
+        if (fits(N - 1)) {
+            memcpy(text_ + length_, part, N - 1);
+            length_ += N - 1;
+        }
+    }
     void raw(std::string_view part) { put(part.data(), part.size()); }
     void value(const char *text)
     {
@@ -102,15 +108,20 @@ public:
     }
 
 private:
+    // as DIDL_AppendParts, which takes less than a piece's room
+    bool fits(size_t n)
+    {
+        if (plain_ && n < sizeof(text_) - length_)
+            return true;
+        plain_ = false;
+        return false;
+    }
     void put(const char *part, size_t n)
     {
-        // as DIDL_AppendParts, which takes less than a piece's room
-        if (!plain_ || n >= sizeof(text_) - length_) {
-            plain_ = false;
-            return;
+        if (fits(n)) {
+            memcpy(text_ + length_, part, n);
+            length_ += n;
         }
-        memcpy(text_ + length_, part, n);
-        length_ += n;
     }
     char text_[DIDL_PIECE_MAX];
     size_t length_ = 0;
