@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,15 +36,20 @@ Parsed collect(HttpParser &p, parse_status_t status)
     return r;
 }
 
+void start(HttpParser &p, bool request, http_method_t requestMethod)
+{
+    if (request)
+        parser_request_init(&p);
+    else
+        parser_response_init(&p, requestMethod);
+}
+
 // Feeds the text in pieces cut at the given positions.
 Parsed parseSplit(const std::string &text, std::vector<size_t> cuts, bool request = true,
                   http_method_t requestMethod = HTTPMETHOD_GET)
 {
     HttpParser p;
-    if (request)
-        parser_request_init(&p);
-    else
-        parser_response_init(&p, requestMethod);
+    start(p, request, requestMethod);
     cuts.push_back(text.size());
     size_t from = 0;
     parse_status_t status = PARSE_INCOMPLETE;
@@ -181,6 +187,203 @@ TEST(HttpParser, HeaderValuesOfEveryForm)
         for (size_t cut = 1; cut < text.size(); ++cut)
             EXPECT_EQ(parseSplit(text, {cut}), whole) << c.line << " split at " << cut;
     }
+}
+
+// What the parser shows after each piece it was given: where it waits, how far it read, what it
+// has stored, and in the end every field that its users read.
+struct Trace {
+    std::vector<std::string> steps;
+    Parsed final;
+    std::vector<int> ids;
+    std::string url;
+};
+
+Trace trace(const std::string &text, bool quick, bool byteByByte, bool request, http_method_t requestMethod)
+{
+    parser_set_quick_lines(quick);
+    HttpParser p;
+    start(p, request, requestMethod);
+    Trace t;
+    parse_status_t status = PARSE_INCOMPLETE;
+    const size_t step = byteByByte ? 1 : text.size();
+    for (size_t from = 0; from < text.size(); from += step) {
+        status = parser_append(&p, text.data() + from, std::min(step, text.size() - from));
+        t.steps.push_back(std::to_string(status) + " at " + std::to_string(p.position) + "/" +
+                          std::to_string(p.scanner.cursor) + " with " + std::to_string(ListSize(&p.msg.headers)) +
+                          " headers, error " + std::to_string(p.http_error_code) + ", version " +
+                          std::to_string(p.msg.major_version) + "." + std::to_string(p.msg.minor_version));
+        if (status != PARSE_INCOMPLETE && status != PARSE_INCOMPLETE_ENTITY)
+            break;
+    }
+    t.final = collect(p, status);
+    for (ListNode *n = ListHead(&p.msg.headers); n; n = ListNext(&p.msg.headers, n)) {
+        auto *h = static_cast<HttpHeader *>(n->item);
+        t.ids.push_back(h->name_id);
+        // Users read both texts as C strings too.
+        EXPECT_EQ(h->name_buf.buf[h->name_buf.length], '\0');
+        EXPECT_EQ(h->value.buf[h->value.length], '\0');
+        EXPECT_EQ(std::string(h->name_buf.buf, h->name_buf.length), std::string(h->name.buf, h->name.length));
+    }
+    if (p.msg.urlbuf)
+        t.url = std::string(p.msg.urlbuf) + " | " + std::string(p.msg.uri.scheme.buff ? p.msg.uri.scheme.buff : "", p.msg.uri.scheme.size) +
+                " | " + std::string(p.msg.uri.hostport.text.buff ? p.msg.uri.hostport.text.buff : "", p.msg.uri.hostport.text.size) +
+                " | " + std::to_string(p.msg.uri.type) + std::to_string(p.msg.uri.path_type);
+    httpmsg_destroy(&p.msg);
+    parser_set_quick_lines(true);
+    return t;
+}
+
+// The quick readings of the usual request and header lines against the generic matcher, on heads
+// that each come close to where a quick reading must hand over: same results, and the same waits
+// and progress after every byte.
+TEST(HttpParser, QuickLinesReadLikeTheGenericMatcher)
+{
+    const std::string soap = "POST /DLNA/cdscontrol HTTP/1.1\r\nHOST: 10.0.0.1:9000\r\n"
+                             "CONTENT-TYPE: text/xml; charset=\"utf-8\"\r\n"
+                             "SOAPACTION: \"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"\r\n"
+                             "CONNECTION: close\r\nCONTENT-LENGTH: 4\r\n\r\nbody";
+    const std::string get = "GET /x HTTP/1.1\r\n";
+    const std::string nul("\0", 1);
+    struct Case {
+        std::string text;
+        bool request = true;
+    };
+    const Case cases[] = {
+        {soap},
+        {get + "HOST: h\r\n\r\n"},
+        // request lines
+        {"GET /x http/1.1\r\nHOST: h\r\n\r\n"},
+        {"GET /x HTTP/1.10\r\nHOST: h\r\n\r\n"},
+        {"GET /x HTTP/1.1 \r\nHOST: h\r\n\r\n"},
+        {"GET /x HTTP/ 1 . 1\r\nHOST: h\r\n\r\n"},
+        {"GET /x HTTP/1.x\r\nHOST: h\r\n\r\n"},
+        {"GET /x HTTP/x.1\r\nHOST: h\r\n\r\n"},
+        {"GET /x HTTP/1.1\nHOST: h\n\n"},
+        {"GET /x HTTP/1.1\r\r\nHOST: h\r\n\r\n"},
+        {"GET  /x HTTP/1.1\r\nHOST: h\r\n\r\n"},
+        {"GET /x  HTTP/1.1\r\nHOST: h\r\n\r\n"},
+        {"GET\t/x\tHTTP/1.1\r\nHOST: h\r\n\r\n"},
+        {"GET /a\"b c\" HTTP/1.1\r\nHOST: h\r\n\r\n"},
+        {"GET /a\"b HTTP/1.1\r\nHOST: h\r\n\r\n"},
+        {"GET /x HTTP-1.1\r\nHOST: h\r\n\r\n"},
+        {"GET /x HTTP/11.1\r\nHOST: h\r\n\r\n"},
+        {"GET /a\xe9 HTTP/1.1\r\nHOST: h\r\n\r\n"},
+        {"GET /a\x7f HTTP/1.1\r\nHOST: h\r\n\r\n"},
+        {"GET /x\r\n"},
+        {"GET /x \r\n"},
+        {"\r\n\r\n GET /x HTTP/1.1\r\nHOST: h\r\n\r\n"},
+        {"get /x HTTP/1.1\r\nHOST: h\r\n\r\n"},
+        {"BREW /x HTTP/1.1\r\nHOST: h\r\n\r\n"},
+        {"GET http://h:80/a/../b?q#f HTTP/1.1\r\nHOST: h\r\n\r\n"},
+        {"GET http://h:99999/ HTTP/1.1\r\nHOST: h\r\n\r\n"},
+        {"GET //[::1 HTTP/1.1\r\nHOST: h\r\n\r\n"},
+        {"GET * HTTP/2.0\r\nHOST: h\r\n\r\n"},
+        {"GET * HTTP/0.9\r\nHOST: h\r\n\r\n"},
+        {"M-SEARCH * HTTP/1.1\r\nMAN: \"ssdp:discover\"\r\nMX: 2\r\nST: ssdp:all\r\n\r\n"},
+        {"SUBSCRIBE /e HTTP/1.1\r\nCALLBACK: <http://a/>\r\nNT: upnp:event\r\nTIMEOUT: Second-300\r\n\r\n"},
+        // header lines
+        {get + "HOST : h\r\n\r\n"},
+        {get + "HOST:h\r\n\r\n"},
+        {get + "HOST:\t \th \t\r\n\r\n"},
+        {get + "HOST:\r\n\r\n"},
+        {get + "HOST:   \r\n\r\n"},
+        {get + "HOST:\r\n h\r\n\r\n"},
+        {get + "HOST: \xe9h\r\n\r\n"},
+        {get + "HOST: h\xe9\xff h\r\n\r\n"},
+        {get + "HOST: \"q \\\" \\\x01 e\" t\r\n\r\n"},
+        {get + "HOST: \"spans\r\n a\nline\"\r\n\r\n"},
+        {get + "HOST: \"ctrl \x02\"\r\n\r\n"},
+        {get + "HOST: \"a\\\"\r\nUSN: b\r\n\r\n"},
+        {get + "HOST: \"a\\" + nul + "\" b\r\n\r\n"},
+        {get + "HOST: \"open\r\n\r\n"},
+        {get + "HOST: a \r b\r\n\r\n"},
+        {get + "HOST: a\r\r\n\r\n"},
+        {get + "HOST: a\nUSN: b\n\n"},
+        {get + "HOST: a\r\n b\r\n\tc\r\nUSN: d\r\n\r\n"},
+        {get + "HOST: a\r\n\xe9" "b\r\n\r\n"},
+        {get + "HOST: a\r\n\"q\"\r\n\r\n"},
+        {get + "HOST: a\r\n\"\x01\"\r\n\r\n"},
+        {get + "HOST: a\r\n:b\r\n\r\n"},
+        {get + "HOST: a\r\n" + nul + "b\r\n\r\n"},
+        {get + "HOST: a\r\n\x01b\r\n\r\n"},
+        {get + "HOST: a\r\n\r\r\n"},
+        {get + "HOST: a" + nul + "b\r\n\r\n"},
+        {get + "HOST: a\x01\x7f b\r\n\r\n"},
+        {get + "HOST: seps ()<>@,;:\\/[]?={} end\r\n\r\n"},
+        {get + "Host: a\r\nhost: b\r\nHOST:\r\nX-Y: 1\r\nx-y: 2\r\n\r\n"},
+        {get + "contentFeatures.DLNA.ORG: DLNA.ORG_PN=MP3\r\ngetcontentFeatures.dlna.org: 1\r\n\r\n"},
+        {get + "CONTENT-LENGTH: 1\r\nCONTENT-LENGTH: 1\r\n\r\n"},
+        {get + "X(Y): a\r\n\r\n"},
+        {get + "X\xe9: a\r\n\r\n"},
+        {get + ": a\r\n\r\n"},
+        {get + " HOST: a\r\n\r\n"},
+        {get + "HOST a\r\n\r\n"},
+        {get + "HOST: a\r\n\r\nsurplus"},
+        {"M-POST /c HTTP/1.1\r\nTRANSFER-ENCODING: chunked\r\n\r\n3\r\nabc\r\n0\r\nX-T: t\r\n u\r\nY: \"v\"\r\n\r\n"},
+        {"M-POST /c HTTP/1.1\r\nTRANSFER-ENCODING: chunked\r\n\r\n1\r\na\r\n0\r\nA: 1\r\nBB: 2\r\nC: 3\r\n\r\n"},
+        // answers read the same header lines
+        {"HTTP/1.1 200 OK\r\nCONTENT-LENGTH: 2\r\nEXT:\r\nSERVER: a b\r\n\r\nok", false},
+        {"HTTP/1.1 200 OK\r\nX: \"a\r\n\"\r\n b\r\nCONTENT-LENGTH: 0\r\n\r\n", false},
+    };
+    for (const Case &c : cases) {
+        for (bool byteByByte : {false, true}) {
+            const Trace generic = trace(c.text, false, byteByByte, c.request, HTTPMETHOD_GET);
+            const Trace quick = trace(c.text, true, byteByByte, c.request, HTTPMETHOD_GET);
+            const std::string what = testing::PrintToString(c.text) + (byteByByte ? " byte by byte" : " whole");
+            EXPECT_EQ(quick.steps, generic.steps) << what;
+            EXPECT_EQ(quick.final.headers, generic.final.headers) << what;
+            EXPECT_EQ(quick.ids, generic.ids) << what;
+            EXPECT_EQ(quick.url, generic.url) << what;
+            EXPECT_TRUE(quick.final == generic.final) << what;
+        }
+    }
+}
+
+TEST(HttpParser, HeadersAreFoundByIdOrNameAndRepeatsJoin)
+{
+    HttpParser p;
+    parser_request_init(&p);
+    const std::string text = "GET / HTTP/1.1\r\nX-One: 1\r\nHOST: a\r\nx-two: 2\r\nhost: b\r\nHost:\r\n"
+                             "MX: 3\r\nGet-X-SOAPACTION: \"s\"\r\n\r\n";
+    ASSERT_EQ(parser_append(&p, text.data(), text.size()), PARSE_SUCCESS);
+    struct Case {
+        int id;
+        const char *name; // of the header found, null for none
+        std::string value;
+    };
+    const Case cases[] = {
+        {HDR_HOST, "HOST", "a, b, "},
+        {HDR_MX, "MX", "3"},
+        {HDR_UNKNOWN, "X-One", "1"},
+        {HDR_MAN, nullptr, ""},
+        {HDR_CONTENT_LENGTH, nullptr, ""},
+        {63, nullptr, ""},
+        {1000, nullptr, ""},
+    };
+    for (const Case &c : cases) {
+        memptr value{nullptr, 0};
+        HttpHeader *h = httpmsg_find_hdr(&p.msg, c.id, &value);
+        if (!c.name) {
+            EXPECT_EQ(h, nullptr) << c.id;
+            continue;
+        }
+        ASSERT_NE(h, nullptr) << c.id;
+        EXPECT_EQ(std::string(h->name.buf, h->name.length), c.name);
+        EXPECT_EQ(std::string(value.buf, value.length), c.value);
+        EXPECT_EQ(value.buf[value.length], '\0');
+    }
+    HttpHeader *two = httpmsg_find_hdr_str(&p.msg, "X-TWO");
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(std::string(two->value.buf, two->value.length), "2");
+    ASSERT_NE(httpmsg_find_hdr_str(&p.msg, "get-x-soapaction"), nullptr);
+    EXPECT_EQ(httpmsg_find_hdr_str(&p.msg, "X-THREE"), nullptr);
+    EXPECT_EQ(ListSize(&p.msg.headers), 5);
+    httpmsg_destroy(&p.msg);
+
+    // A message never initialised has no headers to find.
+    ::HttpMessage zeroed = {};
+    EXPECT_EQ(httpmsg_find_hdr(&zeroed, HDR_HOST, nullptr), nullptr);
+    EXPECT_EQ(httpmsg_find_hdr(&zeroed, HDR_UNKNOWN, nullptr), nullptr);
 }
 
 TEST(HttpParser, RequestLineAndHeaderDetails)

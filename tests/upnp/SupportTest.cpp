@@ -320,3 +320,27 @@ TEST(LinkedList, SentinelsComparisonAndRelease)
     EXPECT_EQ(ListSize(&list), 0);
     EXPECT_EQ(ListHead(&list), nullptr);
 }
+
+TEST(LinkedList, NodesOfTheCallerLinkAfterTheListsOwn)
+{
+    LinkedList list;
+    ASSERT_EQ(ListInit(&list, nullptr, nullptr), 0);
+    int v[3] = {1, 2, 3};
+    ListNode own[2];
+    ListAddTail(&list, &v[0]);
+    EXPECT_EQ(ListLinkTail(&list, &own[0], &v[1]), &own[0]);
+    EXPECT_EQ(ListLinkTail(&list, &own[1], &v[2]), &own[1]);
+    EXPECT_EQ(ListLinkTail(&list, nullptr, &v[2]), nullptr);
+    EXPECT_EQ(ListSize(&list), 3);
+    std::string forward, backward;
+    for (ListNode *n = ListHead(&list); n; n = ListNext(&list, n))
+        forward += std::to_string(*static_cast<int *>(n->item));
+    for (ListNode *n = ListTail(&list); n; n = ListPrev(&list, n))
+        backward += std::to_string(*static_cast<int *>(n->item));
+    EXPECT_EQ(forward, "123");
+    EXPECT_EQ(backward, "321");
+    // The list's own node goes back; the caller's are dropped by starting over.
+    EXPECT_EQ(ListDelNode(&list, ListHead(&list), 0), &v[0]);
+    ListInit(&list, nullptr, nullptr);
+    EXPECT_EQ(ListHead(&list), nullptr);
+}

@@ -163,6 +163,17 @@ TEST(Uri, EscapesAndTokens)
     EXPECT_FALSE(is_unreserved('/'));
 }
 
+// The path and query run over exactly the bytes that are unreserved or reserved (or escapes).
+TEST(Uri, PathQueryTakesEveryUriByteAndStopsAtAnyOther)
+{
+    for (int c = 0; c < 256; ++c) {
+        const char text[] = {'/', 'a', static_cast<char>(c), 'b'};
+        token t;
+        const bool uric = is_unreserved(text[2]) || is_reserved(text[2]);
+        EXPECT_EQ(parse_uric(text, sizeof(text), &t), uric ? 4 : 2) << c;
+    }
+}
+
 TEST(Uri, CopyUrlList)
 {
     URL_list in;

@@ -3,24 +3,25 @@
 #include "upnp/util/UpnpUtil.h"
 
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 namespace {
 
-const str_int_entry kMethodTable[] = {
+constexpr str_int_entry kMethodTable[] = {
     {"GET", HTTPMETHOD_GET},           {"HEAD", HTTPMETHOD_HEAD},         {"M-POST", HTTPMETHOD_MPOST},
     {"M-SEARCH", HTTPMETHOD_MSEARCH},  {"NOTIFY", HTTPMETHOD_NOTIFY},     {"POST", HTTPMETHOD_POST},
     {"SUBSCRIBE", HTTPMETHOD_SUBSCRIBE}, {"UNSUBSCRIBE", HTTPMETHOD_UNSUBSCRIBE},
 };
 const int kNumMethods = sizeof(kMethodTable) / sizeof(kMethodTable[0]);
 
-// Sorted ignoring case: the look-up is a binary search.
-const str_int_entry kHeaderTable[] = {
+constexpr str_int_entry kHeaderTable[] = {
     {"ACCEPT", HDR_ACCEPT},
     {"ACCEPT-CHARSET", HDR_ACCEPT_CHARSET},
     {"ACCEPT-ENCODING", HDR_ACCEPT_ENCODING},
@@ -61,6 +62,50 @@ const str_int_entry kHeaderTable[] = {
     {"USN", HDR_USN},
 };
 const int kNumHeaders = sizeof(kHeaderTable) / sizeof(kHeaderTable[0]);
+
+constexpr size_t textLength(const char *s)
+{
+    size_t n = 0;
+    while (s[n])
+        ++n;
+    return n;
+}
+
+constexpr auto kMethodLengths = [] {
+    std::array<size_t, kNumMethods> lengths{};
+    for (int i = 0; i < kNumMethods; ++i)
+        lengths[i] = textLength(kMethodTable[i].name);
+    return lengths;
+}();
+
+// The known header names of each length: a name is compared with two or three of them at most.
+constexpr size_t kLongestHeaderName = 24;
+struct HeaderNameBucket {
+    int count;
+    int index[6];
+};
+constexpr auto kHeaderBuckets = [] {
+    std::array<HeaderNameBucket, kLongestHeaderName + 1> buckets{};
+    for (int i = 0; i < kNumHeaders; ++i) {
+        HeaderNameBucket &b = buckets[textLength(kHeaderTable[i].name)];
+        b.index[b.count++] = i;
+    }
+    return buckets;
+}();
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+bool equalIgnoringCase(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i] && asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
 
 // ---- status texts ----
 
@@ -105,6 +150,35 @@ constexpr auto kSeparatorTable = [] {
     return table;
 }();
 
+constexpr bool isControl(unsigned char c)
+{
+    return c < 32 || c == 127;
+}
+
+// Classes of bytes for the loops that step over many of them; NUL stops every loop but the
+// target's, so that the terminator of the received text ends them without a length check.
+constexpr unsigned char kIdent = 1;       // identifier token
+constexpr unsigned char kValueStop = 2;   // ends a run of plain value bytes: '"', CR, LF, NUL
+constexpr unsigned char kQuotedStop = 4;  // needs a look inside a quoted string: '"', '\\', controls
+constexpr unsigned char kPlainTarget = 8; // a request target byte the quick reading takes
+constexpr auto kByteClass = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const auto b = static_cast<unsigned char>(c);
+        unsigned char kind = 0;
+        if (c >= 32 && c <= 126 && !kSeparatorTable[b])
+            kind |= kIdent;
+        if (c == '"' || c == '\r' || c == '\n' || c == 0)
+            kind |= kValueStop;
+        if (c == '"' || c == '\\' || (isControl(b) && c != '\t' && c != '\n' && c != '\r'))
+            kind |= kQuotedStop;
+        if (c > 32 && c < 127 && c != '"')
+            kind |= kPlainTarget;
+        table[b] = kind;
+    }
+    return table;
+}();
+
 bool isSeparator(unsigned char c)
 {
     return kSeparatorTable[c];
@@ -112,12 +186,12 @@ bool isSeparator(unsigned char c)
 
 bool isIdentChar(unsigned char c)
 {
-    return c >= 32 && c <= 126 && !isSeparator(c);
+    return kByteClass[c] & kIdent;
 }
 
-bool isControl(unsigned char c)
+bool hasClass(char c, unsigned char kind)
 {
-    return c < 32 || c == 127;
+    return kByteClass[static_cast<unsigned char>(c)] & kind;
 }
 
 parse_status_t scanner_get_token(scanner_t *scanner, memptr *token, token_type_t *tok_type)
@@ -516,6 +590,73 @@ parse_status_t skip_blank_lines(scanner_t *scanner)
     }
 }
 
+// ---- header store ----
+
+} // namespace
+
+// Headers are bump-allocated from chunks that the message frees all at once.
+struct HeaderChunk {
+    HeaderChunk *next;
+    size_t used;
+    size_t size;
+};
+
+namespace {
+
+// Room for the usual request's headers in one allocation.
+constexpr size_t kFirstChunkBytes = 1024 - 16;
+
+char *storeBytes(HttpMessage *msg, size_t n)
+{
+    HeaderChunk *chunk = msg->header_store;
+    if (!chunk || chunk->size - chunk->used < n) {
+        const size_t header = (sizeof(HeaderChunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+        size_t size = chunk ? 2 * chunk->size : kFirstChunkBytes;
+        if (size < header + n)
+            size = header + n;
+        auto *fresh = static_cast<HeaderChunk *>(malloc(size));
+        if (!fresh)
+            return nullptr;
+        fresh->next = chunk;
+        fresh->used = header;
+        fresh->size = size;
+        msg->header_store = chunk = fresh;
+    }
+    char *p = reinterpret_cast<char *>(chunk) + chunk->used;
+    chunk->used += n;
+    return p;
+}
+
+static_assert(HDR_DLNA_PLAYSPEED < 64, "every known header id has its bit");
+
+uint64_t idBit(int id)
+{
+    return id >= 0 && id < 64 ? uint64_t{1} << id : 0;
+}
+
+// A value still where store_header put it, right after its name.
+bool valueInStore(const HttpHeader *header)
+{
+    return header->value.buf == header->name_buf.buf + header->name_buf.length + 1;
+}
+
+void releaseHeaders(HttpMessage *msg)
+{
+    for (ListNode *node = msg->headers.head.next; node && node != &msg->headers.tail; node = node->next) {
+        auto *header = static_cast<HttpHeader *>(node->item);
+        if (!valueInStore(header))
+            membuffer_destroy(&header->value);
+    }
+    for (HeaderChunk *chunk = msg->header_store; chunk;) {
+        HeaderChunk *next = chunk->next;
+        free(chunk);
+        chunk = next;
+    }
+    msg->header_store = nullptr;
+    msg->header_ids = 0;
+    ListInit(&msg->headers, httpmsg_compare, nullptr);
+}
+
 int setUrl(HttpMessage *msg, memptr *url)
 {
     // A NUL or other control byte would cut the path that the handlers see.
@@ -533,8 +674,11 @@ int setUrl(HttpMessage *msg, memptr *url)
 
 int methodOf(memptr *name)
 {
-    const int idx = map_str_to_int(name->buf, name->length, kMethodTable, kNumMethods, 1);
-    return idx < 0 ? HTTPMETHOD_UNKNOWN : kMethodTable[idx].id;
+    for (int i = 0; i < kNumMethods; ++i) {
+        if (kMethodLengths[i] == name->length && memcmp(name->buf, kMethodTable[i].name, name->length) == 0)
+            return kMethodTable[i].id;
+    }
+    return HTTPMETHOD_UNKNOWN;
 }
 
 // Adds a header, or appends the value of a repeated known one after ", ".
@@ -545,28 +689,44 @@ parse_status_t store_header(HttpParser *parser, memptr *name, memptr *value)
     if (id == HDR_SOAPACTION && msg->is_request)
         msg->method = SOAPMETHOD_POST;
     HttpHeader *header = id != HDR_UNKNOWN ? httpmsg_find_hdr(msg, id, nullptr) : nullptr;
+    if (id != HDR_UNKNOWN)
+        msg->header_ids |= idBit(id);
     if (header) {
+        if (valueInStore(header)) {
+            // A value that grows moves to a buffer of its own: the store never grows in place.
+            membuffer own;
+            membuffer_init(&own);
+            if (membuffer_assign(&own, header->value.buf, header->value.length) != 0)
+                return fail(parser, 500);
+            header->value = own;
+        }
         if (membuffer_append(&header->value, ", ", 2) != 0 ||
             membuffer_append(&header->value, value->buf, value->length) != 0)
             return fail(parser, 500);
         return PARSE_OK;
     }
-    header = static_cast<HttpHeader *>(malloc(sizeof(HttpHeader)));
-    if (!header)
+    // An empty value is kept as one NUL byte.
+    const char *valueText = value->length ? value->buf : "";
+    const size_t valueLength = value->length ? value->length : 1;
+    constexpr size_t kAlign = alignof(std::max_align_t);
+    const size_t need = (sizeof(ListNode) + sizeof(HttpHeader) + name->length + valueLength + 2 + kAlign - 1) &
+                        ~(kAlign - 1);
+    char *block = storeBytes(msg, need);
+    if (!block)
         return fail(parser, 500);
+    auto *node = reinterpret_cast<ListNode *>(block);
+    header = reinterpret_cast<HttpHeader *>(block + sizeof(ListNode));
+    char *nameText = block + sizeof(ListNode) + sizeof(HttpHeader);
+    memcpy(nameText, name->buf, name->length);
+    nameText[name->length] = '\0';
+    char *valueCopy = nameText + name->length + 1;
+    memcpy(valueCopy, valueText, valueLength);
+    valueCopy[valueLength] = '\0';
     header->name_id = id;
-    membuffer_init(&header->value);
-    membuffer_init(&header->name_buf);
-    int rc = membuffer_assign(&header->name_buf, name->buf, name->length);
-    if (rc == 0)
-        rc = value->length ? membuffer_assign(&header->value, value->buf, value->length)
-                           : membuffer_assign(&header->value, "", 1);
-    if (rc != 0 || !ListAddTail(&msg->headers, header)) {
-        httpheader_free(header);
-        return fail(parser, 500);
-    }
-    header->name.buf = header->name_buf.buf;
-    header->name.length = header->name_buf.length;
+    header->name_buf = {nameText, name->length, name->length, MEMBUF_DEF_SIZE_INC};
+    header->name = {nameText, name->length};
+    header->value = {valueCopy, valueLength, valueLength, MEMBUF_DEF_SIZE_INC};
+    ListLinkTail(&msg->headers, node, header);
     return PARSE_OK;
 }
 
@@ -590,11 +750,170 @@ parse_status_t match_header_line(scanner_t *scanner, memptr *name, memptr *value
     return rc;
 }
 
+std::atomic<bool> gQuickLines{true};
+
+bool isDigitChar(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The end of the identifier run from i; the received text's terminator stops it.
+size_t identEnd(const char *text, size_t i)
+{
+    while (hasClass(text[i], kIdent))
+        ++i;
+    return i;
+}
+
+// "METHOD SP target SP HTTP/d.d CRLF", read as the generic patterns read it (the version-less
+// one fails on it at "HTTP", the full one matches it). The target takes no white space, quote,
+// control or high byte: each of its bytes is a token of its own or within an identifier. False
+// leaves any other line to the patterns.
+bool quickRequestLine(scanner_t *scanner, memptr *method, memptr *url, int *major, int *minor)
+{
+    const size_t length = scanner->msg->length;
+    size_t i = scanner->cursor;
+    if (scanner->entire_msg_loaded || i >= length)
+        return false;
+    char *text = scanner->msg->buf;
+    const size_t methodStart = i;
+    i = identEnd(text, i);
+    if (i == methodStart || i >= length || text[i] != ' ')
+        return false;
+    method->buf = text + methodStart;
+    method->length = i - methodStart;
+    const size_t urlStart = ++i;
+    while (hasClass(text[i], kPlainTarget))
+        ++i;
+    if (i == urlStart || i >= length || text[i] != ' ')
+        return false;
+    url->buf = text + urlStart;
+    url->length = i - urlStart;
+    ++i;
+    constexpr size_t kVersionLength = sizeof("HTTP/d.d\r\n") - 1;
+    if (length - i < kVersionLength)
+        return false;
+    const char *v = text + i;
+    if (memcmp(v, "HTTP/", 5) != 0 || !isDigitChar(v[5]) || v[6] != '.' || !isDigitChar(v[7]) || v[8] != '\r' ||
+        v[9] != '\n')
+        return false;
+    *major = v[5] - '0';
+    *minor = v[7] - '0';
+    scanner->cursor = i + kVersionLength;
+    return true;
+}
+
+// Skips a quoted string from its opening quote as the scanner reads it; false where the scanner
+// would fail or wait for more (a control byte inside, no closing quote yet).
+bool skipQuoted(const char *text, size_t length, size_t *at)
+{
+    size_t i = *at + 1;
+    for (;;) {
+        while (!hasClass(text[i], kQuotedStop))
+            ++i;
+        if (i >= length)
+            return false;
+        const char q = text[i++];
+        if (q == '"') {
+            *at = i;
+            return true;
+        }
+        if (q != '\\')
+            return false; // a control byte
+        // An escape takes any byte.
+        if (i >= length)
+            return false;
+        ++i;
+    }
+}
+
+// "Name: value CRLF" read as match_header_line reads it, for a line that has its name right
+// before the colon, a value that starts with a plain byte and holds no lone CR, and a next line
+// that can be seen not to continue it: the scanner's first token there is whole and no white
+// space. False leaves the line to match_header_line, which then also decides whether to wait for
+// more bytes. *nameEnd carries the end of the identifier run at the cursor from one line to the
+// next (0 when not known).
+bool quickHeaderLine(scanner_t *scanner, memptr *name, memptr *value, size_t *nameEnd)
+{
+    const size_t length = scanner->msg->length;
+    const size_t nameStart = scanner->cursor;
+    if (scanner->entire_msg_loaded || nameStart >= length)
+        return false;
+    char *text = scanner->msg->buf;
+    size_t i = *nameEnd > nameStart ? *nameEnd : identEnd(text, nameStart);
+    *nameEnd = 0;
+    if (i == nameStart || i >= length || text[i] != ':')
+        return false;
+    const size_t nameStop = i++;
+    while (text[i] == ' ' || text[i] == '\t')
+        ++i;
+    if (i >= length)
+        return false;
+    const auto first = static_cast<unsigned char>(text[i]);
+    // White space to the scanner (a high byte) or a line end would be skipped or read otherwise.
+    if (first >= 128 || first == '\r' || first == '\n')
+        return false;
+    const size_t valueStart = i;
+    size_t lineEnd;
+    for (;;) {
+        while (!hasClass(text[i], kValueStop))
+            ++i;
+        if (i >= length)
+            return false;
+        if (text[i] == '\0') {
+            ++i;
+            continue;
+        }
+        if (text[i] == '"') {
+            if (!skipQuoted(text, length, &i))
+                return false;
+            continue;
+        }
+        lineEnd = i;
+        if (text[i] == '\n') {
+            ++i;
+            break;
+        }
+        if (i + 1 >= length || text[i + 1] != '\n')
+            return false;
+        i += 2;
+        break;
+    }
+    // The first token of the next line: white space would continue the value, and one that
+    // reaches the end of what has arrived could still turn out to.
+    if (i >= length)
+        return false;
+    const auto next = static_cast<unsigned char>(text[i]);
+    if (isIdentChar(next)) {
+        const size_t end = identEnd(text, i);
+        if (end >= length)
+            return false;
+        *nameEnd = end;
+    } else if (next == '\r') {
+        if (i + 1 >= length)
+            return false;
+    } else if (next == ' ' || next == '\t' || next >= 128 || next == '"') {
+        return false;
+    }
+    size_t valueEnd = lineEnd;
+    while (valueEnd > valueStart && (text[valueEnd - 1] == ' ' || text[valueEnd - 1] == '\t' ||
+                                     text[valueEnd - 1] == '\r' || text[valueEnd - 1] == '\n'))
+        --valueEnd;
+    name->buf = text + nameStart;
+    name->length = nameStop - nameStart;
+    value->buf = text + valueStart;
+    value->length = valueEnd - valueStart;
+    scanner->cursor = i;
+    return true;
+}
+
 // Header lines up to the empty line; with removeLines set (chunk trailers) each line read is cut
 // out of the raw message.
 parse_status_t read_header_lines(HttpParser *parser, bool removeLines)
 {
     scanner_t *scanner = &parser->scanner;
+    const bool quick = gQuickLines.load(std::memory_order_relaxed);
+    size_t nameEnd = 0;
     for (;;) {
         const size_t lineStart = scanner->cursor;
         // The empty line that ends the headers, as a line end token would be read: any other
@@ -617,17 +936,22 @@ parse_status_t read_header_lines(HttpParser *parser, bool removeLines)
             return PARSE_SUCCESS;
         }
         memptr name, value;
-        parse_status_t rc = match_header_line(scanner, &name, &value);
-        if (rc == PARSE_INCOMPLETE)
-            return PARSE_INCOMPLETE;
-        if (rc != PARSE_OK)
-            return fail(parser, 400);
+        parse_status_t rc = PARSE_OK;
+        if (!quick || !quickHeaderLine(scanner, &name, &value, &nameEnd)) {
+            nameEnd = 0;
+            rc = match_header_line(scanner, &name, &value);
+            if (rc == PARSE_INCOMPLETE)
+                return PARSE_INCOMPLETE;
+            if (rc != PARSE_OK)
+                return fail(parser, 400);
+        }
         rc = store_header(parser, &name, &value);
         if (rc != PARSE_OK)
             return rc;
         if (removeLines) {
             membuffer_delete(scanner->msg, lineStart, scanner->cursor - lineStart);
             scanner->cursor = lineStart;
+            nameEnd = 0;
         }
     }
 }
@@ -709,8 +1033,17 @@ parse_status_t parse_chunks(HttpParser *parser)
 
 int httpheader_str2int(const char *name, size_t len)
 {
-    const int idx = map_str_to_int(name, len, kHeaderTable, kNumHeaders, 0);
-    return idx < 0 ? HDR_UNKNOWN : kHeaderTable[idx].id;
+    if (len > kLongestHeaderName)
+        return HDR_UNKNOWN;
+    const HeaderNameBucket &bucket = kHeaderBuckets[len];
+    for (int k = 0; k < bucket.count; ++k) {
+        const str_int_entry &entry = kHeaderTable[bucket.index[k]];
+        // Peers mostly write a name as the table does.
+        if (len > 0 && asciiLower(name[0]) == asciiLower(entry.name[0]) &&
+            (memcmp(name, entry.name, len) == 0 || equalIgnoringCase(name, entry.name, len)))
+            return entry.id;
+    }
+    return HDR_UNKNOWN;
 }
 
 const char *method_to_str(http_method_t method)
@@ -775,7 +1108,7 @@ void httpmsg_init(HttpMessage *msg)
     msg->minor_version = 1;
     msg->entity.buf = nullptr;
     msg->entity.length = 0;
-    ListInit(&msg->headers, httpmsg_compare, httpheader_free);
+    ListInit(&msg->headers, httpmsg_compare, nullptr);
     membuffer_init(&msg->msg);
     membuffer_init(&msg->status_msg);
     msg->urlbuf = nullptr;
@@ -785,7 +1118,7 @@ void httpmsg_destroy(HttpMessage *msg)
 {
     if (!msg->initialized)
         return;
-    ListDestroy(&msg->headers, 1);
+    releaseHeaders(msg);
     membuffer_destroy(&msg->msg);
     membuffer_destroy(&msg->status_msg);
     free(msg->urlbuf);
@@ -798,17 +1131,15 @@ int httpmsg_compare(void *param1, void *param2)
     return static_cast<HttpHeader *>(param1)->name_id == static_cast<HttpHeader *>(param2)->name_id;
 }
 
-void httpheader_free(void *msg)
-{
-    auto *header = static_cast<HttpHeader *>(msg);
-    membuffer_destroy(&header->name_buf);
-    membuffer_destroy(&header->value);
-    free(header);
-}
-
 HttpHeader *httpmsg_find_hdr(HttpMessage *msg, int header_name_id, memptr *value)
 {
-    for (ListNode *node = ListHead(&msg->headers); node; node = ListNext(&msg->headers, node)) {
+    // Most look-ups are for a known header that did not come: no walk for those.
+    const uint64_t bit = idBit(header_name_id);
+    if (bit && !(msg->header_ids & bit))
+        return nullptr;
+    // Walked between the sentinels (a zeroed message has none): every known header line looks
+    // for an earlier one of its name.
+    for (ListNode *node = msg->headers.head.next; node && node != &msg->headers.tail; node = node->next) {
         auto *header = static_cast<HttpHeader *>(node->item);
         if (header->name_id == header_name_id) {
             if (value) {
@@ -856,25 +1187,30 @@ void parser_response_init(HttpParser *parser, http_method_t request_method)
     parser->position = POS_RESPONSE_LINE;
 }
 
-parse_status_t parser_parse_requestline(HttpParser *parser)
+void parser_set_quick_lines(bool on)
+{
+    gQuickLines.store(on, std::memory_order_relaxed);
+}
+
+// The generic patterns: PARSE_OK with the parts of a full request line, else what the parse
+// returns (a request line without version is read whole here).
+static parse_status_t matchRequestLine(HttpParser *parser, memptr *method, memptr *url, memptr *version)
 {
     scanner_t *scanner = &parser->scanner;
     HttpMessage *hmsg = &parser->msg;
     parse_status_t rc = skip_blank_lines(scanner);
     if (rc != PARSE_OK)
         return rc;
-
-    memptr method, url, version;
-    rc = match(scanner, "%s\t%S%w%c", &method, &url);
+    rc = match(scanner, "%s\t%S%w%c", method, url);
     if (rc == PARSE_OK) {
         // Only GET may come without a version.
-        const int m = methodOf(&method);
+        const int m = methodOf(method);
         if (m == HTTPMETHOD_UNKNOWN)
             return fail(parser, 501);
         if (m != HTTPMETHOD_GET)
             return fail(parser, 400);
         hmsg->method = HTTPMETHOD_SIMPLEGET;
-        const int urc = setUrl(hmsg, &url);
+        const int urc = setUrl(hmsg, url);
         if (urc != 0)
             return fail(parser, urc == UPNP_E_OUTOF_MEMORY ? 500 : 400);
         hmsg->major_version = 1;
@@ -884,11 +1220,26 @@ parse_status_t parser_parse_requestline(HttpParser *parser)
     if (rc == PARSE_INCOMPLETE)
         return PARSE_INCOMPLETE;
 
-    rc = match(scanner, "%s\t%S\t%ihttp%w/%w%L%c", &method, &url, &version);
+    rc = match(scanner, "%s\t%S\t%ihttp%w/%w%L%c", method, url, version);
     if (rc == PARSE_INCOMPLETE)
         return PARSE_INCOMPLETE;
     if (rc != PARSE_OK)
         return fail(parser, 400);
+    return PARSE_OK;
+}
+
+parse_status_t parser_parse_requestline(HttpParser *parser)
+{
+    HttpMessage *hmsg = &parser->msg;
+    memptr method, url, version;
+    int major = 0, minor = 0;
+    const bool quick =
+        gQuickLines.load(std::memory_order_relaxed) && quickRequestLine(&parser->scanner, &method, &url, &major, &minor);
+    if (!quick) {
+        const parse_status_t rc = matchRequestLine(parser, &method, &url, &version);
+        if (rc != PARSE_OK)
+            return rc;
+    }
     const int m = methodOf(&method);
     if (m == HTTPMETHOD_UNKNOWN)
         return fail(parser, 501);
@@ -896,10 +1247,14 @@ parse_status_t parser_parse_requestline(HttpParser *parser)
     const int urc = setUrl(hmsg, &url);
     if (urc != 0)
         return fail(parser, urc == UPNP_E_OUTOF_MEMORY ? 500 : 400);
-    if (matchstr(version.buf, version.length, "%d . %d", &hmsg->major_version, &hmsg->minor_version) !=
-            PARSE_OK ||
-        hmsg->major_version < 0 || hmsg->minor_version < 0)
+    if (quick) {
+        hmsg->major_version = major;
+        hmsg->minor_version = minor;
+    } else if (matchstr(version.buf, version.length, "%d . %d", &hmsg->major_version, &hmsg->minor_version) !=
+                   PARSE_OK ||
+               hmsg->major_version < 0 || hmsg->minor_version < 0) {
         return fail(parser, 400);
+    }
     if (hmsg->major_version != 1) {
         // Only HTTP/1.x is spoken; the refusal itself goes out as HTTP/1.1.
         hmsg->major_version = 1;
@@ -979,7 +1334,7 @@ parse_status_t parser_get_entity_read_method(HttpParser *parser)
     if (hmsg->is_request ? bodyless_request(hmsg->method) : bodyless_response(hmsg))
         return complete(parser);
     if (!hmsg->is_request && hmsg->status_code == 154) {
-        ListDestroy(&hmsg->headers, 1);
+        releaseHeaders(hmsg);
         parser->position = POS_RESPONSE_LINE;
         return PARSE_OK;
     }

@@ -91,12 +91,16 @@ typedef enum {
 #define ENTREAD_CHUNKY_BODY 5
 #define ENTREAD_CHUNKY_HEADERS 6
 
+// Lives in its message's header store with its list node and texts: read it, never resize or
+// free its buffers (the parser joins repeated values itself; httpmsg_destroy releases them).
 typedef struct {
     memptr name;     // points into name_buf
     int name_id;     // HDR_* or HDR_UNKNOWN
     membuffer value; // an empty value is one NUL byte
     membuffer name_buf;
 } HttpHeader;
+
+struct HeaderChunk;
 
 typedef struct {
     int initialized;
@@ -109,10 +113,12 @@ typedef struct {
     int is_request;
     int major_version;
     int minor_version;
-    LinkedList headers; // of HttpHeader
+    LinkedList headers; // of HttpHeader, nodes in header_store: only the parser adds or removes
     memptr entity;      // the body inside msg
     membuffer msg;      // every byte received
     char *urlbuf;
+    struct HeaderChunk *header_store; // the headers, their nodes and texts, newest chunk first
+    uint64_t header_ids;              // bit n set once a header of known id n is stored
 } HttpMessage;
 
 typedef struct {
@@ -161,11 +167,14 @@ void httpmsg_destroy(HttpMessage *msg);
 HttpHeader *httpmsg_find_hdr(HttpMessage *msg, int header_name_id, memptr *value);
 HttpHeader *httpmsg_find_hdr_str(HttpMessage *msg, const char *header_name);
 int httpmsg_compare(void *param1, void *param2);
-void httpheader_free(void *msg);
 
 const char *method_to_str(http_method_t method);
 // The id of a header name (counted text, any case), or HDR_UNKNOWN.
 int httpheader_str2int(const char *name, size_t len);
+
+// Off, every request line and header line goes through the generic matcher: tests and the fuzz
+// target compare the quick readings of the usual lines with it.
+void parser_set_quick_lines(bool on);
 
 parse_status_t matchstr(char *str, size_t slen, const char *fmt, ...);
 parse_status_t match(scanner_t *scanner, const char *fmt, ...);

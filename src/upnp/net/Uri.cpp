@@ -3,6 +3,7 @@
 #include "upnp/api/UpnpGlobals.h"
 
 #include <arpa/inet.h>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -127,11 +128,32 @@ int remove_dots(char *in, size_t size)
     return 0;
 }
 
+namespace {
+
+// is_unreserved or is_reserved of each ASCII byte: every byte of every request target is looked
+// up. A high byte is a letter or digit as the locale says, so it is asked.
+constexpr auto kAsciiUric = [] {
+    std::array<bool, 128> table{};
+    for (int c = 0; c < 128; ++c)
+        table[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    for (const char *p = "-_.!~*'();/?:@&=+$,{}"; *p; ++p)
+        table[static_cast<unsigned char>(*p)] = true;
+    return table;
+}();
+
+bool isUric(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b < 128 ? kAsciiUric[b] : isAlnum(c);
+}
+
+} // namespace
+
 int parse_uric(const char *in, size_t max, token *out)
 {
     size_t i = 0;
     while (i < max) {
-        if (is_unreserved(in[i]) || is_reserved(in[i])) {
+        if (isUric(in[i])) {
             ++i;
         } else if (i + 2 < max && is_escaped(in + i)) {
             i += 3;

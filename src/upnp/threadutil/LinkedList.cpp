@@ -5,11 +5,8 @@
 
 namespace {
 
-ListNode *insertBetween(LinkedList *list, void *item, ListNode *before, ListNode *after)
+ListNode *linkBetween(LinkedList *list, ListNode *node, void *item, ListNode *before, ListNode *after)
 {
-    auto *node = static_cast<ListNode *>(malloc(sizeof(ListNode)));
-    if (!node)
-        return nullptr;
     node->item = item;
     node->prev = before;
     node->next = after;
@@ -17,6 +14,12 @@ ListNode *insertBetween(LinkedList *list, void *item, ListNode *before, ListNode
     after->prev = node;
     list->size++;
     return node;
+}
+
+ListNode *insertBetween(LinkedList *list, void *item, ListNode *before, ListNode *after)
+{
+    auto *node = static_cast<ListNode *>(malloc(sizeof(ListNode)));
+    return node ? linkBetween(list, node, item, before, after) : nullptr;
 }
 
 bool isSentinel(const LinkedList *list, const ListNode *node)
@@ -50,6 +53,11 @@ ListNode *ListAddHead(LinkedList *list, void *item)
 ListNode *ListAddTail(LinkedList *list, void *item)
 {
     return list ? insertBetween(list, item, list->tail.prev, &list->tail) : nullptr;
+}
+
+ListNode *ListLinkTail(LinkedList *list, ListNode *node, void *item)
+{
+    return list && node ? linkBetween(list, node, item, list->tail.prev, &list->tail) : nullptr;
 }
 
 ListNode *ListAddAfter(LinkedList *list, void *item, ListNode *bnode)

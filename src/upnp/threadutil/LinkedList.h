@@ -25,6 +25,10 @@ ListNode *ListAddHead(LinkedList *list, void *item);
 ListNode *ListAddTail(LinkedList *list, void *item);
 ListNode *ListAddAfter(LinkedList *list, void *item, ListNode *bnode);
 ListNode *ListAddBefore(LinkedList *list, void *item, ListNode *anode);
+// Links a node in memory the caller owns, so that many items can share one allocation. The list
+// never frees such a node: a list holding them is emptied by ListInit, never by ListDelNode or
+// ListDestroy.
+ListNode *ListLinkTail(LinkedList *list, ListNode *node, void *item);
 // Unlinks the node; with freeItem set the item goes to the release function and null is returned,
 // otherwise the item is returned.
 void *ListDelNode(LinkedList *list, ListNode *dnode, int freeItem);
