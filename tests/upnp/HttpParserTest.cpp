@@ -386,6 +386,36 @@ TEST(HttpParser, HeadersAreFoundByIdOrNameAndRepeatsJoin)
     EXPECT_EQ(httpmsg_find_hdr(&zeroed, HDR_UNKNOWN, nullptr), nullptr);
 }
 
+TEST(HttpParser, XmlContentTypes)
+{
+    const struct {
+        const char *line; // none when empty
+        int xml;
+    } cases[] = {
+        {"CONTENT-TYPE: text/xml; charset=\"utf-8\"", 1},
+        {"Content-Type: TEXT/XML", 1},
+        {"CONTENT-TYPE: Text\t/ Xml", 1},
+        {"CONTENT-TYPE: text/xmlfoo", 1},
+        {"CONTENT-TYPE: text/html", 1},
+        {"CONTENT-TYPE: application/x-dtcp1; CONTENTFORMAT=text/XML", 1},
+        {"CONTENT-TYPE: application/x-dtcp1; CONTENTFORMAT=audio/mpeg", 0},
+        {"CONTENT-TYPE: text/xm", 0},
+        {"CONTENT-TYPE: textxml", 0},
+        {"CONTENT-TYPE: text/plain", 0},
+        {"CONTENT-TYPE: application/xml", 0},
+        {"CONTENT-TYPE:", 0},
+        {"", 0},
+    };
+    for (const auto &c : cases) {
+        HttpParser p;
+        parser_request_init(&p);
+        const std::string text = std::string("GET / HTTP/1.1\r\n") + c.line + (*c.line ? "\r\n\r\n" : "\r\n");
+        ASSERT_EQ(parser_append(&p, text.data(), text.size()), PARSE_SUCCESS) << c.line;
+        EXPECT_EQ(has_xml_content_type(&p.msg), c.xml) << c.line;
+        httpmsg_destroy(&p.msg);
+    }
+}
+
 TEST(HttpParser, RequestLineAndHeaderDetails)
 {
     const Parsed p = parse("GET /a/b?c=d HTTP/1.0\r\nHOST: h\r\nEmpty:\r\n\r\n");

@@ -1505,6 +1505,9 @@ int has_xml_content_type(HttpMessage *msg)
     memptr value;
     if (!httpmsg_find_hdr(msg, HDR_CONTENT_TYPE, &value))
         return 0;
+    // What every SOAP request carries, without reading a pattern.
+    if (value.length >= 8 && equalIgnoringCase(value.buf, "text/xml", 8))
+        return 1;
     if (matchstr(value.buf, value.length, "%itext%w/%wxml") == PARSE_OK ||
         matchstr(value.buf, value.length, "%itext%w/%whtml") == PARSE_OK)
         return 1;
