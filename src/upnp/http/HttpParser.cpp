@@ -155,8 +155,8 @@ constexpr bool isControl(unsigned char c)
     return c < 32 || c == 127;
 }
 
-// Classes of bytes for the loops that step over many of them; NUL stops every loop but the
-// target's, so that the terminator of the received text ends them without a length check.
+// Classes of bytes for the loops that step over many of them. None steps over NUL, so the
+// terminator of the received text ends each loop without a length check.
 constexpr unsigned char kIdent = 1;       // identifier token
 constexpr unsigned char kValueStop = 2;   // ends a run of plain value bytes: '"', CR, LF, NUL
 constexpr unsigned char kQuotedStop = 4;  // needs a look inside a quoted string: '"', '\\', controls
@@ -610,15 +610,15 @@ char *storeBytes(HttpMessage *msg, size_t n)
 {
     HeaderChunk *chunk = msg->header_store;
     if (!chunk || chunk->size - chunk->used < n) {
-        const size_t header = (sizeof(HeaderChunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+        const size_t front = (sizeof(HeaderChunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
         size_t size = chunk ? 2 * chunk->size : kFirstChunkBytes;
-        if (size < header + n)
-            size = header + n;
+        if (size < front + n)
+            size = front + n;
         auto *fresh = static_cast<HeaderChunk *>(malloc(size));
         if (!fresh)
             return nullptr;
         fresh->next = chunk;
-        fresh->used = header;
+        fresh->used = front;
         fresh->size = size;
         msg->header_store = chunk = fresh;
     }
