@@ -76,7 +76,9 @@ constexpr int kBrowseSamples = 200;
 // steady), and a server of several threads wakes more of them than one of a single thread.
 constexpr int kWarmUpRequests = 1000;
 constexpr int kRangedClients = 64;
-constexpr int kDownloadSamples = 5;
+// A whole download takes a tenth of a second: on a shared machine one in a few meets a neighbour's
+// burst, which a median of five still shows now for one server, now for the other.
+constexpr int kDownloadSamples = 11;
 constexpr int kRangedSamples = 3;
 constexpr int kReadyPollMs = 50;   // how often the scan's end is looked for
 constexpr int kMemorySampleMs = 20; // how often memory is sampled during the scan
