@@ -383,6 +383,11 @@ TEST_F(ControlNetnsVeth, FaultsByTheTable)
         deep += "</a>";
     deep += "</u:Browse>";
     const std::string body2 = std::string(kEnvelopeStart) + "<s:Body>" + browseElement() + "</s:Body></s:Envelope>";
+    const auto posted = [](const std::string &line, const std::string &b) {
+        return line + "\r\nHOST: x\r\nCONTENT-TYPE: text/xml\r\n"
+                      "SOAPACTION: \"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"\r\nCONTENT-LENGTH: " +
+               std::to_string(b.size()) + "\r\n\r\n" + b;
+    };
     struct Case {
         const char *name;
         std::string request;
@@ -402,6 +407,8 @@ TEST_F(ControlNetnsVeth, FaultsByTheTable)
          "01-SOAPACTION: \"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"\r\nCONTENT-LENGTH: " +
              std::to_string(body2.size()) + "\r\n\r\n" + body2,
          "-111", "Invalid Action"},
+        {"other control path", posted("POST /cdscontrol/ HTTP/1.1", body2), "-1", "Invalid Action"},
+        {"control path with a query", posted("POST /cdscontrol?a HTTP/1.1", body2), "-1", "Invalid Action"},
         {"bad XML", soapRequest("Browse", "<u:Browse><broken></u:Browse>"), "501", "XML error"},
         {"deep nesting", soapRequest("Browse", deep), "501", "XML error"},
         {"callback error", soapRequest("Fail", browseElement("Fail")), "701", "No such object"},

@@ -76,6 +76,26 @@ TEST_F(ServiceTableTest, LookUps)
     EXPECT_EQ(FindServiceId(&table, "urn:id:cms", "uuid:root"), nullptr);
 }
 
+// A request's path and query is looked up as it is where reading it again keeps it whole, and
+// finds what the look-up by text finds; entries made otherwise are found by their URLs' text.
+TEST_F(ServiceTableTest, LookUpByPathAsItIsFindsWhatTheTextFinds)
+{
+    const char *const kPaths[] = {"/DLNA/cdscontrol", "/DLNA/cdscontrol?x=1", "/DLNA/cdscontro", "/DLNA/cdscontrol/",
+                                  "/cms/c", "/cms/c?a=1", "/y/c", "/x/c", "/"};
+    for (const char *path : kPaths)
+        EXPECT_EQ(FindServiceControlPathQuery(&table, path, strlen(path)), FindServiceControlURLPath(&table, path))
+            << path;
+    EXPECT_EQ(FindServiceControlPathQuery(&table, "/y/c", 4), table.serviceList->next);
+    EXPECT_EQ(FindServiceControlPathQuery(nullptr, "/y/c", 4), nullptr);
+
+    service_info *cms = table.endServiceList;
+    cms->pathsRead = 0;
+    cms->controlPathOffset = -1;
+    EXPECT_EQ(FindServiceControlPathQuery(&table, "/cms/c?a=1", 10), cms);
+    EXPECT_EQ(FindServiceControlURLPath(&table, "/cms/c?a=1"), cms);
+    EXPECT_EQ(FindServiceEventURLPath(&table, "/cms/e"), cms);
+}
+
 TEST_F(ServiceTableTest, UrlBaseElementWinsAndRemoveByUdn)
 {
     IXML_Document *other = nullptr;

@@ -45,6 +45,49 @@ void dropAt(service_info *service, subscription **link)
     --service->TotalSubscriptions;
 }
 
+// Where parse_uri finds the URL's path and query; false when it does not parse.
+bool pathQueryOf(const char *url, long &offset, size_t &length)
+{
+    uri_type parsed;
+    if (parse_uri(url, strlen(url), &parsed) != HTTP_SUCCESS)
+        return false;
+    offset = parsed.pathquery.buff - url;
+    length = parsed.pathquery.size;
+    return true;
+}
+
+void readPaths(service_info *s)
+{
+    if (!pathQueryOf(s->controlURL, s->controlPathOffset, s->controlPathLength))
+        s->controlPathOffset = -1;
+    if (!pathQueryOf(s->eventURL, s->eventPathOffset, s->eventPathLength))
+        s->eventPathOffset = -1;
+    s->pathsRead = 1;
+}
+
+// The first service whose control (or event) URL has the path and query given.
+service_info *findByPathQuery(service_table *table, const char *path, size_t length, bool control)
+{
+    for (service_info *s = table->serviceList; s; s = s->next) {
+        const char *url = control ? s->controlURL : s->eventURL;
+        if (!url || !*url)
+            continue;
+        long offset;
+        size_t size;
+        if (s->pathsRead) {
+            offset = control ? s->controlPathOffset : s->eventPathOffset;
+            size = control ? s->controlPathLength : s->eventPathLength;
+            if (offset < 0)
+                continue;
+        } else if (!pathQueryOf(url, offset, size)) {
+            continue;
+        }
+        if (size == length && (size == 0 || memcmp(url + offset, path, size) == 0))
+            return s;
+    }
+    return nullptr;
+}
+
 service_info *findByPath(service_table *table, const char *path, bool control)
 {
     if (!table || !path)
@@ -52,19 +95,7 @@ service_info *findByPath(service_table *table, const char *path, bool control)
     uri_type request;
     if (parse_uri(path, strlen(path), &request) != HTTP_SUCCESS)
         return nullptr;
-    for (service_info *s = table->serviceList; s; s = s->next) {
-        const char *url = control ? s->controlURL : s->eventURL;
-        if (!url || !*url)
-            continue;
-        uri_type stored;
-        if (parse_uri(url, strlen(url), &stored) != HTTP_SUCCESS)
-            continue;
-        if (stored.pathquery.size == request.pathquery.size &&
-            (stored.pathquery.size == 0 ||
-             memcmp(stored.pathquery.buff, request.pathquery.buff, stored.pathquery.size) == 0))
-            return s;
-    }
-    return nullptr;
+    return findByPathQuery(table, request.pathquery.buff, request.pathquery.size, control);
 }
 
 char *urlBaseOf(IXML_Node *root, const char *DefaultURLBase)
@@ -143,6 +174,7 @@ service_info *getServiceList(IXML_Node *node, service_info **end, char *URLBase)
             failed = true;
             break;
         }
+        readPaths(entry);
         const bool incomplete = !entry->UDN || !entry->serviceType || !entry->serviceId || !entry->SCPDURL;
         if (!urlMissing && incomplete) {
             freeService(entry);
@@ -274,6 +306,11 @@ service_info *FindServiceEventURLPath(service_table *table, const char *eventURL
 service_info *FindServiceControlURLPath(service_table *table, const char *controlURLPath)
 {
     return findByPath(table, controlURLPath, true);
+}
+
+service_info *FindServiceControlPathQuery(service_table *table, const char *pathQuery, size_t length)
+{
+    return table && pathQuery ? findByPathQuery(table, pathQuery, length, true) : nullptr;
 }
 
 subscription *GetSubscriptionSID(const char *sid, service_info *service)

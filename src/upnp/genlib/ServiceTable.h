@@ -31,6 +31,14 @@ typedef struct SERVICE_INFO {
     int TotalSubscriptions;
     subscription *subscriptionList; // newest first
     struct SERVICE_INFO *next;
+    // Where parse_uri finds the path and query of controlURL and eventURL (offset, length; offset
+    // -1: the URL does not parse), read once with the URLs for the look-ups by path. pathsRead 0
+    // (an entry made otherwise): the look-ups parse the URLs.
+    int pathsRead;
+    long controlPathOffset;
+    size_t controlPathLength;
+    long eventPathOffset;
+    size_t eventPathLength;
 } service_info;
 typedef service_info ServiceEntry;
 
@@ -53,6 +61,9 @@ char *getElementValue(IXML_Node *node);
 service_info *FindServiceId(service_table *table, const char *serviceId, const char *UDN);
 service_info *FindServiceEventURLPath(service_table *table, const char *eventURLPath);
 service_info *FindServiceControlURLPath(service_table *table, const char *controlURLPath);
+// The same for a path and query that parse_uri would read as it is (one that begins with a single
+// '/' and that parse_uri read out of a request line): it is compared without being read again.
+service_info *FindServiceControlPathQuery(service_table *table, const char *pathQuery, size_t length);
 
 subscription *GetSubscriptionSID(const char *sid, service_info *service);
 subscription *GetFirstSubscription(service_info *service);

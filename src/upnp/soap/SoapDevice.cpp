@@ -481,7 +481,13 @@ int get_device_info(HttpMessage *request, int isQuery, const char *actionNamespa
                     char device_udn[NAME_SIZE], char service_id[NAME_SIZE], UpnpEventCallback *callback,
                     void **cookie)
 {
-    const std::string path(request->uri.pathquery.buff, request->uri.pathquery.size);
+    // A request's path and query that begins with a single '/' reads again as itself: it is
+    // looked up as it is, any other is read again as the look-up by text reads it.
+    const token &pathQuery = request->uri.pathquery;
+    const bool asItIs = pathQuery.size > 0 && pathQuery.buff[0] == '/' && (pathQuery.size < 2 || pathQuery.buff[1] != '/');
+    std::string path;
+    if (!asItIs)
+        path.assign(pathQuery.buff, pathQuery.size);
     HandleLock();
     int handle = -1;
     HandleInfo *h = nullptr;
@@ -489,7 +495,8 @@ int get_device_info(HttpMessage *request, int isQuery, const char *actionNamespa
         HandleUnlock();
         return -1;
     }
-    service_info *service = FindServiceControlURLPath(&h->ServiceTable, path.c_str());
+    service_info *service = asItIs ? FindServiceControlPathQuery(&h->ServiceTable, pathQuery.buff, pathQuery.size)
+                                   : FindServiceControlURLPath(&h->ServiceTable, path.c_str());
     if (!service) {
         HandleUnlock();
         return -1;
