@@ -8,7 +8,9 @@
 
 #include "upnp/api/UpnpApi.h"
 #include "upnp/api/UpnpErrors.h"
+#include "upnp/api/UpnpWebConfig.h"
 #include "upnp/gena/Gena.h"
+#include "upnp/http/HttpMessage.h"
 #include "upnp/soap/Soap.h"
 #include "upnp/util/UpnpTools.h"
 
@@ -315,6 +317,78 @@ TEST_F(ControlNetnsVeth, ActionResponseEnvelopeIsByteExact)
     ixmlFreeDOMString(text);
     ixmlDocument_free(response);
     ixmlDocument_free(action);
+}
+
+// The head the formatter writes of an answer, or "failed".
+std::string formattedHead(int major, int minor, int status, long long length)
+{
+    membuffer buf;
+    membuffer_init(&buf);
+    char *block = UpnpCustomHTTPHeadersCopy();
+    const int rc = http_MakeMessage(&buf, major, minor, "RNsDsSAXcc", status, length, ContentTypeHeader, "EXT:\r\n",
+                                    block, "tarnivel");
+    free(block);
+    if (rc != 0)
+        return "failed";
+    std::string out(buf.buf, buf.length);
+    membuffer_destroy(&buf);
+    return out;
+}
+
+std::string writtenHead(int major, int minor, int status, long long length, size_t room = 1024)
+{
+    std::string out(room, '\0');
+    const size_t n = soap_write_head(out.data(), room, major, minor, status, length);
+    return n ? out.substr(0, n) : "failed";
+}
+
+// The head an answer's writer puts in place is the formatter's, byte for byte, with any custom
+// headers; one that does not fit is left to the formatter, and answers carry the same head either
+// way.
+TEST_F(ControlNetnsVeth, AnswerHeadIsTheFormattersHead)
+{
+    FakeClock clock;
+    onAction(answerBrowse);
+    struct Version {
+        int major, minor;
+    };
+    const Version kVersions[] = {{1, 1}, {1, 0}, {0, 9}, {2, 0}};
+    const int kStatuses[] = {200, 500};
+    const long long kLengths[] = {0, 156, 412, 1234567890123LL};
+    const std::vector<std::vector<std::string>> kHeaderSets = {
+        {}, {"transferMode.dlna.org: Streaming"}, {"a: 1", "contentFeatures.dlna.org: DLNA.ORG_OP=01"}};
+    for (const std::vector<std::string> &headers : kHeaderSets) {
+        UpnpRemoveAllCustomHTTPHeaders();
+        for (const std::string &h : headers)
+            ASSERT_EQ(UpnpAddCustomHTTPHeader(h.c_str()), 0);
+        for (const Version &v : kVersions)
+            for (int status : kStatuses)
+                for (long long length : kLengths)
+                    EXPECT_EQ(writtenHead(v.major, v.minor, status, length), formattedHead(v.major, v.minor, status, length))
+                        << v.major << "." << v.minor << " " << status << " " << length << " with " << headers.size();
+        const std::string whole = writtenHead(1, 1, 200, 156);
+        EXPECT_EQ(writtenHead(1, 1, 200, 156, whole.size()), whole);
+        EXPECT_EQ(writtenHead(1, 1, 200, 156, whole.size() - 1), "failed");
+    }
+    // a block too large for the room in place
+    std::vector<std::string> large;
+    for (char c : {'a', 'b', 'c', 'd', 'e'})
+        ASSERT_EQ(UpnpAddCustomHTTPHeader(large.emplace_back(std::string(1, c) + ": " + std::string(250, c)).c_str()), 0);
+    EXPECT_EQ(writtenHead(1, 1, 200, 156), "failed");
+    EXPECT_NE(formattedHead(1, 1, 200, 156), "failed");
+    for (bool inPlace : {false, true}) {
+        if (inPlace)
+            UpnpRemoveAllCustomHTTPHeaders();
+        for (const auto &[request, status] :
+             {std::pair(soapRequest("Browse", browseElement()), 200),
+              std::pair(soapRequest("Browse", browseElement(), "", "text/plain"), 500)}) {
+            const std::string reply = exchange(request);
+            const size_t headEnd = reply.find("\r\n\r\n");
+            ASSERT_NE(headEnd, std::string::npos) << reply;
+            EXPECT_EQ(reply.substr(0, headEnd + 4), formattedHead(1, 1, status, static_cast<long long>(body(reply).size())))
+                << (inPlace ? "in place" : "formatted");
+        }
+    }
 }
 
 // Control requests are answered on the loop's own thread; one whose answer takes long (here a

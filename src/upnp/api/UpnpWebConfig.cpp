@@ -378,6 +378,18 @@ char *UpnpCustomHTTPHeadersCopy(void)
     return str_alloc(gUserHTTPHeaders.buf, gUserHTTPHeaders.length);
 }
 
+size_t UpnpCustomHTTPHeadersWrite(char *out, size_t room)
+{
+    std::lock_guard lock(gConfigMutex);
+    if (!gUserHTTPHeaders.buf || gUserHTTPHeaders.length == 0)
+        return 0;
+    // as far as a copy's text goes
+    const size_t length = strnlen(gUserHTTPHeaders.buf, gUserHTTPHeaders.length);
+    if (length <= room)
+        memcpy(out, gUserHTTPHeaders.buf, length);
+    return length;
+}
+
 int UpnpSetMaxContentLength(size_t contentLength)
 {
     if (!sdkIsStarted())

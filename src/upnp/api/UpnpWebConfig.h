@@ -102,6 +102,9 @@ void UpnpRemoveAllCustomHTTPHeaders(void);
 // A copy of the custom header block (caller frees), or null when it is empty or memory ran out.
 // Request threads read the block through this, so a change never frees text they are sending.
 char *UpnpCustomHTTPHeadersCopy(void);
+// The same block copied into out (no '\0' added) when it fits in room; its length either way, 0
+// when it is empty. Answers that are written in place read it so, without a copy of their own.
+size_t UpnpCustomHTTPHeadersWrite(char *out, size_t room);
 
 int UpnpSetMaxContentLength(size_t contentLength);
 int UpnpSetContentLength(int Hnd, size_t contentLength);

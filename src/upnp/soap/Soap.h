@@ -44,6 +44,12 @@ int check_soap_action_names(const char *ns, const char *local, const char *urn, 
 // counting once limit is passed.
 int soap_element_depth(const char *text, size_t length, int limit);
 
+// The head of an answer as http_MakeMessage writes it of "RNsDsSAXcc" (the status line of the
+// response version, Content-Length, content type, date, EXT, server, the custom header block and
+// X-User-Agent), written into out; its length, 0 when it does not fit in room or the formatter
+// would fail.
+size_t soap_write_head(char *out, size_t room, int major, int minor, int status, long long contentLength);
+
 // The text ixmlPrintNode gives for a tree of elements, attributes and text, written in one pass;
 // false (out empty) for a null node, a text node followed by a sibling, or any other kind of node.
 bool soap_print_node(const IXML_Node *node, std::string &out);

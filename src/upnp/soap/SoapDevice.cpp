@@ -2,12 +2,14 @@
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/api/UpnpWebConfig.h"
 #include "upnp/http/HttpMessage.h"
+#include "upnp/threadutil/UpnpClock.h"
 #include "upnp/util/PlainXmlReader.h"
 #include "upnp/util/UpnpTools.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,11 +50,9 @@ bool isTokenChar(unsigned char c)
     return c > 32 && c < 127 && !strchr("()<>@,;:\\\"/[]?={}", c);
 }
 
-// The response or fault head with the given status and Content-Length.
-int makeHead(membuffer *buf, HttpMessage *request, int status, long long contentLength)
+// The response or fault head with the given status and Content-Length, by the formatter.
+int makeHead(membuffer *buf, int major, int minor, int status, long long contentLength)
 {
-    int major = 1, minor = 1;
-    http_CalcResponseVersion(request->major_version, request->minor_version, &major, &minor);
     char *block = UpnpCustomHTTPHeadersCopy();
     membuffer_init(buf);
     buf->size_inc = 512; // a head's worth: its pieces do not grow the buffer one by one
@@ -62,12 +62,46 @@ int makeHead(membuffer *buf, HttpMessage *request, int status, long long content
     return rc;
 }
 
-void sendBody(SocketInfo *info, membuffer *head, const char *start, size_t startLen, const char *body,
+// An answer's head: written in place, or by the formatter when it does not fit there.
+class AnswerHead {
+public:
+    AnswerHead() = default;
+    AnswerHead(const AnswerHead &) = delete;
+    AnswerHead &operator=(const AnswerHead &) = delete;
+    ~AnswerHead()
+    {
+        if (formatted_)
+            membuffer_destroy(&buf_);
+    }
+    // false: no head (memory ran out, as the formatter says)
+    bool make(HttpMessage *request, int status, long long contentLength)
+    {
+        int major = 1, minor = 1;
+        http_CalcResponseVersion(request->major_version, request->minor_version, &major, &minor);
+        length_ = soap_write_head(small_, sizeof(small_), major, minor, status, contentLength);
+        if (length_ > 0)
+            return true;
+        if (makeHead(&buf_, major, minor, status, contentLength) != 0)
+            return false;
+        formatted_ = true;
+        return true;
+    }
+    const char *data() const { return formatted_ ? buf_.buf : small_; }
+    size_t size() const { return formatted_ ? buf_.length : length_; }
+
+private:
+    char small_[1024];
+    size_t length_ = 0;
+    membuffer buf_;
+    bool formatted_ = false;
+};
+
+void sendBody(SocketInfo *info, const AnswerHead &head, const char *start, size_t startLen, const char *body,
               size_t bodyLen, const char *end, size_t endLen)
 {
     // One write of the four pieces: four writes would leave the small pieces waiting on the
     // client's acknowledgements, and joining them first would copy the body.
-    const SockPiece pieces[] = {{head->buf, head->length}, {start, startLen}, {body, bodyLen}, {end, endLen}};
+    const SockPiece pieces[] = {{head.data(), head.size()}, {start, startLen}, {body, bodyLen}, {end, endLen}};
     int timeout = SOAP_TIMEOUT;
     sock_write_last_pieces(info, pieces, sizeof(pieces) / sizeof(pieces[0]), &timeout);
 }
@@ -75,14 +109,13 @@ void sendBody(SocketInfo *info, membuffer *head, const char *start, size_t start
 // The answer of a response element's text.
 void sendResponseText(SocketInfo *info, const char *text, size_t length, HttpMessage *request)
 {
-    membuffer head;
-    if (makeHead(&head, request, 200, static_cast<long long>(length + 156)) != 0) {
+    AnswerHead head;
+    if (!head.make(request, 200, static_cast<long long>(length + 156))) {
         send_error_response(info, 501, "Out of memory", request);
         return;
     }
-    sendBody(info, &head, kResponseStart, sizeof(kResponseStart) - 1, text, length, kResponseEnd,
+    sendBody(info, head, kResponseStart, sizeof(kResponseStart) - 1, text, length, kResponseEnd,
              sizeof(kResponseEnd) - 1);
-    membuffer_destroy(&head);
 }
 
 void sendActionResponse(SocketInfo *info, IXML_Document *result, HttpMessage *request)
@@ -105,13 +138,12 @@ void sendActionResponse(SocketInfo *info, IXML_Document *result, HttpMessage *re
 void sendQueryResponse(SocketInfo *info, const char *value, HttpMessage *request)
 {
     const size_t len = strlen(value);
-    membuffer head;
-    if (makeHead(&head, request, 200, static_cast<long long>(len + 282)) != 0) {
+    AnswerHead head;
+    if (!head.make(request, 200, static_cast<long long>(len + 282))) {
         send_error_response(info, 501, "Out of memory", request);
         return;
     }
-    sendBody(info, &head, kQueryAnswerStart, sizeof(kQueryAnswerStart) - 1, value, len, kQueryAnswerEnd, sizeof(kQueryAnswerEnd) - 1);
-    membuffer_destroy(&head);
+    sendBody(info, head, kQueryAnswerStart, sizeof(kQueryAnswerStart) - 1, value, len, kQueryAnswerEnd, sizeof(kQueryAnswerEnd) - 1);
 }
 
 // The SOAPACTION value: the header itself for a SOAP POST; for M-POST the header named by the
@@ -416,6 +448,79 @@ int soap_element_depth(const char *text, size_t length, int limit)
     return deepest;
 }
 
+namespace {
+
+// The Date line of the second t as the formatter writes it; kept by each thread for the answers
+// of the same second.
+bool dateLine(time_t t, std::string_view &line)
+{
+    thread_local bool have = false;
+    thread_local time_t second = 0;
+    thread_local char text[128];
+    thread_local size_t length = 0;
+    if (!have || second != t) {
+        have = false;
+        if (http_FormatDate(text, sizeof(text), t, "Date: ", "\r\n") != 0)
+            return false;
+        second = t;
+        length = strlen(text);
+        have = true;
+    }
+    line = std::string_view(text, length);
+    return true;
+}
+
+} // namespace
+
+size_t soap_write_head(char *out, size_t room, int major, int minor, int status, long long contentLength)
+{
+    const char *statusText = status < 0 ? nullptr : http_get_code_text(status);
+    std::string_view date;
+    if (!statusText || !dateLine(static_cast<time_t>(UpnpClock_WallSeconds()), date))
+        return 0;
+    char *at = out;
+    char *const end = out + room;
+    bool fits = true;
+    const auto put = [&](std::string_view piece) {
+        if (!fits || static_cast<size_t>(end - at) < piece.size()) {
+            fits = false;
+            return;
+        }
+        memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+    };
+    const auto number = [&](long long n) {
+        char digits[24];
+        put(std::string_view(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof(digits), n).ptr - digits)));
+    };
+    put("HTTP/");
+    number(major);
+    put(".");
+    number(minor);
+    put(" ");
+    number(status);
+    put(" ");
+    put(statusText);
+    put("\r\nContent-Length: ");
+    number(contentLength);
+    put("\r\n");
+    put(ContentTypeHeader);
+    put(date);
+    put("EXT:\r\nServer: ");
+    put(std::string_view(AGENT_NAME, strnlen(AGENT_NAME, sizeof(AGENT_NAME) - 1)));
+    put("\r\n");
+    if (fits) {
+        const size_t block = UpnpCustomHTTPHeadersWrite(at, static_cast<size_t>(end - at));
+        fits = block <= static_cast<size_t>(end - at);
+        if (fits && block > 0) {
+            at += block;
+            put("\r\n");
+        }
+    }
+    put("X-User-Agent: tarnivel\r\n\r\n");
+    return fits ? static_cast<size_t>(at - out) : 0;
+}
+
 void send_error_response(SocketInfo *info, int error_code, const char *err_msg, HttpMessage *hmsg)
 {
     const std::string code = std::to_string(error_code);
@@ -423,15 +528,14 @@ void send_error_response(SocketInfo *info, int error_code, const char *err_msg, 
     const std::string text = UpnpXmlEscape(err_msg);
     err_msg = text.c_str();
     const size_t msgLen = text.size();
-    membuffer head;
-    if (makeHead(&head, hmsg, 500, static_cast<long long>(code.size() + msgLen + 395)) != 0)
+    AnswerHead head;
+    if (!head.make(hmsg, 500, static_cast<long long>(code.size() + msgLen + 395)))
         return;
     int timeout = SOAP_TIMEOUT;
-    if (http_SendMessage(info, &timeout, "bbbbbb", head.buf, head.length, kFaultStart, sizeof(kFaultStart) - 1,
+    if (http_SendMessage(info, &timeout, "bbbbbb", head.data(), head.size(), kFaultStart, sizeof(kFaultStart) - 1,
                          code.c_str(), code.size(), kFaultMiddle, sizeof(kFaultMiddle) - 1, err_msg, msgLen,
                          kFaultEnd, sizeof(kFaultEnd) - 1) == 0)
         sock_end_writes(info);
-    membuffer_destroy(&head);
 }
 
 int check_soap_action_header(HttpMessage *request, const char *urn, char **actionName)
