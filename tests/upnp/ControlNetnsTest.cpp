@@ -457,6 +457,15 @@ TEST_F(ControlNetnsVeth, FaultsByTheTable)
         deep += "</a>";
     deep += "</u:Browse>";
     const std::string body2 = std::string(kEnvelopeStart) + "<s:Body>" + browseElement() + "</s:Body></s:Envelope>";
+    // an action of plain arguments followed by elements nested to the given depth in all
+    const auto nestedAfter = [](int depth) {
+        std::string after;
+        for (int i = 1; i < depth; ++i)
+            after += "<x>";
+        for (int i = 1; i < depth; ++i)
+            after += "</x>";
+        return std::string(kEnvelopeStart) + "<s:Body>" + browseElement() + "</s:Body>" + after + "</s:Envelope>";
+    };
     const auto posted = [](const std::string &line, const std::string &b) {
         return line + "\r\nHOST: x\r\nCONTENT-TYPE: text/xml\r\n"
                       "SOAPACTION: \"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"\r\nCONTENT-LENGTH: " +
@@ -481,10 +490,18 @@ TEST_F(ControlNetnsVeth, FaultsByTheTable)
          "01-SOAPACTION: \"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"\r\nCONTENT-LENGTH: " +
              std::to_string(body2.size()) + "\r\n\r\n" + body2,
          "-111", "Invalid Action"},
+        {"upper-case type", soapRequest("Browse", browseElement(), "", "TEXT/XML"), "<none>", "<none>"},
+        {"type spaced", soapRequest("Browse", browseElement(), "", "text / xml"), "<none>", "<none>"},
+        {"html type", soapRequest("Browse", browseElement(), "", "text/html"), "<none>", "<none>"},
+        {"type cut short", soapRequest("Browse", browseElement(), "", "text/xm"), "401", "Invalid Action"},
         {"other control path", posted("POST /cdscontrol/ HTTP/1.1", body2), "-1", "Invalid Action"},
         {"control path with a query", posted("POST /cdscontrol?a HTTP/1.1", body2), "-1", "Invalid Action"},
         {"bad XML", soapRequest("Browse", "<u:Browse><broken></u:Browse>"), "501", "XML error"},
         {"deep nesting", soapRequest("Browse", deep), "501", "XML error"},
+        {"nesting to the limit after the action", posted("POST /cdscontrol HTTP/1.1", nestedAfter(64)),
+         "<none>", "<none>"},
+        {"nesting past the limit after the action", posted("POST /cdscontrol HTTP/1.1", nestedAfter(65)), "501",
+         "XML error"},
         {"callback error", soapRequest("Fail", browseElement("Fail")), "701", "No such object"},
         {"callback text with markup", soapRequest("Angle", browseElement("Angle")), "720", "a&lt;b&amp;c"},
         {"callback error without text", soapRequest("Silent", browseElement("Silent")), "501", "Action Failed"},

@@ -131,9 +131,14 @@ inline std::string flatOf(const std::string &text)
     XmlFlatElement flat;
     if (!xml_read_plain_children(text.data(), text.size(), kToAction, 3, flat))
         return "declined";
-    std::string out = flat.name + " local=" + flat.localName + " ns=" + (flat.hasNamespace ? "[" + flat.namespaceUri + "]" : "null") + "\n";
-    for (const XmlFlatElement::Child &c : flat.children)
-        out += "  " + c.name + (c.hasText ? " [" + c.text + "]" : " null") + "\n";
+    std::string out = std::string(flat.name) + " local=" + std::string(flat.localName) +
+                      " ns=" + (flat.hasNamespace ? "[" + std::string(flat.namespaceUri) + "]" : "null") + "\n";
+    for (const XmlFlatElement::Child &c : flat.children) {
+        // a text is handed on as a C string: it ends where its view does
+        if (c.hasText && c.text.data()[c.text.size()] != '\0')
+            return "unterminated text";
+        out += "  " + std::string(c.name) + (c.hasText ? " [" + std::string(c.text) + "]" : " null") + "\n";
+    }
     return out;
 }
 

@@ -1,8 +1,10 @@
 #include "PlainXmlComparison.h"
+#include "upnp/soap/Soap.h"
 #include "upnp/util/PlainXmlReader.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -171,6 +173,11 @@ TEST(PlainXmlReader, FlatActionIsWhatItsTreeHolds)
         "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><u:A xmlns:u=\"urn:x\" b=\"1\">"
         "<X>a&amp;b</X><Y/><Z> </Z><W a=\"1\">t</W></u:A></s:Body></s:Envelope>",
         "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><A/></s:Body></s:Envelope>",
+        // namespaces read from entities, declared around the action and on it
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:u=\"urn:a&amp;b\"><s:Body>"
+        "<u:A><X>&#x20AC;</X><Y>1</Y></u:A></s:Body></s:Envelope>",
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><A xmlns=\"urn:&lt;d&gt;\">"
+        "<X>x</X><Y></Y><Z>z</Z></A></s:Body></s:Envelope>",
     };
     for (const std::string &text : kTexts) {
         const std::string flat = flatOf(text);
@@ -195,6 +202,53 @@ TEST(PlainXmlReader, NoChangeOfARequestMakesADifferentFlatAction)
     const std::string base = kBrowse;
     EXPECT_GT(changesReadAlike(base, {'<', '>', '&', '"', ' ', '/', ':', '!', 'x', '\x01', '\xff'}, false, flatOf,
                                flatOfTree),
+              static_cast<int>(base.size()));
+}
+
+// The flat reading's depth, where it tells one, is the one the request's depth check counts.
+std::string flatDepth(const std::string &text)
+{
+    XmlFlatElement flat;
+    if (!xml_read_plain_children(text.data(), text.size(), kToAction, 3, flat) || flat.depth < 0)
+        return "declined";
+    return std::to_string(flat.depth);
+}
+
+std::string scannedDepth(const std::string &text)
+{
+    return std::to_string(soap_element_depth(text.data(), text.size(), INT_MAX));
+}
+
+TEST(PlainXmlReader, FlatReadingCountsTheDepthAsTheScanDoes)
+{
+    const std::string kEnvelope = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>";
+    struct Case {
+        std::string text;
+        std::string depth;
+    };
+    const Case kCases[] = {
+        {kBrowse, "4"},
+        // empty elements are not counted, at any level
+        {kEnvelope + "<A/></s:Body></s:Envelope>", "2"},
+        {kEnvelope + "<A><X/><Y></Y></A></s:Body></s:Envelope>", "4"},
+        // what follows the action counts too
+        {kEnvelope + "<A/><B><C><D>t</D></C></B></s:Body><s:After><x/></s:After></s:Envelope>", "5"},
+        {kEnvelope + "<A/></s:Body><s:After><a><b><c><d/></c></b></a></s:After></s:Envelope>", "5"},
+        // a '>' in an attribute's value makes the scan miscount: the scan is left to count it
+        {kEnvelope + "<A b=\"/>\"><X>1</X></A></s:Body></s:Envelope>", "declined"},
+        {kEnvelope + "<A b='>'/></s:Body></s:Envelope>", "declined"},
+    };
+    for (const Case &c : kCases) {
+        EXPECT_EQ(flatDepth(c.text), c.depth) << c.text;
+        if (c.depth != "declined")
+            EXPECT_EQ(scannedDepth(c.text), c.depth) << c.text;
+        else
+            EXPECT_NE(flatOf(c.text), "declined") << "still read flat: " << c.text;
+    }
+    EXPECT_NE(scannedDepth(kCases[5].text), "4") << "the scan does miscount it";
+    // and so for every one-character change of a request
+    const std::string base = kBrowse;
+    EXPECT_GT(changesReadAlike(base, {'<', '>', '/', '"', ' ', 'x'}, true, flatDepth, scannedDepth),
               static_cast<int>(base.size()));
 }
 

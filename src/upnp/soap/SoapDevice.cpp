@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 
 const char ContentTypeHeader[] = "CONTENT-TYPE: text/xml; charset=\"utf-8\"\r\n";
@@ -45,9 +46,16 @@ const char kInvalidAction[] = "Invalid Action";
 const XmlPathStep kToAction[] = {{SOAP_ENVELOPE_NS, "Envelope"}, {SOAP_ENVELOPE_NS, "Body"}, {nullptr, nullptr}};
 const char kInvalidVar[] = "Invalid Var";
 
+constexpr auto kTokenChars = [] {
+    std::array<bool, 256> token{};
+    for (int c = 33; c < 127; ++c)
+        token[static_cast<size_t>(c)] = std::string_view("()<>@,;:\\\"/[]?={}").find(static_cast<char>(c)) == std::string_view::npos;
+    return token;
+}();
+
 bool isTokenChar(unsigned char c)
 {
-    return c > 32 && c < 127 && !strchr("()<>@,;:\\\"/[]?={}", c);
+    return kTokenChars[c];
 }
 
 // The response or fault head with the given status and Content-Length, by the formatter.
@@ -146,15 +154,34 @@ void sendQueryResponse(SocketInfo *info, const char *value, HttpMessage *request
     sendBody(info, head, kQueryAnswerStart, sizeof(kQueryAnswerStart) - 1, value, len, kQueryAnswerEnd, sizeof(kQueryAnswerEnd) - 1);
 }
 
+// has_xml_content_type's answer, at once for a type that begins "text/xml" (any case), which its
+// first pattern takes.
+bool xmlContentType(HttpMessage *request)
+{
+    static const char kXml[] = "text/xml";
+    memptr value;
+    if (httpmsg_find_hdr(request, HDR_CONTENT_TYPE, &value) && value.length >= sizeof(kXml) - 1) {
+        size_t i = 0;
+        for (; i < sizeof(kXml) - 1; ++i) {
+            const char c = value.buf[i];
+            if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != kXml[i])
+                break;
+        }
+        if (i == sizeof(kXml) - 1)
+            return true;
+    }
+    return has_xml_content_type(request) != 0;
+}
+
 // The SOAPACTION value: the header itself for a SOAP POST; for M-POST the header named by the
-// MAN namespace number followed by "-SOAPACTION".
-bool soapActionValue(HttpMessage *request, std::string &out)
+// MAN namespace number followed by "-SOAPACTION". A view into the request.
+bool soapActionValue(HttpMessage *request, std::string_view &out)
 {
     memptr value;
     if (request->method == SOAPMETHOD_POST) {
         if (!httpmsg_find_hdr(request, HDR_SOAPACTION, &value))
             return false;
-        out.assign(value.buf, value.length);
+        out = std::string_view(value.buf, value.length);
         return true;
     }
     if (!httpmsg_find_hdr(request, HDR_MAN, &value))
@@ -166,21 +193,99 @@ bool soapActionValue(HttpMessage *request, std::string &out)
     HttpHeader *header = httpmsg_find_hdr_str(request, name.c_str());
     if (!header)
         return false;
-    out.assign(header->value.buf, header->value.length);
+    out = std::string_view(header->value.buf, header->value.length);
     return true;
 }
 
 // The action name: the token right after '#'.
-bool actionNameOf(const std::string &soapAction, std::string &name)
+bool actionNameOf(std::string_view soapAction, std::string_view &name)
 {
     const size_t hash = soapAction.find('#');
-    if (hash == std::string::npos)
+    if (hash == std::string_view::npos)
         return false;
     size_t end = hash + 1;
     while (end < soapAction.size() && isTokenChar(static_cast<unsigned char>(soapAction[end])))
         ++end;
     name = soapAction.substr(hash + 1, end - hash - 1);
     return !name.empty();
+}
+
+// check_soap_action_header's name, as a view into the request: 0 or UPNP_E_INVALID_ACTION.
+int soapActionHeaderName(HttpMessage *request, const char *urn, std::string_view &name)
+{
+    memptr value;
+    if (!httpmsg_find_hdr(request, HDR_SOAPACTION, &value) || value.length == 0)
+        return UPNP_E_INVALID_ACTION;
+    const std::string_view header(value.buf, value.length);
+    const size_t hash = header.find('#');
+    const size_t urnLen = strlen(urn);
+    if (hash == std::string_view::npos || urnLen < 2)
+        return UPNP_E_INVALID_ACTION;
+    // The type without its version: any version of the service is accepted.
+    const size_t typeLen = urnLen - 2;
+    if (hash < typeLen + 1 || header[0] != '"' || header.compare(1, typeLen, std::string_view(urn, typeLen)) != 0)
+        return UPNP_E_INVALID_ACTION;
+    const size_t quote = header.find('"', hash + 1);
+    name = header.substr(hash + 1, quote == std::string_view::npos ? std::string_view::npos : quote - hash - 1);
+    if (name.empty())
+        return UPNP_E_INVALID_ACTION;
+    // the name as a C string has it
+    name = name.substr(0, name.find('\0'));
+    return 0;
+}
+
+// check_soap_action_names of views (null: none).
+int soapActionNamesMatch(const std::string_view *ns, const std::string_view *local, const char *urn,
+                         std::string_view actionName)
+{
+    const size_t urnLen = strlen(urn);
+    if (!ns || !local || urnLen < 2 || *local != actionName || ns->size() < urnLen - 2 ||
+        ns->compare(0, urnLen - 2, std::string_view(urn, urnLen - 2)) != 0)
+        return UPNP_E_INVALID_ACTION;
+    return 0;
+}
+
+// get_device_info of the action element's names as views (null: none).
+int deviceInfo(HttpMessage *request, int isQuery, const std::string_view *actionNamespace,
+               const std::string_view *actionLocalName, int AddressFamily, char device_udn[NAME_SIZE],
+               char service_id[NAME_SIZE], UpnpEventCallback *callback, void **cookie)
+{
+    // A request's path and query that begins with a single '/' reads again as itself: it is
+    // looked up as it is, any other is read again as the look-up by text reads it.
+    const token &pathQuery = request->uri.pathquery;
+    const bool asItIs = pathQuery.size > 0 && pathQuery.buff[0] == '/' && (pathQuery.size < 2 || pathQuery.buff[1] != '/');
+    std::string path;
+    if (!asItIs)
+        path.assign(pathQuery.buff, pathQuery.size);
+    HandleLock();
+    int handle = -1;
+    HandleInfo *h = nullptr;
+    if (GetDeviceHandleInfo(AddressFamily, &handle, &h) != HND_DEVICE) {
+        HandleUnlock();
+        return -1;
+    }
+    service_info *service = asItIs ? FindServiceControlPathQuery(&h->ServiceTable, pathQuery.buff, pathQuery.size)
+                                   : FindServiceControlURLPath(&h->ServiceTable, path.c_str());
+    if (!service) {
+        HandleUnlock();
+        return -1;
+    }
+    const char *urn = isQuery ? SOAP_CONTROL_NS : service->serviceType;
+    const int refusal = isQuery ? UPNP_E_INVALID_ACTION : UPNP_E_INVALID_SERVICE;
+    std::string_view name;
+    int rc = soapActionHeaderName(request, urn, name);
+    if (rc == 0)
+        rc = soapActionNamesMatch(actionNamespace, actionLocalName, urn, name);
+    if (rc != 0) {
+        HandleUnlock();
+        return refusal;
+    }
+    namecopy(device_udn, service->UDN);
+    namecopy(service_id, service->serviceId);
+    *callback = h->Callback;
+    *cookie = h->Cookie;
+    HandleUnlock();
+    return 0;
 }
 
 IXML_Node *firstElementChild(IXML_Node *node)
@@ -236,24 +341,32 @@ void userAgentOf(HttpMessage *request, char out[NAME_SIZE])
 
 IXML_Node *soapBody(IXML_Document *doc);
 
+// A C string's view, or none for null.
+struct NameOf {
+    explicit NameOf(const char *s) : view(s ? s : ""), given(s != nullptr) {}
+    std::string_view view;
+    bool given;
+    const std::string_view *get() const { return given ? &view : nullptr; }
+};
+
 // Answers an action: its element alone in actionDoc (which this frees), or read without a tree
 // into flat (of the body's text); checkedNamespace, checkedLocalName: the names of the element the
-// service and body checks read.
+// service and body checks read (null: none).
 void answerAction(SocketInfo *info, HttpMessage *request, IXML_Document *actionDoc, const XmlFlatElement *flat,
-                  const std::string &body, const char *checkedNamespace, const char *checkedLocalName,
-                  const char *actionName)
+                  std::string_view body, const std::string_view *checkedNamespace,
+                  const std::string_view *checkedLocalName, std::string_view actionName)
 {
     ActionRequestRecord rec = {};
     UpnpEventCallback callback = nullptr;
     void *cookie = nullptr;
-    const int rc = get_device_info(request, 0, checkedNamespace, checkedLocalName, info->foreign_sockaddr.ss_family,
-                                   rec.DevUDN, rec.ServiceID, &callback, &cookie);
+    const int rc = deviceInfo(request, 0, checkedNamespace, checkedLocalName, info->foreign_sockaddr.ss_family,
+                              rec.DevUDN, rec.ServiceID, &callback, &cookie);
     if (rc != 0) {
         ixmlDocument_free(actionDoc);
         send_error_response(info, rc, kInvalidAction, request);
         return;
     }
-    namecopy(rec.ActionName, actionName);
+    namecopylen(rec.ActionName, actionName.data(), actionName.size());
     rec.ActionRequest = actionDoc;
     rec.ActionArguments = flat;
     rec.ActionRequestText = body.data();
@@ -281,16 +394,17 @@ void answerAction(SocketInfo *info, HttpMessage *request, IXML_Document *actionD
         ixmlDocument_free(rec.ActionResult);
 }
 
-void handleAction(SocketInfo *info, HttpMessage *request, IXML_Document *doc, const char *actionName)
+void handleAction(SocketInfo *info, HttpMessage *request, IXML_Document *doc, const std::string &actionName)
 {
-    IXML_Document *actionDoc = actionDocument(doc, actionName);
+    IXML_Document *actionDoc = actionDocument(doc, actionName.c_str());
     if (!actionDoc) {
         send_error_response(info, 401, kInvalidAction, request);
         return;
     }
     IXML_Node *checked = firstElementChild(soapBody(doc));
-    answerAction(info, request, actionDoc, nullptr, std::string(), checked ? ixmlNode_getNamespaceURI(checked) : nullptr,
-                 checked ? ixmlNode_getLocalName(checked) : nullptr, actionName);
+    const NameOf ns(checked ? ixmlNode_getNamespaceURI(checked) : nullptr);
+    const NameOf local(checked ? ixmlNode_getLocalName(checked) : nullptr);
+    answerAction(info, request, actionDoc, nullptr, std::string_view(""), ns.get(), local.get(), actionName);
 }
 
 // The text of an element's first child, following first children from the document.
@@ -541,23 +655,10 @@ void send_error_response(SocketInfo *info, int error_code, const char *err_msg, 
 int check_soap_action_header(HttpMessage *request, const char *urn, char **actionName)
 {
     *actionName = nullptr;
-    memptr value;
-    if (!httpmsg_find_hdr(request, HDR_SOAPACTION, &value) || value.length == 0)
-        return UPNP_E_INVALID_ACTION;
-    const std::string header(value.buf, value.length);
-    const size_t hash = header.find('#');
-    const size_t urnLen = strlen(urn);
-    if (hash == std::string::npos || urnLen < 2)
-        return UPNP_E_INVALID_ACTION;
-    // The type without its version: any version of the service is accepted.
-    const size_t typeLen = urnLen - 2;
-    if (hash < typeLen + 1 || header[0] != '"' || header.compare(1, typeLen, urn, typeLen) != 0)
-        return UPNP_E_INVALID_ACTION;
-    const size_t quote = header.find('"', hash + 1);
-    const std::string name = header.substr(hash + 1, quote == std::string::npos ? std::string::npos : quote - hash - 1);
-    if (name.empty())
-        return UPNP_E_INVALID_ACTION;
-    *actionName = strdup(name.c_str());
+    std::string_view name;
+    if (const int rc = soapActionHeaderName(request, urn, name); rc != 0)
+        return rc;
+    *actionName = strndup(name.data(), name.size());
     return *actionName ? 0 : UPNP_E_OUTOF_MEMORY;
 }
 
@@ -574,10 +675,8 @@ int check_soap_action(IXML_Node *action, const char *urn, const char *actionName
 
 int check_soap_action_names(const char *ns, const char *local, const char *urn, const char *actionName)
 {
-    const size_t urnLen = strlen(urn);
-    if (!ns || !local || urnLen < 2 || strcmp(local, actionName) != 0 || strncmp(ns, urn, urnLen - 2) != 0)
-        return UPNP_E_INVALID_ACTION;
-    return 0;
+    const NameOf nsName(ns), localName(local);
+    return soapActionNamesMatch(nsName.get(), localName.get(), urn, actionName);
 }
 
 int get_device_info(HttpMessage *request, int isQuery, const char *actionNamespace, const char *actionLocalName,
@@ -585,98 +684,84 @@ int get_device_info(HttpMessage *request, int isQuery, const char *actionNamespa
                     char device_udn[NAME_SIZE], char service_id[NAME_SIZE], UpnpEventCallback *callback,
                     void **cookie)
 {
-    // A request's path and query that begins with a single '/' reads again as itself: it is
-    // looked up as it is, any other is read again as the look-up by text reads it.
-    const token &pathQuery = request->uri.pathquery;
-    const bool asItIs = pathQuery.size > 0 && pathQuery.buff[0] == '/' && (pathQuery.size < 2 || pathQuery.buff[1] != '/');
-    std::string path;
-    if (!asItIs)
-        path.assign(pathQuery.buff, pathQuery.size);
-    HandleLock();
-    int handle = -1;
-    HandleInfo *h = nullptr;
-    if (GetDeviceHandleInfo(AddressFamily, &handle, &h) != HND_DEVICE) {
-        HandleUnlock();
-        return -1;
-    }
-    service_info *service = asItIs ? FindServiceControlPathQuery(&h->ServiceTable, pathQuery.buff, pathQuery.size)
-                                   : FindServiceControlURLPath(&h->ServiceTable, path.c_str());
-    if (!service) {
-        HandleUnlock();
-        return -1;
-    }
-    const char *urn = isQuery ? SOAP_CONTROL_NS : service->serviceType;
-    const int refusal = isQuery ? UPNP_E_INVALID_ACTION : UPNP_E_INVALID_SERVICE;
-    char *name = nullptr;
-    int rc = check_soap_action_header(request, urn, &name);
-    if (rc == 0)
-        rc = check_soap_action_names(actionNamespace, actionLocalName, urn, name);
-    free(name);
-    if (rc != 0) {
-        HandleUnlock();
-        return refusal;
-    }
-    namecopy(device_udn, service->UDN);
-    namecopy(service_id, service->serviceId);
-    *callback = h->Callback;
-    *cookie = h->Cookie;
-    HandleUnlock();
-    return 0;
+    const NameOf ns(actionNamespace), local(actionLocalName);
+    return deviceInfo(request, isQuery, ns.get(), local.get(), AddressFamily, device_udn, service_id, callback,
+                      cookie);
 }
 
 void soap_device_callback(HttpParser *, HttpMessage *request, SocketInfo *info)
 {
-    if (!has_xml_content_type(request)) {
+    if (!xmlContentType(request)) {
         send_error_response(info, 401, kInvalidAction, request);
         return;
     }
-    std::string soapAction, actionName;
+    std::string_view soapAction, actionName;
     if (!soapActionValue(request, soapAction) || !actionNameOf(soapAction, actionName)) {
         send_error_response(info, 401, kInvalidAction, request);
         return;
     }
-    const std::string body(request->entity.buf ? request->entity.buf : "", request->entity.length);
-    if (soap_element_depth(body.data(), body.size(), SOAP_MAX_ELEMENT_DEPTH) > SOAP_MAX_ELEMENT_DEPTH) {
+    // read where it lies; copied only for the library's parser, which wants its end
+    const std::string_view text(request->entity.buf ? request->entity.buf : "",
+                                request->entity.buf ? request->entity.length : 0);
+    const auto tooDeep = [&](int depth) {
+        if (depth < 0)
+            depth = soap_element_depth(text.data(), text.size(), SOAP_MAX_ELEMENT_DEPTH);
+        if (depth <= SOAP_MAX_ELEMENT_DEPTH)
+            return false;
         send_error_response(info, 501, "XML error", request);
-        return;
-    }
-    if (actionName != "QueryStateVariable") {
+        return true;
+    };
+    const bool query = actionName == "QueryStateVariable";
+    if (!query) {
         // An action in an envelope of the usual shape (its Body first) is read alone: neither
         // the envelope's tree nor a copy of the action out of it is made; one of plain arguments
-        // (the usual kind) is read without a tree at all.
-        XmlFlatElement flat;
-        if (xml_read_plain_children(body.data(), body.size(), kToAction, 3, flat)) {
-            if (!strstr(flat.name.c_str(), actionName.c_str())) {
+        // (the usual kind) is read without a tree at all, and its reading tells the depth.
+        // kept by each thread, so that its lists keep their room from one request to the next
+        // (but not a large request's)
+        thread_local XmlFlatElement flat;
+        if (flat.texts.capacity() > 64 * 1024 || flat.children.capacity() > 256) {
+            flat.texts = std::string();
+            flat.children = std::vector<XmlFlatElement::Child>();
+        }
+        if (xml_read_plain_children(text.data(), text.size(), kToAction, 3, flat)) {
+            if (tooDeep(flat.depth))
+                return;
+            if (flat.name.find(actionName) == std::string_view::npos) {
                 send_error_response(info, 401, kInvalidAction, request);
                 return;
             }
-            answerAction(info, request, nullptr, &flat, body, flat.hasNamespace ? flat.namespaceUri.c_str() : nullptr,
-                         flat.localName.c_str(), actionName.c_str());
+            answerAction(info, request, nullptr, &flat, text, flat.hasNamespace ? &flat.namespaceUri : nullptr,
+                         &flat.localName, actionName);
             return;
         }
-        if (IXML_Document *actionDoc = xml_read_plain_element(body.data(), body.size(), kToAction, 3)) {
+    }
+    if (tooDeep(-1))
+        return;
+    if (!query) {
+        if (IXML_Document *actionDoc = xml_read_plain_element(text.data(), text.size(), kToAction, 3)) {
             IXML_Node *action = firstElementChild(reinterpret_cast<IXML_Node *>(actionDoc));
-            if (!strstr(ixmlNode_getNodeName(action), actionName.c_str())) {
+            if (std::string_view(ixmlNode_getNodeName(action)).find(actionName) == std::string_view::npos) {
                 ixmlDocument_free(actionDoc);
                 send_error_response(info, 401, kInvalidAction, request);
                 return;
             }
-            answerAction(info, request, actionDoc, nullptr, std::string(), ixmlNode_getNamespaceURI(action),
-                         ixmlNode_getLocalName(action), actionName.c_str());
+            const NameOf ns(ixmlNode_getNamespaceURI(action)), local(ixmlNode_getLocalName(action));
+            answerAction(info, request, actionDoc, nullptr, std::string_view(""), ns.get(), local.get(), actionName);
             return;
         }
     }
     // The library's parser only for what the plain reader leaves to it.
+    const std::string body(text);
     IXML_Document *doc = xml_read_plain_document(body.data(), body.size());
     const int prc = doc ? IXML_SUCCESS : ixmlParseBufferEx(body.c_str(), &doc);
     if (prc != IXML_SUCCESS) {
         send_error_response(info, prc == IXML_INSUFFICIENT_MEMORY ? UPNP_E_OUTOF_MEMORY : 501, "XML error", request);
         return;
     }
-    if (actionName == "QueryStateVariable")
+    if (query)
         handleQuery(info, request, doc);
     else
-        handleAction(info, request, doc, actionName.c_str());
+        handleAction(info, request, doc, std::string(actionName));
     ixmlDocument_free(doc);
 }
 
@@ -686,11 +771,12 @@ namespace {
 // (self set; "*" names it too), else its first child so named; null when none is.
 const XmlFlatElement::Child *flatElementNamed(const XmlFlatElement &flat, const char *name, bool &self)
 {
-    self = strcmp(name, "*") == 0 || flat.name == name;
+    const std::string_view wanted(name);
+    self = wanted == "*" || flat.name == wanted;
     if (self)
         return nullptr;
     for (const XmlFlatElement::Child &child : flat.children)
-        if (child.name == name)
+        if (child.name == wanted)
             return &child;
     return nullptr;
 }
@@ -705,7 +791,7 @@ const char *UpnpActionArgument(const ActionRequestRecord *request, const char *n
         // the action element itself holds elements, not text
         bool self = false;
         const XmlFlatElement::Child *child = flatElementNamed(*flat, name, self);
-        return child && child->hasText ? child->text.c_str() : nullptr;
+        return child && child->hasText ? child->text.data() : nullptr;
     }
     IXML_Node *element = UpnpFindElement(reinterpret_cast<IXML_Node *>(request->ActionRequest), name);
     IXML_Node *child = element ? ixmlNode_getFirstChild(element) : nullptr;

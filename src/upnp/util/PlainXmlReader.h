@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <ixml.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The document of a text made of an optional XML declaration, then one element of elements,
@@ -29,18 +30,27 @@ struct XmlPathStep {
 IXML_Document *xml_read_plain_element(const char *text, size_t length, const XmlPathStep *path, size_t steps);
 
 // The element at the end of a path as its children's texts: for an element that holds no text
-// of its own and whose children hold text alone (or nothing).
+// of its own and whose children hold text alone (or nothing). Names are views into the text
+// read, texts views into texts (each followed by '\0'): valid while both are; it is not copied.
 struct XmlFlatElement {
-    std::string name;      // the node name (prefix and local name)
-    std::string localName;
+    XmlFlatElement() = default;
+    XmlFlatElement(const XmlFlatElement &) = delete;
+    XmlFlatElement &operator=(const XmlFlatElement &) = delete;
+
+    std::string_view name; // the node name (prefix and local name)
+    std::string_view localName;
     bool hasNamespace = false;
-    std::string namespaceUri;
+    std::string_view namespaceUri;
     struct Child {
-        std::string name; // the node name
-        std::string text; // the text of its text node (entities read)
-        bool hasText;     // false: no text node (empty, or whitespace alone)
+        std::string_view name; // the node name
+        std::string_view text; // the text of its text node (entities read)
+        bool hasText;          // false: no text node (empty, or whitespace alone)
     };
     std::vector<Child> children;
+    // The deepest nesting of elements that hold content in the whole text, as soap_element_depth
+    // counts it; -1 where that count may differ (an attribute's value holds '>').
+    int depth = -1;
+    std::string texts; // what the views that are not into the text read point into
 };
 // The element xml_read_plain_element would read, read into out without a tree; false (out
 // empty) when xml_read_plain_element would not read it, or when the element has another shape.

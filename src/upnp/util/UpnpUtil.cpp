@@ -33,6 +33,11 @@ void linecopylen(char dest[LINE_SIZE], const char *src, size_t srclen)
     boundedCopy(dest, LINE_SIZE, src, src ? strnlen(src, srclen < LINE_SIZE ? srclen : LINE_SIZE) : 0);
 }
 
+void namecopylen(char dest[NAME_SIZE], const char *src, size_t srclen)
+{
+    boundedCopy(dest, NAME_SIZE, src, src ? strnlen(src, srclen < NAME_SIZE ? srclen : NAME_SIZE) : 0);
+}
+
 int map_str_to_int(const char *name, size_t name_len, const str_int_entry *table, int num_entries,
                    int case_sensitive)
 {

@@ -10,6 +10,7 @@
 void linecopy(char dest[LINE_SIZE], const char *src);
 void namecopy(char dest[NAME_SIZE], const char *src);
 void linecopylen(char dest[LINE_SIZE], const char *src, size_t srclen);
+void namecopylen(char dest[NAME_SIZE], const char *src, size_t srclen);
 
 typedef struct {
     const char *name;
