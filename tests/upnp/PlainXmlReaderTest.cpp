@@ -234,7 +234,7 @@ TEST(PlainXmlReader, FlatReadingCountsTheDepthAsTheScanDoes)
         // what follows the action counts too
         {kEnvelope + "<A/><B><C><D>t</D></C></B></s:Body><s:After><x/></s:After></s:Envelope>", "5"},
         {kEnvelope + "<A/></s:Body><s:After><a><b><c><d/></c></b></a></s:After></s:Envelope>", "5"},
-        // a '>' in an attribute's value makes the scan miscount: the scan is left to count it
+        // a '>' in an attribute's value: the scan is left to count it
         {kEnvelope + "<A b=\"/>\"><X>1</X></A></s:Body></s:Envelope>", "declined"},
         {kEnvelope + "<A b='>'/></s:Body></s:Envelope>", "declined"},
     };
@@ -245,7 +245,14 @@ TEST(PlainXmlReader, FlatReadingCountsTheDepthAsTheScanDoes)
         else
             EXPECT_NE(flatOf(c.text), "declined") << "still read flat: " << c.text;
     }
-    EXPECT_NE(scannedDepth(kCases[5].text), "4") << "the scan does miscount it";
+    // which it counts as the elements nest: a quoted '>' or "/>" ends no tag
+    EXPECT_EQ(scannedDepth(kCases[5].text), "4");
+    EXPECT_EQ(scannedDepth(kCases[6].text), "2");
+    std::string nested;
+    for (int i = 0; i < 100; ++i)
+        nested += "<a x=\"/>\" y='>'>";
+    EXPECT_EQ(scannedDepth(kEnvelope + nested + "</s:Body></s:Envelope>"), "102");
+    EXPECT_EQ(scannedDepth("<a b=\"unended>"), "1"); // a tag without its end counts
     // and so for every one-character change of a request
     const std::string base = kBrowse;
     EXPECT_GT(changesReadAlike(base, {'<', '>', '/', '"', ' ', 'x'}, true, flatDepth, scannedDepth),

@@ -527,6 +527,27 @@ bool soap_print_node(const IXML_Node *node, std::string &out)
     return false;
 }
 
+namespace {
+
+// The '>' that ends a start tag: one inside a quoted attribute value does not ("<a x='/>'>"
+// holds content), else deep nesting of such tags would pass the depth check.
+const char *startTagEnd(const char *tag, size_t length)
+{
+    const char *end = tag + length;
+    for (const char *q = tag; q < end; ++q) {
+        if (*q == '>')
+            return q;
+        if (*q == '"' || *q == '\'') {
+            q = static_cast<const char *>(memchr(q + 1, *q, static_cast<size_t>(end - q - 1)));
+            if (!q)
+                return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 int soap_element_depth(const char *text, size_t length, int limit)
 {
     int depth = 0, deepest = 0;
@@ -549,7 +570,7 @@ int soap_element_depth(const char *text, size_t length, int limit)
             --depth;
             skipTo(">");
         } else {
-            const char *close = static_cast<const char *>(memchr(rest, '>', left));
+            const char *close = startTagEnd(rest, left);
             const bool selfClosing = close && close > rest && close[-1] == '/';
             if (!selfClosing && ++depth > deepest) {
                 deepest = depth;
