@@ -4,7 +4,9 @@
 
 #include "dms/db/ZLT_DBBrowse.h"
 #include "dms/db/ZLT_DBInternal.h"
+#include "dms/device/DLNA_Service.h"
 #include "dms/server/DMS_ContentDirectory.h"
+#include "upnp/util/UpnpTools.h"
 
 #include <algorithm>
 #include <atomic>
@@ -445,6 +447,84 @@ TEST_F(ContentDirectoryPages, ObjectsNamedTwiceGetTheirResourcesEachWhetherReadO
         ZLT_freeResInfos(total, all);
     }
     ZLT_endRead();
+}
+
+// The answers carry their page written escaped as it goes: byte for byte the text of the page
+// written plain and escaped whole afterwards, for pages whose values hold every special
+// character, objects too long for one piece, and objects left out because a value cannot be
+// escaped within its limit.
+TEST_F(ContentDirectoryPages, AnswersCarryThePageAsThePlainPageEscapedWhole)
+{
+    const std::string special = "A & B <C> \"D\" 'E' 50%";
+    ZLT_makeDBWithContainerInfo(ZLT_DB_MAIN, "X&1", "F", special.c_str(), ZLT_CLASS_CONTAINER, 0, 1, "", "", "");
+    ZLT_makeDBWithContainerInfo(ZLT_DB_MAIN, std::string(255, 'i').c_str(), "F", std::string(259, 't').c_str(),
+                                ZLT_CLASS_CONTAINER, 1, 0, "", "", "");
+    ZLT_makeDBWithContainerInfo(ZLT_DB_MAIN, "Q", "F", std::string(250, '"').c_str(), ZLT_CLASS_CONTAINER, 1, 0, "",
+                                "", "");
+    ZLT_makeDBWithContainerInfo(ZLT_DB_MAIN, "P'1", "0", "Plain", ZLT_CLASS_CONTAINER, 1, 0, "", "", "");
+    ZLT_insertAudioRow(ZLT_DB_MAIN, "S<1>", "P'1", "/m/s.mp3", "it's \"quoted\" <b>", "audio/mpeg", ZLT_CLASS_AUDIO, 1,
+                       100, "", "", "2012-01-01 00:00:00", "", "", 0, 0, 0, "AC/DC & co", "R&B", "<Live>", 0, 0, 0,
+                       "1999", 0, 0, "", 1000, 0);
+    ZLT_insertResRow(ZLT_DB_MAIN, "S<1>", "/DLNA/s.mp3?a=1&b=2", "http-get:*:audio/mpeg:*", 1000, "/m/s.mp3", "", 1,
+                     "0x0", 180);
+    const char *type = Service_GetTypeText(0);
+    const auto plainEscaped = [&](const char *action, DidlDocument *doc, uint32_t returned, uint32_t total) {
+        const std::string page = printed(doc), n = std::to_string(returned), t = std::to_string(total);
+        return UpnpActionResponseText(action, type,
+                                      {{"Result", page.c_str()},
+                                       {"NumberReturned", n.c_str()},
+                                       {"TotalMatches", t.c_str()},
+                                       {"UpdateID", "0"}});
+    };
+    struct Case {
+        const char *id;
+        uint32_t flag;
+        int offset, count;
+        const char *sort;
+    };
+    const Case cases[] = {{"0", 2, 0, 0, ""},       {"F", 2, 0, 10, ""},   {"F", 2, 2, 30, "+dc:title"},
+                          {"P'1", 2, 0, 5, ""},     {"S<1>", 1, 0, 0, ""}, {"X&1", 1, 0, 0, ""},
+                          {"F", 1, 0, 0, ""},       {"M3", 1, 0, 0, ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " flag " + std::to_string(c.flag) + " from " + std::to_string(c.offset));
+        BrowseRequest request{};
+        request.browseFlag = c.flag;
+        request.objectId = const_cast<char *>(c.id);
+        request.sortCriteria = const_cast<char *>(c.sort);
+        request.filter = const_cast<char *>("*");
+        request.startingIndex = c.offset;
+        request.requestedCount = c.count;
+        ActionRequestRecord action{};
+        ASSERT_EQ(ContentDirectory_BrowseResponse(&request, nullptr, &action, nullptr), 0);
+        BrowseRequest again = request;
+        DidlDocument *plain =
+            c.flag == 1 ? ContentDirectory_BrowseMetadata(&again) : ContentDirectory_DirectChildren(&again, nullptr, nullptr);
+        EXPECT_EQ(action.ActionResultText, plainEscaped("Browse", plain, again.numberReturned, again.totalMatches));
+        EXPECT_EQ(request.numberReturned, again.numberReturned);
+    }
+    // what the table covers: escaped values, a value too long to escape left out, a long object
+    BrowseRequest request{};
+    request.browseFlag = 2;
+    request.objectId = const_cast<char *>("F");
+    request.sortCriteria = const_cast<char *>("");
+    request.requestedCount = 10;
+    const std::string page = printed(ContentDirectory_DirectChildren(&request, nullptr, nullptr));
+    EXPECT_NE(page.find("A &amp; B &lt;C&gt; &quot;D&quot; 'E' 50&#37;"), std::string::npos) << page;
+    EXPECT_EQ(page.find("id=\"Q\""), std::string::npos) << page;
+    EXPECT_NE(page.find(std::string(259, 't')), std::string::npos) << page;
+
+    SearchRequest search{};
+    search.containerId = const_cast<char *>("0");
+    search.searchCriteria = const_cast<char *>("upnp:class derivedfrom \"object.item.audioItem\"");
+    search.sortCriteria = const_cast<char *>("+dc:title");
+    search.filter = const_cast<char *>("*");
+    search.requestedCount = 30;
+    ActionRequestRecord action{};
+    strcpy(action.ActionName, "Search");
+    ASSERT_EQ(ContentDirectory_SearchResponse(&search, nullptr, &action, nullptr), 0);
+    SearchRequest again = search;
+    DidlDocument *plain = ContentDirectory_SearchResultdata(&again, nullptr, nullptr);
+    EXPECT_EQ(action.ActionResultText, plainEscaped("Search", plain, again.numberReturned, again.totalMatches));
 }
 
 TEST(MemoKey, LongKeysAreKeptWholeSoTwoNeverShareOne)

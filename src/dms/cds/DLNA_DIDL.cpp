@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kHeader[] = "<DIDL-Lite xmlns:zelta=\"" DIDL_ZELTA_NS "\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
+constexpr char kHeader[] = "<DIDL-Lite xmlns:zelta=\"" DIDL_ZELTA_NS "\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
                        " xmlns:upnp=\"urn:schemas-upnp-org:metadata-1-0/upnp/\""
                        " xmlns=\"urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/\">";
 const char kUploadHeader[] = "<?xml version=\"1.0\"?><DIDL-Lite xmlns=\"urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/\""
@@ -24,7 +24,7 @@ const char kClosing[] = "</DIDL-Lite>";
 // The characters that make a value escaped (DIDL_CheckSpetialChar).
 const char kTriggers[] = "\"&'<>";
 
-DidlDocument *create(const char *header)
+DidlDocument *create(std::string_view header, bool escaped)
 {
     auto *doc = static_cast<DidlDocument *>(calloc(1, sizeof(DidlDocument)));
     if (!doc)
@@ -35,12 +35,13 @@ DidlDocument *create(const char *header)
         free(doc);
         return nullptr;
     }
-    const size_t n = strlen(header);
-    memcpy(doc->text, header, n + 1);
-    doc->length = static_cast<uint32_t>(n);
+    memcpy(doc->text, header.data(), header.size());
+    doc->text[header.size()] = '\0';
+    doc->length = static_cast<uint32_t>(header.size());
     doc->capacity = DIDL_INITIAL_SIZE;
     doc->updateIdText = "0";
     doc->valid = 1;
+    doc->escaped = escaped ? 1 : 0;
     return doc;
 }
 
@@ -71,14 +72,39 @@ bool makeRoom(DidlDocument *doc, size_t n)
     return true;
 }
 
+// Writes the parts (n bytes in all) at the text's end in the document's form: as they are, or
+// escaped byte by byte in an escaped document.
+char *writeParts(DidlDocument *doc, const std::string_view *parts, size_t count, size_t n)
+{
+    // an entity is at most six bytes
+    if (!makeRoom(doc, doc->escaped ? 6 * n : n))
+        return nullptr;
+    char *at = doc->text + doc->length;
+    for (size_t i = 0; i < count; ++i) {
+        if (!doc->escaped) {
+            memcpy(at, parts[i].data(), parts[i].size());
+            at += parts[i].size();
+            continue;
+        }
+        for (char c : parts[i]) {
+            const std::string_view entity = DIDL_XmlEntity(c);
+            if (entity.empty()) {
+                *at++ = c;
+            } else {
+                memcpy(at, entity.data(), entity.size());
+                at += entity.size();
+            }
+        }
+    }
+    doc->length = static_cast<uint32_t>(at - doc->text);
+    *at = '\0';
+    return doc->text;
+}
+
 char *appendBytes(DidlDocument *doc, const char *piece, size_t n)
 {
-    if (!makeRoom(doc, n))
-        return nullptr;
-    memcpy(doc->text + doc->length, piece, n);
-    doc->length += static_cast<uint32_t>(n);
-    doc->text[doc->length] = '\0';
-    return doc->text;
+    const std::string_view part(piece, n);
+    return writeParts(doc, &part, 1, n);
 }
 
 // One piece made of parts, appended whole: null when it would not fit the piece buffer
@@ -88,17 +114,8 @@ char *appendPiece(DidlDocument *doc, std::initializer_list<std::string_view> par
     size_t n = 0;
     for (std::string_view part : parts)
         n += part.size();
-    if (n >= DIDL_PIECE_MAX || !makeRoom(doc, n))
-        return nullptr;
     // straight into the text: every piece of a page was copied twice
-    char *at = doc->text + doc->length;
-    for (std::string_view part : parts) {
-        memcpy(at, part.data(), part.size());
-        at += part.size();
-    }
-    doc->length += static_cast<uint32_t>(n);
-    doc->text[doc->length] = '\0';
-    return doc->text;
+    return n >= DIDL_PIECE_MAX ? nullptr : writeParts(doc, parts.begin(), parts.size(), n);
 }
 
 std::string_view numberText(int64_t number, char (&buffer)[24])
@@ -159,12 +176,18 @@ bool escapedValue(const char *value, std::string &storage, std::string_view &out
 
 DidlDocument *DIDL_Init(void)
 {
-    return create(kHeader);
+    return create(kHeader, false);
+}
+
+DidlDocument *DIDL_InitEscaped(void)
+{
+    static constexpr auto kEscapedHeader = DIDL_EscapedLiteral(kHeader);
+    return create(kEscapedHeader.view(), true);
 }
 
 DidlDocument *DIDL_InitUpload(void)
 {
-    return create(kUploadHeader);
+    return create(kUploadHeader, false);
 }
 
 char *DIDL_AppendString(DidlDocument *doc, const char *piece)
@@ -237,14 +260,15 @@ char *DIDL_AppendParts(DidlDocument *doc, const std::string_view *parts, size_t 
     size_t n = 0;
     for (size_t i = 0; i < count; ++i)
         n += parts[i].size();
-    if (n >= DIDL_PIECE_MAX || !makeRoom(doc, n))
+    return n >= DIDL_PIECE_MAX ? nullptr : writeParts(doc, parts, count, n);
+}
+
+char *DIDL_AppendWritten(DidlDocument *doc, std::string_view text, size_t rawLength)
+{
+    if (!writable(doc) || rawLength >= DIDL_PIECE_MAX || !makeRoom(doc, text.size()))
         return nullptr;
-    char *at = doc->text + doc->length;
-    for (size_t i = 0; i < count; ++i) {
-        memcpy(at, parts[i].data(), parts[i].size());
-        at += parts[i].size();
-    }
-    doc->length += static_cast<uint32_t>(n);
+    memcpy(doc->text + doc->length, text.data(), text.size());
+    doc->length += static_cast<uint32_t>(text.size());
     doc->text[doc->length] = '\0';
     return doc->text;
 }

@@ -23,9 +23,14 @@ typedef struct DidlDocument {
     int32_t valid;
     int32_t finalized;
     uint32_t capacity; // bytes allocated for text
+    int32_t escaped;   // the text is written XML-escaped (DIDL_InitEscaped)
 } DidlDocument;
 
 DidlDocument *DIDL_Init(void);
+// A document whose text is written XML-escaped, as an action's answer carries it: every append
+// writes its text escaped byte by byte, so the answer needs no second pass over the page. The
+// appends take, refuse and cut back what they would in a plain document.
+DidlDocument *DIDL_InitEscaped(void);
 DidlDocument *DIDL_InitUpload(void);
 // Each returns the document's text, or null on failure (null or finalised document included).
 char *DIDL_AppendString(DidlDocument *doc, const char *piece);
@@ -38,6 +43,46 @@ char *DIDL_AppendTagValue(DidlDocument *doc, const char *name, int64_t number);
 // The parts as they are (nothing escaped), in one piece: for a caller whose values need no
 // escaping. Null as the other appends, and when the piece would not fit DIDL_PIECE_MAX.
 char *DIDL_AppendParts(DidlDocument *doc, const std::string_view *parts, size_t count);
+// Text already in the document's form (escaped in an escaped document), which is rawLength bytes
+// in the plain form: null when those would not fit DIDL_PIECE_MAX, as DIDL_AppendParts.
+char *DIDL_AppendWritten(DidlDocument *doc, std::string_view text, size_t rawLength);
+// What a byte is written as in an escaped document: the five XML specials as their entities,
+// empty for any other byte (written as it is).
+constexpr std::string_view DIDL_XmlEntity(char c)
+{
+    switch (c) {
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '&':
+        return "&amp;";
+    case '\'':
+        return "&apos;";
+    case '"':
+        return "&quot;";
+    default:
+        return {};
+    }
+}
+// A literal as an escaped document holds it, made at compile time.
+template <size_t N> struct DidlEscapedLiteral {
+    char text[6 * N] = {};
+    size_t size = 0;
+    constexpr std::string_view view() const { return {text, size}; }
+};
+template <size_t N> constexpr DidlEscapedLiteral<N> DIDL_EscapedLiteral(const char (&literal)[N])
+{
+    DidlEscapedLiteral<N> out;
+    for (size_t i = 0; i + 1 < N; ++i) {
+        const std::string_view entity = DIDL_XmlEntity(literal[i]);
+        if (entity.empty())
+            out.text[out.size++] = literal[i];
+        for (char e : entity)
+            out.text[out.size++] = e;
+    }
+    return out;
+}
 // A number as DIDL_AppendValue writes it (the name "duration" takes milliseconds), into buffer.
 std::string_view DIDL_ValueText(const char *name, int64_t number, char (&buffer)[32]);
 void DIDL_Finalize(DidlDocument *doc);

@@ -71,60 +71,73 @@ bool appendEnclosed(DidlDocument *doc, const char *open, const char *text, const
     return ok;
 }
 
-// One piece of an object's text, none escaped, made up in place: it refuses a value that would
-// need escaping, and a piece too long for one append (the object is then written piece by piece,
-// as ever, into the same text).
+// A literal as a template argument, so that its escaped form is made at compile time.
+template <size_t N> struct Literal {
+    char text[N];
+    constexpr Literal(const char (&literal)[N]) { std::copy_n(literal, N, text); }
+};
+
+// One piece of an object's text, no value escaped, made up in place in the document's form (an
+// escaped document takes its literals escaped beforehand): it refuses a value that would need
+// escaping, and a piece too long for one append (the object is then written piece by piece, as
+// ever, into the same text).
 class PlainParts {
 public:
-    // a literal's length is known here: its copy needs no call
-    template <size_t N> void raw(const char (&part)[N])
+    explicit PlainParts(const DidlDocument *doc) : escaped_(doc && doc->escaped) {}
+    template <Literal L> void raw()
     {
-        if (fits(N - 1)) {
-            memcpy(text_ + length_, part, N - 1);
-            length_ += N - 1;
-        }
+        static constexpr auto kEscaped = DIDL_EscapedLiteral(L.text);
+        if (escaped_)
+            put(kEscaped.text, kEscaped.size, sizeof(L.text) - 1);
+        else
+            put(L.text, sizeof(L.text) - 1, sizeof(L.text) - 1);
     }
-    void raw(std::string_view part) { put(part.data(), part.size()); }
+    // a text that holds no special character (a number)
+    void plain(std::string_view part) { put(part.data(), part.size(), part.size()); }
     void value(const char *text)
     {
         const size_t n = text ? DIDL_PlainLength(text) : SIZE_MAX;
         if (n == SIZE_MAX)
             plain_ = false;
         else
-            put(text, n);
+            put(text, n, n);
     }
     // raw, value, raw: an attribute or an element around a value
-    template <size_t N, size_t M> void around(const char (&open)[N], const char *text, const char (&close)[M])
+    template <Literal Open, Literal Close> void around(const char *text)
     {
-        raw(open);
+        raw<Open>();
         value(text);
-        raw(close);
+        raw<Close>();
     }
     // True when the piece went in whole.
     bool appendTo(DidlDocument *doc) const
     {
-        const std::string_view whole(text_, length_);
-        return plain_ && DIDL_AppendParts(doc, &whole, 1);
+        return plain_ && DIDL_AppendWritten(doc, std::string_view(text_, length_), rawLength_);
     }
 
 private:
-    // as DIDL_AppendParts, which takes less than a piece's room
-    bool fits(size_t n)
+    // as DIDL_AppendParts, which takes less than a piece's room in the plain form
+    bool fits(size_t raw)
     {
-        if (plain_ && n < sizeof(text_) - length_)
+        if (plain_ && raw < DIDL_PIECE_MAX - rawLength_)
             return true;
         plain_ = false;
         return false;
     }
-    void put(const char *part, size_t n)
+    // n bytes written that are raw bytes in the plain form
+    void put(const char *part, size_t n, size_t raw)
     {
-        if (fits(n)) {
+        if (fits(raw)) {
             memcpy(text_ + length_, part, n);
             length_ += n;
+            rawLength_ += raw;
         }
     }
-    char text_[DIDL_PIECE_MAX];
+    // an entity is at most six bytes
+    char text_[6 * DIDL_PIECE_MAX];
     size_t length_ = 0;
+    size_t rawLength_ = 0;
+    bool escaped_;
     bool plain_ = true;
 };
 
@@ -133,27 +146,29 @@ private:
 bool writePlainContainer(DidlDocument *doc, const ZLT_ContainerInfo &c, int64_t childCount, bool withAlbumInfo)
 {
     char count[32], restricted[32], searchable[32];
-    PlainParts parts;
-    parts.raw("<container");
+    PlainParts parts(doc);
+    parts.raw<"<container">();
     if (hasText(c.browseID))
-        parts.around(" id=\"", c.browseID, "\"");
+        parts.around<" id=\"", "\"">(c.browseID);
     if (hasText(c.parentID))
-        parts.around(" parentID=\"", c.parentID, "\"");
+        parts.around<" parentID=\"", "\"">(c.parentID);
     // plain numbers, as DIDL_ValueText writes any but a duration
     const auto number = [](int64_t n, char(&buffer)[32]) {
         return std::string_view(buffer, static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, n).ptr - buffer));
     };
-    for (std::string_view part : {std::string_view(" childCount=\""), number(childCount, count),
-                                  std::string_view("\" restricted=\""), number(c.restricted, restricted),
-                                  std::string_view("\" searchable=\""), number(c.searchable, searchable),
-                                  std::string_view("\">")})
-        parts.raw(part);
+    parts.raw<" childCount=\"">();
+    parts.plain(number(childCount, count));
+    parts.raw<"\" restricted=\"">();
+    parts.plain(number(c.restricted, restricted));
+    parts.raw<"\" searchable=\"">();
+    parts.plain(number(c.searchable, searchable));
+    parts.raw<"\">">();
     if (hasText(c.title))
-        parts.around("<dc:title>", c.title, "</dc:title>");
-    parts.around("<upnp:class>", CDS_GetObjectClassName(c.classType), "</upnp:class>");
+        parts.around<"<dc:title>", "</dc:title>">(c.title);
+    parts.around<"<upnp:class>", "</upnp:class>">(CDS_GetObjectClassName(c.classType));
     if (withAlbumInfo && hasText(c.albumArt))
-        parts.around("<zelta:AlbumInfo>", c.albumArt, "</zelta:AlbumInfo>");
-    parts.raw("</container>");
+        parts.around<"<zelta:AlbumInfo>", "</zelta:AlbumInfo>">(c.albumArt);
+    parts.raw<"</container>">();
     return parts.appendTo(doc);
 }
 
@@ -239,23 +254,23 @@ bool writeResources(DidlDocument *doc, ZLT_ResInfo *const *records, int n)
         }
         const bool video = k > DLNA_MIME_VIDEO_START && k < DLNA_MIME_VIDEO_END;
         char size[32], duration[32];
-        PlainParts res;
-        res.raw("<res");
+        PlainParts res(doc);
+        res.raw<"<res">();
         if (r->size > 0) {
-            res.raw(" size=\"");
-            res.raw(DIDL_ValueText("size", r->size, size));
-            res.raw("\"");
+            res.raw<" size=\"">();
+            res.plain(DIDL_ValueText("size", r->size, size));
+            res.raw<"\"">();
         }
         if (k >= DLNA_MIME_AUDIO_START) {
-            res.raw(" duration=\"");
-            res.raw(DIDL_ValueText("duration", r->duration, duration));
-            res.raw("\"");
+            res.raw<" duration=\"">();
+            res.plain(DIDL_ValueText("duration", r->duration, duration));
+            res.raw<"\"">();
         }
         if (video && hasText(r->resolution))
-            res.around(" resolution=\"", r->resolution, "\"");
+            res.around<" resolution=\"", "\"">(r->resolution);
         if (hasText(r->protocolInfo))
-            res.around(" protocolInfo=\"", r->protocolInfo, "\"");
-        res.around(">", textOf(r->resUrl), "</res>");
+            res.around<" protocolInfo=\"", "\"">(r->protocolInfo);
+        res.around<">", "</res>">(textOf(r->resUrl));
         ok = res.appendTo(doc) ||
              (DIDL_AppendString(doc, "<res") && (r->size <= 0 || DIDL_AppendValue(doc, "size", r->size)) &&
               (k < DLNA_MIME_AUDIO_START || DIDL_AppendValue(doc, "duration", r->duration)) &&
@@ -298,16 +313,16 @@ bool writeItem(DidlDocument *doc, const char *objectId, const ZLT_ItemInfo &rec,
 {
     // each part in one piece where nothing needs escaping (the usual case), else piece by piece
     const char *cls = CDS_GetObjectClassName(classType);
-    PlainParts head;
-    head.raw("<item");
+    PlainParts head(doc);
+    head.raw<"<item">();
     if (hasText(rec.objectId))
-        head.around(" id=\"", rec.objectId, "\"");
+        head.around<" id=\"", "\"">(rec.objectId);
     if (hasText(rec.parentID))
-        head.around(" parentID=\"", parentID ? parentID : rec.parentID, "\"");
-    head.raw(" restricted=\"1\">");
+        head.around<" parentID=\"", "\"">(parentID ? parentID : rec.parentID);
+    head.raw<" restricted=\"1\">">();
     if (hasText(rec.title))
-        head.around("<dc:title>", rec.title, "</dc:title>");
-    head.around("<upnp:class>", cls, "</upnp:class>");
+        head.around<"<dc:title>", "</dc:title>">(rec.title);
+    head.around<"<upnp:class>", "</upnp:class>">(cls);
     bool ok = head.appendTo(doc) ||
               (DIDL_AppendString(doc, "<item") && (!hasText(rec.objectId) || DIDL_AppendParam(doc, "id", rec.objectId)) &&
                (!hasText(rec.parentID) || DIDL_AppendParam(doc, "parentID", parentID ? parentID : rec.parentID)) &&
@@ -327,20 +342,20 @@ bool writeItem(DidlDocument *doc, const char *objectId, const ZLT_ItemInfo &rec,
     if (song && hasText(rec.year))
         cutCopy(meta + 5, sizeof(meta) - 5, rec.year);
     const std::string date = isoDate(rec.creDate);
-    PlainParts tail;
+    PlainParts tail(doc);
     if (song) {
         if (hasText(rec.artist))
-            tail.around("<upnp:artist>", rec.artist, "</upnp:artist>");
+            tail.around<"<upnp:artist>", "</upnp:artist>">(rec.artist);
         if (hasText(rec.genre))
-            tail.around("<upnp:genre>", rec.genre, "</upnp:genre>");
+            tail.around<"<upnp:genre>", "</upnp:genre>">(rec.genre);
         if (hasText(rec.album))
-            tail.around("<upnp:album>", rec.album, "</upnp:album>");
+            tail.around<"<upnp:album>", "</upnp:album>">(rec.album);
         if (hasText(rec.year))
-            tail.around("<zelta:MetaInfo>", meta, "</zelta:MetaInfo>");
+            tail.around<"<zelta:MetaInfo>", "</zelta:MetaInfo>">(meta);
     }
     if (!date.empty())
-        tail.around("<dc:date>", date.c_str(), "</dc:date>");
-    tail.raw("</item>");
+        tail.around<"<dc:date>", "</dc:date>">(date.c_str());
+    tail.raw<"</item>">();
     if (tail.appendTo(doc))
         return true;
     if (song) {
@@ -505,18 +520,18 @@ int setListResponse(const char *actionName, DidlDocument *doc, uint32_t returned
     const std::string n = result ? numberText(returned) : "0";
     const std::string t = result ? numberText(total) : "0";
     const char *type = cdsServiceType(server);
-    // The answer's text at once: a page of DIDL-Lite is escaped straight into it, without a tree
-    // of the response and copies of the page into it and out of it.
+    // The answer's text at once: a page of DIDL-Lite goes straight into it (written escaped, or
+    // escaped now), without a tree of the response and copies of the page into it and out of it.
+    const UpnpAnswerArgument page = {"Result", result ? std::string_view(result, doc->length) : std::string_view(),
+                                     result && doc->escaped};
     action->ActionResultText =
-        withUpdateId ? UpnpActionResponseText(actionName, type,
-                                               {{"Result", textOf(result)},
-                                                {"NumberReturned", n.c_str()},
-                                                {"TotalMatches", t.c_str()},
-                                                {"UpdateID", "0"}})
-                     : UpnpActionResponseText(actionName, type,
-                                              {{"Result", textOf(result)},
-                                               {"NumberReturned", n.c_str()},
-                                               {"TotalMatches", t.c_str()}});
+        withUpdateId ? UpnpActionAnswerText(actionName, type,
+                                            {page,
+                                             {"NumberReturned", n, false},
+                                             {"TotalMatches", t, false},
+                                             {"UpdateID", "0", false}})
+                     : UpnpActionAnswerText(actionName, type,
+                                            {page, {"NumberReturned", n, false}, {"TotalMatches", t, false}});
     return 0;
 }
 
@@ -528,11 +543,12 @@ struct ReadScope {
     ReadScope &operator=(const ReadScope &) = delete;
 };
 
-// A finalised document holding what write put in, or null when write failed.
-template <typename Write> DidlDocument *writtenDocument(Write write)
+// A finalised document holding what write put in, or null when write failed; escaped: in the
+// form an action's answer carries.
+template <typename Write> DidlDocument *writtenDocument(Write write, bool escaped = false)
 {
     const ReadScope read;
-    DidlDocument *doc = DIDL_Init();
+    DidlDocument *doc = escaped ? DIDL_InitEscaped() : DIDL_Init();
     if (!doc)
         return nullptr;
     if (write(doc) != 0) {
@@ -697,10 +713,19 @@ int ContentDirectory_MakeMetadataDidlFromFileDB(BrowseRequest *request, DidlDocu
     return rc;
 }
 
-DidlDocument *ContentDirectory_BrowseMetadata(BrowseRequest *request)
+namespace {
+
+DidlDocument *browseMetadata(BrowseRequest *request, bool escaped)
 {
     return writtenDocument(
-        [&](DidlDocument *doc) { return ContentDirectory_MakeMetadataDidlFromFileDB(request, doc); });
+        [&](DidlDocument *doc) { return ContentDirectory_MakeMetadataDidlFromFileDB(request, doc); }, escaped);
+}
+
+} // namespace
+
+DidlDocument *ContentDirectory_BrowseMetadata(BrowseRequest *request)
+{
+    return browseMetadata(request, false);
 }
 
 namespace {
@@ -758,10 +783,19 @@ int ContentDirectory_MakeAudioCategoryDataFromFileDB(BrowseRequest *request, Did
     return writeDirectChildren(request, doc, server, true);
 }
 
-DidlDocument *ContentDirectory_DirectChildren(BrowseRequest *request, void *, Server *server)
+namespace {
+
+DidlDocument *directChildren(BrowseRequest *request, Server *server, bool escaped)
 {
     return writtenDocument(
-        [&](DidlDocument *doc) { return ContentDirectory_MakeChildDidlFromFileDB(request, doc, server); });
+        [&](DidlDocument *doc) { return ContentDirectory_MakeChildDidlFromFileDB(request, doc, server); }, escaped);
+}
+
+} // namespace
+
+DidlDocument *ContentDirectory_DirectChildren(BrowseRequest *request, void *, Server *server)
+{
+    return directChildren(request, server, false);
 }
 
 int ContentDirectory_BrowseResponse(BrowseRequest *request, void *reserved, ActionRequestRecord *action, Server *server)
@@ -769,7 +803,7 @@ int ContentDirectory_BrowseResponse(BrowseRequest *request, void *reserved, Acti
     const uint32_t flag = request->browseFlag > 2 ? 0 : request->browseFlag;
     DidlDocument *doc = nullptr;
     if (flag == 1) {
-        doc = ContentDirectory_BrowseMetadata(request);
+        doc = browseMetadata(request, true);
         if (!doc)
             return CDS_ERR_WRITE;
         if (request->totalMatches == 0) {
@@ -779,7 +813,7 @@ int ContentDirectory_BrowseResponse(BrowseRequest *request, void *reserved, Acti
             return 0;
         }
     } else if (flag == 2) {
-        doc = ContentDirectory_DirectChildren(request, reserved, server);
+        doc = directChildren(request, server, true);
         // Children of an id that names nothing: the same answer as its metadata.
         if (doc && request->totalMatches == 0 && !objectKnown(textOf(request->objectId))) {
             DIDL_Destroy(doc);
@@ -840,16 +874,27 @@ int ContentDirectory_MakeSearchDidlFromFileDB(SearchRequest *request, const char
     return 0;
 }
 
-DidlDocument *ContentDirectory_SearchResultdata(SearchRequest *request, void *, Server *server)
+namespace {
+
+DidlDocument *searchResult(SearchRequest *request, Server *server, bool escaped)
 {
-    return writtenDocument([&](DidlDocument *doc) {
-        return ContentDirectory_MakeSearchDidlFromFileDB(request, request->containerId, doc, server);
-    });
+    return writtenDocument(
+        [&](DidlDocument *doc) {
+            return ContentDirectory_MakeSearchDidlFromFileDB(request, request->containerId, doc, server);
+        },
+        escaped);
 }
 
-int ContentDirectory_SearchResponse(SearchRequest *request, void *reserved, ActionRequestRecord *action, Server *server)
+} // namespace
+
+DidlDocument *ContentDirectory_SearchResultdata(SearchRequest *request, void *, Server *server)
 {
-    DidlDocument *doc = ContentDirectory_SearchResultdata(request, reserved, server);
+    return searchResult(request, server, false);
+}
+
+int ContentDirectory_SearchResponse(SearchRequest *request, void *, ActionRequestRecord *action, Server *server)
+{
+    DidlDocument *doc = searchResult(request, server, true);
     if (!doc)
         return CDS_ERR_WRITE;
     const int rc = setListResponse(action->ActionName, doc, request->numberReturned, request->totalMatches, true,
@@ -948,16 +993,26 @@ int ContentDirectory_MakeMixedCategoryDidlFromFileDB(MixedCategoryRequest *reque
     return 0;
 }
 
-DidlDocument *ContentDirectory_MixedCategory(MixedCategoryRequest *request, void *, Server *server)
+namespace {
+
+DidlDocument *mixedCategory(MixedCategoryRequest *request, Server *server, bool escaped)
 {
     return writtenDocument(
-        [&](DidlDocument *doc) { return ContentDirectory_MakeMixedCategoryDidlFromFileDB(request, doc, server); });
+        [&](DidlDocument *doc) { return ContentDirectory_MakeMixedCategoryDidlFromFileDB(request, doc, server); },
+        escaped);
 }
 
-int ContentDirectory_XBrowseMixedCategoryResponse(MixedCategoryRequest *request, void *reserved,
+} // namespace
+
+DidlDocument *ContentDirectory_MixedCategory(MixedCategoryRequest *request, void *, Server *server)
+{
+    return mixedCategory(request, server, false);
+}
+
+int ContentDirectory_XBrowseMixedCategoryResponse(MixedCategoryRequest *request, void *,
                                                   ActionRequestRecord *action, Server *server)
 {
-    DidlDocument *doc = ContentDirectory_MixedCategory(request, reserved, server);
+    DidlDocument *doc = mixedCategory(request, server, true);
     if (!doc) {
         action->ErrCode = 701;
         return CDS_ERR_WRITE;

@@ -294,25 +294,63 @@ std::string UpnpXmlEscape(const char *text)
     return out;
 }
 
+namespace {
+
+// The answer's text around its arguments: nameOf gives an argument's name, writeValue writes its
+// value; values: the room the values take.
+template <typename Argument, typename NameOf, typename WriteValue>
+std::string responseText(const char *ActionName, const char *ServType, std::initializer_list<Argument> arguments,
+                         size_t values, NameOf nameOf, WriteValue writeValue)
+{
+    const size_t actionLength = strlen(ActionName), typeLength = strlen(ServType);
+    size_t length = 64 + 2 * actionLength + typeLength + values;
+    for (const Argument &argument : arguments)
+        length += 2 * strlen(nameOf(argument)) + 8;
+    std::string out;
+    out.reserve(length);
+    out.append("<u:").append(ActionName, actionLength).append("Response xmlns:u=\"");
+    UpnpAppendXmlEscaped(out, ServType, typeLength);
+    out.append(arguments.size() > 0 ? "\">\r\n" : "\">");
+    for (const Argument &argument : arguments) {
+        const char *name = nameOf(argument);
+        out.append("<").append(name).append(">");
+        writeValue(out, argument);
+        out.append("</").append(name).append(">\r\n");
+    }
+    out.append("</u:").append(ActionName, actionLength).append("Response>\r\n");
+    return out;
+}
+
+} // namespace
+
 std::string UpnpActionResponseText(const char *ActionName, const char *ServType,
                                    std::initializer_list<std::pair<const char *, const char *>> arguments)
 {
-    size_t length = 64 + 2 * strlen(ActionName) + strlen(ServType);
+    size_t values = 0;
     for (const auto &[name, value] : arguments)
-        length += 2 * strlen(name) + 8 + (value ? strlen(value) + strlen(value) / 2 : 0);
-    std::string out;
-    out.reserve(length);
-    out.append("<u:").append(ActionName).append("Response xmlns:u=\"");
-    UpnpAppendXmlEscaped(out, ServType, strlen(ServType));
-    out.append(arguments.size() > 0 ? "\">\r\n" : "\">");
-    for (const auto &[name, value] : arguments) {
-        out.append("<").append(name).append(">");
-        if (value)
-            UpnpAppendXmlEscaped(out, value, strlen(value));
-        out.append("</").append(name).append(">\r\n");
-    }
-    out.append("</u:").append(ActionName).append("Response>\r\n");
-    return out;
+        values += value ? strlen(value) + strlen(value) / 2 : 0;
+    return responseText(
+        ActionName, ServType, arguments, values, [](const auto &argument) { return argument.first; },
+        [](std::string &out, const auto &argument) {
+            if (argument.second)
+                UpnpAppendXmlEscaped(out, argument.second, strlen(argument.second));
+        });
+}
+
+std::string UpnpActionAnswerText(const char *ActionName, const char *ServType,
+                                 std::initializer_list<UpnpAnswerArgument> arguments)
+{
+    size_t values = 0;
+    for (const UpnpAnswerArgument &a : arguments)
+        values += a.value.size() + (a.escaped ? 0 : a.value.size() / 2);
+    return responseText(
+        ActionName, ServType, arguments, values, [](const UpnpAnswerArgument &a) { return a.name; },
+        [](std::string &out, const UpnpAnswerArgument &a) {
+            if (a.escaped)
+                out.append(a.value);
+            else
+                UpnpAppendXmlEscaped(out, a.value.data(), a.value.size());
+        });
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <ixml.h>
 
@@ -39,6 +40,16 @@ void UpnpAppendXmlEscaped(std::string &out, const char *text, size_t length);
 // without building the tree.
 std::string UpnpActionResponseText(const char *ActionName, const char *ServType,
                                    std::initializer_list<std::pair<const char *, const char *>> arguments);
+// An argument of UpnpActionAnswerText: a value of known length, written as it is when the
+// caller escaped it already (a DIDL-Lite page written escaped), else escaped here.
+struct UpnpAnswerArgument {
+    const char *name;
+    std::string_view value;
+    bool escaped;
+};
+// The text UpnpActionResponseText writes for these arguments (their values never null).
+std::string UpnpActionAnswerText(const char *ActionName, const char *ServType,
+                                 std::initializer_list<UpnpAnswerArgument> arguments);
 
 // The first element named tag ("*": any element) in document order: the element node itself or
 // below it, or below a document; as the first of ixml's getElementsByTagName lists. Null when
