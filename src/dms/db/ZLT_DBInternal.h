@@ -81,6 +81,11 @@ void closeReaders();
 // depend on the request's values are worth remembering this way.
 bool snapshotCount(std::string_view key, int64_t &value);
 void rememberSnapshotCount(std::string_view key, int64_t value);
+// The same for the number of children of a container, by its id alone: the containers of a
+// page ask for theirs on every request, and a key made of a prefix and the id cost as much as
+// the look-up.
+bool snapshotChildCount(std::string_view containerId, int64_t &value);
+void rememberSnapshotChildCount(std::string_view containerId, int64_t value);
 
 // The rows of a page of child containers as the container table gave them, remembered the same
 // way: a page asked for again within one snapshot (the root's, on every visit) is not read again.

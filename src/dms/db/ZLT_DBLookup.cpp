@@ -627,9 +627,8 @@ int64_t ZLT_getContainerChildCount(const char *containerId)
     if (!containerId)
         return 0;
     // the containers of a page ask for their counts on every request
-    const CountKey key({"children ", containerId});
     int64_t count = 0;
-    if (snapshotCount(key, count))
+    if (snapshotChildCount(containerId, count))
         return count;
     const int named = ZLT_getKXDependTableIndex(containerId);
     const int sub = ZLT_getKXDependTableIndexBySubContainer(containerId);
@@ -645,7 +644,7 @@ int64_t ZLT_getContainerChildCount(const char *containerId)
         count = childrenByParent(containerId);
     }
     Debug_PrintTraceLow(ZLT_MODULE_DB, "SQL ZLT_getContainerChildCount: %d\n", static_cast<int>(count));
-    rememberSnapshotCount(key, count);
+    rememberSnapshotChildCount(containerId, count);
     return count;
 }
 

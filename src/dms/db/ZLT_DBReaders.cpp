@@ -48,11 +48,11 @@ public:
         for (sqlite3_stmt *stmt : statements_)
             sqlite3_finalize(stmt);
     }
-    enum Which { kBegin, kSnapshot, kCommit };
-    // Runs one to its end; SQLITE_DONE or SQLITE_ROW when it ran.
-    int run(sqlite3 *db, Which which)
+    enum Which { kSnapshot };
+    // Runs one to its first row and leaves it there, with its read open, until end.
+    int step(sqlite3 *db, Which which)
     {
-        static const char *const kTexts[] = {"BEGIN", "PRAGMA schema_version", "COMMIT"};
+        static const char *const kTexts[] = {"PRAGMA schema_version"};
         sqlite3_stmt *&stmt = statements_[which];
         if (!stmt && sqlite3_prepare_v2(db, kTexts[which], -1, &stmt, nullptr) != SQLITE_OK) {
             logError(db, "SQL sqlite3_prepare_v2 error: %s\n");
@@ -60,19 +60,23 @@ public:
             stmt = nullptr;
             return SQLITE_ERROR;
         }
-        const int rc = sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-        return rc;
+        return sqlite3_step(stmt);
+    }
+    void end(Which which)
+    {
+        if (statements_[which])
+            sqlite3_reset(statements_[which]);
     }
 
 private:
-    sqlite3_stmt *statements_[3] = {};
+    sqlite3_stmt *statements_[1] = {};
 };
 
 struct SnapshotCounts {
     ReadStatements statements;
     unsigned version = 0;
     std::unordered_map<std::string, int64_t, TextHash, std::equal_to<>> values;
+    std::unordered_map<std::string, int64_t, TextHash, std::equal_to<>> childCounts;
     std::unordered_map<std::string, ContainerPage, TextHash, std::equal_to<>> containerPages;
     std::unordered_map<std::string, std::vector<ResRow>, TextHash, std::equal_to<>> resources;
     std::unordered_map<std::string, SongPageRows, TextHash, std::equal_to<>> songPages;
@@ -152,17 +156,19 @@ struct ThreadRead {
     // Its connection's counts, once found: only the thread that holds a connection touches them,
     // and their entry stays where it is until the connection closes.
     SnapshotCounts *counts = nullptr;
-    // of this read's snapshot; looked up by any text without making a string of it
-    std::unordered_map<std::string, SongRow, TextHash, std::equal_to<>> songRows;
     // the resources this read looks up are kept for its snapshot (its page is being kept)
     bool keepResources = false;
 };
 // A read keeps at most this many song rows (a page holds far fewer).
 constexpr size_t kMaxSongRows = 1000;
-thread_local ThreadRead tRead;
+// Initialised as a constant, so that reaching it takes no call to see it made first.
+thread_local constinit ThreadRead tRead;
+// The song rows of this thread's read, of its snapshot; looked up by any text without making a
+// string of it.
+thread_local std::unordered_map<std::string, SongRow, TextHash, std::equal_to<>> tSongRows;
 
-// The connection and data version of the snapshot this thread's read holds (a deferred BEGIN
-// has none before its first read: one is taken then).
+// The connection and data version of the snapshot this thread's read holds (taken as the read
+// began).
 bool currentSnapshot(sqlite3 *&db, unsigned &version)
 {
     if (!tRead.connection || !tRead.connection->get())
@@ -172,12 +178,6 @@ bool currentSnapshot(sqlite3 *&db, unsigned &version)
     if (tRead.versionKnown) {
         version = tRead.version;
         return true;
-    }
-    if (sqlite3_txn_state(db, "main") == SQLITE_TXN_NONE) {
-        // the answer's first look-up: take the snapshot now, as that look-up would
-        if (!tRead.counts)
-            tRead.counts = countsOf(db);
-        tRead.counts->statements.run(db, ReadStatements::kSnapshot);
     }
     if (sqlite3_txn_state(db, "main") != SQLITE_TXN_READ)
         return false;
@@ -215,6 +215,7 @@ SnapshotCounts *currentCounts()
     SnapshotCounts *counts = readCounts(version);
     if (counts && counts->version != version) {
         counts->values.clear();
+        counts->childCounts.clear();
         counts->containerPages.clear();
         counts->resources.clear();
         counts->songPages.clear();
@@ -319,21 +320,34 @@ void rememberSnapshotCount(std::string_view key, int64_t value)
     keepIn(&SnapshotCounts::values, kMaxSnapshotCounts, key, std::move(value));
 }
 
+bool snapshotChildCount(std::string_view containerId, int64_t &value)
+{
+    const int64_t *kept = keptIn(&SnapshotCounts::childCounts, containerId);
+    if (kept)
+        value = *kept;
+    return kept != nullptr;
+}
+
+void rememberSnapshotChildCount(std::string_view containerId, int64_t value)
+{
+    keepIn(&SnapshotCounts::childCounts, kMaxSnapshotCounts, containerId, std::move(value));
+}
+
 bool insideThreadRead() { return tRead.connection != nullptr; }
 
 void rememberSongRow(const char *browseID, SongRow &&row)
 {
-    if (!tRead.connection || !browseID || tRead.songRows.size() >= kMaxSongRows)
+    if (!tRead.connection || !browseID || tSongRows.size() >= kMaxSongRows)
         return;
-    tRead.songRows.insert_or_assign(browseID, std::move(row));
+    tSongRows.insert_or_assign(browseID, std::move(row));
 }
 
 const SongRow *rememberedSongRow(const char *browseID)
 {
     if (!tRead.connection || !browseID)
         return nullptr;
-    const auto found = tRead.songRows.find(std::string_view(browseID));
-    return found == tRead.songRows.end() ? nullptr : &found->second;
+    const auto found = tSongRows.find(std::string_view(browseID));
+    return found == tSongRows.end() ? nullptr : &found->second;
 }
 
 sqlite3 *readDb()
@@ -444,10 +458,14 @@ void ZLT_beginRead(void)
     auto *connection = new ReadConnection;
     if (sqlite3 *db = connection->get()) {
         tRead.counts = countsOf(db);
-        if (tRead.counts->statements.run(db, ReadStatements::kBegin) == SQLITE_DONE) {
+        // The read's snapshot is taken now and held by a statement left on its row: the
+        // connection's reads share that statement's implicit transaction until it is reset, as
+        // they would a BEGIN's, without the BEGIN and COMMIT that cost as much as the snapshot.
+        if (tRead.counts->statements.step(db, ReadStatements::kSnapshot) == SQLITE_ROW) {
             tRead.connection = connection;
             return;
         }
+        tRead.counts->statements.end(ReadStatements::kSnapshot);
         tRead.counts = nullptr;
         logError(db, "SQL error: %s\n\n");
     }
@@ -460,7 +478,7 @@ void ZLT_endRead(void)
         return;
     ReadConnection *connection = tRead.connection;
     SnapshotCounts *counts = tRead.counts;
-    tRead.songRows.clear();
+    tSongRows.clear();
     tRead.keepResources = false;
     tRead.versionKnown = false;
     tRead.counts = nullptr;
@@ -468,7 +486,6 @@ void ZLT_endRead(void)
         return;
     tRead.connection = nullptr;
     // only reads ran: ending the transaction cannot lose anything
-    if (counts->statements.run(connection->get(), ReadStatements::kCommit) != SQLITE_DONE)
-        sqlite3_exec(connection->get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    counts->statements.end(ReadStatements::kSnapshot);
     delete connection;
 }

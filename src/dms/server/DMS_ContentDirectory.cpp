@@ -71,6 +71,22 @@ bool appendEnclosed(DidlDocument *doc, const char *open, const char *text, const
     return ok;
 }
 
+// The name of a class as CDS_GetObjectClassName gives it, its length known; no data when it
+// holds a character to escape (none does).
+std::string_view plainClassName(int32_t classType)
+{
+    static const auto *const kNames = [] {
+        auto *names = new std::string_view[CDS_CLASS_COUNT];
+        for (int32_t code = 0; code < CDS_CLASS_COUNT; ++code) {
+            const char *name = CDS_GetObjectClassName(code);
+            if (const size_t n = DIDL_PlainLength(name); n != SIZE_MAX)
+                names[code] = std::string_view(name, n);
+        }
+        return names;
+    }();
+    return kNames[classType >= 0 && classType < CDS_CLASS_COUNT ? classType : 0];
+}
+
 // A literal as a template argument, so that its escaped form is made at compile time.
 template <size_t N> struct Literal {
     char text[N];
@@ -107,6 +123,16 @@ public:
     {
         raw<Open>();
         value(text);
+        raw<Close>();
+    }
+    // the same around an object's class name
+    template <Literal Open, Literal Close> void aroundClass(int32_t classType)
+    {
+        raw<Open>();
+        if (const std::string_view name = plainClassName(classType); name.data())
+            plain(name);
+        else
+            value(CDS_GetObjectClassName(classType));
         raw<Close>();
     }
     // True when the piece went in whole.
@@ -165,7 +191,7 @@ bool writePlainContainer(DidlDocument *doc, const ZLT_ContainerInfo &c, int64_t 
     parts.raw<"\">">();
     if (hasText(c.title))
         parts.around<"<dc:title>", "</dc:title>">(c.title);
-    parts.around<"<upnp:class>", "</upnp:class>">(CDS_GetObjectClassName(c.classType));
+    parts.aroundClass<"<upnp:class>", "</upnp:class>">(c.classType);
     if (withAlbumInfo && hasText(c.albumArt))
         parts.around<"<zelta:AlbumInfo>", "</zelta:AlbumInfo>">(c.albumArt);
     parts.raw<"</container>">();
@@ -322,7 +348,7 @@ bool writeItem(DidlDocument *doc, const char *objectId, const ZLT_ItemInfo &rec,
     head.raw<" restricted=\"1\">">();
     if (hasText(rec.title))
         head.around<"<dc:title>", "</dc:title>">(rec.title);
-    head.around<"<upnp:class>", "</upnp:class>">(cls);
+    head.aroundClass<"<upnp:class>", "</upnp:class>">(classType);
     bool ok = head.appendTo(doc) ||
               (DIDL_AppendString(doc, "<item") && (!hasText(rec.objectId) || DIDL_AppendParam(doc, "id", rec.objectId)) &&
                (!hasText(rec.parentID) || DIDL_AppendParam(doc, "parentID", parentID ? parentID : rec.parentID)) &&
@@ -521,17 +547,18 @@ int setListResponse(const char *actionName, DidlDocument *doc, uint32_t returned
     const std::string t = result ? numberText(total) : "0";
     const char *type = cdsServiceType(server);
     // The answer's text at once: a page of DIDL-Lite goes straight into it (written escaped, or
-    // escaped now), without a tree of the response and copies of the page into it and out of it.
+    // escaped now), without a tree of the response and copies of the page into it and out of it;
+    // numbers need no escaping.
     const UpnpAnswerArgument page = {"Result", result ? std::string_view(result, doc->length) : std::string_view(),
                                      result && doc->escaped};
     action->ActionResultText =
         withUpdateId ? UpnpActionAnswerText(actionName, type,
                                             {page,
-                                             {"NumberReturned", n, false},
-                                             {"TotalMatches", t, false},
-                                             {"UpdateID", "0", false}})
+                                             {"NumberReturned", n, true},
+                                             {"TotalMatches", t, true},
+                                             {"UpdateID", "0", true}})
                      : UpnpActionAnswerText(actionName, type,
-                                            {page, {"NumberReturned", n, false}, {"TotalMatches", t, false}});
+                                            {page, {"NumberReturned", n, true}, {"TotalMatches", t, true}});
     return 0;
 }
 
