@@ -267,10 +267,19 @@ char *DIDL_AppendWritten(DidlDocument *doc, std::string_view text, size_t rawLen
 {
     if (!writable(doc) || rawLength >= DIDL_PIECE_MAX || !makeRoom(doc, text.size()))
         return nullptr;
-    memcpy(doc->text + doc->length, text.data(), text.size());
+    // made up in place (DIDL_FreeRoom): already there
+    if (text.data() != doc->text + doc->length)
+        memcpy(doc->text + doc->length, text.data(), text.size());
     doc->length += static_cast<uint32_t>(text.size());
     doc->text[doc->length] = '\0';
     return doc->text;
+}
+
+char *DIDL_FreeRoom(DidlDocument *doc, size_t n)
+{
+    if (!writable(doc) || static_cast<size_t>(doc->capacity - doc->length) <= n)
+        return nullptr;
+    return doc->text + doc->length;
 }
 
 char *DIDL_AppendTagValue(DidlDocument *doc, const char *name, int64_t number)

@@ -134,6 +134,14 @@ const char *pseudoTable(const Condition &c)
 
 void fillText(char *field, size_t width, const char *text) { copyField(field, width, text ? text : ""); }
 
+// A text kept from a record's field (a remembered row), its length known: as fillText copies it.
+void fillKeptText(char *field, size_t width, const std::string &text)
+{
+    const size_t n = std::min(text.size(), width - 1);
+    memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
 // A full page ends the list as well as the last row does; anything else is logged.
 int pageEnd(int rc, int rows, int pageSize)
 {
@@ -330,14 +338,14 @@ uint32_t ZLT_getChildContainerCount(const char *id, int offset, int pageSize, co
 {
     if (!validId(id) || !zelta_db || isItemTable(id))
         return 0;
-    const Condition c = appendedCondition(criteria, caps);
-    if (c.matchesNothing || c.pseudoColumn)
-        return 0;
-    // without criteria the same on every request of one snapshot
+    // without criteria the same on every request of one snapshot (and without a condition)
     const bool memo = !hasText(criteria);
     const CountKey key("containers ", offset, pageSize, {id});
     if (int64_t remembered = 0; memo && snapshotCount(key, remembered))
         return static_cast<uint32_t>(remembered);
+    const Condition c = appendedCondition(criteria, caps);
+    if (c.matchesNothing || c.pseudoColumn)
+        return 0;
     Statement st(readDb(), paged("SELECT COUNT(*) FROM [container_tb] WHERE [parentID] = :id" +
                                  conditionClause(c, true))
                                .c_str());
@@ -380,10 +388,10 @@ int ZLT_getChildContainerList(const char *id, const char *sortKey, int offset, i
             if (!r)
                 continue;
             const ContainerRow &row = page->rows[static_cast<size_t>(i)];
-            fillText(r->browseID, sizeof r->browseID, row.browseID.c_str());
-            fillText(r->parentID, sizeof r->parentID, row.parentID.c_str());
+            fillKeptText(r->browseID, sizeof r->browseID, row.browseID);
+            fillKeptText(r->parentID, sizeof r->parentID, row.parentID);
             r->classType = row.classType;
-            fillText(r->title, sizeof r->title, row.title.c_str());
+            fillKeptText(r->title, sizeof r->title, row.title);
             r->restricted = row.restricted;
             r->searchable = row.searchable;
         }

@@ -93,13 +93,19 @@ template <size_t N> struct Literal {
     constexpr Literal(const char (&literal)[N]) { std::copy_n(literal, N, text); }
 };
 
-// One piece of an object's text, no value escaped, made up in place in the document's form (an
-// escaped document takes its literals escaped beforehand): it refuses a value that would need
-// escaping, and a piece too long for one append (the object is then written piece by piece, as
-// ever, into the same text).
+// One piece of an object's text, no value escaped, made up in the document's form (an escaped
+// document takes its literals escaped beforehand): it refuses a value that would need escaping,
+// and a piece too long for one append (the object is then written piece by piece, as ever, into
+// the same text). It is made up where the document's text ends when the room is there, so that
+// appending it copies nothing: nothing else is appended while a piece is made up.
 class PlainParts {
 public:
-    explicit PlainParts(const DidlDocument *doc) : escaped_(doc && doc->escaped) {}
+    explicit PlainParts(DidlDocument *doc)
+        : out_(DIDL_FreeRoom(doc, kRoom)), escaped_(doc && doc->escaped)
+    {
+        if (!out_)
+            out_ = own_;
+    }
     template <Literal L> void raw()
     {
         static constexpr auto kEscaped = DIDL_EscapedLiteral(L.text);
@@ -135,36 +141,38 @@ public:
             value(CDS_GetObjectClassName(classType));
         raw<Close>();
     }
-    // True when the piece went in whole.
-    bool appendTo(DidlDocument *doc) const
+    // True when the piece went in whole (as DIDL_AppendParts, it takes less than a piece's room in
+    // the plain form). Made up in the document's text, a piece refused leaves the text as it was.
+    bool appendTo(DidlDocument *doc)
     {
-        return plain_ && DIDL_AppendWritten(doc, std::string_view(text_, length_), rawLength_);
+        if (plain_ && rawLength_ < DIDL_PIECE_MAX && DIDL_AppendWritten(doc, std::string_view(out_, length_), rawLength_))
+            return true;
+        if (out_ != own_)
+            doc->text[doc->length] = '\0';
+        return false;
     }
 
 private:
-    // as DIDL_AppendParts, which takes less than a piece's room in the plain form
-    bool fits(size_t raw)
-    {
-        if (plain_ && raw < DIDL_PIECE_MAX - rawLength_)
-            return true;
-        plain_ = false;
-        return false;
-    }
-    // n bytes written that are raw bytes in the plain form
+    // n bytes written that are raw bytes in the plain form; the limit on these is checked at the
+    // end: a piece over it is also over the room, which an entity for each byte fills
     void put(const char *part, size_t n, size_t raw)
     {
-        if (fits(raw)) {
-            memcpy(text_ + length_, part, n);
+        if (n <= kRoom - length_) {
+            memcpy(out_ + length_, part, n);
             length_ += n;
             rawLength_ += raw;
+        } else {
+            plain_ = false;
         }
     }
     // an entity is at most six bytes
-    char text_[6 * DIDL_PIECE_MAX];
+    static constexpr size_t kRoom = 6 * DIDL_PIECE_MAX;
+    char *out_;
     size_t length_ = 0;
     size_t rawLength_ = 0;
     bool escaped_;
     bool plain_ = true;
+    char own_[kRoom];
 };
 
 // A container whose values need no escaping (the usual case), in one piece: the text the

@@ -309,7 +309,11 @@ std::string responseText(const char *ActionName, const char *ServType, std::init
     std::string out;
     out.reserve(length);
     out.append("<u:").append(ActionName, actionLength).append("Response xmlns:u=\"");
-    UpnpAppendXmlEscaped(out, ServType, typeLength);
+    // a service type holds nothing to escape, as a rule
+    if (strpbrk(ServType, "<>&'\""))
+        UpnpAppendXmlEscaped(out, ServType, typeLength);
+    else
+        out.append(ServType, typeLength);
     out.append(arguments.size() > 0 ? "\">\r\n" : "\">");
     for (const Argument &argument : arguments) {
         const char *name = nameOf(argument);
