@@ -20,7 +20,7 @@ const char kUploadHeader[] = "<?xml version=\"1.0\"?><DIDL-Lite xmlns=\"urn:sche
                              " xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
                              " xmlns:upnp=\"urn:schemas-upnp-org:metadata-1-0/upnp/\""
                              " xmlns:dlna=\"urn:schemas-dlna-org:metadata-1-0/\" xmlns:vlm=\"" DIDL_VLM_NS "\">\n";
-const char kClosing[] = "</DIDL-Lite>";
+constexpr char kClosing[] = "</DIDL-Lite>";
 // The characters that make a value escaped (DIDL_CheckSpetialChar).
 const char kTriggers[] = "\"&'<>";
 
@@ -294,7 +294,9 @@ void DIDL_Finalize(DidlDocument *doc)
 {
     if (!writable(doc) || !doc->valid)
         return;
-    if (DIDL_AppendString(doc, kClosing))
+    static constexpr auto kEscapedClosing = DIDL_EscapedLiteral(kClosing);
+    if (doc->escaped ? DIDL_AppendWritten(doc, kEscapedClosing.view(), sizeof(kClosing) - 1)
+                     : DIDL_AppendString(doc, kClosing))
         doc->finalized = 1;
 }
 

@@ -241,16 +241,9 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
 {
     if (!validId(id) || !zelta_db)
         return 0;
-    if (!hasText(criteria)) {
-        if (const int category = ZLT_getKXDependTableIndex(id))
-            return ZLT_packChildCount(
-                static_cast<uint32_t>(ZLT_getKXDependItemCountInContainer(category, pageSize, offset)), 0);
-        if (const int category = ZLT_getKXDependTableIndexBySubContainer(id))
-            return ZLT_packChildCount(
-                0, static_cast<uint32_t>(ZLT_getKXDependItemCountInSubContainer(category, pageSize, offset, id)));
-    }
     // Songs that are all items (or all containers) make up any window of the list alike,
-    // whatever its order: the window's size says it without stepping to the offset.
+    // whatever its order: the window's size says it without stepping to the offset ("songs"
+    // names no category).
     if (!hasText(criteria) && strcmp(id, "songs") == 0 && offset >= 0 && pageSize >= 0) {
         const int64_t all = songCount();
         const int64_t containers = songContainerCount();
@@ -261,11 +254,20 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
     }
     const std::string order = orderByClause(sortKey);
     // Without criteria the make-up of a window depends on the id, the order and the window
-    // alone: the same on every request of one snapshot.
+    // alone: the same on every request of one snapshot. Only the look-up at the end remembers
+    // one (never a category's), so one remembered is what the ways below would give again.
     const bool memo = !hasText(criteria);
     const CountKey key("page ", offset, pageSize, {order, " ", id});
     if (int64_t remembered = 0; memo && snapshotCount(key, remembered))
         return static_cast<uint64_t>(remembered);
+    if (!hasText(criteria)) {
+        if (const int category = ZLT_getKXDependTableIndex(id))
+            return ZLT_packChildCount(
+                static_cast<uint32_t>(ZLT_getKXDependItemCountInContainer(category, pageSize, offset)), 0);
+        if (const int category = ZLT_getKXDependTableIndexBySubContainer(id))
+            return ZLT_packChildCount(
+                0, static_cast<uint32_t>(ZLT_getKXDependItemCountInSubContainer(category, pageSize, offset, id)));
+    }
     Condition c;
     std::string sql;
     bool bindId = false;
@@ -376,12 +378,12 @@ int ZLT_getChildContainerList(const char *id, const char *sortKey, int offset, i
     std::string order = orderByClause(sortKey);
     if (sortKey && (!strcmp(sortKey, "+res@size") || !strcmp(sortKey, "-res@size")))
         order.clear();
-    const int category = ZLT_getKXDependTableIndex(id);
     // A plain page of the container table is remembered for the snapshot (the root's is asked
-    // for on every visit); category pages carry the server's address, which may change.
-    const bool memo = !category && !hasText(criteria) && insideThreadRead();
+    // for on every visit); category pages carry the server's address, which may change, and are
+    // never remembered: one remembered is a plain page's.
+    const bool plainMemo = !hasText(criteria) && insideThreadRead();
     const CountKey key("containers ", offset, pageSize, {id, "\n", order});
-    if (const ContainerPage *page = memo ? snapshotContainerPage(key) : nullptr) {
+    if (const ContainerPage *page = plainMemo ? snapshotContainerPage(key) : nullptr) {
         const int n = std::min(pageSize, static_cast<int>(page->rows.size()));
         for (int i = 0; i < n; ++i) {
             ZLT_ContainerInfo *r = records[i];
@@ -397,6 +399,8 @@ int ZLT_getChildContainerList(const char *id, const char *sortKey, int offset, i
         }
         return page->result;
     }
+    const int category = ZLT_getKXDependTableIndex(id);
+    const bool memo = !category && plainMemo;
     ContainerPage read;
     Condition c;
     std::string sql;
