@@ -451,7 +451,7 @@ TEST_F(ContentDirectoryPages, ObjectsNamedTwiceGetTheirResourcesEachWhetherReadO
 
 // The answers carry their page written escaped as it goes: byte for byte the text of the page
 // written plain and escaped whole afterwards, for pages whose values hold every special
-// character, objects too long for one piece, and objects left out because a value cannot be
+// character, objects too long for one append, and objects left out because a value cannot be
 // escaped within its limit.
 TEST_F(ContentDirectoryPages, AnswersCarryThePageAsThePlainPageEscapedWhole)
 {

@@ -47,7 +47,7 @@ char *DIDL_AppendParts(DidlDocument *doc, const std::string_view *parts, size_t 
 // in the plain form: null when those would not fit DIDL_PIECE_MAX, as DIDL_AppendParts.
 char *DIDL_AppendWritten(DidlDocument *doc, std::string_view text, size_t rawLength);
 // Where n bytes would go at the end of a writable document's text when they fit its room as it
-// is (the terminator after them included), else null: a piece made up there and given to
+// is (the terminator after them included), else null: text made up there and given to
 // DIDL_AppendWritten is not copied.
 char *DIDL_FreeRoom(DidlDocument *doc, size_t n);
 // What a byte is written as in an escaped document: the five XML specials as their entities,

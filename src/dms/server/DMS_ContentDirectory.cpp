@@ -93,11 +93,11 @@ template <size_t N> struct Literal {
     constexpr Literal(const char (&literal)[N]) { std::copy_n(literal, N, text); }
 };
 
-// One piece of an object's text, no value escaped, made up in the document's form (an escaped
+// A span of an object's text, no value escaped, made up in the document's form (an escaped
 // document takes its literals escaped beforehand): it refuses a value that would need escaping,
-// and a piece too long for one append (the object is then written piece by piece, as ever, into
+// and a span too long for one append (the object is then written append by append, as ever, into
 // the same text). It is made up where the document's text ends when the room is there, so that
-// appending it copies nothing: nothing else is appended while a piece is made up.
+// appending it copies nothing: nothing else is appended while a span is made up.
 class PlainParts {
 public:
     explicit PlainParts(DidlDocument *doc)
@@ -141,8 +141,9 @@ public:
             value(CDS_GetObjectClassName(classType));
         raw<Close>();
     }
-    // True when the piece went in whole (as DIDL_AppendParts, it takes less than a piece's room in
-    // the plain form). Made up in the document's text, a piece refused leaves the text as it was.
+    // True when the span went in whole (as DIDL_AppendParts, it takes less than DIDL_PIECE_MAX
+    // bytes in the plain form). Made up in the document's text, a span refused leaves the text as
+    // it was.
     bool appendTo(DidlDocument *doc)
     {
         if (plain_ && rawLength_ < DIDL_PIECE_MAX && DIDL_AppendWritten(doc, std::string_view(out_, length_), rawLength_))
@@ -154,7 +155,7 @@ public:
 
 private:
     // n bytes written that are raw bytes in the plain form; the limit on these is checked at the
-    // end: a piece over it is also over the room, which an entity for each byte fills
+    // end: a span over it is also over the room, which an entity for each byte fills
     void put(const char *part, size_t n, size_t raw)
     {
         if (n <= kRoom - length_) {
