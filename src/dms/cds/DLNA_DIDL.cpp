@@ -253,16 +253,6 @@ char *DIDL_AppendValue(DidlDocument *doc, const char *name, int64_t number)
     return appendPiece(doc, {" ", name, "=\"", DIDL_ValueText(name, number, buffer), "\""});
 }
 
-char *DIDL_AppendParts(DidlDocument *doc, const std::string_view *parts, size_t count)
-{
-    if (!writable(doc) || !parts)
-        return nullptr;
-    size_t n = 0;
-    for (size_t i = 0; i < count; ++i)
-        n += parts[i].size();
-    return n >= DIDL_PIECE_MAX ? nullptr : writeParts(doc, parts, count, n);
-}
-
 char *DIDL_AppendWritten(DidlDocument *doc, std::string_view text, size_t rawLength)
 {
     if (!writable(doc) || rawLength >= DIDL_PIECE_MAX || !makeRoom(doc, text.size()))
@@ -277,7 +267,7 @@ char *DIDL_AppendWritten(DidlDocument *doc, std::string_view text, size_t rawLen
 
 char *DIDL_FreeRoom(DidlDocument *doc, size_t n)
 {
-    if (!writable(doc) || static_cast<size_t>(doc->capacity - doc->length) <= n)
+    if (!writable(doc) || !makeRoom(doc, n))
         return nullptr;
     return doc->text + doc->length;
 }

@@ -40,14 +40,12 @@ char *DIDL_AppendParam(DidlDocument *doc, const char *name, const char *value);
 // " name=\"n\""; the name "duration" takes milliseconds and writes HH:MM:SS.
 char *DIDL_AppendValue(DidlDocument *doc, const char *name, int64_t number);
 char *DIDL_AppendTagValue(DidlDocument *doc, const char *name, int64_t number);
-// The parts as they are (nothing escaped), in one piece: for a caller whose values need no
-// escaping. Null as the other appends, and when the piece would not fit DIDL_PIECE_MAX.
-char *DIDL_AppendParts(DidlDocument *doc, const std::string_view *parts, size_t count);
 // Text already in the document's form (escaped in an escaped document), which is rawLength bytes
-// in the plain form: null when those would not fit DIDL_PIECE_MAX, as DIDL_AppendParts.
+// in the plain form, in one piece: for a caller whose values need no escaping. Null as the other
+// appends, and when those bytes would not fit DIDL_PIECE_MAX (as a formatted piece would not).
 char *DIDL_AppendWritten(DidlDocument *doc, std::string_view text, size_t rawLength);
-// Where n bytes would go at the end of a writable document's text when they fit its room as it
-// is (the terminator after them included), else null: text made up there and given to
+// Where n bytes go at the end of a writable document's text, its room grown for them (the
+// terminator after them included); null when it cannot be. Text made up there and given to
 // DIDL_AppendWritten is not copied.
 char *DIDL_FreeRoom(DidlDocument *doc, size_t n);
 // What a byte is written as in an escaped document: the five XML specials as their entities,

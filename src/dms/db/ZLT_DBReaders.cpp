@@ -36,44 +36,38 @@ struct TextHash {
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
-// The statements every read runs, prepared once per connection: taking them from the shared
-// statement cache and giving them back cost as much as running them.
-class ReadStatements {
+// The statement that takes a read's snapshot, prepared once per connection. Left on its row,
+// it holds its implicit read transaction, which the connection's other reads share until it
+// is reset: one snapshot for the read, without a BEGIN and COMMIT that cost as much as taking it.
+class SnapshotStatement {
 public:
-    ReadStatements() = default;
-    ReadStatements(const ReadStatements &) = delete;
-    ReadStatements &operator=(const ReadStatements &) = delete;
-    ~ReadStatements()
+    SnapshotStatement() = default;
+    SnapshotStatement(const SnapshotStatement &) = delete;
+    SnapshotStatement &operator=(const SnapshotStatement &) = delete;
+    ~SnapshotStatement() { sqlite3_finalize(stmt_); }
+    // SQLITE_ROW when the snapshot is held.
+    int take(sqlite3 *db)
     {
-        for (sqlite3_stmt *stmt : statements_)
-            sqlite3_finalize(stmt);
-    }
-    enum Which { kSnapshot };
-    // Runs one to its first row and leaves it there, with its read open, until end.
-    int step(sqlite3 *db, Which which)
-    {
-        static const char *const kTexts[] = {"PRAGMA schema_version"};
-        sqlite3_stmt *&stmt = statements_[which];
-        if (!stmt && sqlite3_prepare_v2(db, kTexts[which], -1, &stmt, nullptr) != SQLITE_OK) {
+        if (!stmt_ && sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &stmt_, nullptr) != SQLITE_OK) {
             logError(db, "SQL sqlite3_prepare_v2 error: %s\n");
-            sqlite3_finalize(stmt);
-            stmt = nullptr;
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
             return SQLITE_ERROR;
         }
-        return sqlite3_step(stmt);
+        return sqlite3_step(stmt_);
     }
-    void end(Which which)
+    void release()
     {
-        if (statements_[which])
-            sqlite3_reset(statements_[which]);
+        if (stmt_)
+            sqlite3_reset(stmt_);
     }
 
 private:
-    sqlite3_stmt *statements_[1] = {};
+    sqlite3_stmt *stmt_ = nullptr;
 };
 
 struct SnapshotCounts {
-    ReadStatements statements;
+    SnapshotStatement snapshot;
     unsigned version = 0;
     std::unordered_map<std::string, int64_t, TextHash, std::equal_to<>> values;
     std::unordered_map<std::string, int64_t, TextHash, std::equal_to<>> childCounts;
@@ -458,14 +452,12 @@ void ZLT_beginRead(void)
     auto *connection = new ReadConnection;
     if (sqlite3 *db = connection->get()) {
         tRead.counts = countsOf(db);
-        // The read's snapshot is taken now and held by a statement left on its row: the
-        // connection's reads share that statement's implicit transaction until it is reset, as
-        // they would a BEGIN's, without the BEGIN and COMMIT that cost as much as the snapshot.
-        if (tRead.counts->statements.step(db, ReadStatements::kSnapshot) == SQLITE_ROW) {
+        // the read's snapshot is taken now
+        if (tRead.counts->snapshot.take(db) == SQLITE_ROW) {
             tRead.connection = connection;
             return;
         }
-        tRead.counts->statements.end(ReadStatements::kSnapshot);
+        tRead.counts->snapshot.release();
         tRead.counts = nullptr;
         logError(db, "SQL error: %s\n\n");
     }
@@ -486,6 +478,6 @@ void ZLT_endRead(void)
         return;
     tRead.connection = nullptr;
     // only reads ran: ending the transaction cannot lose anything
-    counts->statements.end(ReadStatements::kSnapshot);
+    counts->snapshot.release();
     delete connection;
 }

@@ -96,15 +96,13 @@ template <size_t N> struct Literal {
 // A span of an object's text, no value escaped, made up in the document's form (an escaped
 // document takes its literals escaped beforehand): it refuses a value that would need escaping,
 // and a span too long for one append (the object is then written append by append, as ever, into
-// the same text). It is made up where the document's text ends when the room is there, so that
-// appending it copies nothing: nothing else is appended while a span is made up.
+// the same text). It is made up where the document's text ends, so that appending it copies
+// nothing: nothing else is appended while a span is made up.
 class PlainParts {
 public:
     explicit PlainParts(DidlDocument *doc)
-        : out_(DIDL_FreeRoom(doc, kRoom)), escaped_(doc && doc->escaped)
+        : out_(DIDL_FreeRoom(doc, kRoom)), escaped_(doc && doc->escaped), plain_(out_ != nullptr)
     {
-        if (!out_)
-            out_ = own_;
     }
     template <Literal L> void raw()
     {
@@ -141,14 +139,14 @@ public:
             value(CDS_GetObjectClassName(classType));
         raw<Close>();
     }
-    // True when the span went in whole (as DIDL_AppendParts, it takes less than DIDL_PIECE_MAX
-    // bytes in the plain form). Made up in the document's text, a span refused leaves the text as
+    // True when the span went in whole (it takes less than DIDL_PIECE_MAX bytes in the plain
+    // form). Made up in the document's text, a span refused leaves the text as
     // it was.
     bool appendTo(DidlDocument *doc)
     {
         if (plain_ && rawLength_ < DIDL_PIECE_MAX && DIDL_AppendWritten(doc, std::string_view(out_, length_), rawLength_))
             return true;
-        if (out_ != own_)
+        if (out_)
             doc->text[doc->length] = '\0';
         return false;
     }
@@ -158,7 +156,7 @@ private:
     // end: a span over it is also over the room, which an entity for each byte fills
     void put(const char *part, size_t n, size_t raw)
     {
-        if (n <= kRoom - length_) {
+        if (plain_ && n <= kRoom - length_) {
             memcpy(out_ + length_, part, n);
             length_ += n;
             rawLength_ += raw;
@@ -172,8 +170,7 @@ private:
     size_t length_ = 0;
     size_t rawLength_ = 0;
     bool escaped_;
-    bool plain_ = true;
-    char own_[kRoom];
+    bool plain_;
 };
 
 // A container whose values need no escaping (the usual case), in one piece: the text the

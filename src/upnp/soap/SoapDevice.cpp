@@ -154,25 +154,6 @@ void sendQueryResponse(SocketInfo *info, const char *value, HttpMessage *request
     sendBody(info, head, kQueryAnswerStart, sizeof(kQueryAnswerStart) - 1, value, len, kQueryAnswerEnd, sizeof(kQueryAnswerEnd) - 1);
 }
 
-// has_xml_content_type's answer, at once for a type that begins "text/xml" (any case), which its
-// first pattern takes.
-bool xmlContentType(HttpMessage *request)
-{
-    static const char kXml[] = "text/xml";
-    memptr value;
-    if (httpmsg_find_hdr(request, HDR_CONTENT_TYPE, &value) && value.length >= sizeof(kXml) - 1) {
-        size_t i = 0;
-        for (; i < sizeof(kXml) - 1; ++i) {
-            const char c = value.buf[i];
-            if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != kXml[i])
-                break;
-        }
-        if (i == sizeof(kXml) - 1)
-            return true;
-    }
-    return has_xml_content_type(request) != 0;
-}
-
 // The SOAPACTION value: the header itself for a SOAP POST; for M-POST the header named by the
 // MAN namespace number followed by "-SOAPACTION". A view into the request.
 bool soapActionValue(HttpMessage *request, std::string_view &out)
@@ -712,7 +693,7 @@ int get_device_info(HttpMessage *request, int isQuery, const char *actionNamespa
 
 void soap_device_callback(HttpParser *, HttpMessage *request, SocketInfo *info)
 {
-    if (!xmlContentType(request)) {
+    if (!has_xml_content_type(request)) {
         send_error_response(info, 401, kInvalidAction, request);
         return;
     }
