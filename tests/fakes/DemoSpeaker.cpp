@@ -1,6 +1,9 @@
 #include "fakes/DemoSpeaker.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -518,6 +521,129 @@ std::string demoServerSearch(const std::string &key, const std::string &text)
     return demoServerAnswer("SearchMusicList", key, "", found, entries);
 }
 
+// TuneIn: the speaker's presets and the account's favourites, and a browse tree two levels deep
+// (categories, then a folder of stations and a sub-folder), every station playable.
+const char *const kTuneInPresets[] = {"Jazz24", "BBC Radio 3", "Radio Paradise"};
+const char *const kTuneInFavourites[] = {"KEXP 90.3", "FIP"};
+
+struct TuneInFolder
+{
+    const char *id;
+    const char *title;
+    const char *parent; // "" for the root
+};
+const TuneInFolder kTuneInFolders[] = {
+    {"local", "Local Radio", ""},  {"music", "Music", ""},      {"talk", "Talk", ""},
+    {"sports", "Sports", ""},      {"jazz", "Jazz", "music"},   {"classical", "Classical", "music"},
+    {"news", "News", "talk"},      {"jazz-smooth", "Smooth Jazz", "jazz"},
+};
+
+std::string tuneInStation(const std::string &id, const std::string &title, const std::string &about)
+{
+    return "<menuitem type=\"2\"><title>" + escaped(title) + "</title><contentid>" + id + "</contentid><mediaid>s-" + id +
+           "</mediaid><description>" + escaped(about) + "</description></menuitem>";
+}
+
+std::string tuneInPresetList()
+{
+    std::string entries;
+    int n = 0;
+    const auto add = [&](const char *kind, const char *title) {
+        const std::string id = std::to_string(n++);
+        entries += std::string("<preset><kind>") + kind + "</kind><title>" + escaped(title) + "</title><description>" +
+                   escaped(title) + " on TuneIn</description><contentid>" + id + "</contentid><mediaid>p-" + id +
+                   "</mediaid></preset>";
+    };
+    for (const char *title : kTuneInPresets)
+        add("speaker", title);
+    for (const char *title : kTuneInFavourites)
+        add("", title);
+    return cpm("PresetList", "<presetlisttype>all</presetlisttype><presetlist>" + entries + "</presetlist>");
+}
+
+// The list of folder `id` ("" the root): its sub-folders, then three stations below the root.
+std::string tuneInList(const std::string &id)
+{
+    std::string entries;
+    int count = 0;
+    std::string title = "Browse";
+    for (const TuneInFolder &folder : kTuneInFolders) {
+        if (folder.id == id)
+            title = folder.title;
+        if (folder.parent == id) {
+            entries += std::string("<menuitem type=\"0\"><title>") + folder.title + "</title><contentid>" + folder.id +
+                       "</contentid></menuitem>";
+            ++count;
+        }
+    }
+    if (!id.empty())
+        for (int i = 1; i <= 3; ++i) {
+            entries += tuneInStation(id + "-" + std::to_string(i), title + " " + std::to_string(i), title + " radio");
+            ++count;
+        }
+    const std::string c = std::to_string(count);
+    return cpm("RadioList", "<cpname>TuneIn</cpname><root>Browse</root><category isroot=\"" +
+                                std::string(id.empty() ? "1" : "0") + "\">" + escaped(title) +
+                                "</category><startindex>0</startindex><listcount>" + c + "</listcount><totallistcount>" +
+                                c + "</totallistcount><browsemode>0</browsemode><menulist>" + entries + "</menulist>");
+}
+
+std::string tuneInParent(const std::string &id)
+{
+    for (const TuneInFolder &folder : kTuneInFolders)
+        if (folder.id == id)
+            return folder.parent;
+    return {};
+}
+
+std::string tuneInRadioInfo(const std::string &title)
+{
+    return cpm("RadioInfo", "<cpname>TuneIn</cpname><mediaid>s-demo</mediaid><title>" + escaped(title) +
+                                "</title><description>Live on TuneIn</description><streamtype>station</streamtype>"
+                                "<playstatus>play</playstatus>");
+}
+
+// The services of the speaker and how they start: signed in as "demo", or signed out.
+struct DemoService
+{
+    const char *id;
+    const char *name;
+    bool signedIn;
+    bool named; // signed in with a user name
+};
+const DemoService kDemoServices[] = {
+    {"TuneIn", "TuneIn", true, false}, {"Amazon", "Amazon", true, true},     {"21", "Tidal HiFi", true, true},
+    {"22", "SiriusXM", false, false},  {"2", "Deezer", true, true},          {"9", "7digital", true, true},
+    {"1", "Spotify", true, false},     {"13", "Qobuz", true, true},          {"17", "Wisp Music", false, false},
+    {"0", "Pandora", true, true},      {"12", "Rhapsody", true, true},       {"3", "Napster", false, false},
+    {"19", "MelOn", true, true},       {"7", "BugsMusic", false, false},     {"5", "iHeartRadio", true, true},
+    {"4", "8tracks", true, true},      {"10", "Murfie", true, true},         {"8", "JUKE", true, true},
+};
+
+// The seven-band presets every speaker has (their indexes 0-3), with their levels.
+struct DemoEqPreset
+{
+    const char *name;
+    std::array<int, 7> levels;
+};
+const DemoEqPreset kDemoEqPresets[] = {
+    {"Normal", {0, 0, 0, 0, 0, 0, 0}},
+    {"Pop", {-1, 2, 4, 4, 2, -1, -2}},
+    {"Jazz", {3, 2, 0, 1, -1, 2, 3}},
+    {"Classic", {4, 3, 1, 0, 1, 3, 4}},
+};
+constexpr int kDemoEqFixedPresets = 4;
+
+// "AA:00:00:00:00:<last byte of the address>"
+std::string demoMacOf(const std::string &address)
+{
+    const size_t dot = address.rfind('.');
+    const int last = std::atoi(address.c_str() + (dot == std::string::npos ? 0 : dot + 1));
+    char mac[24];
+    std::snprintf(mac, sizeof mac, "AA:00:00:00:00:%02X", last & 0xff);
+    return mac;
+}
+
 } // namespace
 
 DemoSpeaker::DemoSpeaker(Options options)
@@ -526,6 +652,11 @@ DemoSpeaker::DemoSpeaker(Options options)
               "[LFD]" + escaped(options.name), options.model, 55000}),
       m_name(options.name)
 {
+    if (m_options.mac.empty())
+        m_options.mac = demoMacOf(m_options.address);
+    for (const DemoService &service : kDemoServices)
+        if (service.signedIn)
+            m_signedIn[service.name] = service.named ? "demo" : "";
     m_channel.setAnswerHandler([this](const FakeSpeaker::Request &request) { return answer(request); });
 }
 
@@ -565,15 +696,287 @@ bool DemoSpeaker::mute() const
     return m_mute;
 }
 
-std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request)
+void DemoSpeaker::setPeers(std::vector<DemoSpeaker *> peers)
 {
     std::lock_guard lock(m_mutex);
-    if (m_observer)
-        m_observer(request.text);
+    m_peers = std::move(peers);
+}
+
+std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request)
+{
+    std::vector<DemoSpeaker *> ungroup;
+    std::vector<std::string> reply;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_observer)
+            m_observer(request.text);
+        reply = answerLocked(request, ungroup);
+    }
+    // Outside the lock: a sub takes its own.
+    for (DemoSpeaker *sub : ungroup)
+        sub->ungroupedByMain();
+    return reply;
+}
+
+void DemoSpeaker::ungroupedByMain()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_groupType = "N";
+        m_groupName.clear();
+        m_groupMainIp.clear();
+        m_groupMainMac.clear();
+        m_groupSize = 0;
+    }
+    m_channel.pushEvent(uic("Ungroup", ""));
+}
+
+std::string DemoSpeaker::mainInfo() const
+{
+    std::string info = "<party>off</party><groupmode>aasync</groupmode><spkmacaddr>" + m_options.mac +
+                       "</spkmacaddr><grouptype>" + m_groupType + "</grouptype>";
+    if (m_groupType != "N")
+        info += "<groupspknum>" + std::to_string(m_groupSize) + "</groupspknum>";
+    if (m_groupType == "S")
+        info += "<groupmainip>" + m_groupMainIp + "</groupmainip><groupmainmacaddr>" + m_groupMainMac +
+                "</groupmainmacaddr>";
+    return uic("MainInfo", info);
+}
+
+std::string DemoSpeaker::cpList() const
+{
+    std::string list;
+    for (const DemoService &service : kDemoServices) {
+        const auto in = m_signedIn.find(service.name);
+        list += std::string("<cp><cpid>") + service.id + "</cpid><signinstatus>" +
+                (in == m_signedIn.end() ? "0" : "1") + "</signinstatus><cpname>" + service.name +
+                "</cpname><username>" + escaped(in == m_signedIn.end() ? std::string() : in->second) +
+                "</username></cp>";
+    }
+    return cpm("CpList", "<listtotalcount>" + std::to_string(std::size(kDemoServices)) + "</listtotalcount><cplist>" +
+                             list + "</cplist>");
+}
+
+std::string DemoSpeaker::signInAnswer(const std::string &command, const std::string &cpname, const std::string &user,
+                                      const std::string &password)
+{
+    if (command == "SetSignOut") {
+        m_signedIn.erase(cpname);
+        return cpm("SignOutStatus", "<cpname>" + escaped(cpname) + "</cpname><signoutstatus>1</signoutstatus>");
+    }
+    if (user == "demo" && password == "demo") {
+        m_signedIn[cpname] = user;
+        return cpm("SignInStatus", "<cpname>" + escaped(cpname) + "</cpname><signinstatus>1</signinstatus><username>" +
+                                       escaped(user) + "</username>");
+    }
+    return "<CPM><method>SignInStatus</method><version>1.0</version><user_identifier></user_identifier>"
+           "<response result=\"ng\"><cpname>" + escaped(cpname) + "</cpname><errcode>5</errcode>"
+           "<errmessage>The user name or password is not correct.</errmessage></response></CPM>";
+}
+
+std::string DemoSpeaker::eqAnswer(const char *method, bool withName) const
+{
+    std::string values = "<presetindex>" + std::to_string(m_eqPreset) + "</presetindex>";
+    if (withName)
+        values += "<presetname>" + escaped(m_eqPresetName) + "</presetname>";
+    for (int i = 0; i < 7; ++i)
+        values += "<eqvalue" + std::to_string(i + 1) + ">" + std::to_string(m_eqLevels[size_t(i)]) + "</eqvalue" +
+                  std::to_string(i + 1) + ">";
+    return uic(method, values);
+}
+
+std::string DemoSpeaker::alarmList() const
+{
+    std::string list;
+    for (const auto &[index, alarm] : m_alarms)
+        list += "<alarm index=\"" + std::to_string(index) + "\"><hour>" + alarm.hour + "</hour><min>" + alarm.min +
+                "</min><week>" + alarm.week + "</week><volume>" + alarm.volume + "</volume><title>" +
+                escaped(alarm.title) + "</title><description>" + escaped(alarm.description) + "</description><thumbnail>" +
+                escaped(alarm.thumbnail) + "</thumbnail><stationurl>" + escaped(alarm.stationurl) +
+                "</stationurl><set>" + (alarm.on ? "on" : "off") + "</set></alarm>";
+    return uic("AllAlarmInfo", "<totalindexcount>" + std::to_string(m_alarms.size()) + "</totalindexcount><alarmList>" +
+                                   list + "</alarmList>");
+}
+
+// Groups, TuneIn, the equaliser, the sleep timer and the alarms.
+std::vector<std::string> DemoSpeaker::settingsAnswer(const FakeSpeaker::Request &request,
+                                                     std::vector<DemoSpeaker *> &after)
+{
     const std::string &n = request.name;
+    const std::string &t = request.text;
     if (n == "GetMainInfo")
-        return {uic("MainInfo", "<party>off</party><groupmode>aasync</groupmode>"
-                                "<spkmacaddr>AA:00:00:00:00:03</spkmacaddr><grouptype>N</grouptype>")};
+        return {mainInfo()};
+    if (n == "SetMultispkGroupMain") {
+        m_groupType = "M";
+        m_groupName = param(t, "name");
+        m_groupSize = std::atoi(param(t, "spknum").c_str());
+        m_groupSubs.clear();
+        for (size_t at = t.find("name=\"subspkip\""); at != std::string::npos;
+             at = t.find("name=\"subspkip\"", at + 1))
+            m_groupSubs.push_back(param(t.substr(at), "subspkip"));
+        return {uic("MultispkGroupStartEvent", ""),
+                uic("MultispkGroup", "<spknum>" + std::to_string(m_groupSize) + "</spknum><grouptype>M</grouptype>"
+                                     "<groupname>" + escaped(m_groupName) + "</groupname><subspklistcount>" +
+                                     std::to_string(m_groupSubs.size()) + "</subspklistcount>")};
+    }
+    if (n == "SetMultispkGroupSub") {
+        m_groupType = "S";
+        m_groupName = param(t, "name");
+        m_groupSize = std::atoi(param(t, "spknum").c_str());
+        m_groupMainIp = param(t, "mainspkip");
+        m_groupMainMac = param(t, "mainspkmacaddr");
+        return {uic("MultispkGroup", "<spknum>" + std::to_string(m_groupSize) + "</spknum><grouptype>S</grouptype>"
+                                     "<groupmainip>" + m_groupMainIp + "</groupmainip><groupmainmacaddr>" +
+                                     m_groupMainMac + "</groupmainmacaddr>")};
+    }
+    if (n == "SetUngroup") {
+        if (m_groupType == "M")
+            for (DemoSpeaker *peer : m_peers)
+                if (std::find(m_groupSubs.begin(), m_groupSubs.end(), peer->m_options.address) != m_groupSubs.end())
+                    after.push_back(peer);
+        m_groupType = "N";
+        m_groupName.clear();
+        m_groupSubs.clear();
+        m_groupSize = 0;
+        return {uic("Ungroup", "")};
+    }
+    if (n == "GetGroupName" || n == "SetGroupName") {
+        if (n == "SetGroupName")
+            m_groupName = param(t, "groupname");
+        return {uic("GroupName", "<groupname>" + escaped(m_groupName.empty() ? m_name : m_groupName) + "</groupname>")};
+    }
+    // TuneIn.
+    if (n == "GetPresetList")
+        return {tuneInPresetList()};
+    if (n == "BrowseMainTuneIn") {
+        m_tuneInFolder.clear();
+        return {tuneInList({})};
+    }
+    if (n == "GetSelectRadioListTuneIn") {
+        m_tuneInFolder = param(t, "contentid");
+        return {tuneInList(m_tuneInFolder)};
+    }
+    if (n == "GetUpperRadioListTuneIn") {
+        m_tuneInFolder = tuneInParent(m_tuneInFolder);
+        return {tuneInList(m_tuneInFolder)};
+    }
+    if (n == "GetCurrentRadioList" && m_service == "TuneIn")
+        return {tuneInList(m_tuneInFolder)};
+    if (n == "SetPlayPreset" || (n == "SetPlaySelect" && m_service == "TuneIn")) {
+        const std::string id = param(t, "contentid");
+        std::string title = "TuneIn station " + id;
+        const int preset = std::atoi(id.c_str());
+        if (n == "SetPlayPreset" && id.find_first_not_of("0123456789") == std::string::npos && !id.empty()) {
+            if (preset < int(std::size(kTuneInPresets)))
+                title = kTuneInPresets[preset];
+            else if (preset - int(std::size(kTuneInPresets)) < int(std::size(kTuneInFavourites)))
+                title = kTuneInFavourites[preset - std::size(kTuneInPresets)];
+        }
+        m_service = "TuneIn";
+        return {tuneInRadioInfo(title)};
+    }
+    // The seven-band equaliser.
+    if (n == "Get7BandEQList") {
+        std::string presets;
+        int index = 0;
+        for (const DemoEqPreset &preset : kDemoEqPresets)
+            presets += "<preset><presetindex>" + std::to_string(index++) + "</presetindex><presetname>" + preset.name +
+                       "</presetname></preset>";
+        for (const auto &[custom, name] : m_eqCustom)
+            presets += "<preset><presetindex>" + std::to_string(custom) + "</presetindex><presetname>" + escaped(name) +
+                       "</presetname></preset>";
+        return {uic("7BandEQList", "<listcount>" + std::to_string(kDemoEqFixedPresets + int(m_eqCustom.size())) +
+                                       "</listcount><presetlistcount>" + std::to_string(kDemoEqFixedPresets) +
+                                       "</presetlistcount><presetlist>" + presets + "</presetlist>")};
+    }
+    if (n == "GetCurrentEQMode")
+        return {eqAnswer("CurrentEQMode", true)};
+    if (n == "Set7bandEQMode" || n == "Reset7bandEQValue") {
+        if (n == "Set7bandEQMode")
+            m_eqPreset = std::atoi(param(t, "presetindex").c_str());
+        if (m_eqPreset >= 0 && m_eqPreset < kDemoEqFixedPresets) {
+            m_eqPresetName = kDemoEqPresets[m_eqPreset].name;
+            m_eqLevels = kDemoEqPresets[m_eqPreset].levels;
+        } else if (m_eqCustom.count(m_eqPreset)) {
+            m_eqPresetName = m_eqCustom[m_eqPreset];
+            if (n == "Reset7bandEQValue")
+                m_eqLevels = {};
+        }
+        return {n == "Set7bandEQMode" ? eqAnswer("7bandEQMode", true) : eqAnswer("Reset7bandEQValue", false)};
+    }
+    if (n == "Set7bandEQValue") {
+        m_eqPreset = std::atoi(param(t, "presetindex").c_str());
+        for (int i = 0; i < 7; ++i)
+            m_eqLevels[size_t(i)] = std::atoi(param(t, "eqvalue" + std::to_string(i + 1)).c_str());
+        return {eqAnswer("7bandEQValue", false)};
+    }
+    if (n == "AddCustomEQMode") {
+        m_eqPreset = std::atoi(param(t, "presetindex").c_str());
+        m_eqPresetName = param(t, "presetname");
+        m_eqCustom[m_eqPreset] = m_eqPresetName;
+        return {uic("AddCustomEQMode", "<presetindex>" + std::to_string(m_eqPreset) + "</presetindex><presetname>" +
+                                           escaped(m_eqPresetName) + "</presetname>")};
+    }
+    if (n == "DelCustomEQMode") {
+        const int index = std::atoi(param(t, "presetindex").c_str());
+        m_eqCustom.erase(index);
+        return {uic("DelCustomEQMode", "<presetindex>" + std::to_string(index) + "</presetindex>")};
+    }
+    if (n == "Cancel7bandEQMode")
+        return {uic("Cancel7bandEQMode", "")};
+    // Sleep timer.
+    if (n == "GetSleepTimer" || n == "SetSleepTimer") {
+        if (n == "SetSleepTimer") {
+            m_sleepOption = param(t, "option");
+            m_sleepSeconds = std::atol(param(t, "sleeptime").c_str());
+            if (m_sleepSeconds == 0)
+                m_sleepOption = "off";
+        }
+        return {uic("SleepTime", "<sleepoption>" + escaped(m_sleepOption) + "</sleepoption><sleeptime>" +
+                                     std::to_string(m_sleepSeconds) + "</sleeptime>")};
+    }
+    // Alarms.
+    if (n == "GetAlarmInfo")
+        return {alarmList()};
+    if (n == "SetAlarmInfo") {
+        const int index = std::atoi(param(t, "index").c_str());
+        Alarm alarm{param(t, "hour"),      param(t, "min"),       param(t, "week"),      param(t, "volume"),
+                    param(t, "title"),     param(t, "description"), param(t, "thumbnail"), param(t, "stationurl")};
+        m_alarms[index] = alarm;
+        return {uic("AlarmInfo", "<index>" + std::to_string(index) + "</index><hour>" + alarm.hour + "</hour><min>" +
+                                     alarm.min + "</min><week>" + alarm.week + "</week><volume>" + alarm.volume +
+                                     "</volume><title>" + alarm.title + "</title><description>" + alarm.description +
+                                     "</description><thumbnail>" + alarm.thumbnail + "</thumbnail><stationurl>" +
+                                     alarm.stationurl + "</stationurl><alarm>on</alarm>")};
+    }
+    if (n == "SetAlarmOnOff") {
+        const int index = std::atoi(param(t, "index").c_str());
+        const bool on = param(t, "alarm") == "on";
+        if (m_alarms.count(index))
+            m_alarms[index].on = on;
+        return {uic("AlarmOnOff", std::string("<alarm>") + (on ? "on" : "off") + "</alarm><index>" +
+                                      std::to_string(index) + "</index>")};
+    }
+    if (n == "DelAlarm") {
+        // Each of the three slots is named, or "-1".
+        std::string indexes;
+        for (int i = 1; i <= 3; ++i) {
+            const std::string index = param(t, "index" + std::to_string(i));
+            if (index.empty() || index == "-1")
+                continue;
+            m_alarms.erase(std::atoi(index.c_str()));
+            indexes += "<index>" + index + "</index>";
+        }
+        return {uic("DelAlarm", indexes)};
+    }
+    return {};
+}
+
+std::vector<std::string> DemoSpeaker::answerLocked(const FakeSpeaker::Request &request, std::vector<DemoSpeaker *> &after)
+{
+    const std::string &n = request.name;
+    if (std::vector<std::string> reply = settingsAnswer(request, after); !reply.empty())
+        return reply;
     if (n == "GetSpkName" || n == "SetSpkName") {
         if (n == "SetSpkName")
             m_name = param(request.text, "spkname");
@@ -598,32 +1001,10 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
     if (n == "GetSoftwareVersion")
         return {uic("SoftwareVersion", "<version>demo-1.0</version><displayversion>1.0</displayversion>")};
     if (n == "GetCpList")
-        return {cpm("CpList", "<listtotalcount>18</listtotalcount><cplist><cp><cpid>TuneIn</cpid>"
-                              "<signinstatus>1</signinstatus><cpname>TuneIn</cpname><username></username>"
-                              "</cp><cp><cpid>Amazon</cpid><signinstatus>1</signinstatus><cpname>Amazon</cpname>"
-                              "<username>demo</username></cp><cp><cpid>21</cpid><signinstatus>1</signinstatus><cpname>Tidal HiFi</cpname>"
-                              "<username>demo</username></cp><cp><cpid>22</cpid><signinstatus>0</signinstatus>"
-                              "<cpname>SiriusXM</cpname><username></username></cp>"
-                              "<cp><cpid>2</cpid><signinstatus>1</signinstatus><cpname>Deezer</cpname>"
-                              "<username>demo</username></cp><cp><cpid>9</cpid><signinstatus>1</signinstatus>"
-                              "<cpname>7digital</cpname><username>demo</username></cp><cp><cpid>1</cpid>"
-                              "<signinstatus>1</signinstatus><cpname>Spotify</cpname><username></username></cp>"
-                              "<cp><cpid>13</cpid><signinstatus>1</signinstatus><cpname>Qobuz</cpname>"
-                              "<username>demo</username></cp><cp><cpid>17</cpid><signinstatus>0</signinstatus>"
-                              "<cpname>Wisp Music</cpname><username></username></cp><cp><cpid>0</cpid>"
-                              "<signinstatus>1</signinstatus><cpname>Pandora</cpname><username>demo</username></cp>"
-                              "<cp><cpid>12</cpid><signinstatus>1</signinstatus><cpname>Rhapsody</cpname>"
-                              "<username>demo</username></cp><cp><cpid>3</cpid><signinstatus>0</signinstatus>"
-                              "<cpname>Napster</cpname><username></username></cp>"
-                              "<cp><cpid>19</cpid><signinstatus>1</signinstatus><cpname>MelOn</cpname>"
-                              "<username>demo</username></cp><cp><cpid>7</cpid><signinstatus>0</signinstatus>"
-                              "<cpname>BugsMusic</cpname><username></username></cp><cp><cpid>5</cpid>"
-                              "<signinstatus>1</signinstatus><cpname>iHeartRadio</cpname><username>demo</username></cp>"
-                              "<cp><cpid>4</cpid><signinstatus>1</signinstatus><cpname>8tracks</cpname>"
-                              "<username>demo</username></cp><cp><cpid>10</cpid><signinstatus>1</signinstatus>"
-                              "<cpname>Murfie</cpname><username>demo</username></cp><cp><cpid>8</cpid>"
-                              "<signinstatus>1</signinstatus><cpname>JUKE</cpname><username>demo</username></cp>"
-                              "</cplist>")};
+        return {cpList()};
+    if (n == "SetSignIn" || n == "SetSignOut")
+        return {signInAnswer(n, param(request.text, "cpname"), param(request.text, "username"),
+                             param(request.text, "password"))};
     // Tidal, signed in: its sub-menus, each tab's list, and the folders below it.
     if (n == "SetCpService") {
         m_service = param(request.text, "cpservice_id");

@@ -6,13 +6,26 @@
 // Tidal, Deezer and Rhapsody with their tabs, lists and folders, Amazon's albums and artists in
 // alphabetic sections and its searches, Deezer's What's Hot in sections; 7digital's Your Music with
 // an empty playlists list) and SiriusXM and Napster signed out. Run it inside the private namespace with its veth pair only (it multicasts).
+//
+// What it confirms, as a speaker does:
+// - TuneIn: three presets and two favourites, a browse tree (categories, folders, stations) that
+//   opens and goes back, and a station that plays when chosen;
+// - sign-in: user "demo" with password "demo" signs in to any service, every other account is
+//   refused with the speaker's error; sign-out signs out;
+// - groups: a main asked to group starts one and reports it, a sub asked to join reports its
+//   main; ungrouping the main also ungroups the stand-ins of its group (setPeers);
+// - the seven-band equaliser (four presets, custom ones added and deleted, bands set and reset),
+//   the sleep timer and the alarms (set, switched, deleted) answer with the values they took.
 
 #include "fakes/FakeSpeaker.h"
 #include "fakes/FakeUpnpSpeaker.h"
 
+#include <array>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace qm::test {
 
@@ -23,6 +36,7 @@ public:
         std::string name = "Kitchen";
         std::string model = "QMSPKR_1000";
         std::string uuid = "demo-1";
+        std::string mac; // empty: "AA:00:00:00:00:<last byte of the address>"
     };
 
     explicit DemoSpeaker(Options options);
@@ -37,12 +51,33 @@ public:
     // Announces its leaving.
     void byebye() { m_upnp.byebye(); }
 
+    // The other stand-ins of the same process, so that ungrouping a main reaches its subs.
+    void setPeers(std::vector<DemoSpeaker *> peers);
+
     FakeSpeaker &channel() { return m_channel; }
+    const Options &options() const { return m_options; }
     int volume() const;
     bool mute() const;
 
 private:
+    struct Alarm
+    {
+        std::string hour, min, week, volume, title, description, thumbnail, stationurl;
+        bool on = true;
+    };
+
     std::vector<std::string> answer(const FakeSpeaker::Request &request);
+    // Under m_mutex; what must reach the other stand-ins goes into `after`.
+    std::vector<std::string> answerLocked(const FakeSpeaker::Request &request, std::vector<DemoSpeaker *> &after);
+    std::vector<std::string> settingsAnswer(const FakeSpeaker::Request &request, std::vector<DemoSpeaker *> &after);
+    std::string cpList() const;
+    std::string signInAnswer(const std::string &command, const std::string &cpname, const std::string &user,
+                             const std::string &password);
+    std::string mainInfo() const;
+    std::string eqAnswer(const char *method, bool withName) const;
+    std::string alarmList() const;
+    // Leaves its group as its main tells it to.
+    void ungroupedByMain();
 
     Options m_options;
     FakeUpnpSpeaker m_upnp;
@@ -61,6 +96,24 @@ private:
     int m_sevenDigitalMenu = 0; // 7digital's selected sub-menu
     int m_rhapsodyMenu = 0; // Rhapsody's selected sub-menu
     int m_amazonMenu = 1;   // Amazon's selected sub-menu (Albums)
+    std::string m_tuneInFolder; // the TuneIn folder shown ("" the root)
+    std::map<std::string, std::string> m_signedIn; // service name -> user name
+    // Group: "N" none, "M" main, "S" sub.
+    std::string m_groupType = "N";
+    std::string m_groupName;
+    int m_groupSize = 0;
+    std::string m_groupMainIp, m_groupMainMac;
+    std::vector<std::string> m_groupSubs; // the subs' addresses, on the main
+    std::vector<DemoSpeaker *> m_peers;
+    // Equaliser.
+    int m_eqPreset = 0;
+    std::string m_eqPresetName = "Normal";
+    std::array<int, 7> m_eqLevels{};
+    std::map<int, std::string> m_eqCustom; // custom presets by index
+    // Sleep timer and alarms.
+    std::string m_sleepOption = "off";
+    long m_sleepSeconds = 0;
+    std::map<int, Alarm> m_alarms;
 };
 
 } // namespace qm::test

@@ -258,14 +258,19 @@ void FakeUpnpSpeaker::livenessLoop()
         }
         if (fd == -1 || !readable(fd, m_wake[0]))
             continue;
-        std::lock_guard lock(m_mutex);
-        if (m_liveness == -1)
-            break;
-        const int c = ::accept4(m_liveness, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c >= 0) {
-            ++m_livenessConnections;
-            ::close(c);
+        int c;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_liveness == -1)
+                break;
+            c = ::accept4(m_liveness, nullptr, nullptr, SOCK_CLOEXEC);
         }
+        if (c < 0)
+            continue;
+        ++m_livenessConnections;
+        if (m_device.serveLiveness)
+            m_device.serveLiveness(c);
+        ::close(c);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +23,9 @@ public:
         std::string friendlyName; // written into the description as is (escape it yourself)
         std::string modelName;
         int livenessPort = 55000;
+        // Talks on each connection to the liveness port before it is closed (a hub's band port is
+        // its liveness port); none: closed at once.
+        std::function<void(int fd)> serveLiveness;
     };
 
     explicit FakeUpnpSpeaker(Device device);

@@ -1,6 +1,8 @@
 // The demo speaker (scripts/demo) on loopback, its channel only, as the Qobuz, Wisp Music,
 // Pandora, MelOn, Bugs, iHeartRadio, 8tracks, Murfie and JUKE browsers meet it: each service listed with its sign-in
-// state, and each root opened on it showing its first tab's list, or its sign-in cover.
+// state, and each root opened on it showing its first tab's list, or its sign-in cover; what the
+// other views need from it by hand: TuneIn's presets and browse tree, a group formed and
+// dissolved, sign-in for the demo account only, and the settings writes it confirms.
 
 #include "ui/services/ServiceFixtures.h"
 
@@ -14,6 +16,12 @@
 #include "ui/services/ZQWispMusicViewController.h"
 #include "ui/services/ZQiHeartRadioViewController.h"
 #include "ui/shell/ZQCPMStackedViewController.h"
+
+#include "model/content/ZQAlarm.h"
+#include "model/registry/ZQGroupsManager.h"
+#include "model/speaker/ZQEqualizer.h"
+#include "model/speaker/ZQSpeakerGroup.h"
+#include "support/NotificationRecorder.h"
 
 #include <functional>
 
@@ -84,6 +92,133 @@ TEST_F(ServiceDemoSpeakerTest, TheDemoSpeakerOffersTheStationAndKoreanServices)
         }
         root->unSubscribeNotifications();
     }
+}
+
+TEST_F(ServiceDemoSpeakerTest, TheDemoSpeakerListsTuneInPresetsAndItsBrowseTree)
+{
+    qm::test::DemoSpeaker demo(demoKitchenOptions());
+    auto kitchen = discoverDemoKitchen(demo);
+    ASSERT_NE(kitchen, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return serviceSourceOf(kitchen, ZQSourceIDTuneIn) != nullptr; }));
+    auto source = std::dynamic_pointer_cast<ZQTuneInCPMSource>(serviceSourceOf(kitchen, ZQSourceIDTuneIn));
+    ASSERT_NE(source, nullptr);
+    source->getPresetListFromIndex(0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return source->speakerPresets().size() == 3 && source->myFavoritesPresets().size() == 2; }));
+    EXPECT_EQ(source->speakerPresets().first()->title(), QStringLiteral("Jazz24"));
+
+    // Root, a category, a folder below it, then back up: the category again.
+    const auto titles = [&] {
+        QStringList out;
+        for (const auto &item : source->currentRadioList())
+            out << item->title();
+        return out;
+    };
+    const QStringList root{"Local Radio", "Music", "Talk", "Sports"};
+    const QStringList music{"Jazz", "Classical", "Music 1", "Music 2", "Music 3"};
+    kitchen->performActionWithTemplateAndParams(kCPMSetSelectRadio);
+    source->browseMainFromIndex(0, 40);
+    ASSERT_TRUE(pumpUntil([&] { return titles() == root; })) << titles().join(',').toStdString();
+    source->selectRadioListWithContentId(QStringLiteral("music"), 0, 40);
+    ASSERT_TRUE(pumpUntil([&] { return titles() == music; })) << titles().join(',').toStdString();
+    source->selectRadioListWithContentId(QStringLiteral("jazz"), 0, 40);
+    ASSERT_TRUE(pumpUntil([&] { return titles().contains(QStringLiteral("Smooth Jazz")); }));
+    source->selectUpperRadioListFromIndex(0, 40);
+    EXPECT_TRUE(pumpUntil([&] { return titles() == music; })) << titles().join(',').toStdString();
+}
+
+TEST_F(ServiceDemoSpeakerTest, DemoSpeakersFormTheGroupTheyAreAskedForAndItsMainDissolvesIt)
+{
+    qm::test::DemoSpeaker::Options a = demoKitchenOptions(), b = demoKitchenOptions();
+    b.address = "127.0.0.10";
+    b.name = "Demo Study";
+    qm::test::DemoSpeaker kitchenDemo(a), studyDemo(b);
+    kitchenDemo.setPeers({&kitchenDemo, &studyDemo});
+    studyDemo.setPeers({&kitchenDemo, &studyDemo});
+    auto kitchen = discoverDemoSpeaker(kitchenDemo, a);
+    auto study = discoverDemoSpeaker(studyDemo, b);
+    ASSERT_TRUE(kitchen && study);
+    ASSERT_TRUE(pumpUntil([&] { return !kitchen->realMacAddress().isEmpty() && !study->realMacAddress().isEmpty(); }));
+    EXPECT_NE(kitchen->realMacAddress(), study->realMacAddress());
+
+    kitchen->groupWithSpeakers({study}, nullptr);
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto list = groups.groupsList();
+        return list.size() == 1 && list.first()->status() == ZQSpeakerGroup::Complete;
+    }));
+    const auto group = groups.groupsList().first();
+    EXPECT_EQ(group->mainSpeaker(), kitchen);
+    EXPECT_EQ(group->joinedSpeakersCount(), 2);
+
+    // Ungrouping the main reaches its sub too: asked again, neither reports a group.
+    kitchen->ungroup();
+    ASSERT_TRUE(pumpUntil([&] { return groups.groupsList().isEmpty(); }));
+    // Answers come in order: once the version asked after it is in, the main information is too.
+    const auto asked = [&](const std::shared_ptr<ZQSpeaker> &speaker) {
+        speaker->setSoftwareVersion(QString());
+        speaker->performActionWithTemplateAndParams(kUICGetMainInfo);
+        speaker->performActionWithTemplateAndParams(kUICGetSoftwareVersion);
+        EXPECT_TRUE(pumpUntil([&] { return speaker->softwareVersion() == QStringLiteral("demo-1.0"); }));
+        pumpMainQueue();
+    };
+    asked(kitchen);
+    asked(study);
+    EXPECT_TRUE(groups.groupsList().isEmpty());
+}
+
+TEST_F(ServiceDemoSpeakerTest, TheDemoSpeakerSignsInTheDemoAccountOnlyAndConfirmsSettings)
+{
+    qm::test::DemoSpeaker demo(demoKitchenOptions());
+    auto kitchen = discoverDemoKitchen(demo);
+    ASSERT_NE(kitchen, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return serviceSourceOf(kitchen, ZQSourceIDNapster) != nullptr; }));
+    auto napster = serviceSourceOf(kitchen, ZQSourceIDNapster);
+    EXPECT_FALSE(napster->isSignedIn());
+
+    // A wrong password is refused with the speaker's error; the demo account signs in.
+    qm::test::NotificationRecorder answers({kCPMSignInStatusNotification});
+    kitchen->performActionWithTemplateAndParams(kCPMSetSignIn, {QStringLiteral("Napster"), QStringLiteral("demo"),
+                                                                QStringLiteral("wrong")});
+    ASSERT_TRUE(answers.waitForCount(1));
+    EXPECT_EQ(answers.records()[0].userInfo.value(kZQResponseErrorCodeKey).toInt(), 5);
+    EXPECT_FALSE(napster->isSignedIn());
+    kitchen->performActionWithTemplateAndParams(kCPMSetSignIn, {QStringLiteral("Napster"), QStringLiteral("demo"),
+                                                                QStringLiteral("demo")});
+    // The sources may be listed anew meanwhile: look the service up each time.
+    ASSERT_TRUE(pumpUntil([&] {
+        napster = serviceSourceOf(kitchen, ZQSourceIDNapster);
+        return napster && napster->isSignedIn();
+    }));
+    EXPECT_EQ(napster->username(), QStringLiteral("demo"));
+
+    // Equaliser preset, sleep timer and an alarm: each answer carries what was written.
+    kitchen->performActionWithTemplateAndParams(QString(kUICSet7bandEQMode), {2});
+    ASSERT_TRUE(pumpUntil([&] { return kitchen->equalizer() && kitchen->equalizer()->presetName() == QStringLiteral("Jazz"); }));
+    EXPECT_EQ(kitchen->equalizer()->eq1(), 3);
+    kitchen->pauseSpeaker(600);
+    ASSERT_TRUE(pumpUntil([&] { return kitchen->sleepOption() == QStringLiteral("pause"); }));
+    EXPECT_EQ(kitchen->sleepTime(), 600.0);
+    auto alarm = std::make_shared<ZQAlarm>();
+    alarm->setSpeaker(kitchen);
+    alarm->setIndex(1);
+    alarm->setHour(QStringLiteral("07"));
+    alarm->setMinutes(QStringLiteral("30"));
+    alarm->setWeek(QStringLiteral("0x3E"));
+    alarm->setVolume(9);
+    alarm->setTitle(QStringLiteral("Jazz24"));
+    alarm->save();
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto &held : kitchen->alarms())
+            if (held->index() == 1 && held->hour() == QStringLiteral("07") && held->title() == QStringLiteral("Jazz24"))
+                return true;
+        return false;
+    }));
+    alarm->remove();
+    EXPECT_TRUE(pumpUntil([&] {
+        for (const auto &held : kitchen->alarms())
+            if (held->index() == 1)
+                return false;
+        return true;
+    }));
 }
 
 } // namespace

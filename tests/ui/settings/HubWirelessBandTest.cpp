@@ -5,7 +5,9 @@
 
 #include "../shell/ShellFixtures.h"
 
+#include "fakes/DemoHub.h"
 #include "fakes/FakeHub.h"
+#include "support/Netns.h"
 #include "platform/Resources.h"
 #include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
@@ -443,6 +445,34 @@ TEST_F(HubWirelessBandShellTest, TheMenuItemShowsWithAHubAndOpensTheWindowOverTh
     pumpUntil([&] { return alive.isNull(); });
     EXPECT_TRUE(alive.isNull()) << "every opening makes a new window";
     EXPECT_EQ(controller->modalSession(), 0u);
+}
+
+// The stand-in hub of scripts/demo (it answers searches, so inside the namespace): the window's
+// exchange reads its band, sets another and reads that back.
+TEST(DemoHubNetns, TheStandInHubAnswersItsBandAndTakesANewOne)
+{
+    QM_REQUIRE_NETNS();
+    DemoHub::Options options;
+    options.address = "127.0.0.30";
+    options.band = 2;
+    DemoHub hub(options);
+    std::string error;
+    ASSERT_TRUE(hub.start(error)) << error;
+    ZQHUBWirelessBand band;
+    const auto read = [&] {
+        std::optional<quint64> got;
+        band.getVantorWirelessBandModeCore([&](quint64 value, const std::optional<ZQSocketError> &failure) {
+            got = failure ? 0 : value;
+        }, QStringLiteral("127.0.0.30"));
+        EXPECT_TRUE(pumpUntil([&] { return got.has_value(); }));
+        return got.value_or(0);
+    };
+    EXPECT_EQ(read(), 2u);
+    bool written = false;
+    band.sendVANTORWirelessBandModeCore(3, QStringLiteral("127.0.0.30"),
+                                        [&](const std::optional<ZQSocketError> &failure) { written = !failure; });
+    ASSERT_TRUE(pumpUntil([&] { return written && hub.band() == 3; }));
+    EXPECT_EQ(read(), 3u);
 }
 
 } // namespace
