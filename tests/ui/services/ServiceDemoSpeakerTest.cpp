@@ -99,7 +99,9 @@ TEST_F(ServiceDemoSpeakerTest, TheDemoSpeakerListsTuneInPresetsAndItsBrowseTree)
     qm::test::DemoSpeaker demo(demoKitchenOptions());
     auto kitchen = discoverDemoKitchen(demo);
     ASSERT_NE(kitchen, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return serviceSourceOf(kitchen, ZQSourceIDTuneIn) != nullptr; }));
+    // The list read whole, then listed anew by the selection: the sources stay from then on.
+    ASSERT_TRUE(pumpUntil([&] { return serviceSourceOf(kitchen, ZQSourceIDJuke) != nullptr; }));
+    ASSERT_TRUE(selectRelisted(kitchen));
     auto source = std::dynamic_pointer_cast<ZQTuneInCPMSource>(serviceSourceOf(kitchen, ZQSourceIDTuneIn));
     ASSERT_NE(source, nullptr);
     source->getPresetListFromIndex(0, 0);
