@@ -142,7 +142,12 @@ void ZQSettingsWindowDevice::termnConditionDisagreeButton()
 QString ZQSettingsWindowDevice::deviceIDOf(const ZQSpeaker &speaker)
 {
     const auto info = speaker.remoteDeviceInfo();
-    return ZQConvertIp2MacWithSeparator(info ? info->ip() : QString(), QStringLiteral(":"));
+    const QString fromTable = ZQConvertIp2MacWithSeparator(info ? info->ip() : QString(), QStringLiteral(":"));
+    if (!fromTable.isEmpty())
+        return fromTable;
+    // Not in the address-resolution table (no traffic went through it yet, or the speaker is on
+    // this very host): the hardware address the speaker reported itself.
+    return info ? info->realMacAddress().toUpper() : QString();
 }
 
 void ZQSettingsWindowDevice::buildDeviceIDPage()

@@ -261,16 +261,21 @@ QWidget *ZQVelmoraQuillmesh::tableViewViewForTableColumn(ZQSectionedTableView *,
         return m_cell;
     const QVariant item = m_speakersList.at(row);
     if (const auto speaker = speakerOf(item)) {
-        m_cell->softVersion()->hide();
-        m_cell->modelNameAndBuyer()->show();
-        m_cell->wifiRegion()->show();
+        // What the speaker reported, and nothing where it reported nothing: no dangling "/", no
+        // made-up region.
         const auto surround = speaker->surroundInfo();
         const auto info = speaker->remoteDeviceInfo();
-        const QString region = speaker->wifiRegion();
+        const QString region = speaker->wifiRegion().trimmed();
+        QStringList model;
+        for (const QString &part : {info ? info->modelName().trimmed() : QString(), speaker->speakerBuyer().trimmed()})
+            if (!part.isEmpty())
+                model << part;
+        m_cell->softVersion()->hide();
+        m_cell->modelNameAndBuyer()->setVisible(!model.isEmpty());
+        m_cell->wifiRegion()->setVisible(!region.isEmpty());
         m_cell->fill({surround ? positionTitleName(surround->channelType()) : speaker->name(), QString(),
-                      QStringLiteral("%1 / %2").arg(info ? info->modelName() : QString(), speaker->speakerBuyer()),
-                      QStringLiteral("%1: %2").arg(qm::localized("PC_APP_MENU_SETTINGS_VELMORAQUILLMESH_WIFIREGION"),
-                                                   region.isEmpty() ? QStringLiteral("O") : region)});
+                      model.join(QStringLiteral(" / ")),
+                      QStringLiteral("%1: %2").arg(qm::localized("PC_APP_MENU_SETTINGS_VELMORAQUILLMESH_WIFIREGION"), region)});
     } else {
         m_cell->softVersion()->show();
         m_cell->modelNameAndBuyer()->hide();

@@ -343,6 +343,8 @@ private:
     void tutorialDidClose();
     void dmsSettingsDidClose();
     void termsWindowDidClose();
+    // Ends the session of a window that closed and drops its controller.
+    void dropClosedWindow(QWidget *window);
     // The tutorial's exit question ended the first launch: the main window is shown.
     void firstLaunchEndedByTutorial();
     // Keeps a registered first-launch window and shows it in a modal session.

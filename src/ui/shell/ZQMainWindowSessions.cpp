@@ -145,8 +145,15 @@ void ZQMainWindowController::showSettingsView(int page)
         return;
     settings->setDelegate(this);
     (settings->*pages[page].show)();
-    if (pages[page].modal)
+    if (pages[page].modal) {
         beginModalSession(window->view());
+        return;
+    }
+    // Shown without a session, but shown: an item that opens nothing leaves the user stuck.
+    QWidget *view = window->view();
+    view->show();
+    view->raise();
+    view->activateWindow();
 }
 
 QList<ZQShellComponent *> ZQMainWindowController::windowControllersArray() const
@@ -467,8 +474,23 @@ void ZQMainWindowController::windowWillClose(const qm::Notification &notificatio
         m_handedOverWindow = nullptr;
         return;
     }
+    qm::ui::ModalRunner::instance().stopModal();
+    dropClosedWindow(w);
+    // Whatever window it was, the dimming it put on the main window goes with it: a dim view
+    // left behind swallows every click of the main window.
+    QPointer<ZQMainWindowController> self(this);
+    qm::mainQueue().after(std::chrono::milliseconds(100), [self] {
+        // A window opened meanwhile in the session dimmed the main window for itself.
+        if (!self || (self->m_modalWindow && self->m_modalWindow->isVisible()))
+            return;
+        ZQDimViewController::removeLoaderFromView(self->m_mainView);
+        ZQDimViewController::removeLoaderFromView(self->mainContentView());
+    });
+}
+
+void ZQMainWindowController::dropClosedWindow(QWidget *w)
+{
     auto &modal = qm::ui::ModalRunner::instance();
-    modal.stopModal();
     auto &defaults = qm::Defaults::standard();
     // The session of a window that closed ends with it, whoever began it.
     auto endFor = [this](QWidget *window) {
@@ -524,12 +546,6 @@ void ZQMainWindowController::windowWillClose(const qm::Notification &notificatio
     }
     if (w == m_openSourceLicenses || w == m_modalWindow)
         endFor(w);
-    QPointer<ZQMainWindowController> self(this);
-    qm::mainQueue().after(std::chrono::milliseconds(100), [self] {
-        // A window opened meanwhile in the session dimmed the main window for itself.
-        if (self && !(self->m_modalWindow && self->m_modalWindow->isVisible()))
-            ZQDimViewController::removeLoaderFromView(self->mainContentView());
-    });
     for (auto it = m_windowControllersArray.begin(); it != m_windowControllersArray.end(); ++it) {
         if ((*it)->view() == w) {
             qm::mainQueue().async([component = it->release()] { delete component; });

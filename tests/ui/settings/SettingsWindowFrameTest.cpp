@@ -344,7 +344,8 @@ TEST_F(SettingsWindowFromMenusTest, TheEqualizerFrontLedAndTethraItemsOpenTheirP
         EXPECT_TRUE(content->findChildren<ZQDimView *>().isEmpty()) << c.item;
     }
 
-    // Continuous Playback prepares its page without showing the window or a modal session.
+    // Continuous Playback shows its page, without a modal session; its OK closes the window and
+    // takes the main window's dimming with it.
     QAction *continuous = controller->menuItem(QStringLiteral("cotinuousPlayback"));
     ASSERT_TRUE(continuous->isEnabled());
     continuous->trigger();
@@ -353,8 +354,19 @@ TEST_F(SettingsWindowFromMenusTest, TheEqualizerFrontLedAndTethraItemsOpenTheirP
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->currentPage(), ZQSettingsPages::kContinuousPlay);
     EXPECT_EQ(settings->deviceDetailsCurrentView(), settings->deviceDetailsContinuosPlaybackStatus());
-    EXPECT_FALSE(settings->settingsWindow()->isVisible());
+    EXPECT_TRUE(settings->settingsWindow()->isVisible()) << "the item opens its page";
+    EXPECT_TRUE(settings->deviceDetailsContinuosPlaybackStatus()->isVisible());
     EXPECT_EQ(controller->modalSession(), 0u);
+    auto *ok = settings->deviceDetailsContinuosPlaybackStatus()->findChild<ZQCommonButton *>(
+        QStringLiteral("continuous_PlaybackOkButton"));
+    ASSERT_TRUE(ok && ok->isVisible());
+    qm::test::renderToPng(settings->settingsWindow(), QStringLiteral("settings_continuous_playback"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    pumpMainQueue();
+    EXPECT_EQ(controller->settingsWindowDevice(), nullptr);
+    clock.advance(std::chrono::milliseconds(150));
+    pumpMainQueue();
+    EXPECT_TRUE(ZQMiniPopupController::mainContentView()->findChildren<ZQDimView *>().isEmpty());
 }
 
 TEST_F(SettingsWindowFrameTest, RenderedRowsShowTheSelectedAndHoveredColours)

@@ -157,7 +157,7 @@ TEST_F(SupportFromMenusTest, TermsShowTheLanguagesPolicyAndKeepTheListByAddress)
     EXPECT_EQ(valuesSent(fakeOf(a), "SetKPI"), (QStringList{"2", "1"}));
 }
 
-TEST_F(SupportFromMenusTest, DeviceIDIsTheAddressTablesEntry)
+TEST_F(SupportFromMenusTest, DeviceIDIsTheAddressTablesEntryElseTheAddressTheSpeakerReported)
 {
     // Outside the registry: the address of the table's example entry.
     auto info = std::make_shared<ZQRemoteDeviceInfo>();
@@ -190,8 +190,9 @@ TEST_F(SupportFromMenusTest, DeviceIDIsTheAddressTablesEntry)
     EXPECT_EQ(settings()->windowTitle()->text(), qm::localized("COM_TABLE_DEVICE_ID_P"));
     EXPECT_EQ(settings()->deviceIDTextField()->text(), QStringLiteral("0A:0B:0C:0D:0E:0F"));
     renderToPng(settings()->settingsWindow(), QStringLiteral("settings-window-device-id"));
+    // Not in the table: the hardware address its main information gave.
     clickRowOf(unlisted);
-    EXPECT_EQ(settings()->deviceIDTextField()->text(), QString());
+    EXPECT_EQ(settings()->deviceIDTextField()->text(), QStringLiteral("AA:00:00:00:00:05"));
     clickRowOf(listed);
     EXPECT_EQ(settings()->deviceIDTextField()->text(), QStringLiteral("0A:0B:0C:0D:0E:0F"));
 }

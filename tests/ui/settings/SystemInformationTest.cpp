@@ -1,21 +1,26 @@
 // The system information window from Home > Velmora Quillmesh of the real main window, over a
 // registry of speakers that need no connection: the sections in order with their titles, the rows'
-// texts (positions, "model / region", the Wi-Fi region or "O", hubs), like-titled groups each
-// with their members, names as plain text; an empty registry; and a render with its headers.
+// texts (positions, "model / region", the Wi-Fi region: only what the speaker reported), hubs,
+// like-titled groups each with their members, names as plain text; an empty registry; a render
+// with its headers; and the main window taking clicks again once the window closed.
 
 #include "../shell/ShellFixtures.h"
 
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "model/speaker/ZQSpeakerVolume.h"
 #include "platform/Resources.h"
+#include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/settings/ZQVelmoraQuillmesh.h"
 #include "ui/speakers/ZQSettingsCellView.h"
+#include "ui/widgets/ZQDimViewController.h"
+#include "ui/widgets/ZQWindow.h"
 #include "ui/widgets/tables/ZQSectionedTableView.h"
 #include "ui/widgets/tables/ZQSectionedTableViewController.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QtTest/QTest>
 
 namespace qm::test {
 namespace {
@@ -109,7 +114,8 @@ TEST_F(SystemInformationTest, SectionsRowsAndTitlesFollowTheSpeakerList)
     listGroup(speaker(QStringLiteral("Living"), QStringLiteral("HW-5"), QStringLiteral("KR"), QStringLiteral("XK"), QStringLiteral("fl")),
               {speaker(QStringLiteral("Right"), QStringLiteral("HW-5"), QStringLiteral("KR"), QStringLiteral("XK"), QStringLiteral("fr")),
                speaker(QStringLiteral("Odd"), QStringLiteral("HW-5"), QStringLiteral("KR"), QStringLiteral("XK"), QStringLiteral("zz"))});
-    manager.addItemWithSpeaker(speaker(QStringLiteral("Hall")));
+    // No buyer reported: the model alone, no dangling "/".
+    manager.addItemWithSpeaker(speaker(QStringLiteral("Hall"), QStringLiteral("VM-100"), QString()));
     listGroup(speaker(QStringLiteral("Bed")), {speaker(QStringLiteral("Bath"), QStringLiteral("VM-1"))});
     listGroup(speaker(QStringLiteral("Bed")), {speaker(QStringLiteral("Bath"), QStringLiteral("VM-2"))});
     manager.addVantor(QStringLiteral("10.0.0.1"), QStringLiteral("AA:BB:CC:00:00:01"), QStringLiteral("2.2.12"));
@@ -125,8 +131,9 @@ TEST_F(SystemInformationTest, SectionsRowsAndTitlesFollowTheSpeakerList)
     const QStringList expected = {
         QStringLiteral("# ") + qm::localized("HTS_SID_ALL_SPEAKER"),
         QStringLiteral("Den | VM-100 / EU | %1: XE").arg(region),
-        QStringLiteral("<b>x</b> | VM-200 / US | %1: O").arg(region),
-        QStringLiteral("Hall | VM-100 / EU | %1: XE").arg(region),
+        // No Wi-Fi region reported: no region line.
+        QStringLiteral("<b>x</b> | VM-200 / US"),
+        QStringLiteral("Hall | VM-100 | %1: XE").arg(region),
         QStringLiteral("# Living (%1)").arg(surround),
         QStringLiteral("%1 | HW-5 / KR | %2: XK").arg(qm::localized("COM_BDP_SID_POPUP_FRONT_LEFT_SPEAKER_SETTING_TEXT"), region),
         QStringLiteral("%1 | HW-5 / KR | %2: XK").arg(qm::localized("COM_BDP_SID_POPUP_FRONT_RIGHT_SPEAKER_SETTING_TEXT"), region),
@@ -168,6 +175,42 @@ TEST_F(SystemInformationTest, SectionsRowsAndTitlesFollowTheSpeakerList)
     info.window()->close();
     pumpMainQueue();
     EXPECT_EQ(controller->modalSession(), 0u);
+}
+
+TEST_F(SystemInformationTest, ClosingTheWindowGivesTheMainWindowBackItsClicksAndItsLook)
+{
+    // The undim that follows a close is a delayed block: the test moves its time.
+    FakeClock clock;
+    manager.addItemWithSpeaker(speaker(QStringLiteral("Den")));
+    manager.waitForJobs();
+    build();
+    QWidget *panes = controller->mainView();
+    ASSERT_TRUE(panes);
+    const QPoint probe = panes->mapTo(window, panes->rect().center());
+    const QRgb before = renderImage(window).pixel(probe);
+    auto dimmed = [&] { return !panes->findChildren<ZQDimView *>(QString(), Qt::FindDirectChildrenOnly).isEmpty(); };
+
+    for (int opening = 0; opening < 2; ++opening) {
+        controller->menuItem(QStringLiteral("velmoraQuillmesh"))->trigger();
+        pumpMainQueue();
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(dimmed());
+        EXPECT_TRUE(qobject_cast<ZQDimView *>(window->childAt(probe))) << "a click lands on the dimming";
+        // Closed by its own close button, as a user does.
+        auto *info = qobject_cast<ZQWindow *>(made->window());
+        ASSERT_TRUE(info);
+        QTest::mouseClick(info->titleBar()->button(ZQTitleBarButton::Close), Qt::LeftButton);
+        pumpMainQueue();
+                clock.advance(std::chrono::milliseconds(150));
+        pumpMainQueue();
+        processEvents();
+        EXPECT_FALSE(dimmed()) << "opening " << opening;
+        QWidget *hit = window->childAt(probe);
+        EXPECT_TRUE(hit && !qobject_cast<ZQDimView *>(hit)) << "the click reaches the pane";
+        EXPECT_EQ(renderImage(window).pixel(probe), before) << "the pane is drawn as before";
+        EXPECT_EQ(controller->modalSession(), 0u);
+        made = nullptr;
+    }
 }
 
 TEST_F(SystemInformationTest, NoSpeakersAndNoHubsGiveAnEmptyTable)
