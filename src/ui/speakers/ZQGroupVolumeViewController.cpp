@@ -88,13 +88,27 @@ QWidget *ZQGroupVolumeViewController::makeRow(int row)
     cell->setProperty("identifier", ZQSpeakerVolumeCell::kIdentifier);
     cell->setDelegate(this);
     cell->resize(tableView()->viewport()->width(), kRowHeight);
-    if (row < 0 || row >= m_speakerItemsingroup.size())
-        return cell;
-    const auto &member = m_speakerItemsingroup.at(row);
+    if (row >= 0 && row < m_speakerItemsingroup.size())
+        fillRow(cell, m_speakerItemsingroup.at(row));
+    return cell;
+}
+
+bool ZQGroupVolumeViewController::refillRow(QWidget *view, int row)
+{
+    auto *cell = qobject_cast<ZQSpeakerVolumeCell *>(view);
+    if (!cell || row < 0 || row >= m_speakerItemsingroup.size() || !cell->speaker()
+        || !cell->speaker()->isEqualToSpeaker(*m_speakerItemsingroup.at(row)))
+        return false;
+    fillRow(cell, m_speakerItemsingroup.at(row));
+    return true;
+}
+
+void ZQGroupVolumeViewController::fillRow(ZQSpeakerVolumeCell *cell, const std::shared_ptr<ZQSpeaker> &member)
+{
     cell->setSpeaker(member);
     cell->configureWithGroup(ZQGroupsManager::current().groupForSpeaker(member));
     if (member->name().isEmpty())
-        return cell;
+        return;
     cell->setNameText(member->name());
     cell->setIsSelected(false);
     const auto volume = member->volume();
@@ -103,5 +117,4 @@ QWidget *ZQGroupVolumeViewController::makeRow(int row)
     const bool linked = member->isSpeakerVolumeLinkedToGroupVolume();
     cell->setlinkButtonImageForState(linked ? 1 : 0);
     cell->setSliderLinked(linked);
-    return cell;
 }

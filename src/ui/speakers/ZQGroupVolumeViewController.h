@@ -8,7 +8,8 @@
 //
 // It is the speaker list's panel subclass: it keeps its rows current from the members' own
 // reports and rebuilds its member list (update, on the main queue) when the selection, the
-// speaker list, a grouping or any mute state changes. The main window makes it by class name and
+// speaker list, a grouping or any mute state changes; rows of members still listed are filled in
+// place, so a drag goes on through the answers it causes. The main window makes it by class name and
 // keeps it for its life.
 //
 // Main thread only.
@@ -39,12 +40,14 @@ public:
     int numberOfRows() override { return int(m_speakerItemsingroup.size()); }
     int rowHeight(int) override { return kRowHeight; }
     QWidget *makeRow(int row) override;
+    bool refillRow(QWidget *view, int row) override;
     int indexForSpeaker(const std::shared_ptr<ZQSpeaker> &speaker) override;
     // The members' order is the group's.
     bool reordersRows() const override { return false; }
 
 private:
     void fillMembers();
+    void fillRow(ZQSpeakerVolumeCell *cell, const std::shared_ptr<ZQSpeaker> &member);
 
     QList<std::shared_ptr<ZQSpeaker>> m_speakerItemsingroup;
     std::vector<qm::ObserverToken> m_panelTokens;

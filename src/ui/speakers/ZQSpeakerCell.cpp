@@ -370,6 +370,9 @@ void ZQSpeakerCell::setConnectionSource(const QImage &icon, const QString &title
 
 void ZQSpeakerCell::setVolume(int level, int maximum)
 {
+    // The user's drag decides the level until the release.
+    if (m_volumeControl->isSliderDown())
+        return;
     m_fillingVolume = true;
     m_volumeControl->setRange(0, qMax(0, maximum));
     m_volumeControl->setValue(level);
@@ -505,8 +508,9 @@ void ZQSpeakerCell::endEditName()
 {
     if (m_kind == Kind::Speaker || m_kind == Kind::Group)
         m_selectSpeakerButton->show();
-    m_nameField->clearFocus();
+    // Read-only first: the focus leaving an editing field cancels the renaming.
     m_nameField->setReadOnly(true);
+    m_nameField->clearFocus();
     m_editButton->setChecked(true);
     if (m_speakerNamesController)
         m_speakerNamesController->hide();

@@ -128,7 +128,8 @@ void ZQSpeakerGroupCell::configureWithGroup(const std::shared_ptr<ZQSpeakerGroup
     reloadMembers();
     const uint32_t status = group ? group->status() : 0;
     if (status != ZQSpeakerGroup::Complete) {
-        if (status == ZQSpeakerGroup::BeingCreated || status == ZQSpeakerGroup::BeingDissolved)
+        // A row filled again keeps the indicator it shows.
+        if ((status == ZQSpeakerGroup::BeingCreated || status == ZQSpeakerGroup::BeingDissolved) && !m_activityIndicatorView)
             m_activityIndicatorView = ZQLoaderView::showLoaderOnViewColor(
                 loaderBackgroundColor(), middleArea(), QSize(kLoaderImageSize, kLoaderImageSize));
         const char *key = status == ZQSpeakerGroup::BeingDissolved ? QT_TRID_NOOP("Ungrouping.\nPlease wait...")
@@ -148,9 +149,8 @@ void ZQSpeakerGroupCell::configureWithGroup(const std::shared_ptr<ZQSpeakerGroup
     const auto main = group ? group->mainSpeaker() : nullptr;
     const auto input = main ? main->connectionSource() : nullptr;
     const auto info = main ? main->remoteDeviceInfo() : nullptr;
-    if ((input && input->functionMode() == QLatin1String(kZQAVFunctionMode))
-        || (info && (info->mxSpeakerType() == 1 || info->mxSpeakerType() == 2)))
-        sourceButton()->hide();
+    sourceButton()->setHidden((input && input->functionMode() == QLatin1String(kZQAVFunctionMode))
+                              || (info && (info->mxSpeakerType() == 1 || info->mxSpeakerType() == 2)));
     // Only the status-4 text asks for the Ungroup button.
     m_emergencyUngroupButton->setVisible(status == ZQSpeakerGroup::StillWithoutMain);
     readyArea()->setVisible(status == ZQSpeakerGroup::Complete);
@@ -161,12 +161,21 @@ void ZQSpeakerGroupCell::configureWithGroup(const std::shared_ptr<ZQSpeakerGroup
 
 void ZQSpeakerGroupCell::reloadMembers()
 {
-    qDeleteAll(m_memberLines);
-    m_memberLines.clear();
     const int joined = m_group ? m_group->joinedSpeakersCount() : 0;
+    // The same members keep their lines (a member's slider may be being dragged).
+    bool same = m_memberLines.size() == joined;
+    for (int i = 0; same && i < joined; ++i) {
+        const auto speaker = speakerForLine(i);
+        const auto shown = m_memberLines.at(i) ? m_memberLines.at(i)->speaker() : nullptr;
+        same = speaker && shown && shown->isEqualToSpeaker(*speaker);
+    }
+    if (!same) {
+        qDeleteAll(m_memberLines);
+        m_memberLines.clear();
+    }
     const auto main = m_group ? m_group->mainSpeaker() : nullptr;
     for (int i = 0; i < joined; ++i) {
-        auto *line = new ZQSpeakerInGroupCellView(m_multichannel, m_speakersTableView);
+        auto *line = same ? m_memberLines.at(i) : new ZQSpeakerInGroupCellView(m_multichannel, m_speakersTableView);
         const auto speaker = speakerForLine(i);
         line->setSpeaker(speaker);
         line->setDelegate(delegate());
@@ -183,7 +192,8 @@ void ZQSpeakerGroupCell::reloadMembers()
         }
         line->setGeometry(0, i * memberSpeakerCellHeight(), m_speakersTableView->width(), memberSpeakerCellHeight());
         line->show();
-        m_memberLines.append(line);
+        if (!same)
+            m_memberLines.append(line);
     }
 }
 

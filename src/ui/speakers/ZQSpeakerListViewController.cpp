@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace {
 
 // How close to a row's edge a drop counts as between two rows.
@@ -68,17 +70,34 @@ QWidget *ZQSpeakerListTableView::viewAtRow(int row) const
     return row >= 0 && row < m_rows.size() ? m_rows.at(row).data() : nullptr;
 }
 
+QWidget *ZQSpeakerListTableView::rowFor(int row, QList<QPointer<QWidget>> &old)
+{
+    // The widget at the same place first, then any other that shows the row's speaker.
+    if (row < old.size() && old.at(row) && m_controller->refillRow(old.at(row), row)) {
+        QWidget *kept = old.at(row);
+        old[row] = nullptr;
+        return kept;
+    }
+    for (auto &candidate : old) {
+        if (candidate && m_controller->refillRow(candidate, row)) {
+            QWidget *kept = candidate;
+            candidate = nullptr;
+            return kept;
+        }
+    }
+    QWidget *fresh = m_controller->makeRow(row);
+    fresh->setParent(m_contents);
+    return fresh;
+}
+
 void ZQSpeakerListTableView::reloadData()
 {
-    for (const auto &row : m_rows)
-        delete row.data();
-    m_rows.clear();
+    QList<QPointer<QWidget>> old = std::exchange(m_rows, {});
     const int count = m_controller ? m_controller->numberOfRows() : 0;
-    for (int i = 0; i < count; ++i) {
-        QWidget *row = m_controller->makeRow(i);
-        row->setParent(m_contents);
-        m_rows.append(row);
-    }
+    for (int i = 0; i < count; ++i)
+        m_rows.append(rowFor(i, old));
+    for (const auto &row : old)
+        delete row.data();
     layoutRows();
 }
 
@@ -86,10 +105,10 @@ void ZQSpeakerListTableView::reloadRow(int row)
 {
     if (row < 0 || row >= m_rows.size() || !m_controller)
         return;
-    delete m_rows.at(row).data();
-    QWidget *fresh = m_controller->makeRow(row);
-    fresh->setParent(m_contents);
-    m_rows[row] = fresh;
+    QList<QPointer<QWidget>> old{m_rows.at(row)};
+    QWidget *view = rowFor(row, old);
+    delete old.first().data();
+    m_rows[row] = view;
     layoutRows();
 }
 
@@ -587,6 +606,20 @@ QWidget *ZQSpeakerListViewController::makeRow(int row)
     if (row >= 0 && row < items.size())
         updateCell(cell, items.at(row));
     return cell;
+}
+
+bool ZQSpeakerListViewController::refillRow(QWidget *view, int row)
+{
+    auto *cell = dynamic_cast<ZQSpeakerCell *>(view);
+    const auto items = speakerListItems();
+    if (!cell || row < 0 || row >= items.size() || cell->property("identifier").toString() != cellIdentifier(row))
+        return false;
+    const auto speaker = items.at(row)->speaker();
+    if (!speaker || !cell->speaker() || !cell->speaker()->isEqualToSpeaker(*speaker))
+        return false;
+    cell->resize(m_tableView ? m_tableView->viewport()->width() : cell->width(), rowHeight(row));
+    updateCell(cell, items.at(row));
+    return true;
 }
 
 void ZQSpeakerListViewController::updateCell(ZQSpeakerCell *cell, const std::shared_ptr<ZQMixedSpeakerListItem> &item)

@@ -10,7 +10,10 @@
 // It is a shell component (its view is the table) and the base of the group volume panel: a
 // subclass made with the panel constructor keeps only the per-speaker row refreshes (no discovery,
 // no selection changes, no dialogs of its own) and overrides the row data (numberOfRows,
-// rowHeight, makeRow, indexForSpeaker) and the row delegate operations it changes.
+// rowHeight, makeRow, refillRow, indexForSpeaker) and the row delegate operations it changes.
+//
+// A refresh keeps the row widgets that still show their speaker and fills them in place, so a
+// notification never throws away a row the user is renaming or whose slider is being dragged.
 //
 // Main thread only; discovery start, refresh and the clearing of the lists run on the
 // high-priority global queue.
@@ -62,6 +65,8 @@ protected:
 private:
     void layoutRows();
     int rowAt(int y) const;
+    // The row widget for `row`: one of `old` the controller refills, else a new one.
+    QWidget *rowFor(int row, QList<QPointer<QWidget>> &old);
 
     ZQSpeakerListViewController *m_controller;
     QWidget *m_contents;
@@ -110,6 +115,9 @@ public:
     QString cellIdentifier(int row);
     // A new row of the item's kind, filled.
     virtual QWidget *makeRow(int row);
+    // Fills `view` anew for row `row` when it shows that row's speaker in that row's kind (a
+    // rename in progress and a slider being dragged go on); false when a new row is needed.
+    virtual bool refillRow(QWidget *view, int row);
     void updateCell(ZQSpeakerCell *cell, const std::shared_ptr<ZQMixedSpeakerListItem> &item);
     void updateMusicItem(ZQSpeakerCell *cell, const std::shared_ptr<ZQSpeaker> &speaker);
     void updateConnectionSource(ZQSpeakerCell *cell, const std::shared_ptr<ZQSpeaker> &speaker);

@@ -48,6 +48,9 @@ void ZQSpeakerVolumeCell::resizeEvent(QResizeEvent *event)
 
 void ZQSpeakerVolumeCell::setVolume(int level, int maximum)
 {
+    // The user's drag decides the level until the release.
+    if (m_volumeSlider->isSliding())
+        return;
     m_volumeSlider->setRange(0, qMax(0, maximum));
     m_volumeSlider->setFloatValue(float(level));
 }

@@ -8,6 +8,7 @@
 
 #include "model/ZQRequestConstants.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
+#include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/Images.h"
@@ -16,8 +17,10 @@
 #include "ui/speakers/ZQSpeakerVolumeCell.h"
 #include "ui/widgets/ZQWindow.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -81,9 +84,38 @@ protected:
         pumpMainQueue();
     }
     static int count(const FakeSpeaker &fake, const std::string &name) { return int(commands(fake, name).size()); }
+    // The main window, its panes recording ones except the group volume pane, the real one; shown,
+    // the pane placed. Null when it did not show.
+    ZQWindow *showMainWindow()
+    {
+        registry.add<ZQGroupVolumeViewController>(QString::fromLatin1(ZQShellClassNames::kGroupVolume));
+        for (const char *name : {ZQShellClassNames::kSourceList, ZQShellClassNames::kSourceMenu,
+                                 ZQShellClassNames::kThisMacQueue, ZQShellClassNames::kServiceQueue})
+            registry.add(QString::fromLatin1(name), [name] { return std::make_unique<RecordingPane>(QString::fromLatin1(name)); });
+        controller = std::make_unique<ZQMainWindowController>(manager, &players, registry);
+        auto *window = make<ZQWindow>();
+        window->resize(1400, 900);
+        window->customize();
+        controller->setWindow(window);
+        if (!showAndWait(window))
+            return nullptr;
+        // A change of the speaker list after the window is up places the pane.
+        qm::NotificationCenter::defaultCenter().post(kZQSpeakerListDidUpdate);
+        pumpMainQueue();
+        processEvents();
+        return window;
+    }
+    static void moveMouse(QWidget *widget, const QPoint &at)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
 
     std::shared_ptr<ZQSpeaker> a, b, c;
     std::shared_ptr<ZQSpeakerGroup> group;
+    ZQShellClassRegistry registry;
+    RecordingPlayersManager players;
     std::unique_ptr<ZQMainWindowController> controller;
     std::unique_ptr<ZQGroupVolumeViewController> pane;
 };
@@ -91,23 +123,8 @@ protected:
 TEST_F(GroupVolumeTest, TheMainWindowShowsARowPerMemberAndEmptiesItForASingleSpeaker)
 {
     makeGroup();
-    // The main window's panes are recording ones except the group volume pane, the real one.
-    ZQShellClassRegistry registry;
-    registry.add<ZQGroupVolumeViewController>(QString::fromLatin1(ZQShellClassNames::kGroupVolume));
-    for (const char *name : {ZQShellClassNames::kSourceList, ZQShellClassNames::kSourceMenu,
-                             ZQShellClassNames::kThisMacQueue, ZQShellClassNames::kServiceQueue})
-        registry.add(QString::fromLatin1(name), [name] { return std::make_unique<RecordingPane>(QString::fromLatin1(name)); });
-    RecordingPlayersManager players;
-    controller = std::make_unique<ZQMainWindowController>(manager, &players, registry);
-    auto *window = make<ZQWindow>();
-    window->resize(1400, 900);
-    window->customize();
-    controller->setWindow(window);
-    ASSERT_TRUE(showAndWait(window));
-    // A change of the speaker list after the window is up places the pane.
-    qm::NotificationCenter::defaultCenter().post(kZQSpeakerListDidUpdate);
-    pumpMainQueue();
-    processEvents();
+    ZQWindow *window = showMainWindow();
+    ASSERT_TRUE(window);
     auto *volumes = dynamic_cast<ZQGroupVolumeViewController *>(controller->groupvolumelistController());
     ASSERT_TRUE(volumes);
     ZQSpeakerListTableView *table = volumes->tableView();
@@ -254,13 +271,53 @@ TEST_F(GroupVolumeTest, MutingALinkedMemberMutesEveryLinkedOneAndAMuteReportRebu
     EXPECT_EQ(count(fakeOf(a), "SetMute"), aMutes);
     EXPECT_EQ(count(fakeOf(c), "SetMute"), cMutes);
 
-    // C reports itself muted: the rows are rebuilt with its state.
-    // (held by a guarded pointer: a new row may take the old one's address)
+    // C reports itself muted: its row, the same one, shows it.
     QPointer<ZQSpeakerVolumeCell> before = p.rowView(2);
     EXPECT_FALSE(before->isMute());
     fakeOf(c).pushEvent(speakerAnswer("MuteStatus", "<mute>on</mute>"));
-    ASSERT_TRUE(pumpUntil([&] { return !before && p.rowView(2) && p.rowView(2)->isMute(); }));
+    ASSERT_TRUE(pumpUntil([&] { return p.rowView(2) && p.rowView(2)->isMute(); }));
+    EXPECT_EQ(p.rowView(2), before.data());
     EXPECT_EQ(p.rowView(2)->muteImages().first, QStringLiteral("volume_ic_on_mute"));
+}
+
+TEST_F(GroupVolumeTest, ADragInTheMainWindowGoesOnThroughTheMuteAnswersAndItsReleaseFreesTheMembers)
+{
+    makeGroup();
+    a->setIsSpeakerVolumeLinkedToGroupVolume(true);
+    b->setIsSpeakerVolumeLinkedToGroupVolume(true);
+    ASSERT_TRUE(showMainWindow());
+    auto *volumes = dynamic_cast<ZQGroupVolumeViewController *>(controller->groupvolumelistController());
+    ASSERT_TRUE(volumes && volumes->rowView(0));
+    QPointer<ZQSpeakerVolumeCell> row = volumes->rowView(0);
+    QPointer<ZQCustomSlider> slider = row->volumeControl();
+    const int y = slider->height() / 2;
+    QTest::mousePress(slider, Qt::LeftButton, {}, slider->knobRect().center().toPoint());
+    moveMouse(slider, QPoint(slider->width() / 3, y));
+    ASSERT_TRUE(waitCommands(fakeOf(b), "SetVolume"));
+    EXPECT_FALSE(b->volume()->isAllowUpdateUI()) << "the drag holds the linked members' reports";
+
+    // Each step's mute answer arrives while the pointer is still down.
+    NotificationRecorder mutes({kUICMuteStatusNotification});
+    for (const auto &member : {a, b})
+        fakeOf(member).pushEvent(speakerAnswer("MuteStatus", "<mute>off</mute>"));
+    ASSERT_TRUE(pumpUntil([&] { return mutes.records(kUICMuteStatusNotification).size() >= 2; }));
+    pumpMainQueue();
+    processEvents();
+    ASSERT_TRUE(row && slider) << "the dragged row was thrown away";
+    EXPECT_EQ(volumes->rowView(0), row.data());
+    EXPECT_TRUE(slider->isSliding());
+
+    // The drag goes on to the right end and is let go there.
+    moveMouse(slider, QPoint(slider->width() - 4, y));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() - 4, y));
+    ASSERT_TRUE(pumpUntil([&] {
+        return !commands(fakeOf(a), "SetVolume").isEmpty() && commands(fakeOf(a), "SetVolume").last().values == QStringList{"30"}
+               && !commands(fakeOf(b), "SetVolume").isEmpty() && commands(fakeOf(b), "SetVolume").last().values == QStringList{"30"};
+    }));
+    for (const auto &member : {a, b})
+        EXPECT_TRUE(member->volume()->isAllowUpdateUI()) << member->name().toStdString() << ": the release frees its reports";
+    EXPECT_FALSE(slider->isSliding());
+    EXPECT_EQ(slider->floatValue(), 30.f);
 }
 
 TEST_F(GroupVolumeTest, RenderWithTheLinkImagesProbed)

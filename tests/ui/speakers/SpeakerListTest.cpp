@@ -20,6 +20,9 @@
 #include "ui/widgets/ZQWindow.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QtTest/QTest>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -305,17 +308,16 @@ TEST_F(SpeakerListTest, AfterADisconnectNoNotificationOfThatSpeakerRefreshesItsR
     const auto a = arrive(191);
     auto &l = makeList();
     l.speakerDidConnect(a);
-    QPointer<QWidget> before = l.tableView()->viewAtRow(0);
+    a->setName(QStringLiteral("Attic"));
     qm::NotificationCenter::defaultCenter().post(kUICSpkNameNotification, std::static_pointer_cast<void>(a));
     pumpMainQueue();
-    EXPECT_TRUE(before.isNull()); // refreshed
+    EXPECT_EQ(row(0)->textField()->text(), QStringLiteral("Attic")); // refreshed
     l.speakerDidDisconnect(a);
     pumpMainQueue();
-    before = l.tableView()->viewAtRow(0);
+    a->setName(QStringLiteral("Cellar"));
     qm::NotificationCenter::defaultCenter().post(kUICSpkNameNotification, std::static_pointer_cast<void>(a));
     pumpMainQueue();
-    EXPECT_FALSE(before.isNull());
-    EXPECT_EQ(before.data(), l.tableView()->viewAtRow(0));
+    EXPECT_EQ(row(0)->textField()->text(), QStringLiteral("Attic"));
 }
 
 TEST_F(SpeakerListTest, TheVolumeThrottleSendsTheEndsOfAQuickDragAndThePlayerHearsAll)
@@ -498,6 +500,60 @@ TEST_F(SpeakerListTest, TheMainWindowShowsARowPerSpeakerGroupAndSurroundGroup)
             blue = p.blue() > 160 && p.red() < 110 && p.green() > 80;
         }
     EXPECT_TRUE(blue);
+    list.reset();
+    controller.reset();
+}
+
+TEST_F(SpeakerListTest, ARenameInTheMainWindowSurvivesTheSpeakersReportsAndReturnSendsOnlyTheNewName)
+{
+    const auto a = arrive(231);
+    RecordingShellClasses classes;
+    RecordingPlayersManager players;
+    auto controller = std::make_unique<ZQMainWindowController>(manager, &players, classes.registry);
+    ZQWindow *window = showWithSpeakerList(*controller, list);
+    ASSERT_NE(window, nullptr);
+    // The speaker came before the list: the list follows it as if it had just connected.
+    list->speakerDidConnect(a);
+    pumpMainQueue();
+    processEvents();
+    QPointer<ZQSpeakerCell> cell = row(0);
+    ASSERT_TRUE(cell);
+    QLineEdit *field = cell->textField();
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(cell->isEditingName());
+    ASSERT_TRUE(pumpUntil([&] { return field->hasFocus(); }));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Studio"));
+
+    // The speaker reports its volume while the user types: the row, the field and the typing stay.
+    auto &fake = fakeOf(a);
+    NotificationRecorder reports({kUICVolumeLevelNotification});
+    fake.pushEvent(speakerAnswer("VolumeLevel", "<volume>12</volume>"));
+    ASSERT_TRUE(pumpUntil([&] { return !reports.records(kUICVolumeLevelNotification).empty(); }));
+    pumpMainQueue();
+    processEvents();
+    ASSERT_TRUE(cell) << "the row being renamed was thrown away";
+    EXPECT_EQ(row(0), cell.data());
+    EXPECT_TRUE(cell->isEditingName());
+    EXPECT_EQ(field->text(), QStringLiteral("Studio"));
+    EXPECT_EQ(cell->volumeControl()->value(), 12) << "the row shows the report";
+
+    // Return sends the name, then its picture, and reads nothing back first.
+    settleSends(a);
+    const int reads = int(requestsNamed(fake, "GetSpkName").size());
+    const size_t from = fake.requests().size();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(cell->isEditingName());
+    ASSERT_TRUE(fake.waitForCommand("SetIcon"));
+    settleSends(a);
+    QStringList sent;
+    const auto requests = fake.requests();
+    for (size_t i = from; i < requests.size(); ++i)
+        if (requests[i].name == "SetSpkName" || requests[i].name == "SetIcon" || requests[i].name == "GetSpkName")
+            sent << QString::fromStdString(requests[i].name);
+    EXPECT_EQ(sent, (QStringList{"SetSpkName", "SetIcon"}));
+    EXPECT_EQ(int(requestsNamed(fake, "GetSpkName").size()), reads);
+    EXPECT_TRUE(requestsNamed(fake, "SetSpkName").last().contains(QStringLiteral("Studio")));
     list.reset();
     controller.reset();
 }
