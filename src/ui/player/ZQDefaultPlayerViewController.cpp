@@ -365,8 +365,8 @@ void ZQDefaultPlayerViewController::setCurrentMusicItem(const std::shared_ptr<ZQ
         updateShuffleButtonForMode(item->shuffleMode());
     }
     const auto speaker = defaultPlayerSelectedSpeaker();
-    // A media server's source has no more menu (its source is never a content provider here).
-    const std::shared_ptr<ZQSource> selected = speaker ? speaker->selectedCPMSource() : nullptr;
+    // A media server's source has no more menu.
+    const std::shared_ptr<ZQSource> selected = speaker ? speaker->selectedContentSource() : nullptr;
     m_moreBtn->setVisible(!std::dynamic_pointer_cast<ZQDMSSource>(selected));
     if (m_playlistTableView)
         m_playlistTableView->reloadData();
@@ -499,6 +499,11 @@ void ZQDefaultPlayerViewController::nextSongBtnAction()
 
 void ZQDefaultPlayerViewController::updatePlayButtonForState(int status)
 {
+    // A stopped speaker is started again by this button: it shows the play picture.
+    if (status == 3) {
+        setPlayPauseBtnImageForState(PlayImage);
+        return;
+    }
     ZQBasePlayerViewController::updatePlayButtonForState(status);
 }
 

@@ -4,6 +4,8 @@
 #include "ui/player/PlayerFixtures.h"
 
 #include "model/ZQRequestConstants.h"
+#include "model/sources/ZQDMSSource.h"
+#include "model/sources/ZQSourceSet.h"
 #include "model/speaker/ZQSpeakerSource.h"
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
@@ -86,6 +88,22 @@ TEST_F(MainWindowPlayerTest, ThePlayerPaneShowsTheSelectedSpeakersNowPlayingView
     // The default cover fills the artwork at the pane's left.
     const QPoint cover = player->albumThumbnail()->mapTo(window, player->albumThumbnail()->rect().center());
     EXPECT_NE(shot.pixel(cover), shot.pixel(button.x() - 30, button.y() - 30));
+
+    // This computer's music has a more menu; a media server's has none.
+    EXPECT_TRUE(player->moreBtn()->isVisible());
+    auto servers = ZQSourceSet::sourceSet();
+    const auto shelf = std::make_shared<ZQDMSSource>(QStringLiteral("Shelf"), QStringLiteral("uuid:shelf"));
+    servers->insertSource(shelf);
+    speaker->setDmsSources(servers);
+    speaker->setSelectedContentSource(shelf);
+    item->setCpname(QStringLiteral("Shelf"));
+    qm::NotificationCenter::defaultCenter().post(kMusicItemDidChangeNotification, speakerObject(speaker));
+    qm::test::pumpMainQueue();
+    processEvents();
+    qm::test::pumpMainQueue();
+    auto *shelfPlayer = dynamic_cast<ZQDefaultPlayerViewController *>(controller->playerViewController());
+    ASSERT_TRUE(shelfPlayer);
+    EXPECT_FALSE(shelfPlayer->moreBtn()->isVisible()) << "a media server's music has no more menu";
 }
 
 TEST_F(MainWindowPlayerTest, ASpeakerPlayingDeezerShowsDeezersPlayerWhoseTransportIsTheServices)
@@ -137,6 +155,29 @@ TEST_F(MainWindowPlayerTest, ASpeakerPlayingDeezerShowsDeezersPlayerWhoseTranspo
     player->previousSongBtnAction();
     EXPECT_EQ(marks.records(kZQPlayActionDidSend).size(), 2u) << "the play mark comes first";
     EXPECT_TRUE(qm::test::pumpUntil([&] { return cpm("SetSkipCurrentTrack").size() == 1 && cpm("SetPreviousTrack").size() == 1; }));
+
+    // The speaker stops: the button offers play again, drawn as the play picture, and sends "play".
+    fake.pushEvent("<CPM><method>RadioInfo</method><version>1.0</version><user_identifier></user_identifier>"
+                   "<response result=\"ok\"><cpname>Deezer</cpname><mediaid>d1</mediaid><title>Tide</title>"
+                   "<artist>Sea</artist><playstatus>stop</playstatus></response></CPM>");
+    ASSERT_TRUE(qm::test::pumpUntil([&] {
+        processEvents();
+        auto *shown = dynamic_cast<ZQDeezerPlayerViewController *>(controller->playerViewController());
+        return shown && shown->currentMusicItem() && shown->currentMusicItem()->playbackStatus() == 3;
+    }));
+    player = dynamic_cast<ZQDeezerPlayerViewController *>(controller->playerViewController());
+    qm::test::pumpMainQueue();
+    processEvents();
+    EXPECT_EQ(ZQBasePlayerViewController::imageNameOf(player->playPauseBtn()), QStringLiteral("status_ic_play"));
+    const QImage shot = qm::test::renderImage(window);
+    qm::test::renderToPng(window, QStringLiteral("main_window_deezer_stopped"));
+    const QPoint button = player->playPauseBtn()->mapTo(window, player->playPauseBtn()->rect().center());
+    // The play triangle fills the middle that the pause picture leaves dark.
+    EXPECT_GT(qGray(shot.pixel(button)), 200);
+    const int plays = cpm("SetPlaybackControl").size();
+    player->playPauseBtnAction();
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return cpm("SetPlaybackControl").size() == plays + 1; }));
+    EXPECT_EQ(cpm("SetPlaybackControl").last().values, QStringList{QStringLiteral("play")});
 }
 
 TEST_F(MainWindowPlayerTest, ASpeakerPlayingTuneInShowsTuneInsPlayerWhichPlaysAndStops)
