@@ -304,18 +304,14 @@ void ZQAppTutorialWindowController::wifiNotConnected()
     if (m_wifiCheckPending)
         return;
     m_wifiCheckPending = true;
-    const auto wifi = m_environment.wifi ? m_environment.wifi : qm::WifiInterface::current();
-    if (!wifi) {
-        m_wifiCheckPending = false;
-        return;
-    }
     QPointer<ZQAppTutorialWindowController> self(this);
-    qm::requestWifiState(wifi, QString(), [self](qm::WifiState state) {
+    // A wired connection is a connection too: the check passes on Wi-Fi or on any network the
+    // system reaches, also where the computer has no Wi-Fi at all.
+    const auto checked = [self](bool wifiReachable) {
         if (!self)
             return;
         self->m_wifiCheckPending = false;
-        const bool wifiReachable = state.powerOn && state.networkName && !state.networkName->isEmpty();
-        if (wifiReachable) {
+        if (wifiReachable || qm::Reachability::anyNetworkIsReachable()) {
             self->removeScreen(self->m_currenView);
             self->showAppTutorial();
             return;
@@ -335,6 +331,14 @@ void ZQAppTutorialWindowController::wifiNotConnected()
                         self->didChangeNetworkState();
                 });
         }
+    };
+    const auto wifi = m_environment.wifi ? m_environment.wifi : qm::WifiInterface::current();
+    if (!wifi) {
+        checked(false);
+        return;
+    }
+    qm::requestWifiState(wifi, QString(), [checked](qm::WifiState state) {
+        checked(state.powerOn && state.networkName && !state.networkName->isEmpty());
     });
 }
 

@@ -13,6 +13,16 @@ QColor ZQCustomButton::fillColor()
     return qm::ui::colorWithRed(36 / 255.0, 98 / 255.0, 197 / 255.0, 1.0);
 }
 
+QColor ZQCustomButton::disabledFillColor()
+{
+    return QColor(72, 76, 84);
+}
+
+QColor ZQCustomButton::disabledTextColor()
+{
+    return QColor(150, 154, 160);
+}
+
 QString ZQCustomButton::setLabelFont(const QString &text) const
 {
     const QFont font = qm::ui::regularGuiFont(12);
@@ -31,6 +41,11 @@ void ZQCustomButton::setButtonProperty(QAbstractButton *button, const QString &t
     QPalette p = button->palette();
     p.setColor(QPalette::Button, fillColor());
     p.setColor(QPalette::Window, fillColor());
+    // A disabled button must look disabled: greyed fill and dimmed text.
+    p.setColor(QPalette::Disabled, QPalette::Button, disabledFillColor());
+    p.setColor(QPalette::Disabled, QPalette::Window, disabledFillColor());
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, disabledTextColor());
+    p.setColor(QPalette::Disabled, QPalette::WindowText, disabledTextColor());
     button->setPalette(p);
     button->setAutoFillBackground(true);
 }

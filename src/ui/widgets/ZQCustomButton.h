@@ -14,6 +14,9 @@ class ZQCustomButton : public ZQUICBaseHandler
 {
 public:
     static QColor fillColor();
+    // The fill and text of a disabled button.
+    static QColor disabledFillColor();
+    static QColor disabledTextColor();
 
     // Despite its name it changes nothing: the styled title (rich text) for the text.
     QString setLabelFont(const QString &text) const;

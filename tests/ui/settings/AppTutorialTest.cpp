@@ -16,6 +16,7 @@
 #include "ui/platform/Tag.h"
 #include "ui/settings/ZQAppTutorialWindowController.h"
 #include "ui/shell/ZQAppDelegate.h"
+#include "ui/widgets/ZQCustomButton.h"
 #include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQWindow.h"
 
@@ -206,7 +207,7 @@ TEST_F(AppTutorialTest, WithWifiTheTutorialWalksThePagesAndDoneLeadsTheFirstLaun
     EXPECT_FALSE(Defaults::standard().boolValue(kFirstLaunchKey));
 }
 
-TEST_F(AppTutorialTest, WithoutWifiTheWifiScreenWaitsForANetworkAndThenForWifi)
+TEST_F(AppTutorialTest, WithoutAnyNetworkTheWifiScreenShowsNextDisabledUntilANetworkComes)
 {
     leaveWifi();
     reachable = false;
@@ -216,8 +217,9 @@ TEST_F(AppTutorialTest, WithoutWifiTheWifiScreenWaitsForANetworkAndThenForWifi)
     ZQAppTutorialWindowController &tutorial = *made;
     startTutorial(tutorial, tutorial.notConnectedWiFiScreen());
     EXPECT_EQ(tutorial.window()->windowTitle(), qm::localized("HTS_SID_NON_VELMORA_QUILLMESH"));
-    EXPECT_FALSE(tutorial.wiFiNotConnectedNextButton()->isEnabled());
-    EXPECT_EQ(tutorial.wiFiNotConnectedNextButton()->text(), qm::localized("COM_SID_NEXT"));
+    QPushButton *next = tutorial.wiFiNotConnectedNextButton();
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_EQ(next->text(), qm::localized("COM_SID_NEXT"));
     EXPECT_EQ(tutorial.wirelessSettingHelpText()->text(),
               QStringLiteral("%1\n%2\n%3")
                   .arg(qm::localized("HTS_SID_GO_COM_WIRELESS_WIFI_NETWORK_CONNECTED"),
@@ -226,21 +228,58 @@ TEST_F(AppTutorialTest, WithoutWifiTheWifiScreenWaitsForANetworkAndThenForWifi)
     EXPECT_EQ(tutorial.reachabilityObservers(), 1);
     ASSERT_TRUE(showAndWait(tutorial.window()));
     renderTutorial(tutorial, QStringLiteral("tutorial_wifi"));
+    // A disabled Next is drawn as such: none of the enabled button's blue fill.
+    const auto blueShare = [next] {
+        const QImage image = renderImage(next);
+        int blue = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                blue += image.pixelColor(x, y) == ZQCustomButton::fillColor() ? 1 : 0;
+        return double(blue) / (image.width() * image.height());
+    };
+    EXPECT_LT(blueShare(), 0.05);
 
     reachabilityChanged(false);
-    EXPECT_FALSE(tutorial.wiFiNotConnectedNextButton()->isEnabled());
-    // Ethernet comes up: Next is enabled, but leads on only once the Wi-Fi is joined.
+    EXPECT_FALSE(next->isEnabled());
+    // Any network (a wired one here: still no Wi-Fi) enables Next, and Next leads on.
     reachabilityChanged(true);
-    EXPECT_TRUE(tutorial.wiFiNotConnectedNextButton()->isEnabled());
-    tutorial.wiFiNotConnectedNextButton()->click();
-    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
-    EXPECT_EQ(tutorial.currenView(), tutorial.notConnectedWiFiScreen());
-    EXPECT_TRUE(tutorial.wiFiNotConnectedNextButton()->isEnabled()) << "never disabled again";
-    EXPECT_EQ(tutorial.reachabilityObservers(), 1) << "no second observer";
-    joinWifi();
-    tutorial.wiFiNotConnectedNextButton()->click();
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_GT(blueShare(), 0.5);
+    next->click();
     EXPECT_TRUE(pumpUntil([&] { return tutorial.currenView() == tutorial.screen(1); }));
     EXPECT_EQ(litDots(tutorial), QList<int>{1});
+    EXPECT_EQ(tutorial.reachabilityObservers(), 1) << "no second observer";
+}
+
+// A desktop on a wired connection, no Wi-Fi joined, with a speaker found: the check passes at
+// once, and the first start goes on to the music library settings and then the main window.
+TEST_F(AppTutorialTest, OnAWiredConnectionTheFirstStartPassesTheCheckAndGoesOn)
+{
+    leaveWifi();
+    reachable = true;
+    manager.appendSpeaker(ZQSpeaker::speakerWithInfo(std::make_shared<ZQRemoteDeviceInfo>()));
+    int dmsShown = 0;
+    classes.registry.add(QString::fromLatin1(ZQShellClassNames::kDMSSettingsWindow), [&dmsShown] {
+        struct Recording : ZQShellComponent, ZQDMSSettingsWindowRole
+        {
+            explicit Recording(int *shown) : shown(shown) { setView(new QWidget); }
+            void displayMainWindow() override { ++*shown; }
+            int *shown;
+        };
+        return std::make_unique<Recording>(&dmsShown);
+    });
+    build();
+    controller->showNotConnectedWiFiScreen();
+    ASSERT_NE(made, nullptr);
+    QPointer<ZQAppTutorialWindowController> alive(made);
+    startTutorial(*made, made->screen(1));
+    EXPECT_EQ(made->reachabilityObservers(), 0) << "the Wi-Fi screen never showed";
+    made->nextButton(1)->click();
+    made->nextButton(2)->click();
+    made->nextButton(3)->click();
+    EXPECT_TRUE(pumpUntil([&] { return dmsShown == 1; }));
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(classes.wizardsMade, 0);
 }
 
 TEST_F(AppTutorialTest, OkToTheQuestionEndsTheFirstLaunchAndClosesWithoutAskingAgain)
