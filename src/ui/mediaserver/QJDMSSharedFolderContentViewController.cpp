@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QIcon>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -322,6 +324,12 @@ void QJDMSSharedFolderContentViewController::addSharedFolder()
     panel.setFileMode(QFileDialog::Directory);
     panel.setWindowTitle(qm::localized("COM_STR_SELECT_FOLDER"));
     panel.setLabelText(QFileDialog::Accept, qm::localized("COM_TV_SID_OK"));
+    // Where music usually is (the XDG Music folder), else the home folder; never the program's
+    // working folder.
+    QString start = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::homePath();
+    panel.setDirectory(start);
     connect(&panel, &QFileDialog::currentChanged, this, &QJDMSSharedFolderContentViewController::panelSelectionDidChange);
     if (QJDMSSettingsHooks::current().runFolderPanel(panel) != QDialog::Accepted)
         return;

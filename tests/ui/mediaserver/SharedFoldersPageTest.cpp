@@ -7,11 +7,14 @@
 #include "ui/mediaserver/QJDMSSharedFolderContentViewController.h"
 #include "ui/widgets/ZQToastPopup.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
 
 namespace qm::test {
 namespace {
@@ -187,6 +190,29 @@ TEST_F(SharedFoldersPageTest, TheFolderPanelAddsTheFolderConfirmedInThisRunOnly)
     page->addSharedFolder();
     EXPECT_EQ(panelRuns, 2);
     EXPECT_EQ(manager->getMusicLibraryPathList(), QStringList{folder(1)});
+}
+
+TEST_F(SharedFoldersPageTest, TheFolderPanelOpensInTheMusicFolderElseAtHome)
+{
+    QJDMSSharedFolderContentViewController *page = openPage();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    QString opened;
+    QJDMSSettingsHooks::current().runFolderPanel = [&opened](QFileDialog &panel) {
+        opened = QDir::cleanPath(panel.directory().absolutePath());
+        return int(QDialog::Rejected);
+    };
+    page->addSharedFolder();
+    const QString atHome = QDir::cleanPath(home.path());
+    EXPECT_EQ(opened, atHome) << "no Music folder yet";
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Music")));
+    page->addSharedFolder();
+    EXPECT_EQ(opened, atHome + QStringLiteral("/Music"));
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST_F(SharedFoldersPageTest, RowsAreNeverSelectedAndTheTableTakesNoFocus)
