@@ -199,19 +199,28 @@ void ZQDMSItemViewController::menuSelectPlaylist(QAction *entry)
 
 void ZQDMSItemViewController::menuCreatePlaylist()
 {
-    m_createPlaylistDialogController = createShellComponent(
+    createPlaylistWithSongs(itemsForPlaylist(), view());
+}
+
+std::optional<int> ZQDMSItemViewController::createPlaylistWithSongs(const ZQMusicItemList &songs, QWidget *toastHost)
+{
+    std::unique_ptr<ZQShellComponent> controller = createShellComponent(
         sharedShellClassRegistry(), QString::fromLatin1(ZQLibraryClassNames::kCreatePlaylistDialog));
-    auto *dialog = dynamic_cast<ZQCreatePlaylistRole *>(m_createPlaylistDialogController.get());
+    auto *dialog = dynamic_cast<ZQCreatePlaylistRole *>(controller.get());
     if (!dialog) {
         qm::log(QStringLiteral("Library: no create-playlist dialog is available"));
-        return;
+        return std::nullopt;
     }
+    QPointer<QWidget> host(toastHost);
     const std::optional<int> created = dialog->runModalForNewPlaylist();
     ZQPlaylistsLink *link = ZQPlaylistsLink::shared();
     if (!created || !link)
-        return;
-    link->addUniqueMusicItems(*created, itemsForPlaylist());
-    showToast(qm::localized("HTS_SID_PLAYIST_CREATED"), view());
+        return std::nullopt;
+    if (!songs.isEmpty())
+        link->addUniqueMusicItems(*created, songs);
+    if (QWidget *over = contentViewOf(host))
+        ZQToastPopup::showToastPopupWithMessage(qm::localized("HTS_SID_PLAYIST_CREATED"), over);
+    return created;
 }
 
 void ZQDMSItemViewController::menuNeedsUpdate(QMenu *menu)

@@ -98,6 +98,10 @@ public:
     void menuSelectPlaylist(QAction *entry);
     // Runs the create-playlist dialog and adds to the new playlist.
     void menuCreatePlaylist();
+    // Runs the create-playlist dialog; the new playlist gets `songs` (taken before the dialog
+    // runs, so that nothing the run changes loses them), and "created" toasts over `toastHost`.
+    // The new playlist's index; none when cancelled.
+    static std::optional<int> createPlaylistWithSongs(const ZQMusicItemList &songs, QWidget *toastHost);
     // The add-to-playlist submenu about to open: rebuilt (create entry, separator, playlists).
     void menuNeedsUpdate(QMenu *menu);
     // A playlist entry is enabled when at least one item may still be added to it; the others are
@@ -132,5 +136,4 @@ private:
     QPointer<ZQCustomMenuTableView> m_musicItemsTable;
     QPointer<QWidget> m_musicItemsCollectionView;
     QPointer<QMenu> m_viewMenu;
-    std::unique_ptr<ZQShellComponent> m_createPlaylistDialogController;
 };

@@ -5,6 +5,7 @@
 #include "model/sources/ZQLocalSource.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "platform/Resources.h"
+#include "ui/library/ZQDMSItemViewController.h"
 #include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/platform/Anchors.h"
 #include "ui/shell/ZQPlaylistsLink.h"
@@ -38,6 +39,7 @@ public:
     void didSearchWithText(const QString &text) override { m_stack->didSearchWithText(text); }
     void didCancelSearch() override { m_stack->didCancelSearch(); }
     void didClickAddToPlayList() override { m_stack->didClickAddToPlayList(); }
+    void didClickCreatePlayList() override { m_stack->didClickCreatePlayList(); }
     void didClickAddToQueue() override { m_stack->didClickAddToQueue(); }
     void didClickDelete() override { m_stack->didClickDelete(); }
     void didClickRemove() override { m_stack->didClickRemove(); }
@@ -325,6 +327,11 @@ void ZQStackedViewController::didClickAddToPlayList()
         if (self)
             self->addToPlaylistSheetDidEnd(returnCode);
     });
+}
+
+void ZQStackedViewController::didClickCreatePlayList()
+{
+    ZQDMSItemViewController::createPlaylistWithSongs(expandedItems(selectedItems()), view());
 }
 
 void ZQStackedViewController::addToPlaylistSheetDidEnd(qint64 returnCode)

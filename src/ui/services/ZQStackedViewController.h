@@ -96,6 +96,8 @@ public:
     void didClickPlay() override;
     void didClickAddToQueue() override;
     void didClickAddToPlayList() override;
+    // The create-playlist dialog; the new playlist gets the chosen songs.
+    virtual void didClickCreatePlayList();
     // The bar's Remove; the base removes nothing.
     virtual void didClickRemove() {}
     void didSearchWithText(const QString &text) override;

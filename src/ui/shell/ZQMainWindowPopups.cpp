@@ -13,6 +13,7 @@
 #include "model/ZQRequestConstants.h"
 #include "platform/Dispatch.h"
 #include "platform/Resources.h"
+#include "ui/library/ZQPlaylistNameRule.h"
 #include "ui/platform/Images.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/widgets/ViewCategories.h"
@@ -389,21 +390,17 @@ void ZQMainWindowController::refuseName(const char *toastKey, bool emptyField)
 
 void ZQMainWindowController::playlistDone()
 {
-    const QString typed = m_playlistNameTextField->text();
-    const QString name = typed.trimmed();
-    if (name.isEmpty()) {
-        refuseName("PC_APP_PENDING_STRING57", false);
-        return;
-    }
-    if (qm::isStringWithSpecialCharacters(name)) {
-        refuseName("HTS_SID_PLAYLIST_NAMES_NOT_CONTAIN_SPECIAL", true);
+    // The one name rule, but an equal stored name is no refusal here: that playlist takes the items.
+    const ZQPlaylistNameRule::Verdict verdict = ZQPlaylistNameRule::check(m_playlistNameTextField->text(), {});
+    if (!verdict.accepted()) {
+        refuseName(verdict.refusalKey.toLatin1().constData(), verdict.clearField);
         return;
     }
     qm::ui::ModalRunner::instance().stopModal();
     ZQPlaylistsLink *store = ZQPlaylistsLink::shared();
     if (m_musicItems && store) {
         // An equal stored playlist takes the items instead of a second one of that name.
-        const int index = store->addPlaylist(typed);
+        const int index = store->addPlaylist(verdict.name);
         addItemsToPlaylist(index, qm::localized("HTS_SID_PLAYIST_CREATED"));
     } else {
         ZQToastPopup::showToastPopupWithMessage(QStringLiteral("Some problem in Saving Playlist"), mainContentView());

@@ -16,6 +16,7 @@
 
 #include <QMenu>
 #include "ui/widgets/ZQWindow.h"
+#include "ui/widgets/ZQCommonButton.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <QContextMenuEvent>
 
 namespace {
 
@@ -180,6 +182,59 @@ TEST_F(CreatePlaylistDialogTest, TheGlobalSearchsRowMenuRunsTheDialogAndAddsItsS
     EXPECT_EQ(store().playlists().first()->songs().first()->musicItem()->mediaId(), found->mediaId());
     EXPECT_TRUE(toastsIn(page.view()->window()).contains(qm::localized("HTS_SID_PLAYIST_CREATED")));
     ZQGlobalSearchManager::sharedInstance().globalSearchMyMacResultDict().clear();
+}
+
+// The two roads a user takes on the shown Songs tab: the bar's Create playlist, and a row's menu
+// Add to playlist > Create playlist after a right click; both put the chosen songs in.
+TEST_F(CreatePlaylistDialogTest, TheBarsButtonAndARowsMenuCreateThePlaylistWithTheChosenSongs)
+{
+    fill(4);
+    auto stack = std::make_shared<ZQMyMacSongsStackedViewController>();
+    stack->loadViewIfNeeded();
+    QWidget *host = adopt(stack->view());
+    host->resize(1000, 500);
+    ASSERT_TRUE(showAndWait(host));
+    auto *page = dynamic_cast<ZQMyMacSongsItemViewController *>(stack->topViewController().get());
+    ASSERT_NE(page, nullptr);
+    const auto songsOf = [](const QString &name) {
+        QStringList ids;
+        for (const auto &playlist : store().playlists())
+            if (playlist->name() == name)
+                for (const auto &entry : playlist->songs())
+                    ids << entry->musicItem()->mediaId();
+        return ids;
+    };
+
+    // Nothing ticked: the bar's button makes an empty playlist; with ticks, it holds them.
+    ZQCommonButton *create = stack->controlPanelView()->createPlaylistButton();
+    ASSERT_NE(create, nullptr);
+    answerNextDialog(QStringLiteral("Empty"), true);
+    QTest::mouseClick(create, Qt::LeftButton);
+    ASSERT_EQ(storedNames(), QStringList{"Empty"});
+    EXPECT_TRUE(songsOf(QStringLiteral("Empty")).isEmpty());
+    page->selectItem(0, Qt::NoModifier);
+    page->selectItem(2, Qt::NoModifier);
+    answerNextDialog(QStringLiteral("Ticked"), true);
+    QTest::mouseClick(create, Qt::LeftButton);
+    EXPECT_EQ(songsOf(QStringLiteral("Ticked")), (QStringList{"song:Song 00", "song:Song 02"}));
+
+    // A right click on a ticked row, then its menu's Create playlist.
+    auto *table = page->musicItemsTable();
+    const QPoint at(table->columnViewportPosition(2) + 10, table->rectOfRow(2).center().y());
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(table->viewport(), &click);
+    processEvents();
+    QMenu *menu = page->viewMenu();
+    ASSERT_NE(menu, nullptr);
+    QMenu *playlists = menu->actions().at(2)->menu();
+    ASSERT_NE(playlists, nullptr);
+    emit playlists->aboutToShow();
+    ASSERT_FALSE(playlists->actions().isEmpty());
+    answerNextDialog(QStringLiteral("From the menu"), true);
+    playlists->actions().first()->trigger();
+    menu->close();
+    processEvents();
+    EXPECT_EQ(songsOf(QStringLiteral("From the menu")), (QStringList{"song:Song 00", "song:Song 02"}));
 }
 
 } // namespace

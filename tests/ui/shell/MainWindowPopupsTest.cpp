@@ -383,6 +383,15 @@ TEST_F(MainWindowPopupsTest, NewPlaylistNames)
     ASSERT_EQ(playlists.store.size(), 1);
     EXPECT_EQ(playlists.store[0].songs.size(), 2);
     EXPECT_EQ(controller->modalSession(), 0u);
+
+    // The name is stored trimmed, as the name rule has it everywhere.
+    const auto again = addRequest({song(QStringLiteral("later"))});
+    controller->savePlaylist(&again);
+    controller->playlistCreate();
+    controller->playlistNameTextField()->setText(QStringLiteral("  Evening "));
+    controller->playlistDone();
+    ASSERT_EQ(playlists.store.size(), 2);
+    EXPECT_EQ(playlists.store[1].name, QStringLiteral("Evening"));
 }
 
 // The tutorial asks before it closes; its answer comes through buttonPressedOnMiniPopup.
