@@ -445,7 +445,8 @@ TEST_F(ContentDirectoryMemory, AnObjectThatCannotBeWrittenIsLeftOutWhole)
 
 // One criteria table over both back ends holding the same objects: the media database answers
 // through the live Search (with the dispatch's parse check), the in-memory database through its
-// own. Where the media database's reduction of the criteria cannot follow, its own set is given.
+// own. Where the media database finds another set (it searches its songs, by UPnP's grammar),
+// that set is given.
 TEST_F(ContentDirectoryMemory, CriteriaFindTheSameObjectsInBothBackEnds)
 {
     mirrorIntoMediaDb();
@@ -471,17 +472,18 @@ TEST_F(ContentDirectoryMemory, CriteriaFindTheSameObjectsInBothBackEnds)
          {"Love Song", "Love Me"}, {}},
         {"upnp:class derivedfrom \"object.item.videoItem\"", 0, {"Clip"}, Titles{}},
         {"upnp:class derivedfrom \"object.nothing\"", 0, {}, {}},
-        // grouping to the right: the media database splits at the first "and" only
         {"( upnp:genre = \"Pop\" or upnp:genre = \"Rock\" ) and dc:title contains \"love\"", 0,
-         {"Love Song", "Love Me"}, Titles{"Love Song"}},
-        {"dc:title contains \"love\" and upnp:genre = \"Rock\" or upnp:artist = \"Queen\"", 0, {"Love Me"}, {}},
-        // exists: the media database does not take the operator
-        {"upnp:artist exists true", 0, {"Love Song", "song & dance", "Zebra", "Love Me"}, Titles{}},
+         {"Love Song", "Love Me"}, {}},
+        // the in-memory parser groups to the right; the media database binds and before or
+        {"dc:title contains \"love\" and upnp:genre = \"Rock\" or upnp:artist = \"Queen\"", 0, {"Love Me"},
+         Titles{"Love Me", "song & dance", "Zebra"}},
+        {"upnp:artist exists true", 0, {"Love Song", "song & dance", "Zebra", "Love Me"}, {}},
         {"upnp:artist exists false", 0, {"Folder A", "Folder B", "Clip"}, Titles{}},
-        {"upnp:album exists true and upnp:genre = \"Rock\"", 0, {"song & dance", "Love Me"}, Titles{}},
-        // not among the server's search capabilities
-        {"res@size exists true", 0, {}, {}},
-        {"*", 0, {}, {}},
+        {"upnp:album exists true and upnp:genre = \"Rock\"", 0, {"song & dance", "Love Me"}, {}},
+        // not among the server's search capabilities in memory; the media database searches what
+        // its songs carry, and "*" finds them all
+        {"res@size exists true", 0, {}, Titles{"Love Song", "song & dance", "Zebra", "Love Me"}},
+        {"*", 0, {}, Titles{"Love Song", "song & dance", "Zebra", "Love Me"}},
         {"dc:title = \"open", 708, {}, {}},
         {"", 708, {}, {}},
         {"dc:title = \"a\" dc:title = \"b\" dc:title = \"c\"", 708, {}, {}},
@@ -495,11 +497,9 @@ TEST_F(ContentDirectoryMemory, CriteriaFindTheSameObjectsInBothBackEnds)
         EXPECT_EQ(Titles(found.begin(), found.end()), c.titles) << "in memory: " << c.criteria;
         EXPECT_EQ(found.size(), Titles(found.begin(), found.end()).size()) << c.criteria;
 
-        SearchNode *tree = nullptr;
-        const int parsed = Search_SearchCrit(c.criteria, server_.searchCaps, &tree);
-        Search_FreeTree(tree);
-        EXPECT_EQ(parsed != 0 ? 708 : 0, c.rc) << c.criteria;
-        if (parsed != 0)
+        const bool parsed = ZLT_searchCriteriaValid(c.criteria);
+        EXPECT_EQ(parsed ? 0 : 708, c.rc) << c.criteria;
+        if (!parsed)
             continue;
         SearchRequest r{};
         r.containerId = const_cast<char *>("0");

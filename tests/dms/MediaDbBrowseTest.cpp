@@ -139,10 +139,14 @@ TEST_F(MediaDbBrowse, ItemPages)
     EXPECT_EQ(items("F", "-res@size", 8, 5).size(), 2u);
 
     const std::string gold = one("select browseID from album_tb where title = 'Gold'");
-    page = items(gold.c_str(), "-dc:title", 0, 10);
+    // an album lists by title, or in the order asked for
+    page = items(gold.c_str(), "", 0, 10);
     ASSERT_EQ(page.size(), 6u);
     EXPECT_EQ(page[0].title, std::string("Love 4"));
     EXPECT_EQ(std::string(page[0].objectId).rfind(gold + ":", 0), 0u);
+    std::vector<std::string> reversed = titles(page);
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(titles(items(gold.c_str(), "-dc:title", 0, 10)), reversed);
 
     page = items("songs", "+upnp:artist", 0, 10);
     ASSERT_EQ(page.size(), 10u);
@@ -179,7 +183,7 @@ TEST_F(MediaDbBrowse, HostileCriteriaFindNothingAndHarmNothing)
 {
     for (const char *criteria : {"dc:title = \"'; drop table audio_tb; --\"", "dc:title contains \"'\"",
                                  "dc:title = \"%\"", "dc:title = \"_\"", "upnp:artist@role = \"x\"",
-                                 "upnp:genre exists true"}) {
+                                 "upnp:genre exists \"x\"", "dc:title contains \"x\" or"}) {
         EXPECT_EQ(ZLT_getMaxChildCount("0", criteria, nullptr), 0u) << criteria;
         EXPECT_EQ(ZLT_getChildItemCount("0", "", 0, 10, criteria, nullptr), 0u) << criteria;
         EXPECT_TRUE(items("0", "", 0, 10, criteria).empty()) << criteria;

@@ -76,42 +76,85 @@ TEST(MediaDbQueryTerms, BuildsConditions)
         bool nothing;
     } cases[] = {
         {"", "", {}, false},
+        {" * ", "", {}, false}, // everything
         {"dc:title contains \"love\"", "[title] LIKE :q0 ESCAPE '\\'", {"%love%"}, false},
         // a search text matches literally: LIKE wildcards and the escape character are escaped
         {"dc:title contains \"50%_a\\b\"", "[title] LIKE :q0 ESCAPE '\\'", {"%50\\%\\_a\\\\b%"}, false},
         {"upnp:album contains \"\"", "[album] LIKE :q0 ESCAPE '\\'", {"%%"}, false},
+        // a quoted value is one token whatever it holds, with its escaped quote and backslash
+        {"dc:title contains \"<Test> and or (\"", "[title] LIKE :q0 ESCAPE '\\'", {"%<Test> and or (%"}, false},
+        {"dc:title = \"Say \\\"Hi\\\" \\\\o/\"", "[title] = :q0", {"Say \"Hi\" \\o/"}, false},
         {"upnp:genre contains \"Rock\" and upnp:artist contains \"Ab\"",
          "([genre] LIKE :q0 ESCAPE '\\' AND [artist] LIKE :q1 ESCAPE '\\')",
          {"%Rock%", "%Ab%"},
          false},
         {"upnp:genre = \"Rock\" or upnp:genre = \"Pop\"", "([genre] = :q0 OR [genre] = :q1)", {"Rock", "Pop"}, false},
-        {"upnp:artist@role = \"x\" and upnp:genre = \"Pop\"", "[genre] = :q0", {"Pop"}, false},
+        // any number of terms, and before or, parentheses first; operators also against their operands
+        {"dc:title = \"a\" or dc:title = \"b\" or dc:title=\"c\"",
+         "(([title] = :q0 OR [title] = :q1) OR [title] = :q2)",
+         {"a", "b", "c"},
+         false},
+        {"dc:title = \"a\" or upnp:genre = \"b\" and upnp:album = \"c\"",
+         "([title] = :q0 OR ([genre] = :q1 AND [album] = :q2))",
+         {"a", "b", "c"},
+         false},
+        {"(dc:title = \"a\" or upnp:genre = \"b\") and upnp:album = \"c\"",
+         "(([title] = :q0 OR [genre] = :q1) AND [album] = :q2)",
+         {"a", "b", "c"},
+         false},
+        // classes by the names the items are written with
+        {"upnp:class derivedfrom \"object.item.audioItem\"", "[classType] IN (3, 4, 5, 6, 7)", {}, false},
+        {"upnp:class = \"object.item.audioItem.musicTrack\"", "[classType] IN (3, 4)", {}, false},
+        // (entry 7 closes the audio classes in the class table; no object has it)
+        {"upnp:class = \"object.item.audioItem\"", "[classType] IN (7)", {}, false},
+        {"upnp:class contains \"Ice\"", "", {}, true},
+        {"res@size >= \"1000\"", "[size] >= :q0", {"1000"}, false},
+        // what the songs do not carry is false, its absence true
+        {"upnp:artist@role = \"x\" and upnp:genre = \"Pop\"", "", {}, true},
         {"upnp:artist@role = \"x\"", "", {}, true},
-        {"like = \"1\"", "[like] = :q0", {"1"}, false}, // a keyword as a column
-        // a part with a column but no usable relation spoils both
-        {"upnp:genre exists true and upnp:artist = \"Abba\"", "", {}, true},
-        {"searchalbum contains \"G\" or upnp:artist = \"Abba\"", "", {}, true},
         {"nothing = \"x\" or upnp:artist = \"Abba\"", "[artist] = :q0", {"Abba"}, false},
-        {"upnp:genre exists true", "", {}, true},
+        {"upnp:class derivedfrom \"object.item.audioItem\" and @refID exists false", "[classType] IN (3, 4, 5, 6, 7)",
+         {}, false},
+        {"dc:title = \"x\" and @refID = \"y\" or upnp:album = \"z\"", "[album] = :q0", {"z"}, false},
+        {"upnp:genre exists true and upnp:artist = \"Abba\"", "([genre] IS NOT NULL AND [artist] = :q0)", {"Abba"},
+         false},
+        {"like = \"1\"", "[like] = :q0", {"1"}, false}, // a keyword as a column
+        // the category titles are searched alone
+        {"searchalbum contains \"G\" or upnp:artist = \"Abba\"", "", {}, true},
         {"dc:title = \"'; drop table audio_tb; --\"", "[title] = :q0", {"'; drop table audio_tb; --"}, false},
+        // what does not parse matches nothing
+        {"dc:title contains \"open", "", {}, true},
+        {"dc:title contains love", "", {}, true},
+        {"(dc:title = \"a\"", "", {}, true},
+        {"dc:title = \"a\" and", "", {}, true},
+        {"dc:title", "", {}, true},
+        {"dc:title ! \"a\"", "", {}, true},
     };
     for (const Case &c : cases) {
-        const zltdb::Condition got = zltdb::searchCondition(c.criteria, false, nullptr);
+        const zltdb::Condition got = zltdb::searchCondition(c.criteria);
         EXPECT_EQ(got.sql, c.sql) << c.criteria;
         EXPECT_EQ(got.values, c.values) << c.criteria;
         EXPECT_EQ(got.matchesNothing, c.nothing) << c.criteria;
     }
-    const zltdb::Condition pseudo = zltdb::searchCondition("searchartist contains \"Ab\"", false, nullptr);
+    const zltdb::Condition pseudo = zltdb::searchCondition("searchartist contains \"Ab\"");
     EXPECT_TRUE(pseudo.pseudoColumn);
     EXPECT_EQ(pseudo.pseudoName, "searchartist");
     EXPECT_EQ(pseudo.sql, "[title] LIKE :q0 ESCAPE '\\'");
+
+    // the Search action's test: 708 for these
+    for (const char *bad : {"dc:title contains \"open", "dc:title contains love", "(dc:title = \"a\"", "and",
+                            "dc:title = \"a\" or", "dc:title = \"a\" dc:title = \"b\"", "dc:title exists maybe"})
+        EXPECT_FALSE(ZLT_searchCriteriaValid(bad)) << bad;
+    for (const char *good : {"*", "dc:title contains \"<Test>\"", "upnp:artist exists true", "bogus:prop = \"x\""})
+        EXPECT_TRUE(ZLT_searchCriteriaValid(good)) << good;
 }
 
 TEST(MediaDbQueryTerms, SortKeysAndCategoryNames)
 {
+    // dc:date is written from the year
     const std::pair<const char *, const char *> keys[] = {
         {"+dc:title", "ORDER BY title ASC"},     {"-dc:title", "ORDER BY title DESC"},
-        {"+dc:date", "ORDER BY creDate ASC"},    {"-dc:date", "ORDER BY creDate DESC"},
+        {"+dc:date", "ORDER BY year ASC"},       {"-dc:date", "ORDER BY year DESC"},
         {"+res@size", "ORDER BY size ASC"},      {"-res@size", "ORDER BY size DESC"},
         {"+upnp:artist", "ORDER BY artist ASC"}, {"-upnp:artist", "ORDER BY artist DESC"},
         {"+upnp:genre", "ORDER BY genre ASC"},   {"-upnp:genre", "ORDER BY genre DESC"},
@@ -119,14 +162,21 @@ TEST(MediaDbQueryTerms, SortKeysAndCategoryNames)
         {"+vlm:year", "ORDER BY year ASC"},      {"-vlm:year", "ORDER BY year DESC"},
     };
     for (const auto &[key, clause] : keys) {
-        EXPECT_STREQ(zltdb::orderByClause(key), clause) << key;
-        EXPECT_STREQ(zltdb::orderByOr(key, zltdb::kDefaultOrder), clause) << key;
+        EXPECT_EQ(zltdb::orderByClause(key), clause) << key;
+        EXPECT_EQ(zltdb::orderByOr(key, zltdb::kDefaultOrder), clause) << key;
     }
-    EXPECT_STREQ(zltdb::orderByClause(" +dc:title"), "");
-    EXPECT_STREQ(zltdb::orderByClause("+dc:title,-dc:date"), "");
-    EXPECT_STREQ(zltdb::orderByClause("+DC:TITLE"), "");
-    EXPECT_STREQ(zltdb::orderByClause(""), "");
-    EXPECT_STREQ(zltdb::orderByOr("bogus", zltdb::kDefaultOrder), "ORDER BY LOWER(title) ASC");
+    // several keys in their order, blanks around them
+    EXPECT_EQ(zltdb::orderByClause("-upnp:artist, +dc:title"), "ORDER BY artist DESC, title ASC");
+    EXPECT_EQ(zltdb::orderByClause(" +dc:title"), "ORDER BY title ASC");
+    // a key without a sign, or on a property without a column, is left out
+    EXPECT_EQ(zltdb::orderByClause("dc:title,+upnp:class,-upnp:album"), "ORDER BY album DESC");
+    EXPECT_EQ(zltdb::orderByClause("+DC:TITLE"), "");
+    EXPECT_EQ(zltdb::orderByClause(""), "");
+    EXPECT_EQ(zltdb::orderByOr("bogus", zltdb::kDefaultOrder), "ORDER BY LOWER(title) ASC");
+    // only the columns the table has
+    EXPECT_EQ(zltdb::orderByClause("+upnp:genre,-dc:title", zltdb::kAlbumSortColumns), "ORDER BY title DESC");
+    EXPECT_EQ(zltdb::orderByClause("-upnp:artist", zltdb::kAlbumSortColumns), "ORDER BY artist DESC");
+    EXPECT_EQ(zltdb::orderByClause("-upnp:artist", zltdb::kContainerSortColumns), "");
     EXPECT_EQ(ZLT_getKXDependTableIndexBySubContainer("ar_3"), ZLT_TB_ARTIST);
     EXPECT_EQ(ZLT_getKXDependTableIndexBySubContainer("artist"), 0);
     EXPECT_EQ(ZLT_getKXDependTableIndex("artist"), ZLT_TB_ARTIST);

@@ -1,9 +1,11 @@
-// SearchCriteria texts from peers: tokenizing and parsing into a tree under the server's search
-// capabilities, and evaluating the tree over a small in-memory keyed database (a folder loop
-// included) as the in-memory Search does.
+// SearchCriteria texts from peers: the media database's reading of them into a condition with
+// bound values (what the live Search runs), and the in-memory parser: tokenizing and parsing into
+// a tree under the server's search capabilities, and evaluating the tree over a small in-memory
+// keyed database (a folder loop included) as the in-memory Search does.
 
 #include "dms/cds/CDS_Model.h"
 #include "dms/cds/DMS_Search.h"
+#include "dms/db/ZLT_DBQueryTerms.h"
 #include "dms/memdb/DLNA_DataBase.h"
 #include "dms/server/ServerNaming.h"
 
@@ -68,6 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     memcpy(text, data, size);
     text[size] = '\0';
+    // the condition names only fixed columns and one parameter per value it holds
+    const zltdb::Condition condition = zltdb::searchCondition(text);
+    size_t marks = 0;
+    for (size_t at = condition.sql.find(":q"); at != std::string::npos; at = condition.sql.find(":q", at + 1))
+        ++marks;
+    if (marks != condition.values.size() || (condition.matchesNothing && !condition.sql.empty()) ||
+        (!ZLT_searchCriteriaValid(text) && !condition.sql.empty()))
+        __builtin_trap();
     for (const SearchCaps *c : {caps, all}) {
         SearchNode *root = nullptr;
         Search_SearchCrit(text, c, &root);

@@ -266,6 +266,11 @@ const char *CDS_GetObjectClassName(int32_t code)
     return (code >= 0 && code < CDS_CLASS_COUNT) ? GLOBAL_CDS_CLASS_NAME_STRING[code] : GLOBAL_CDS_CLASS_NAME_STRING[0];
 }
 
+const char *CDS_GetWrittenClassName(int32_t code)
+{
+    return CDS_GetObjectClassName(code == CDS_CLASS_AUDIO_ITEM ? CDS_CLASS_MUSIC_TRACK : code);
+}
+
 int32_t CDS_GetItemInfoType(const char *propertyName)
 {
     return CDS_ObjectClassFind(propertyName, GLOBAL_DLNA_ITEM_INFO_TYPE_STRING, CDS_PROPERTY_COUNT);

@@ -20,6 +20,7 @@ enum {
     CDS_CLASS_OBJECT = 1,
     CDS_CLASS_ITEM = 2,
     CDS_CLASS_AUDIO_ITEM = 3,
+    CDS_CLASS_MUSIC_TRACK = 4,
     CDS_CLASS_VIDEO_ITEM = 8,
     CDS_CLASS_IMAGE_ITEM = 13,
     CDS_CLASS_CONTAINER = 19,
@@ -69,6 +70,9 @@ extern const char *const GLOBAL_CDS_CLASS_ELEMENT_NAME_STRING[CDS_CLASS_ELEMENT_
 // again, so a vendor subclass maps to its nearest known ancestor; 0 when nothing matches.
 int32_t CDS_getObjectClassType(const char *className);
 const char *CDS_GetObjectClassName(int32_t code);
+// The class an object of that code is written as in DIDL-Lite: a song (an audio item) as a music
+// track, the class strict control points keep; every other code as its own name.
+const char *CDS_GetWrittenClassName(int32_t code);
 int32_t CDS_GetItemInfoType(const char *propertyName);
 // 1 audio (3..6), 2 video (8..11), 3 image (13, 14), else 0.
 int32_t CDS_DetermineClassType(int32_t code);

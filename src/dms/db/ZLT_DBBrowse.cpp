@@ -214,7 +214,7 @@ uint32_t maxChildCount(const char *id, const char *criteria, const SearchCaps *c
         return static_cast<uint32_t>(countOne(st));
     }
     if (hasText(criteria)) {
-        const Condition c = searchCondition(criteria, true, caps);
+        const Condition c = searchCondition(criteria);
         if (c.matchesNothing)
             return 0;
         const char *table = pseudoTable(c);
@@ -277,7 +277,7 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
                                                                   : kPlainCountColumns;
         sql = std::string("SELECT ") + cols + " FROM [" + t->name + "]";
     } else if (hasText(criteria)) {
-        c = searchCondition(criteria, true, caps);
+        c = searchCondition(criteria);
         if (c.matchesNothing)
             return 0;
         if (const char *table = pseudoTable(c))
@@ -324,13 +324,10 @@ uint64_t ZLT_getChildItemCount(const char *id, const char *sortKey, int offset, 
 
 namespace {
 
-// The appended condition of the container queries: only the " and " form splits.
-Condition appendedCondition(const char *criteria, const SearchCaps *caps)
+// The appended condition of the container queries.
+Condition appendedCondition(const char *criteria, const SearchCaps *)
 {
-    if (!hasText(criteria) || strstr(criteria, " and ") || !strstr(criteria, " or "))
-        return searchCondition(criteria, true, caps);
-    // " or " reduces as one criterion here
-    return singleCondition(criteria, nullptr);
+    return searchCondition(criteria);
 }
 
 } // namespace
@@ -375,9 +372,11 @@ int ZLT_getChildContainerList(const char *id, const char *sortKey, int offset, i
         return -1;
     if (!validId(id) || !records || !zelta_db)
         return SQLITE_DONE;
-    std::string order = orderByClause(sortKey);
-    if (sortKey && (!strcmp(sortKey, "+res@size") || !strcmp(sortKey, "-res@size")))
-        order.clear();
+    const int category = ZLT_getKXDependTableIndex(id);
+    // the keys the queried table has a column for
+    const std::string order = orderByClause(sortKey, !category                  ? kContainerSortColumns
+                                                     : category == ZLT_TB_ALBUM ? kAlbumSortColumns
+                                                                                : kCategorySortColumns);
     // A plain page of the container table is remembered for the snapshot (the root's is asked
     // for on every visit); category pages carry the server's address, which may change, and are
     // never remembered: one remembered is a plain page's.
@@ -399,7 +398,6 @@ int ZLT_getChildContainerList(const char *id, const char *sortKey, int offset, i
         }
         return page->result;
     }
-    const int category = ZLT_getKXDependTableIndex(id);
     const bool memo = !category && plainMemo;
     ContainerPage read;
     Condition c;
@@ -466,15 +464,18 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
     if (!validId(id) || !records || !zelta_db)
         return SQLITE_DONE;
     const char *source = strchr(id, '+') ? "songs" : id;
-    std::string order = orderByOr(sortKey, kDefaultOrder);
+    const std::string sorted = orderByClause(sortKey);
+    std::string order = sorted.empty() ? std::string(kDefaultOrder) : sorted;
     Condition c;
     std::string table; // a media table read directly
     std::string songs; // else the songs: a key view and its condition
     bool bindId = false;
     if (const MediaTable *t = mediaTable(source); t && strcmp(source, "container_tb") != 0) {
-        table = sqlText({"SELECT ", kItemColumns, " FROM [", t->name, "] ", order});
+        static const char *const kPlainItemSortColumns[] = {"title", "size", nullptr};
+        table = sqlText({"SELECT ", kItemColumns, " FROM [", t->name, "] ",
+                         orderByOr(sortKey, kDefaultOrder, t->songColumns ? nullptr : kPlainItemSortColumns)});
     } else if (hasText(criteria)) {
-        c = searchCondition(criteria, true, caps);
+        c = searchCondition(criteria);
         if (c.matchesNothing || c.pseudoColumn)
             return SQLITE_DONE;
         songs = kSongKeyView + conditionClause(c, false);
@@ -486,9 +487,10 @@ int ZLT_getChildFileList(const char *id, const char *sortKey, int offset, int pa
         songs = sqlText({kSongKeyView, " WHERE [", ZLT_getKXDependFieldName(category), "] = (SELECT [title] FROM [",
                          ZLT_getKXDependTableName(category), "] WHERE [browseID] = :id)"});
         bindId = true;
-        if (category == ZLT_TB_ARTIST)
+        // a category's own order unless the request asks for one
+        if (sorted.empty() && category == ZLT_TB_ARTIST)
             order = "ORDER BY album, title";
-        else if (category == ZLT_TB_ALBUM)
+        else if (sorted.empty() && category == ZLT_TB_ALBUM)
             order = "ORDER BY title ASC";
     } else {
         songs = sqlText({kSongKeyViewUngrouped, " WHERE [parentID] = :id"});
@@ -586,7 +588,7 @@ std::string mixedPage(const char *firstId, const char *secondId, const char *cri
     if (!validId(firstId) || !validId(secondId) || !zelta_db)
         return {};
     if (hasText(criteria)) {
-        c = searchCondition(criteria, false, nullptr);
+        c = searchCondition(criteria);
         if (c.matchesNothing || c.pseudoColumn)
             return {};
         return std::string("SELECT ") + columns + " FROM " + kSongView + conditionClause(c, false);

@@ -171,7 +171,7 @@ ZLT_LMC_Object **ZLT_getLMCFileList(const char *containerId, const char *sortKey
     std::string from;
     bool bindId = false;
     if (hasText(criteria)) {
-        c = searchCondition(criteria, false, nullptr);
+        c = searchCondition(criteria);
         if (c.matchesNothing || c.pseudoColumn)
             return nullptr;
         from = kSongKeyView + conditionClause(c, false);
@@ -215,7 +215,7 @@ ZLT_LMC_Object **ZLT_getLMCContainerList(const char *containerId, const char *so
     std::string sql;
     int category = 0;
     if (hasText(criteria)) {
-        c = searchCondition(criteria, false, nullptr);
+        c = searchCondition(criteria);
         if (!c.pseudoColumn)
             return nullptr;
         category = c.pseudoName == "searchalbum" ? ZLT_TB_ALBUM : ZLT_TB_ARTIST;
@@ -297,7 +297,7 @@ ZLT_LMC_Object **ZLT_getObjectList_Extend(const char *firstId, const char *secon
     Condition c;
     std::string where;
     if (hasText(criteria)) {
-        c = searchCondition(criteria, false, nullptr);
+        c = searchCondition(criteria);
         if (c.matchesNothing || c.pseudoColumn)
             return nullptr;
         where = conditionClause(c, false);

@@ -1,7 +1,7 @@
 #pragma once
 // What every read query of the media database shares: one search criterion reduced to a
-// column, an operator and a value; up to two criteria combined into a condition whose
-// values are bound parameters; and the ORDER BY clause of a sort key.
+// column, an operator and a value; the condition of a whole SearchCriteria text, whose values
+// are bound parameters; and the ORDER BY clause of a SortCriteria text.
 
 #include "dms/server/ServerNaming.h"
 
@@ -22,24 +22,29 @@ int ZLT_getSearchParam(const char *criterion, ZLT_SearchParam *param);
 // As ZLT_getSearchParam, passing over properties the list does not enable (no list: the same).
 int ZLT_getSearchParamSearchCapable(const char *criterion, ZLT_SearchParam *param, const SearchCaps *caps);
 
+// True when a SearchCriteria text is one the ContentDirectory grammar reads ("*", or relations
+// joined by "and" and "or" with parentheses; not an empty text); the Search action answers 708
+// for any other.
+bool ZLT_searchCriteriaValid(const char *criteria);
+
 namespace zltdb {
 
-// A condition over fixed column names; values go to parameters ":q0", ":q1".
+// A condition over fixed column names; values go to parameters ":q0", ":q1", ...
 struct Condition {
     std::string sql;                 // empty with matchesNothing false: no condition
-    std::vector<std::string> values; // bound in order to :q0, :q1
+    std::vector<std::string> values; // bound in order to :q0, :q1, ...
     bool matchesNothing = false;     // criteria given but unusable: the query returns nothing
-    // The single criterion's column was searchalbum or searchartist.
+    // The criteria are one relation on searchalbum or searchartist (the local browse's searches
+    // of the album and artist titles): sql tests the category table's title.
     bool pseudoColumn = false;
     std::string pseudoName;
 };
 
-// Builds the condition of a SearchCriteria text. caps non-null: the two parts of a split
-// criterion reduce under the server's search capabilities.
-Condition searchCondition(const char *criteria, bool splitByCapabilities, const SearchCaps *caps);
-
-// One criterion as a condition, never split (a pseudo-column tests title).
-Condition singleCondition(const char *criterion, const SearchCaps *caps);
+// The condition of a SearchCriteria text over the song view's columns: relations joined by "and"
+// (before "or") and parentheses, quoted values with their \" and \\ escapes, "*" for all. A
+// relation on a property the songs do not carry is false (its "exists false" true); a text that
+// does not parse matches nothing.
+Condition searchCondition(const char *criteria);
 
 // Songs of audio_tb and itunes_tb, one row per browseID (browseID is each table's key, so
 // only a song in both tables needs dropping: its itunes_tb row goes). Written without GROUP BY
@@ -84,10 +89,18 @@ std::string conditionClause(const Condition &condition, bool afterOwnCondition);
 class Statement;
 void bindCondition(Statement &statement, const Condition &condition);
 
-// The ORDER BY clause of an exact sort key, "" for empty or unknown keys.
-const char *orderByClause(const char *sortCriteria);
-// The clause, or fallback when the key gives none.
-const char *orderByOr(const char *sortCriteria, const char *fallback);
+// The ORDER BY clause of a SortCriteria text: its keys in order, each "+" (ascending) or "-"
+// (descending) and a property name, separated by commas; "" for an empty text or when no key
+// names a column. columns: the columns the queried table has (null: every song column); a key on
+// another property or column is left out.
+std::string orderByClause(const char *sortCriteria, const char *const *columns = nullptr);
+// The clause, or fallback when the keys give none.
+std::string orderByOr(const char *sortCriteria, const char *fallback, const char *const *columns = nullptr);
+
+// The sortable columns of the container table and of the category tables (album_tb adds artist).
+extern const char *const kContainerSortColumns[];
+extern const char *const kCategorySortColumns[];
+extern const char *const kAlbumSortColumns[];
 
 constexpr const char *kDefaultOrder = "ORDER BY LOWER(title) ASC";
 

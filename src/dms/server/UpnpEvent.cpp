@@ -1,7 +1,8 @@
 #include "dms/server/UpnpEvent.h"
 
 #include "dms/cds/CDS_Model.h"
-#include "dms/cds/DMS_Search.h"
+#include "dms/db/ZLT_DBQueryTerms.h"
+#include "dms/db/ZLT_SQLite3.h"
 #include "dms/debug/ZLT_Debug.h"
 #include "dms/debug/ZLT_Error.h"
 #include "dms/debug/ZLT_OSGlue.h"
@@ -196,10 +197,7 @@ void search(ActionRequestRecord *request, Server *server)
         setError(request, 402, "Invalid Args");
         return;
     }
-    SearchNode *tree = nullptr;
-    const int parsed = Search_SearchCrit(criteria, server->searchCaps, &tree);
-    Search_FreeTree(tree);
-    if (parsed != 0) {
+    if (!ZLT_searchCriteriaValid(criteria)) {
         setError(request, 708, "Unsupported or invalid search criteria");
         return;
     }
