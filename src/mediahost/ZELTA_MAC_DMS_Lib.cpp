@@ -338,6 +338,7 @@ int ZELTA_MAC_DMS_Lib::ZLT_DMS_RefreshContents()
         addedItunesDataOnly();
     m_dbRefresh = 0;
     host->setSyncState(0);
+    host->contentChanged();
     host->sendAlive();
     return 0;
 }
@@ -617,6 +618,7 @@ int ZELTA_MAC_DMS_Lib::innerProcess()
         rc = -1;
     if (m_usedItunes == 1 && addedItunesData() != 0)
         rc = -1;
+    hostCalls()->contentChanged();
     return rc;
 }
 

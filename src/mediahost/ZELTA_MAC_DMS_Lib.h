@@ -43,6 +43,8 @@ public:
     virtual int sendAlive() { return ZLT_HTTP_SendAlive(); }
     virtual int sendByebye() { return ZLT_HTTP_SendByebye(); }
     virtual void setSyncState(int state) { ZLT_HTTP_SetSyncState(state); }
+    // The content was registered anew (after a start's or a refresh's registration).
+    virtual void contentChanged() { ZLT_HTTP_ContentChanged(); }
     // Every table of the main database emptied, dropped and made again.
     virtual void rebuildDatabase()
     {

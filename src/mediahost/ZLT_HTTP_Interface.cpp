@@ -8,6 +8,7 @@
 #include "dms/dlna/DLNA_AllowAccess.h"
 #include "dms/engine/ZLT_Engine.h"
 #include "dms/server/DMS_Server.h"
+#include "dms/server/UpnpEvent.h"
 #include "upnp/api/UpnpApi.h"
 #include "upnp/api/UpnpWebConfig.h"
 
@@ -567,6 +568,12 @@ int ZLT_updateDBforKXOnlyiOS(int dbId)
 char *ZLT_HTTP_MakeMD5(const char *text)
 {
     return encryptMD5(text);
+}
+
+void ZLT_HTTP_ContentChanged(void)
+{
+    if (gHost.m_pServer)
+        DMS_ContentChanged(gHost.m_pServer);
 }
 
 void ZLT_HTTP_SetSyncState(int state)

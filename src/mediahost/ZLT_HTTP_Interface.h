@@ -160,6 +160,9 @@ int ZLT_updateDBforKXOnlyiOS(int dbId);
 // New 33-byte text of 32 upper-case hex digits (caller frees); null for null.
 char *ZLT_HTTP_MakeMD5(const char *text);
 void ZLT_HTTP_SetSyncState(int state);
+// The shared content was registered anew: the server raises and events SystemUpdateID (nothing
+// without a server).
+void ZLT_HTTP_ContentChanged(void);
 // The core's result; 0 for a null id.
 int ZLT_HTTP_addObjectToFavourites(const char *objectId);
 int ZLT_HTTP_removeObjectFromFavourites(const char *objectId);

@@ -432,7 +432,7 @@ TEST_F(MediaDbBrowse, HostileInputLeavesTheFileIntact)
                                                   "container_tb; select count(*) from artist_tb'"),
               "10\n41\n2\n");
     EXPECT_EQ(runCommand("sqlite3 '" + dbPath() + "' \"select count(*) from sqlite_master where type = 'table'\""),
-              "16\n");
+              "17\n"); // the schema's 16 and the kept SystemUpdateID
 }
 
 TEST_F(MediaDbBrowse, LocalMixedCounts)

@@ -29,6 +29,8 @@ TEST_F(MediaDbTest, SchemaAsTheSqliteShellShowsIt)
     const std::string category = "[browseID] VARCHAR(256) NOT NULL PRIMARY KEY, [title] VARCHAR(1024), [count] "
                                  "UNSIGNED INT";
     const std::string expected[] = {
+        // made when the database opens, before the schema's tables, and kept by rebuilds
+        "CREATE TABLE [update_tb] ([id] INTEGER PRIMARY KEY CHECK ([id] = 0), [systemUpdateID] INTEGER NOT NULL);",
         "CREATE TABLE [video_tb] (" + std::string(common) +
             ", [bitrate] UNSIGNED INT, [samplingRate] UNSIGNED INT, [numOfAudioChannel] UNSIGNED INT);",
         "CREATE TABLE [audio_tb] (" + song + ");",
@@ -160,7 +162,8 @@ TEST_F(MediaDbTest, CreatingTwiceKeepsOneVersionRowAndTheData)
 
     ZLT_dropTables(ZLT_DB_MAIN);
     EXPECT_EQ(ZLT_get_DB_version(), 0);
-    EXPECT_EQ(one("select count(*) from sqlite_master"), "0");
+    // SystemUpdateID's table stays for the next content
+    EXPECT_EQ(one("select group_concat(name) from sqlite_master"), "update_tb");
     // Only the schema's table names reach statement text.
     EXPECT_EQ(ZLT_dropTable("audio_tb]; DROP TABLE [x", ZLT_DB_MAIN), -1);
     EXPECT_EQ(ZLT_deleteTable("sqlite_master", ZLT_DB_MAIN), -1);

@@ -44,11 +44,11 @@ TEST_F(MediaDbTest, MediaKeyLookUpUsesItsIndex)
     ASSERT_EQ(ZLT_readyToUseDB(ZLT_DB_MAIN), 0);
     EXPECT_EQ(one("select count(*) from sqlite_master where name = 'res_tb_mediaKey'"), "1");
     EXPECT_EQ(ZLT_getAllContentsCount(md5Of("/music/old.mp3").c_str()), 1);
-    // Opening a database without tables creates nothing.
+    // Opening a database without tables creates none of the schema's (nor their indexes).
     ZLT_dropTables(ZLT_DB_MAIN);
     ZLT_closeDB(ZLT_DB_MAIN);
     ASSERT_EQ(ZLT_readyToUseDB(ZLT_DB_MAIN), 0);
-    EXPECT_EQ(one("select count(*) from sqlite_master"), "0");
+    EXPECT_EQ(one("select group_concat(name) from sqlite_master"), "update_tb");
 }
 
 TEST_F(MediaDbTest, MediaRowsKeepSixtyFourBitSizes)

@@ -4,8 +4,10 @@
 
 #include "EngineTestSupport.h"
 #include "MediaDbFixture.h"
+#include "support/EventSubscriber.h"
 #include "support/Netns.h"
 #include "support/Shell.h"
+#include "upnp/FakeClock.h"
 
 #include "dms/dlna/DLNA_AllowAccess.h"
 #include "dms/engine/ZLT_Engine.h"
@@ -393,45 +395,17 @@ TEST_F(ServerControlNetnsVeth, OneArgumentAnswersAndConnectionManager)
 
 TEST_F(ServerControlNetnsVeth, SubscriberGetsTheInitialEventAndSystemUpdateId)
 {
-    // A subscriber on the other address.
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    inet_pton(AF_INET, otherIp().c_str(), &addr.sin_addr);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
-    listen(fd, 4);
-    socklen_t len = sizeof(addr);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    const std::string callback = "http://" + otherIp() + ":" + std::to_string(ntohs(addr.sin_port)) + "/";
-    auto nextNotify = [&] {
-        pollfd pfd = {fd, POLLIN, 0};
-        if (poll(&pfd, 1, 5000) != 1)
-            return std::string("<none>");
-        const int c = accept(fd, nullptr, nullptr);
-        std::string in;
-        char buf[8192];
-        while (in.find("</e:propertyset>") == std::string::npos) {
-            pollfd p = {c, POLLIN, 0};
-            if (poll(&p, 1, 3000) != 1)
-                break;
-            const ssize_t n = recv(c, buf, sizeof(buf), 0);
-            if (n <= 0)
-                break;
-            in.append(buf, static_cast<size_t>(n));
-        }
-        send(c, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", 38, MSG_NOSIGNAL);
-        close(c);
-        return in;
-    };
+    qm::test::EventSubscriber subscriber(otherIp());
+    ASSERT_TRUE(subscriber.bound());
     const HttpReply reply = splitReply(qm::test::exchangeFrom(
         otherIp(), ip(), port_,
-        "SUBSCRIBE /DLNA/cdsevent HTTP/1.1\r\nHOST: x\r\nCALLBACK: <" + callback +
+        "SUBSCRIBE /DLNA/cdsevent HTTP/1.1\r\nHOST: x\r\nCALLBACK: <" + subscriber.callback() +
             ">\r\nNT: upnp:event\r\nTIMEOUT: Second-infinite\r\n\r\n"));
     ASSERT_EQ(reply.status(), 200) << reply.headers;
     EXPECT_EQ(reply.header("TIMEOUT"), "Second-300");
     const std::string sid = reply.header("SID");
     EXPECT_EQ(sid.rfind("uuid:", 0), 0u);
-    const std::string first = nextNotify();
+    const std::string first = subscriber.next();
     const std::string set = "<e:propertyset xmlns:e=\"urn:schemas-upnp-org:event-1-0\">\n<e:property>\n"
                             "<SystemUpdateID>0</SystemUpdateID>\n</e:property>\n</e:propertyset>\n\n";
     EXPECT_NE(first.find("\r\nSEQ: 0\r\n"), std::string::npos) << first;
@@ -440,8 +414,40 @@ TEST_F(ServerControlNetnsVeth, SubscriberGetsTheInitialEventAndSystemUpdateId)
     EXPECT_NE(first.find("\r\n\r\n" + set), std::string::npos) << first;
 
     EXPECT_EQ(DMS_NotifySystemUpdateID(engine_->server), 0);
-    const std::string second = nextNotify();
+    const std::string second = subscriber.next();
     EXPECT_NE(second.find("\r\nSEQ: 1\r\n"), std::string::npos) << second;
     EXPECT_NE(second.find("<SystemUpdateID>1</SystemUpdateID>"), std::string::npos) << second;
-    close(fd);
+}
+
+// A change of the library raises SystemUpdateID, which every answer then carries and the database
+// keeps; its events are moderated: changes within 2 s of an event make one more event, with the
+// value of its moment, once the 2 s are over (the sequence numbers count the events sent).
+TEST_F(ServerControlNetnsVeth, LibraryChangesAreEventedAtMostOnceInTwoSeconds)
+{
+    FakeClock clock;
+    qm::test::EventSubscriber subscriber(otherIp());
+    ASSERT_TRUE(subscriber.bound());
+    ASSERT_EQ(splitReply(qm::test::exchangeFrom(otherIp(), ip(), port_,
+                                                "SUBSCRIBE /DLNA/cdsevent HTTP/1.1\r\nHOST: x\r\nCALLBACK: <" +
+                                                    subscriber.callback() +
+                                                    ">\r\nNT: upnp:event\r\nTIMEOUT: Second-300\r\n\r\n"))
+                  .status(),
+              200);
+    EXPECT_NE(subscriber.next().find("<SystemUpdateID>0</SystemUpdateID>"), std::string::npos);
+
+    DMS_ContentChanged(engine_->server);
+    const std::string at_once = subscriber.next();
+    EXPECT_NE(at_once.find("\r\nSEQ: 1\r\n"), std::string::npos) << at_once;
+    EXPECT_NE(at_once.find("<SystemUpdateID>1</SystemUpdateID>"), std::string::npos) << at_once;
+    DMS_ContentChanged(engine_->server);
+    DMS_ContentChanged(engine_->server);
+    EXPECT_EQ(ZLT_getStoredSystemUpdateID(), 3u);
+    EXPECT_EQ(elementText(action("GetSystemUpdateID", "").body, "Id"), "3");
+    EXPECT_EQ(elementText(browse("F", 0, 1).body, "UpdateID"), "3");
+    EXPECT_EQ(elementText(search("dc:title contains \"song\"", 0, 1).body, "UpdateID"), "3");
+
+    clock.advanceSeconds(2);
+    const std::string moderated = subscriber.next();
+    EXPECT_NE(moderated.find("\r\nSEQ: 2\r\n"), std::string::npos) << moderated;
+    EXPECT_NE(moderated.find("<SystemUpdateID>3</SystemUpdateID>"), std::string::npos) << moderated;
 }

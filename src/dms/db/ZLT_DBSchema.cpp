@@ -138,6 +138,13 @@ void createIndexes(sqlite3 *db, int table)
     }
 }
 
+// Tables beside the schema's, made when the main database opens (IF NOT EXISTS, so an older file
+// gets them) and kept by rebuilds, which drop and recreate only the schema's tables.
+const char *const kKeptTables[] = {
+    "CREATE TABLE IF NOT EXISTS [update_tb] ([id] INTEGER PRIMARY KEY CHECK ([id] = 0), "
+    "[systemUpdateID] INTEGER NOT NULL)",
+};
+
 const char *const kSchemaTables[] = {"video_tb",  "audio_tb",     "itunes_tb",      "image_tb",    "file_tb",
                                      "res_tb",    "container_tb", "all_contents_tb", "album_tb",   "artist_tb",
                                      "genre_tb",  "year_tb",      "mood_tb",        "validity_tb", "version_tb",
@@ -278,6 +285,9 @@ int ZLT_openDB(int dbId, const char *fileName)
     // A database made before an index existed gets it now.
     createIndexes(db, 0);
     if (main) {
+        for (const char *sql : kKeptTables)
+            if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+                logError(db, "SQL error: %s\n\n");
         keepStatementsOf(db);
         openReaders(db, path);
     }
@@ -402,6 +412,29 @@ int ZLT_set_DB_State(int state)
 }
 
 int ZLT_get_DB_State(void) { return singleIntQuery(zelta_db, "SELECT [state] FROM [state_tb]"); }
+
+uint32_t ZLT_getStoredSystemUpdateID(void)
+{
+    return static_cast<uint32_t>(
+        singleIntQuery(zelta_db, "SELECT [systemUpdateID] FROM [update_tb] WHERE [id] = 0"));
+}
+
+int ZLT_storeSystemUpdateID(uint32_t value)
+{
+    sqlite3 *db = zelta_db;
+    if (!db)
+        return -1;
+    Statement st(db, "INSERT OR REPLACE INTO [update_tb] ([id], [systemUpdateID]) VALUES (0, :value)");
+    if (!st.ok())
+        return st.prepareResult();
+    st.integer(":value", value);
+    const int rc = st.step();
+    if (rc != SQLITE_DONE) {
+        logError(db, "SQL error: %s\n\n");
+        return rc;
+    }
+    return 0;
+}
 
 int ZLT_dropTable(const char *tableName, int dbId)
 {

@@ -224,6 +224,11 @@ int ZLT_set_DB_version(int dbId, int version);
 int ZLT_get_DB_version(void);
 int ZLT_set_DB_State(int state);
 int ZLT_get_DB_State(void);
+// The ContentDirectory's SystemUpdateID as last stored in the main database (0 when none is), and
+// its storing (0, -1 without a database, or the SQLite code). It outlives rebuilds: the table
+// that holds it is made when the database opens and no rebuild drops it.
+uint32_t ZLT_getStoredSystemUpdateID(void);
+int ZLT_storeSystemUpdateID(uint32_t value);
 // tableName must be one of the schema's table names; anything else is refused with -1.
 int ZLT_dropTable(const char *tableName, int dbId);
 int ZLT_dropTables(int dbId);

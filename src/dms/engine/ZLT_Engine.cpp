@@ -185,6 +185,8 @@ int Engine_StartEx(EngineInfo *engine, void *, int32_t *errorOut)
         setError(errorOut, ENGINE_ERR_WEBSERVER);
         return ZLT_ERR_UPNP_ACTION;
     }
+    // the database is open now: answers and events go on from the value a former start stored
+    DMS_RestoreSystemUpdateID(engine->server);
     if (registerRoot(engine) != 0) {
         engine->deviceHandle = 0;
         releaseDescription(engine);

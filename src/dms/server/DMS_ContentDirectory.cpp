@@ -7,6 +7,7 @@
 #include "dms/debug/ZLT_Error.h"
 #include "dms/dlna/DLNA_MimeType.h"
 #include "dms/server/DMS_Server.h"
+#include "dms/server/UpnpEvent.h"
 #include "dms/util/Util.h"
 #include "upnp/util/UpnpTools.h"
 
@@ -555,6 +556,7 @@ int setListResponse(const char *actionName, DidlDocument *doc, uint32_t returned
     // The answer's text at once: a page of DIDL-Lite goes straight into it (written escaped, or
     // escaped now), without a tree of the response and copies of the page into it and out of it;
     // numbers need no escaping.
+    const std::string updateId = std::to_string(DMS_GetSystemUpdateID(server));
     const UpnpAnswerArgument page = {"Result", result ? std::string_view(result, doc->length) : std::string_view(),
                                      result && doc->escaped};
     action->ActionResultText =
@@ -562,7 +564,7 @@ int setListResponse(const char *actionName, DidlDocument *doc, uint32_t returned
                                             {page,
                                              {"NumberReturned", n, true},
                                              {"TotalMatches", t, true},
-                                             {"UpdateID", "0", true}})
+                                             {"UpdateID", updateId, true}})
                      : UpnpActionAnswerText(actionName, type,
                                             {page, {"NumberReturned", n, true}, {"TotalMatches", t, true}});
     return 0;

@@ -25,6 +25,12 @@ typedef struct Server {
     int32_t iconCounter;
     int32_t isRunning;
     struct UploadReceiver *uploadReceiver;
+    const char *rootTitle; // the root container's title: the engine's friendly name (not owned)
+    // The moderation of SystemUpdateID's events (under the event dispatch's state lock): when
+    // the last one went out on the stack's clock, whether one did, whether one waits.
+    int64_t updateEventSentMs;
+    int32_t updateEventSent;
+    int32_t updateEventPending;
 } Server;
 
 // The ConnectionManager's source protocol list.

@@ -15,6 +15,7 @@
 #include "dms/server/DMS_UploadReceiver.h"
 #include "dms/util/Util.h"
 #include "upnp/api/UpnpWebConfig.h"
+#include "upnp/threadutil/UpnpClock.h"
 #include "upnp/util/UpnpTools.h"
 
 #include <arpa/inet.h>
@@ -276,19 +277,23 @@ std::string registeredUdn(const Server *server, const char *serviceId)
     return udn;
 }
 
-void raiseSystemUpdateId(Service *cds)
+StateVariable *systemUpdateIdVariable(Service *cds)
 {
-    if (StateVariable *v = Service_FindStateVariableByName("SystemUpdateID", cds))
-        if (v->valueKind == STATE_VARIABLE_INTEGER)
-            v->value.integer++;
+    StateVariable *v = cds ? Service_FindStateVariableByName("SystemUpdateID", cds) : nullptr;
+    return v && v->valueKind == STATE_VARIABLE_INTEGER ? v : nullptr;
 }
 
-// Raises SystemUpdateID and sends it to the subscribers of the service (udn, service id).
-int notifySystemUpdateId(Server *server, const char *udn, const char *serviceId)
+void raiseSystemUpdateId(Service *cds)
+{
+    if (StateVariable *v = systemUpdateIdVariable(cds))
+        v->value.integer++;
+}
+
+// Sends the service's variables, as they are now, to its subscribers (udn, service id). Under
+// gStateMutex.
+int sendStateVariables(Server *server, const char *udn, const char *serviceId)
 {
     Service *cds = server->contentDirectory;
-    std::lock_guard lock(gStateMutex);
-    raiseSystemUpdateId(cds);
     StateVariableList_Terminate(cds->variableList);
     cds->variableList = Service_CreateStateVariableList(cds);
     StateVariableList *list = cds->variableList;
@@ -296,6 +301,38 @@ int notifySystemUpdateId(Server *server, const char *udn, const char *serviceId)
         return 0;
     return UpnpNotify(server->deviceHandle, udn, serviceId, const_cast<const char **>(list->names),
                       const_cast<const char **>(list->values), list->count);
+}
+
+// Raises SystemUpdateID and sends it to the subscribers of the service (udn, service id).
+int notifySystemUpdateId(Server *server, const char *udn, const char *serviceId)
+{
+    std::lock_guard lock(gStateMutex);
+    raiseSystemUpdateId(server->contentDirectory);
+    return sendStateVariables(server, udn, serviceId);
+}
+
+// SystemUpdateID is evented moderated: at most one event each this many milliseconds (the
+// ContentDirectory's 0.5 Hz for this variable).
+constexpr int64_t kSystemUpdateEventGapMs = 2000;
+
+void sendSystemUpdateEvent(Server *server)
+{
+    const char *serviceId = Service_GetIdText(server->contentDirectory->serviceType);
+    const std::string udn = registeredUdn(server, serviceId);
+    server->updateEventSentMs = UpnpClock_MonotonicMs();
+    server->updateEventSent = 1;
+    sendStateVariables(server, udn.c_str(), serviceId);
+}
+
+// The moderated event that a change within the gap after the last one waits for: it carries the
+// value of that moment.
+void *sendDelayedSystemUpdateEvent(void *arg)
+{
+    auto *server = static_cast<Server *>(arg);
+    std::lock_guard lock(gStateMutex);
+    server->updateEventPending = 0;
+    sendSystemUpdateEvent(server);
+    return nullptr;
 }
 
 // ---- upload by CreateObject ----
@@ -501,7 +538,7 @@ void contentDirectory(ActionRequestRecord *request, Server *server)
         ContentDirectory_SetActionResponse(2, sortCapabilities().c_str(), request, server);
         break;
     case 3:
-        ContentDirectory_SetActionResponse(3, "0", request, server);
+        ContentDirectory_SetActionResponse(3, std::to_string(DMS_GetSystemUpdateID(server)).c_str(), request, server);
         break;
     case 4:
         browse(request, server);
@@ -634,6 +671,47 @@ int UpnpEvent_SubsciptionRequest(SubscriptionRequestRecord *request, Server *ser
     UpnpAcceptSubscription(server->deviceHandle, request->UDN, request->ServiceId, const_cast<const char **>(names),
                            const_cast<const char **>(values), count, request->Sid);
     return 0;
+}
+
+uint32_t DMS_GetSystemUpdateID(Server *server)
+{
+    std::lock_guard lock(gStateMutex);
+    const StateVariable *v = systemUpdateIdVariable(server ? server->contentDirectory : nullptr);
+    return v ? static_cast<uint32_t>(v->value.integer) : 0;
+}
+
+void DMS_RestoreSystemUpdateID(Server *server)
+{
+    std::lock_guard lock(gStateMutex);
+    if (StateVariable *v = systemUpdateIdVariable(server ? server->contentDirectory : nullptr)) {
+        const auto stored = static_cast<int32_t>(ZLT_getStoredSystemUpdateID());
+        if (stored > v->value.integer)
+            v->value.integer = stored;
+    }
+}
+
+void DMS_ContentChanged(Server *server)
+{
+    if (!server || !server->contentDirectory)
+        return;
+    std::lock_guard lock(gStateMutex);
+    StateVariable *v = systemUpdateIdVariable(server->contentDirectory);
+    if (!v)
+        return;
+    // on from the stored value, which a start may not have read yet
+    const auto stored = static_cast<int32_t>(ZLT_getStoredSystemUpdateID());
+    v->value.integer = (stored > v->value.integer ? stored : v->value.integer) + 1;
+    ZLT_storeSystemUpdateID(static_cast<uint32_t>(v->value.integer));
+    if (server->updateEventPending)
+        return; // the waiting event will carry this value
+    const int64_t since = UpnpClock_MonotonicMs() - server->updateEventSentMs;
+    if (!server->updateEventSent || since >= kSystemUpdateEventGapMs) {
+        sendSystemUpdateEvent(server);
+        return;
+    }
+    const int64_t waitMs = kSystemUpdateEventGapMs - since;
+    if (UpnpScheduleJob(static_cast<int>((waitMs + 999) / 1000), sendDelayedSystemUpdateEvent, server) == 0)
+        server->updateEventPending = 1;
 }
 
 int DMS_NotifySystemUpdateID(Server *server)

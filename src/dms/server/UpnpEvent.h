@@ -4,6 +4,7 @@
 
 #include "upnp/api/UpnpApi.h"
 
+#include <cstdint>
 #include <string>
 
 struct Server;
@@ -15,6 +16,15 @@ int UpnpEvent_ActionRequest(ActionRequestRecord *request, struct Server *server)
 int UpnpEvent_SubsciptionRequest(SubscriptionRequestRecord *request, struct Server *server);
 // Raises the ContentDirectory's SystemUpdateID and events it; UpnpNotify's result.
 int DMS_NotifySystemUpdateID(struct Server *server);
+// The ContentDirectory's SystemUpdateID now (0 without a server).
+uint32_t DMS_GetSystemUpdateID(struct Server *server);
+// Takes SystemUpdateID on from the value the main database stored, so that it keeps rising
+// across starts.
+void DMS_RestoreSystemUpdateID(struct Server *server);
+// The library changed: SystemUpdateID rises by one, is stored in the main database and is
+// evented moderated: at once when the last event is 2 s old or more, else once when it is (that
+// event carries the value it finds then).
+void DMS_ContentChanged(struct Server *server);
 
 // The first three dotted groups of an IPv4 text into out (zeroed): 0, or -1 for null or a text
 // of 7 characters or fewer.

@@ -982,6 +982,19 @@ void WifiEnabled(void)
 
 // ---- eventing ----
 
+int UpnpScheduleJob(int delaySeconds, void *(*function)(void *), void *arg)
+{
+    if (!started())
+        return UPNP_E_FINISH;
+    if (!function)
+        return UPNP_E_INVALID_PARAM;
+    ThreadPoolJob job;
+    TPJobInit(&job, function, arg);
+    TPJobSetPriority(&job, MED_PRIORITY);
+    return TimerThreadSchedule(&gTimerThread, delaySeconds < 0 ? 0 : delaySeconds, REL_SEC, &job, SHORT_TERM,
+                               nullptr);
+}
+
 int UpnpNotify(UpnpDevice_Handle Hnd, const char *DevID, const char *ServID, const char **VarName,
                const char **NewVal, int cVariables)
 {

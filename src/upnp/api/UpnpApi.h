@@ -238,6 +238,10 @@ int WifiDisabledWithByeBye(UpnpDevice_Handle Hnd);
 int WifiIDisabledWithByeBye(UpnpDevice_Handle Hnd);
 void WifiEnabled(void);
 
+// Runs function(arg) on the stack's pool once delaySeconds have passed on the stack's clock; the
+// job is dropped unrun when the stack finishes first. 0, UPNP_E_FINISH, or the timer's code.
+int UpnpScheduleJob(int delaySeconds, void *(*function)(void *), void *arg);
+
 int UpnpNotify(UpnpDevice_Handle Hnd, const char *DevID, const char *ServID, const char **VarName,
                const char **NewVal, int cVariables);
 int UpnpNotifyExt(UpnpDevice_Handle Hnd, const char *DevID, const char *ServID, IXML_Document *PropSet);
