@@ -120,8 +120,8 @@ TEST_F(DlnaPeersNetnsVeth, ItemsPassTheChecksThatMinidlnaItemsPass)
     const std::string songs = browseResult(other, ours, 49200, "/DLNA/cdscontrol", "songs");
     ASSERT_NE(songs.find("<item"), std::string::npos) << songs;
     EXPECT_EQ(itemShapeProblems(songs), std::vector<std::string>{}) << songs;
-    // The host's stored date, written as ISO 8601; the file's size.
-    EXPECT_NE(songs.find("<dc:date>2012-11-01T00:00:00</dc:date>"), std::string::npos) << songs;
+    // The song's year as its date, as minidlna writes it; the file's size.
+    EXPECT_NE(songs.find("<dc:date>1999-01-01</dc:date>"), std::string::npos) << songs;
     EXPECT_NE(songs.find("<res size=\"3007\" duration="), std::string::npos) << songs; // one.mp3
 
     if (!qm::test::Minidlna::installed())
@@ -158,6 +158,8 @@ TEST_F(DlnaPeersNetnsVeth, GupnpSpeakerBrowsesSearchesAndStreams)
     EXPECT_NE(out.find("\"songs_total\": 3"), std::string::npos) << out;
     EXPECT_NE(out.find("\"by_class\": 3"), std::string::npos) << out;
     EXPECT_NE(out.find("\"by_title\": [\"two.mp3\"]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"nothing_found\": 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"song_classes\": [\"object.item.audioItem.musicTrack\"]"), std::string::npos) << out;
     EXPECT_EQ(qm::test::readWholeFile(outDir + "/song.bin"), qm::test::readWholeFile(dir + "/music/one.mp3"));
     int results = 0;
     for (const auto &entry : std::filesystem::directory_iterator(outDir)) {
@@ -167,5 +169,5 @@ TEST_F(DlnaPeersNetnsVeth, GupnpSpeakerBrowsesSearchesAndStreams)
         EXPECT_EQ(qm::test::runCommand("xmllint --noout " + entry.path().string() + " 2>&1; echo rc=$?"), "rc=0\n")
             << entry.path();
     }
-    EXPECT_EQ(results, 4);
+    EXPECT_EQ(results, 5);
 }

@@ -271,11 +271,15 @@ TEST_F(DlnaServingNetnsVeth, StreamsASongWithTheDlnaLinesItAskedFor)
     EXPECT_TRUE(r.has("contentFeatures.dlna.org: DLNA.ORG_PN=MP3;DLNA.ORG_OP=01;DLNA.ORG_CI=0;"
                       "DLNA.ORG_FLAGS=01700000000000000000000000000000"))
         << r.headers;
-    EXPECT_EQ(r.names(), (std::vector<std::string>{"Content-Length", "Content-Type", "Date", "Last-Modified", "Server",
-                                                   "X-User-Agent", "transferMode.dlna.org",
+    EXPECT_EQ(r.names(), (std::vector<std::string>{"Content-Length", "Content-Type", "Date", "Accept-Ranges",
+                                                   "Last-Modified", "Server", "X-User-Agent", "transferMode.dlna.org",
                                                    "contentFeatures.dlna.org", "Connection"}))
         << r.headers;
-    EXPECT_TRUE(r.has("Last-Modified: Thu, 01 Jan 1970 00:00:00 GMT"));
+    // seeking clients are told that ranges are served; the time is the file's
+    EXPECT_TRUE(r.has("Accept-Ranges: bytes")) << r.headers;
+    EXPECT_TRUE(r.has("Last-Modified: " + qm::test::runCommand("LC_ALL=C date -u -r '" + local +
+                                                               "' '+%a, %d %b %Y %H:%M:%S GMT' | tr -d '\\n'")))
+        << r.headers;
     EXPECT_TRUE(r.has("X-User-Agent: tarnivel"));
     EXPECT_TRUE(r.has("Connection: close"));
     EXPECT_FALSE(r.has(kFixedFeatures)) << "plain answers carry no custom header block";
@@ -287,7 +291,7 @@ TEST_F(DlnaServingNetnsVeth, StreamsASongWithTheDlnaLinesItAskedFor)
                            path);
     EXPECT_EQ(all.status(), 200) << all.headers;
     EXPECT_EQ(all.names(), (std::vector<std::string>{"Content-Length", "Content-Type", "Content-Language", "Date",
-                                                     "Last-Modified", "Server", "X-User-Agent", "expect",
+                                                     "Accept-Ranges", "Last-Modified", "Server", "X-User-Agent", "expect",
                                                      "transferMode.dlna.org", "contentFeatures.dlna.org",
                                                      "PlaySpeed.dlna.org", "Connection"}))
         << all.headers;
@@ -345,7 +349,7 @@ TEST_F(DlnaServingNetnsVeth, RangesAnswer206WithTheCustomBlock)
     EXPECT_TRUE(r.has(kFixedFeatures));
     EXPECT_EQ(r.headers.find("Interactive"), std::string::npos) << "no DLNA lines of its own";
     EXPECT_EQ(r.names(), (std::vector<std::string>{"Content-Length", "Content-Type", "CONTENT-RANGE", "Date",
-                                                   "Last-Modified", "Server", "transferMode.dlna.org",
+                                                   "Accept-Ranges", "Last-Modified", "Server", "transferMode.dlna.org",
                                                    "contentFeatures.dlna.org", "X-User-Agent", "Connection"}))
         << r.headers;
     EXPECT_EQ(r.body(), file.substr(100));

@@ -165,7 +165,8 @@ TEST_F(MediaDbTest, CategoryRebuildNumbersGroupsAndShowsNewValues)
     ZLT_ContainerInfo info = {};
     ZLT_getContainerInfos(&info, "al_3");
     EXPECT_STREQ(info.title, "B");
-    EXPECT_STREQ(info.parentID, "al_3");
+    EXPECT_STREQ(info.parentID, "album"); // the category that lists it
+    EXPECT_EQ(info.childCount, 1);
     EXPECT_EQ(info.classType, ZLT_CLASS_CONTAINER);
     EXPECT_EQ(ZLT_appendKXDependItemsOnlyiOS(ZLT_DB_MAIN, 5), -1);
 }

@@ -339,9 +339,10 @@ TEST_F(ServerControlNetnsVeth, DidlLiteOfTheSongs)
     EXPECT_NE(didl.find("<dc:title>It's</dc:title>"), std::string::npos) << didl;
     EXPECT_NE(didl.find("<dc:title>50&#37;&quot;</dc:title>"), std::string::npos) << didl;
     EXPECT_NE(didl.find("<upnp:genre>R&amp;B</upnp:genre>"), std::string::npos) << didl;
-    // Dates are ISO 8601 where a date is stored; a year alone or an empty text writes none.
+    // A song's date is the first day of its year (the stored date is the host's placeholder); a
+    // song without a year of four digits has none.
     EXPECT_EQ(didl.find("<dc:date></dc:date>"), std::string::npos) << didl;
-    EXPECT_EQ(didl.find("<dc:date>2002</dc:date>"), std::string::npos) << didl;
+    EXPECT_EQ(didl.find("2012-11-01"), std::string::npos) << didl;
     EXPECT_NE(didl.find("<res duration=\"00:00:01\" protocolInfo=\"http-get:*:audio/mpeg:*\">http://" + ip() + ":" +
                         std::to_string(port_) + "/DLNA/D2.mp3</res>"),
               std::string::npos)
@@ -351,12 +352,12 @@ TEST_F(ServerControlNetnsVeth, DidlLiteOfTheSongs)
     ASSERT_NE(item, std::string::npos);
     const std::string one = didl.substr(item, didl.find("</item>", item) - item + 7);
     EXPECT_EQ(one, "<item id=\"D:D1\" parentID=\"D\" restricted=\"1\"><dc:title>Rock &amp; Roll</dc:title>"
-                   "<upnp:class>object.item.audioItem</upnp:class><res size=\"4000\" duration=\"00:00:01\" "
+                   "<upnp:class>object.item.audioItem.musicTrack</upnp:class><res size=\"4000\" duration=\"00:00:01\" "
                    "protocolInfo=\"http-get:*:audio/mpeg:*\">http://" +
                        ip() + ":" + std::to_string(port_) +
                        "/DLNA/D1.mp3</res><upnp:artist>Abba</upnp:artist>"
                        "<upnp:genre>Rock</upnp:genre><upnp:album>Gold</upnp:album><zelta:MetaInfo>year=1999"
-                       "</zelta:MetaInfo><dc:date>2012-11-01T00:00:00</dc:date></item>");
+                       "</zelta:MetaInfo><dc:date>1999-01-01</dc:date></item>");
     EXPECT_EQ(didl.rfind("<DIDL-Lite xmlns:zelta=", 0), 0u);
 
     // The category answer holds the "R&B" genre and stays well-formed.

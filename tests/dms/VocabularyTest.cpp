@@ -30,7 +30,8 @@ TEST(MediaVocabulary, ProtocolInfoTextsByExtension)
     } cases[] = {
         {".mp3", 59,
          "http-get:*:audio/mpeg:DLNA.ORG_PN=MP3;DLNA.ORG_OP=01;DLNA.ORG_CI=0;DLNA.ORG_FLAGS=01700000000000000000000000000000"},
-        {".m4a", 144, "http-get:*:audio/m4a:DLNA.ORG_OP=01;DLNA.ORG_CI=0;DLNA.ORG_FLAGS=01700000000000000000000000000000"},
+        // registered as the type players know (the table holds "audio/m4a")
+        {".m4a", 144, "http-get:*:audio/mp4:DLNA.ORG_OP=01;DLNA.ORG_CI=0;DLNA.ORG_FLAGS=01700000000000000000000000000000"},
         {".jpg", 7,
          "http-get:*:image/jpeg:DLNA.ORG_PN=JPEG_LRG;DLNA.ORG_OP=01;DLNA.ORG_CI=0;DLNA.ORG_FLAGS=00F00000000000000000000000000000"},
         {".png", 10,

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A speaker's view of the media server, on GUPnP and GUPnP-AV: find it by SSDP, browse the root
-and the songs, parse every Result as DIDL-Lite, search by class and by title, and download the
-first song. Prints one JSON object; writes every Result into the output folder.
+and the songs, parse every Result as DIDL-Lite, search by class, by title and for nothing, and
+download the first song. Prints one JSON object; writes every Result into the output folder.
 
 usage: gupnp_speaker.py <interface> <udn> <output folder>
 """
@@ -77,6 +77,10 @@ def on_device(cp, proxy):
         report["by_class"] = len(by_class)
         by_title, _, _ = search(service, 'dc:title contains "two"')
         report["by_title"] = [o.get_title() for o in by_title]
+        # a search that finds nothing still answers a document the parser takes
+        nothing, _, nothing_total = search(service, 'dc:title contains "no such title"')
+        report["nothing_found"] = len(nothing) + nothing_total
+        report["song_classes"] = sorted({o.get_upnp_class() for o in songs})
         first = next(o for o in songs if o.get_title() == "one.mp3")
         uri = first.get_resources()[0].get_uri()
         report["uri"] = uri

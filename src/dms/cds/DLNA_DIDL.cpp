@@ -38,6 +38,7 @@ DidlDocument *create(std::string_view header, bool escaped)
     memcpy(doc->text, header.data(), header.size());
     doc->text[header.size()] = '\0';
     doc->length = static_cast<uint32_t>(header.size());
+    doc->headerLength = doc->length;
     doc->capacity = DIDL_INITIAL_SIZE;
     doc->updateIdText = "0";
     doc->valid = 1;
@@ -283,6 +284,9 @@ char *DIDL_AppendTagValue(DidlDocument *doc, const char *name, int64_t number)
 void DIDL_Finalize(DidlDocument *doc)
 {
     if (!writable(doc) || !doc->valid)
+        return;
+    // a bare pair of tags is refused by some parsers (GUPnP-AV's) as a document without content
+    if (doc->length == doc->headerLength && !DIDL_AppendString(doc, "\n"))
         return;
     static constexpr auto kEscapedClosing = DIDL_EscapedLiteral(kClosing);
     if (doc->escaped ? DIDL_AppendWritten(doc, kEscapedClosing.view(), sizeof(kClosing) - 1)

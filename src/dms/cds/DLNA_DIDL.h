@@ -24,6 +24,7 @@ typedef struct DidlDocument {
     int32_t finalized;
     uint32_t capacity; // bytes allocated for text
     int32_t escaped;   // the text is written XML-escaped (DIDL_InitEscaped)
+    uint32_t headerLength; // the text's length before any object
 } DidlDocument;
 
 DidlDocument *DIDL_Init(void);
@@ -87,6 +88,7 @@ template <size_t N> constexpr DidlEscapedLiteral<N> DIDL_EscapedLiteral(const ch
 }
 // A number as DIDL_AppendValue writes it (the name "duration" takes milliseconds), into buffer.
 std::string_view DIDL_ValueText(const char *name, int64_t number, char (&buffer)[32]);
+// Closes the document; one without objects gets a line feed inside, as control points expect.
 void DIDL_Finalize(DidlDocument *doc);
 // A copy of a finalised, valid document's text (caller frees), else null.
 char *DIDL_Print(const DidlDocument *doc);

@@ -583,13 +583,21 @@ int ZLT_getContainerInfos(ZLT_ContainerInfo *record, const char *containerId)
             st.text(":id", containerId);
             if (st.step() == SQLITE_ROW) {
                 copyCol(record->browseID, st, 0);
-                copyCol(record->title, st, 1);
+                // as the category's list names it
+                copyField(record->title, sizeof record->title, textOrUnknown(st.columnText(1)));
                 record->classType = ZLT_CLASS_CONTAINER;
-                copyField(record->parentID, sizeof record->parentID, containerId);
+                copyField(record->parentID, sizeof record->parentID, ZLT_getKXDependContainerName(category));
                 record->restricted = 1;
                 record->searchable = 1;
             }
         }
+    } else if (strcmp(containerId, "0") == 0) {
+        // the root is no row of its own
+        copyField(record->browseID, sizeof record->browseID, "0");
+        copyField(record->parentID, sizeof record->parentID, "-1");
+        record->classType = ZLT_CLASS_CONTAINER;
+        record->restricted = 1;
+        record->searchable = 1;
     } else {
         Statement st(readDb(), "SELECT [browseID], [parentID], [classType], [title], [restricted], [searchable], "
                                "[regDate], [creDate], [modDate] FROM [container_tb] WHERE [browseID] = :id");
@@ -613,6 +621,8 @@ int ZLT_getContainerInfos(ZLT_ContainerInfo *record, const char *containerId)
         record->childCount = distinctSongs();
     else if (named)
         record->childCount = categoryRows(named);
+    else if (category)
+        record->childCount = ZLT_getContainerChildCount(containerId);
     else
         record->childCount = childrenByParent(containerId);
     Debug_PrintTraceLow(ZLT_MODULE_DB,

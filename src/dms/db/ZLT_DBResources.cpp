@@ -4,6 +4,7 @@
 #include "dms/debug/ZLT_Error.h"
 #include "dms/dlna/DLNA_MimeType.h"
 #include "dms/server/ServerNaming.h"
+#include "dms/util/Util.h"
 #include "dms/vfs/Util_VirtualFileSystem.h"
 
 #include <cstdio>
@@ -43,6 +44,14 @@ Row resRow(const std::string &browseID, const std::string &resUrl, const std::st
             Value::of(duration)};
 }
 
+// A song thumbnail's protocolInfo, its profile told by the picture's size.
+const char *thumbnailProtocolInfo(const char *path, int32_t extensionId)
+{
+    int32_t width = 0, height = 0;
+    Util_GetPictureSize(path, &width, &height);
+    return Server_PictureProtocolInfo(extensionId, width, height);
+}
+
 // The values of a song's thumbnail row; false when the song gets none.
 bool ZLT_getQueryThumbnailWithResInfo(Row *rowOut, const char *sharedRoot, const char *thumbnailPath,
                                       const char *songPath, int64_t thumbnailSize, const char *resolution)
@@ -53,7 +62,7 @@ bool ZLT_getQueryThumbnailWithResInfo(Row *rowOut, const char *sharedRoot, const
     if (ext.empty())
         Debug_PrintTraceLow(ZLT_MODULE_DB, "file extension is null. add a .thumbnail extension.");
     const std::string url = servedUrl(thumbnailPath, ".thumbnail");
-    const char *protocolInfo = Server_ThumbnailProtocolInfo(Server_GetExtentionID(ext.c_str()));
+    const char *protocolInfo = thumbnailProtocolInfo(thumbnailPath, Server_GetExtentionID(ext.c_str()));
     *rowOut = resRow(md5Text(songPath), url, protocolInfo, thumbnailSize, thumbnailPath, songPath, ZLT_RES_THUMBNAIL,
                      resolution, 0);
     return true;
@@ -163,7 +172,7 @@ int ZLT_publishThumbnailWithResInfo(int dbId, const char *thumbnailPath, const c
         Debug_PrintTraceLow(ZLT_MODULE_DB, "file extension is null. add a .thumbnail extension.");
     const std::string url = servedUrl(thumbnailPath, ".thumbnail");
     const int32_t extensionId = Server_GetExtentionID(ext.c_str());
-    ZLT_insertResRow(dbId, md5Text(songPath).c_str(), url.c_str(), Server_ThumbnailProtocolInfo(extensionId), size,
+    ZLT_insertResRow(dbId, md5Text(songPath).c_str(), url.c_str(), thumbnailProtocolInfo(thumbnailPath, extensionId), size,
                      thumbnailPath, songPath, ZLT_RES_THUMBNAIL, resolution ? resolution : "", 0);
     registerServedFile(server, url, thumbnailPath, size, static_cast<uint32_t>(extensionId));
     return 0;

@@ -158,7 +158,10 @@ WebMediaRow *DLNA_WebMediaRow(const char *key)
         row->size = item->size;
         ProtocolInfoRecord record = {};
         ProtocolInfo_ParseProtocolInfo(item->protocolInfo, &record);
-        snprintf(row->contentType, sizeof(row->contentType), "%s", MimeType_GetMimeText(record.mimeType));
+        // rows registered by earlier versions name M4A files "audio/m4a"
+        const char *type = MimeType_GetMimeText(record.mimeType);
+        snprintf(row->contentType, sizeof(row->contentType), "%s",
+                 strcmp(type, "audio/m4a") == 0 ? "audio/mp4" : type);
     }
     free(item);
     return row;

@@ -91,6 +91,7 @@ int attachServer(EngineInfo *engine, struct Device *parent)
     engine->server = server;
     if (!server)
         return -1;
+    server->rootTitle = engine->deviceInfo.friendlyName;
     if (!parent) {
         engine->device = server->rootDevice;
         engine->deviceInfo.deviceType = server->rootDevice->deviceInfo.deviceType;

@@ -24,8 +24,20 @@
 
 namespace {
 
-const char kAlbumArtOpen[] =
-    "<upnp:albumArtURI dlna:profileID=\"JPEG_TN\" xmlns:dlna=\"urn:schemas-dlna-org:metadata-1-0\" ";
+// The DLNA profile a picture's protocolInfo names (its thumbnail row's, labelled by its size),
+// JPEG_TN when it names none.
+std::string pictureProfile(const char *protocolInfo)
+{
+    static const char kKey[] = "DLNA.ORG_PN=";
+    const char *at = protocolInfo ? strstr(protocolInfo, kKey) : nullptr;
+    if (!at)
+        return "JPEG_TN";
+    at += sizeof(kKey) - 1;
+    size_t n = 0;
+    while (isupper(static_cast<unsigned char>(at[n])) || isdigit(static_cast<unsigned char>(at[n])) || at[n] == '_')
+        ++n;
+    return n > 0 ? std::string(at, n) : std::string("JPEG_TN");
+}
 
 const char *textOf(const char *s)
 {
@@ -72,14 +84,14 @@ bool appendEnclosed(DidlDocument *doc, const char *open, const char *text, const
     return ok;
 }
 
-// The name of a class as CDS_GetObjectClassName gives it, its length known; no data when it
+// The name a class is written as (CDS_GetWrittenClassName), its length known; no data when it
 // holds a character to escape (none does).
 std::string_view plainClassName(int32_t classType)
 {
     static const auto *const kNames = [] {
         auto *names = new std::string_view[CDS_CLASS_COUNT];
         for (int32_t code = 0; code < CDS_CLASS_COUNT; ++code) {
-            const char *name = CDS_GetObjectClassName(code);
+            const char *name = CDS_GetWrittenClassName(code);
             if (const size_t n = DIDL_PlainLength(name); n != SIZE_MAX)
                 names[code] = std::string_view(name, n);
         }
@@ -137,7 +149,7 @@ public:
         if (const std::string_view name = plainClassName(classType); name.data())
             plain(name);
         else
-            value(CDS_GetObjectClassName(classType));
+            value(CDS_GetWrittenClassName(classType));
         raw<Close>();
     }
     // True when the span went in whole (it takes less than DIDL_PIECE_MAX bytes in the plain
@@ -214,7 +226,7 @@ bool writeContainer(DidlDocument *doc, const ZLT_ContainerInfo &c, int64_t child
            DIDL_AppendValue(doc, "childCount", childCount) && DIDL_AppendValue(doc, "restricted", c.restricted) &&
            DIDL_AppendValue(doc, "searchable", c.searchable) && DIDL_AppendString(doc, ">") &&
            (!hasText(c.title) || DIDL_AppendTag(doc, "dc:title", c.title)) &&
-           DIDL_AppendTag(doc, "upnp:class", CDS_GetObjectClassName(c.classType)) &&
+           DIDL_AppendTag(doc, "upnp:class", CDS_GetWrittenClassName(c.classType)) &&
            (!withAlbumInfo || !hasText(c.albumArt) || DIDL_AppendTag(doc, "zelta:AlbumInfo", c.albumArt)) &&
            DIDL_AppendString(doc, "</container>");
 }
@@ -281,8 +293,11 @@ bool writeResources(DidlDocument *doc, ZLT_ResInfo *const *records, int n)
         const int32_t k = mediaKindOfFile(r->fullPath);
         const bool image = k >= 1 && k <= DLNA_MIME_IMAGE_END;
         if (image || strstr(r->protocolInfo, "JPEG_TN")) {
-            if (image)
-                ok = appendEnclosed(doc, kAlbumArtOpen, "", "") && appendEnclosed(doc, ">", r->resUrl, "</upnp:albumArtURI>");
+            if (image) {
+                const std::string open = "<upnp:albumArtURI dlna:profileID=\"" + pictureProfile(r->protocolInfo) +
+                                         "\" xmlns:dlna=\"urn:schemas-dlna-org:metadata-1-0/\">";
+                ok = appendEnclosed(doc, open.c_str(), r->resUrl, "</upnp:albumArtURI>");
+            }
             break;
         }
         const bool video = k > DLNA_MIME_VIDEO_START && k < DLNA_MIME_VIDEO_END;
@@ -340,12 +355,21 @@ std::string isoDate(const char *stored)
     return out;
 }
 
+// A song's dc:date: the first day of its year, none without a year of four digits.
+std::string songDate(const char *year)
+{
+    const std::string_view y = textOf(year);
+    if (y.size() != 4 || !std::all_of(y.begin(), y.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    return std::string(y) + "-01-01";
+}
+
 // resources: read with the page, or null to look them up now.
 bool writeItem(DidlDocument *doc, const char *objectId, const ZLT_ItemInfo &rec, const char *parentID,
                int32_t classType, const ItemResources *resources)
 {
     // each part in one piece where nothing needs escaping (the usual case), else piece by piece
-    const char *cls = CDS_GetObjectClassName(classType);
+    const char *cls = CDS_GetWrittenClassName(classType);
     PlainParts head(doc);
     head.raw<"<item">();
     if (hasText(rec.objectId))
@@ -374,7 +398,8 @@ bool writeItem(DidlDocument *doc, const char *objectId, const ZLT_ItemInfo &rec,
     char meta[20] = "year=";
     if (song && hasText(rec.year))
         cutCopy(meta + 5, sizeof(meta) - 5, rec.year);
-    const std::string date = isoDate(rec.creDate);
+    // a song's stored date is the host's placeholder: its year tells when it is from
+    const std::string date = song ? songDate(rec.year) : isoDate(rec.creDate);
     PlainParts tail(doc);
     if (song) {
         if (hasText(rec.artist))
@@ -674,7 +699,10 @@ int ContentDirectory_GetNumInputFilter(const char *filter)
     return n;
 }
 
-int ContentDirectory_MakeContainerFromFileDB(const char *objectId, int32_t, void *, DidlDocument *doc)
+namespace {
+
+// rootTitle: the root's title (the server's friendly name), null for the default.
+int writeContainerById(const char *objectId, DidlDocument *doc, const char *rootTitle)
 {
     if (!doc || !objectId)
         return CDS_ERR_WRITE;
@@ -682,10 +710,19 @@ int ContentDirectory_MakeContainerFromFileDB(const char *objectId, int32_t, void
     if (!rec)
         return CDS_ERR_WRITE;
     ZLT_getContainerInfos(rec, objectId);
+    if (strcmp(objectId, "0") == 0 && !hasText(rec->title))
+        cutCopy(rec->title, sizeof rec->title, hasText(rootTitle) ? rootTitle : "ROOT");
     const uint32_t before = doc->length;
     const int rc = finishObject(doc, before, writeContainer(doc, *rec, rec->childCount, false));
     free(rec);
     return rc;
+}
+
+} // namespace
+
+int ContentDirectory_MakeContainerFromFileDB(const char *objectId, int32_t, void *, DidlDocument *doc)
+{
+    return writeContainerById(objectId, doc, nullptr);
 }
 
 int ContentDirectory_MakeItemFromFileDB(const char *objectId, int32_t classType, void *, DidlDocument *doc)
@@ -714,7 +751,9 @@ int Contentdirectory_MakeResDidlFromFileDB(const char *objectId, void *, DidlDoc
 
 // ---- Browse ----
 
-int ContentDirectory_MakeMetadataDidlFromFileDB(BrowseRequest *request, DidlDocument *doc)
+namespace {
+
+int writeMetadata(BrowseRequest *request, DidlDocument *doc, const Server *server)
 {
     const char *id = request->objectId;
     struct Probe {
@@ -733,11 +772,16 @@ int ContentDirectory_MakeMetadataDidlFromFileDB(BrowseRequest *request, DidlDocu
             break;
         }
     }
+    const char *rootTitle = server ? server->rootTitle : nullptr;
     if (rc == -1 && ZLT_hasID("container_tb", id) == 0) {
         const int32_t classType = ZLT_getContainerType(id);
-        rc = classType >= CDS_CLASS_CONTAINER ? ContentDirectory_MakeContainerFromFileDB(id, classType, nullptr, doc)
+        rc = classType >= CDS_CLASS_CONTAINER ? writeContainerById(id, doc, rootTitle)
                                               : ContentDirectory_MakeItemFromFileDB(id, classType, nullptr, doc);
     }
+    // a category's sub-container (an album, an artist, ...), as its category lists it
+    if (const int category = rc == -1 ? ZLT_getKXDependTableIndexBySubContainer(id) : 0;
+        category && ZLT_hasID(ZLT_getKXDependTableName(category), id) == 0)
+        rc = writeContainerById(id, doc, rootTitle);
     if (rc == -1) {
         request->numberReturned = 0;
         request->totalMatches = 0;
@@ -748,19 +792,21 @@ int ContentDirectory_MakeMetadataDidlFromFileDB(BrowseRequest *request, DidlDocu
     return rc;
 }
 
-namespace {
-
-DidlDocument *browseMetadata(BrowseRequest *request, bool escaped)
+DidlDocument *browseMetadata(BrowseRequest *request, const Server *server, bool escaped)
 {
-    return writtenDocument(
-        [&](DidlDocument *doc) { return ContentDirectory_MakeMetadataDidlFromFileDB(request, doc); }, escaped);
+    return writtenDocument([&](DidlDocument *doc) { return writeMetadata(request, doc, server); }, escaped);
 }
 
 } // namespace
 
+int ContentDirectory_MakeMetadataDidlFromFileDB(BrowseRequest *request, DidlDocument *doc)
+{
+    return writeMetadata(request, doc, nullptr);
+}
+
 DidlDocument *ContentDirectory_BrowseMetadata(BrowseRequest *request)
 {
-    return browseMetadata(request, false);
+    return browseMetadata(request, nullptr, false);
 }
 
 namespace {
@@ -838,7 +884,7 @@ int ContentDirectory_BrowseResponse(BrowseRequest *request, void *reserved, Acti
     const uint32_t flag = request->browseFlag > 2 ? 0 : request->browseFlag;
     DidlDocument *doc = nullptr;
     if (flag == 1) {
-        doc = browseMetadata(request, true);
+        doc = browseMetadata(request, server, true);
         if (!doc)
             return CDS_ERR_WRITE;
         if (request->totalMatches == 0) {

@@ -73,7 +73,8 @@ char *Server_MakeProtocolInfo(int32_t extensionId)
         profile = DLNA_PROFILE_PNG_LRG;
     else if (extensionId == DLNA_MIME_MP3)
         profile = DLNA_PROFILE_MP3;
-    const char *mime = MimeType_GetMimeText(extensionId);
+    // the table's "audio/m4a" is no registered type: players know MPEG-4 audio as audio/mp4
+    const char *mime = extensionId == DLNA_MIME_M4A ? "audio/mp4" : MimeType_GetMimeText(extensionId);
     const char *profileName = GLOBAL_DLNA_PROTFILE_LEVEL_STR[profile];
     if (profile == DLNA_PROFILE_JPEG_LRG || profile == DLNA_PROFILE_PNG_LRG)
         snprintf(buffer, SERVER_NAME_BUFFER_SIZE,
@@ -94,6 +95,22 @@ const char *Server_ThumbnailProtocolInfo(int32_t extensionId)
     return extensionId == DLNA_MIME_PNG
                ? "http-get:*:image/png:DLNA.ORG_PN=PNG_TN;DLNA.ORG_OP=01;DLNA.ORG_CI=0;DLNA.ORG_FLAGS=01700000000000000000000000000000"
                : "http-get:*:image/jpeg:DLNA.ORG_PN=JPEG_TN;DLNA.ORG_OP=01;DLNA.ORG_CI=0;DLNA.ORG_FLAGS=01700000000000000000000000000000";
+}
+
+const char *Server_PictureProtocolInfo(int32_t extensionId, int32_t width, int32_t height)
+{
+    const int32_t longer = width > height ? width : height;
+    const int32_t shorter = width > height ? height : width;
+    const auto fits = [&](int32_t l, int32_t s) { return longer <= l && shorter <= s; };
+    if (longer <= 0 || fits(160, 160))
+        return Server_ThumbnailProtocolInfo(extensionId);
+    if (extensionId == DLNA_MIME_PNG)
+        return "http-get:*:image/png:DLNA.ORG_PN=PNG_LRG;DLNA.ORG_OP=01;DLNA.ORG_CI=0;DLNA.ORG_FLAGS=01700000000000000000000000000000";
+    if (fits(640, 480))
+        return "http-get:*:image/jpeg:DLNA.ORG_PN=JPEG_SM;DLNA.ORG_OP=01;DLNA.ORG_CI=0;DLNA.ORG_FLAGS=01700000000000000000000000000000";
+    if (fits(1024, 768))
+        return "http-get:*:image/jpeg:DLNA.ORG_PN=JPEG_MED;DLNA.ORG_OP=01;DLNA.ORG_CI=0;DLNA.ORG_FLAGS=01700000000000000000000000000000";
+    return "http-get:*:image/jpeg:DLNA.ORG_PN=JPEG_LRG;DLNA.ORG_OP=01;DLNA.ORG_CI=0;DLNA.ORG_FLAGS=01700000000000000000000000000000";
 }
 
 int32_t Server_TranslateResourceIdToObjectId(int32_t id) { return (id % 10000 + 2) / 3; }

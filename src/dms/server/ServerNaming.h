@@ -22,6 +22,10 @@ char *Server_MakeProtocolInfo(int32_t extensionId);
 
 // Protocol infos of song thumbnails by their extension number.
 const char *Server_ThumbnailProtocolInfo(int32_t extensionId);
+// The same for a picture of that pixel size, labelled with the DLNA profile its size falls in
+// (JPEG_TN up to 160 x 160, JPEG_SM up to 640 x 480, JPEG_MED up to 1024 x 768, else JPEG_LRG;
+// PNG_TN or PNG_LRG); a size of 0 labels as a thumbnail.
+const char *Server_PictureProtocolInfo(int32_t extensionId, int32_t width, int32_t height);
 
 // Object number of a resource number of the virtual file system.
 int32_t Server_TranslateResourceIdToObjectId(int32_t id);

@@ -424,3 +424,48 @@ void Util_StringData_Free(Util_StringData *data)
     free(data->text);
     free(data);
 }
+
+int Util_GetPictureSize(const char *path, int32_t *width, int32_t *height)
+{
+    int32_t w = 0, h = 0;
+    FILE *f = path ? fopen(path, "rb") : nullptr;
+    if (f) {
+        unsigned char head[24];
+        const size_t n = fread(head, 1, sizeof head, f);
+        static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        if (n == sizeof head && memcmp(head, kPng, 8) == 0 && memcmp(head + 12, "IHDR", 4) == 0) {
+            w = static_cast<int32_t>(head[16] << 24 | head[17] << 16 | head[18] << 8 | head[19]);
+            h = static_cast<int32_t>(head[20] << 24 | head[21] << 16 | head[22] << 8 | head[23]);
+        } else if (n >= 4 && head[0] == 0xFF && head[1] == 0xD8) {
+            // the segments after the start of image, each a marker and its length, up to a
+            // start of frame, which holds the height and the width
+            long at = 2;
+            for (int segments = 0; segments < 256; ++segments) {
+                unsigned char m[9];
+                if (fseek(f, at, SEEK_SET) != 0 || fread(m, 1, 4, f) != 4 || m[0] != 0xFF)
+                    break;
+                const int marker = m[1];
+                const long length = m[2] << 8 | m[3];
+                const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                                   marker != 0xCC;
+                if (frame) {
+                    if (fread(m + 4, 1, 5, f) == 5) {
+                        h = m[5] << 8 | m[6];
+                        w = m[7] << 8 | m[8];
+                    }
+                    break;
+                }
+                if (marker == 0xD9 || marker == 0xDA || length < 2)
+                    break; // end of image, or the scan: no frame header before it
+                at += 2 + length;
+            }
+        }
+        fclose(f);
+    }
+    const bool known = w > 0 && h > 0;
+    if (width)
+        *width = known ? w : 0;
+    if (height)
+        *height = known ? h : 0;
+    return known ? 0 : -1;
+}

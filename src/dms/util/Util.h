@@ -36,6 +36,9 @@ int64_t Util_ParseTimeDuration(const char *text);
 char *Util_ConvertToTimeDuration(int64_t milliseconds);
 // "1920x1080" or "640*480": width and height (0 for a missing part).
 void Util_ParseResolution(const char *text, int32_t *width, int32_t *height);
+// The pixel size of a JPEG or PNG file, read from its header: 0, or -1 when the file is neither
+// or cannot be read (width and height then 0).
+int Util_GetPictureSize(const char *path, int32_t *width, int32_t *height);
 
 // CategoryList text under construction: every append answers the new text, or null (with
 // the text unchanged). Attribute values are escaped for XML.

@@ -415,6 +415,9 @@ int describeFile(Request *r, HttpMessage *req, ResponsePlan *plan)
             r->info.contentType = ixmlCloneDOMString(r->row->contentType);
             if (!r->info.contentType)
                 return 500;
+            struct stat st;
+            if (fstat(r->rowFd, &st) == 0)
+                r->info.lastModified = st.st_mtime;
             r->info.fileLength = r->row->size;
             r->info.isReadable = 1;
             plan->mediaRow = r->row;
@@ -441,7 +444,12 @@ int describeFile(Request *r, HttpMessage *req, ResponsePlan *plan)
 int buildHeaders(membuffer *headers, int major, int minor, const Request &r, ResponsePlan *plan)
 {
     const char *type = r.info.contentType ? r.info.contentType : "application/octet-stream";
-    const time_t *modified = &r.info.lastModified;
+    // the file's time, or no line when none is known
+    char modified[80] = "";
+    if (r.info.lastModified > 0 && http_FormatDate(modified, sizeof(modified), r.info.lastModified, "Last-Modified: ", "") != 0)
+        modified[0] = '\0';
+    // a body of known length is served in ranges: clients that seek ask for them only when told
+    const char *ranges = r.info.fileLength >= 0 ? "Accept-Ranges: bytes" : "";
     if (plan->isRangeActive || plan->isChunkActive) {
         char features[200] = "";
         if (r.info.featuresValue)
@@ -449,20 +457,20 @@ int buildHeaders(membuffer *headers, int major, int minor, const Request &r, Res
         char *block = UpnpCustomHTTPHeadersCopy();
         int rc;
         if (plan->isRangeActive && plan->isChunkActive)
-            rc = http_MakeMessage(headers, major, minor, "RTGKLDstcSAAXcsCc", 206, type, plan, plan,
-                                  "Last-Modified: ", modified, features, block, "tarnivel", "");
+            rc = http_MakeMessage(headers, major, minor, "RTGKLDAASAAXcsCc", 206, type, plan, plan, ranges, modified,
+                                  features, block, "tarnivel", "");
         else if (plan->isRangeActive)
-            rc = http_MakeMessage(headers, major, minor, "RNTGLDstcSAAXcsCc", 206,
-                                  static_cast<long long>(plan->readSendSize), type, plan, plan, "Last-Modified: ",
-                                  modified, features, block, "tarnivel", "");
+            rc = http_MakeMessage(headers, major, minor, "RNTGLDAASAAXcsCc", 206,
+                                  static_cast<long long>(plan->readSendSize), type, plan, plan, ranges, modified,
+                                  features, block, "tarnivel", "");
         else
-            rc = http_MakeMessage(headers, major, minor, "RKTLDstcSAAXcsCc", 200, type, plan, "Last-Modified: ",
-                                  modified, features, block, "tarnivel", "");
+            rc = http_MakeMessage(headers, major, minor, "RKTLDAASAAXcsCc", 200, type, plan, ranges, modified, features,
+                                  block, "tarnivel", "");
         free(block);
         return rc;
     }
-    int rc = http_MakeMessage(headers, major, minor, "RNTLDstcSXc", 200, static_cast<long long>(plan->readSendSize),
-                              type, plan, "Last-Modified: ", modified, "tarnivel");
+    int rc = http_MakeMessage(headers, major, minor, "RNTLDAASXc", 200, static_cast<long long>(plan->readSendSize),
+                              type, plan, ranges, modified, "tarnivel");
     char line[200];
     if (rc == 0 && plan->expectValue[0]) {
         joinField(line, 40, "expect: ", plan->expectValue);
