@@ -337,6 +337,10 @@ int ZLT_destoryDB(void)
     if (!db)
         return 0;
     forgetStatements(db);
+    // The write-ahead log goes into the file now: the interrupt below would stop the checkpoint
+    // that closing the last connection makes, and leave the log beside the file.
+    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
+        logError(db, "checkpoint on close: %s\n");
     sqlite3_busy_timeout(db, 1);
     sqlite3_interrupt(db);
     // close_v2 defers the close until statements still running elsewhere are finalised; the
