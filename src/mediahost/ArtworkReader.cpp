@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <taglib/aifffile.h>
 #include <taglib/asffile.h>
@@ -47,13 +48,17 @@ void addXiph(TagLib::Ogg::XiphComment *comment, QList<QByteArray> &out)
 
 QList<QByteArray> embeddedPictures(const QString &path)
 {
-    QList<QByteArray> out;
     // Only regular files: reading a pipe or device could wait for ever.
     if (!QFileInfo(path).isFile())
-        return out;
+        return {};
     const QByteArray name = QFile::encodeName(path);
     TagLib::FileRef ref(name.constData(), false);
-    TagLib::File *file = ref.file();
+    return embeddedPictures(ref.file());
+}
+
+QList<QByteArray> embeddedPictures(TagLib::File *file)
+{
+    QList<QByteArray> out;
     if (!file || !file->isValid())
         return out;
     if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
@@ -99,9 +104,22 @@ QList<QImage> embeddedImages(const QString &path)
     return out;
 }
 
+bool writeLastPicture(const QList<QByteArray> &pictures, const QString &path)
+{
+    for (auto it = pictures.crbegin(); it != pictures.crend(); ++it) {
+        QImage image;
+        if (image.loadFromData(*it))
+            return writeJpeg(image, path);
+    }
+    return false;
+}
+
 bool writeJpeg(const QImage &image, const QString &path)
 {
-    return !image.isNull() && image.save(path, "JPG", 100);
+    if (image.isNull())
+        return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && image.save(&file, "JPG", 100) && file.commit();
 }
 
 } // namespace qm::mediahost

@@ -1,5 +1,6 @@
 #include "mediahost/TagLibPort.h"
 
+#include "mediahost/ArtworkReader.h"
 #include "platform/Log.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/mpegheader.h>
+#include <taglib/mpegproperties.h>
 #include <taglib/tbytevector.h>
 #include <taglib/tag.h>
 
@@ -87,27 +89,38 @@ QString withoutExtension(const QString &fileName)
 
 QVariantMap TagLibPort::audioInfo(const QString &path, const QString &fileName, const QString &) const
 {
+    return audioInfoAndPictures(path, fileName, nullptr);
+}
+
+QVariantMap TagLibPort::audioInfoAndPictures(const QString &path, const QString &fileName,
+                                             QList<QByteArray> *pictures) const
+{
     const QString fallbackTitle = withoutExtension(fileName);
     const QByteArray name = QFile::encodeName(path);
     QVariantMap out;
-    // The fast style: the length is all that is read of the audio, and the slower styles give
-    // the same one here (MPEG reads frame headers or the VBR header whatever the style).
+    // One opening of the file gives the tag, the length and the pictures. The fast style: the
+    // length is all that is read of the audio, and the slower styles give the same one here (MPEG
+    // reads frame headers or the VBR header whatever the style).
     if (QFileInfo(path).suffix().toUpper() == QLatin1String("MP3")) {
-        TagLib::MPEG::File tagOnly(name.constData(), false);
-        if (!tagOnly.isValid() || !tagOnly.hasID3v2Tag())
+        TagLib::MPEG::File file(name.constData(), false);
+        if (!file.isValid() || !file.hasID3v2Tag())
             return fallbacks(fallbackTitle);
-        fillFromTag(*tagOnly.ID3v2Tag(), fallbackTitle, out);
+        fillFromTag(*file.ID3v2Tag(), fallbackTitle, out);
+        if (pictures)
+            *pictures = qm::mediahost::embeddedPictures(&file);
         // Without a frame near the start TagLib would search the whole file to find a length of 0.
-        if (!tagLibPortFrameNearStart(tagOnly)) {
+        if (!tagLibPortFrameNearStart(file)) {
             out.insert(kTagDuration, QStringLiteral("0"));
             return out;
         }
-        TagLib::MPEG::File file(name.constData(), true, TagLib::AudioProperties::Fast);
-        if (const TagLib::AudioProperties *p = file.isValid() ? file.audioProperties() : nullptr)
-            out.insert(kTagDuration, QString::number(p->lengthInMilliseconds()));
+        // What the file would read with its properties, from the tag positions it has found.
+        const TagLib::MPEG::Properties properties(&file, TagLib::AudioProperties::Fast);
+        out.insert(kTagDuration, QString::number(properties.lengthInMilliseconds()));
         return out;
     }
     TagLib::FileRef file(name.constData(), true, TagLib::AudioProperties::Fast);
+    if (pictures)
+        *pictures = qm::mediahost::embeddedPictures(file.file());
     if (file.isNull() || !file.tag())
         return fallbacks(fallbackTitle);
     fillFromTag(*file.tag(), fallbackTitle, out);
@@ -148,7 +161,7 @@ void TLPortLib::TLSysUnload()
 }
 
 std::optional<QVariantMap> TLPortLib::getAudioFileInfo(const QString &path, const QString &fileName,
-                                                       const QString &thumbPath)
+                                                       const QString &thumbPath, QList<QByteArray> *pictures)
 {
     TLSysLoad();
     // Only regular files: reading a pipe or device could wait for ever.
@@ -158,6 +171,8 @@ std::optional<QVariantMap> TLPortLib::getAudioFileInfo(const QString &path, cons
         return std::nullopt;
     }
     close(fd);
+    if (pictures)
+        return m_tlport->audioInfoAndPictures(path, fileName, pictures);
     return m_tlport->audioInfo(path, fileName, thumbPath);
 }
 

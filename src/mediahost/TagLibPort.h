@@ -4,6 +4,8 @@
 // the fallbacks: the file name without its extension as title, "Unknown" for the rest, no
 // "Duration".
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -24,6 +26,9 @@ public:
     // The dictionary of the file at path; fileName gives the fallback title. The thumbnail path is
     // not read.
     QVariantMap audioInfo(const QString &path, const QString &fileName, const QString &thumbPath = QString()) const;
+    // The same, and into pictures (when given) the file's embedded pictures as embeddedPictures
+    // reads them, from the same opening of the file.
+    QVariantMap audioInfoAndPictures(const QString &path, const QString &fileName, QList<QByteArray> *pictures) const;
     // For an MP3 file with an ID3v2 tag: sets Title, Artist, Album and Genre in dic to the tag's
     // texts that are not empty. Returns dic.
     QVariantMap &audioInfo(const QString &path, QVariantMap &dic) const;
@@ -40,9 +45,10 @@ public:
     TagLibPort *tlport() const { return m_tlport.get(); }
 
     // The file's dictionary, or nothing (with a log line) when the file cannot be opened for
-    // reading at all.
+    // reading at all; with pictures, also the file's embedded pictures.
     std::optional<QVariantMap> getAudioFileInfo(const QString &path, const QString &fileName,
-                                                const QString &thumbPath = QString());
+                                                const QString &thumbPath = QString(),
+                                                QList<QByteArray> *pictures = nullptr);
     QVariantMap getAudioInfo(const QString &path, QVariantMap mediaDic);
 
 private:

@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // The host calls that registration and refresh make; tests replace them with recording ones.
 class MediaHostCalls
@@ -186,6 +187,8 @@ public:
     void makeThumbnail(const QString &path, const QString &thumbPath) const;
     // Whether a lower-cased extension is one of the music extensions.
     static bool isMusicExtension(const QString &extension);
+    // How many threads read the files of a registration (0: as many as suit the machine).
+    void setFolderReaderThreads(int threads) { m_folderReaderThreads = threads; }
 
     // ---- iTunes library registration ----
 
@@ -249,6 +252,10 @@ private:
     // Categories, then (a rebuild start) the engine, then the delegate. 0; -1 when the engine failed.
     int finishRegistration(bool startForm, const char *beforeCategories, const char *afterCategories);
     int registerUserFolders(bool startEngine);
+    // Reports the paths too long to register, then hands the records read of the others (in
+    // their order) to the host as one batch, under the object lock.
+    void handOverFolderBatch(const QStringList &paths, std::vector<std::unique_ptr<ZLT_MediaInfo>> records);
+    int folderReaderThreads() const;
     int registerITunes(bool startForm);
     void Inner_LMC_DBCheck();
     std::optional<QList<LMCItem>> songsOf(const std::optional<LMCObjectArray> &page) const;
@@ -267,6 +274,7 @@ private:
     std::atomic<int> m_usedItunes{1};
     std::atomic<uint8_t> m_isAllow{0};
     std::atomic<uint8_t> m_dbRefresh{0};
+    std::atomic<int> m_folderReaderThreads{0};
 
     // Guards the text and list properties, the delegate and the host calls.
     mutable QMutex m_propertyMutex;

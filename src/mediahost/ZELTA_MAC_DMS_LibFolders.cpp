@@ -3,8 +3,8 @@
 #include "mediahost/ZELTA_MAC_DMS_Lib.h"
 
 #include "mediahost/ArtworkReader.h"
+#include "mediahost/FolderRecordReader.h"
 #include "mediahost/MediaInfoRecord.h"
-#include "mediahost/TagLibPort.h"
 #include "platform/Log.h"
 
 #include <QFile>
@@ -80,14 +80,6 @@ QString folderText(const QUrl &url)
     return text;
 }
 
-// The first four characters of a year of 6 or 8, a year of 4 as it is, else "".
-QString recordYear(const QString &year)
-{
-    if (year.size() == 6 || year.size() == 8)
-        return year.left(4);
-    return year.size() == 4 ? year : QString();
-}
-
 } // namespace
 
 bool ZELTA_MAC_DMS_Lib::isMusicExtension(const QString &extension)
@@ -114,7 +106,13 @@ int ZELTA_MAC_DMS_Lib::registerUserFolders(bool startForm)
     qm::log("[Engine] start of UserFolder files add process");
     const QStringList paths = multiDirectoryScanning(zlt_UserDirPaths());
     qm::logf("arrs count is [%d]", static_cast<int>(paths.size()));
-    inBatches(paths, [this](const QStringList &batch) { addedUserFolderDatasSubProcess(batch); });
+    if (paths.isEmpty()) {
+        addedUserFolderDatasSubProcess(paths);
+    } else {
+        // The files are read ahead on the reader's threads; this thread hands the batches over.
+        FolderRecordReader reader(paths, generateUsersThumbnailPath(), folderReaderThreads());
+        inBatches(paths, [&](const QStringList &batch) { handOverFolderBatch(batch, reader.take(batch.size())); });
+    }
     if (m_usedFolder != 1 || m_usedItunes == 1)
         return 0; // the iTunes registration that follows finishes the run
     return finishRegistration(startForm, startForm ? "[Engine] end of UserFolder files add process" : nullptr,
@@ -136,45 +134,21 @@ int ZELTA_MAC_DMS_Lib::addedUserFolderDatasSubProcess(const QStringList &paths)
 {
     if (paths.isEmpty())
         return -1;
-    const QString thumbnailFolder = generateUsersThumbnailPath();
-    TLPortLib reader;
-    reader.TLSysLoad();
-    RecordBatch batch;
-    for (const QString &path : paths) {
-        const QString fileName = QFileInfo(path).fileName();
-        if (fileName.size() >= 256) {
-            tellDelegateError(-2002);
-            continue;
-        }
-        if (path.size() >= 256) {
-            tellDelegateError(-2001);
-            continue;
-        }
-        const std::optional<QVariantMap> info = reader.getAudioFileInfo(path, fileName);
-        if (!info)
-            continue;
-        const QString title = info->value(kTagTitle).toString();
-        const QFileInfo file(path);
-        auto record = newAudioRecord();
-        setField(record->fullPath, path);
-        setField(record->title, title);
-        setField(record->displayTitle, title);
-        record->size = file.exists() ? file.size() : 0;
-        setField(record->durationText, info->value(kTagDuration).toString());
-        setField(record->extension, QStringLiteral(".") + file.suffix());
-        setField(record->album, info->value(kTagAlbum).toString());
-        setField(record->artist, info->value(kTagArtist).toString());
-        setField(record->genre, info->value(kTagGenre).toString());
-        setField(record->year, recordYear(info->value(kTagYear).toString()));
+    FolderRecordReader reader(paths, generateUsersThumbnailPath(), folderReaderThreads());
+    handOverFolderBatch(paths, reader.take(paths.size()));
+    return 0;
+}
 
-        const QString thumbnail = thumbnailFolder + QLatin1Char('/') + ZLT_DMS_MakeMD5(path) + QStringLiteral(".jpg");
-        if (!QFileInfo::exists(thumbnail))
-            makeThumbnail(path, thumbnail);
-        if (const qint64 size = QFileInfo(thumbnail).size(); size > 0) {
-            setField(record->thumbnailPath, thumbnail);
-            record->thumbnailSize = static_cast<int32_t>(size);
+void ZELTA_MAC_DMS_Lib::handOverFolderBatch(const QStringList &paths, std::vector<std::unique_ptr<ZLT_MediaInfo>> records)
+{
+    RecordBatch batch;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (const int error = FolderRecordReader::lengthError(paths[i], QFileInfo(paths[i]).fileName())) {
+            tellDelegateError(error);
+            continue;
         }
-        batch.add(std::move(record));
+        if (records[static_cast<size_t>(i)])
+            batch.add(std::move(records[static_cast<size_t>(i)]));
     }
     qm::logf("[Engine] added count is [%d]", batch.count());
     qm::log("[Engine] user folder files Regist [start]");
@@ -184,14 +158,16 @@ int ZELTA_MAC_DMS_Lib::addedUserFolderDatasSubProcess(const QStringList &paths)
         hostCalls()->addMediaInfo(&list, ZLT_DB_MAIN);
     }
     qm::log("[Engine] user folder files Regist [end]");
-    reader.TLSysUnload();
-    return 0;
+}
+
+int ZELTA_MAC_DMS_Lib::folderReaderThreads() const
+{
+    const int threads = m_folderReaderThreads.load();
+    return threads > 0 ? threads : FolderRecordReader::defaultThreads();
 }
 
 void ZELTA_MAC_DMS_Lib::makeThumbnail(const QString &path, const QString &thumbPath) const
 {
     // The last picture that decodes wins.
-    const QList<QImage> images = embeddedImages(path);
-    if (!images.isEmpty())
-        writeJpeg(images.last(), thumbPath);
+    writeLastPicture(embeddedPictures(path), thumbPath);
 }

@@ -3,6 +3,7 @@
 
 #include "MediaHostFixture.h"
 #include "support/media/AudioFiles.h"
+#include "support/media/MusicLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,31 @@ protected:
     static QString md5(const QString &text)
     {
         return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+    }
+
+    // Every row of every table of the database, table by table in rowid order, as "table|v|v|...".
+    static QStringList tableRows(sqlite3 *db)
+    {
+        QStringList tables, out;
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            tables.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+        sqlite3_finalize(st);
+        for (const QString &table : tables) {
+            const QByteArray sql = "SELECT * FROM [" + table.toUtf8() + "] ORDER BY rowid";
+            sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QString row = table;
+                for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                    row += QLatin1Char('|') + (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
+                }
+                out.append(row);
+            }
+            sqlite3_finalize(st);
+        }
+        return out;
     }
 
     static std::map<QString, ZLT_MediaInfo> byPath(const std::vector<ZLT_MediaInfo> &records)
@@ -294,4 +320,61 @@ TEST_F(FolderRegistration, ArtworkBecomesAThumbnailNamedByThePath)
             EXPECT_EQ(textOf(r.thumbnailPath), artworkFolder() + QStringLiteral("/Users/") + md5(shared) + ".jpg");
         }
     EXPECT_EQ(sharedRecords, 2);
+}
+
+// The files are read on several threads while one writes the database: the rows, their order
+// and the thumbnails must be those of a single reader. Early files are slow to read (large
+// pictures) so that later ones finish first.
+TEST_F(FolderRegistration, ReadersOnSeveralThreadsWriteTheRowsOfOne)
+{
+    MusicLibraryOptions options;
+    options.files = 120;
+    options.tracksPerAlbum = 5;
+    options.albumsPerArtist = 3;
+    options.coverSize = 32;
+    ASSERT_EQ(writeMusicLibrary(music() + QStringLiteral("/lib"), options).size(), 120);
+    Tags slow;
+    slow.title = QStringLiteral("slow");
+    slow.picture = pictureBytes(1200, 1200);
+    for (const char *name : {"0 a.mp3", "0 b.mp3", "0 c.mp3"})
+        song(QString::fromLatin1(name), slow);
+    song(QStringLiteral("0 untagged.mp3"));
+    Tags flac;
+    flac.title = QStringLiteral("flac");
+    flac.picture = pictureBytes(64, 64, "PNG");
+    flac.pictureMime = QStringLiteral("image/png");
+    ASSERT_TRUE(writeTaggedFile(musicFile(QStringLiteral("0 pic.flac")), Format::Flac, flac));
+    scratch.write(QStringLiteral("music/0 noise.ogg"), QByteArray(5000, '\x5a'));
+    // An overlapping share reaches the files of one folder twice.
+    share({music(), music() + QStringLiteral("/lib/Artist 001")});
+
+    ASSERT_EQ(ZLT_Check_DBOpen(facade().generateDBfilePath().toUtf8().constData()), 0);
+    skipDiskSyncs();
+    const auto registerWith = [&](int threads) {
+        facade().setFolderReaderThreads(threads);
+        ZLT_HTTP_DropFileDB(ZLT_DB_MAIN);
+        ZLT_HTTP_dbDropMac(ZLT_DB_MAIN);
+        facade().resetTmpUserFuction();
+        facade().addedUserFolderDatasOnly();
+        QStringList rows = tableRows(ZLT_GetCurDB(ZLT_DB_MAIN));
+        QDir thumbnails(artworkFolder() + QStringLiteral("/Users"));
+        for (const QString &name : thumbnails.entryList(QDir::Files, QDir::Name)) {
+            QFile file(thumbnails.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            rows.append(name + QLatin1Char(' ') + md5(QString::fromLatin1(file.readAll().toBase64())));
+        }
+        return rows;
+    };
+    const QStringList one = registerWith(1);
+    facade().setFolderReaderThreads(0);
+    ASSERT_EQ(one.filter(QStringLiteral("audio_tb|")).size(), 126) << "every file (one reached twice replaces its row)";
+    ASSERT_GE(one.filter(QStringLiteral("res_tb|")).size(), 126 + 15) << "a resource for each reach";
+    ASSERT_EQ(one.filter(QStringLiteral(".jpg ")).size(), 24 + 3 + 1) << "the covers, the slow ones and the FLAC's";
+    for (int threads : {4, 3}) {
+        const QStringList several = registerWith(threads);
+        facade().setFolderReaderThreads(0);
+        ASSERT_EQ(several.size(), one.size()) << threads;
+        for (qsizetype i = 0; i < one.size(); ++i)
+            ASSERT_EQ(several[i].toStdString(), one[i].toStdString()) << threads << " readers, line " << i;
+    }
 }

@@ -326,12 +326,14 @@ int insertSet(sqlite3 *db, const InsertSet &set, const char *stepErrorLine)
     int rc = SQLITE_OK;
     for (size_t first = 0; first < set.rows.size() && rc == SQLITE_OK; first += perStatement) {
         const size_t n = std::min(perStatement, set.rows.size() - first);
+        // Kept prepared for the next set of as many rows (the next batch of a scan): a statement of
+        // a thousand parameters costs more to parse than its rows cost to insert.
         const std::string sql = std::string(set.head) + valuesClause(n, set.columns);
-        sqlite3_stmt *stmt = nullptr;
-        rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-        if (rc != SQLITE_OK) {
+        Statement statement(db, sql.c_str());
+        sqlite3_stmt *stmt = statement.get();
+        if (!stmt) {
+            rc = statement.prepareResult();
             Debug_PrintError(ZLT_MODULE_DB, "sqlite3_prepare error\n");
-            logError(db, "SQL error: %s\n\n");
             break;
         }
         int index = 1;
@@ -352,7 +354,6 @@ int insertSet(sqlite3 *db, const InsertSet &set, const char *stepErrorLine)
             Debug_PrintError(ZLT_MODULE_DB, "%s", stepErrorLine);
             logError(db, "SQL error: %s\n\n");
         }
-        sqlite3_finalize(stmt);
     }
     return rc;
 }

@@ -221,8 +221,13 @@ char *encryptMD5(const char *text)
     char *out = static_cast<char *>(malloc(33));
     if (!out)
         return nullptr;
-    for (int i = 0; i < 16; ++i)
-        snprintf(out + 2 * i, 3, "%02X", digest[i]);
+    // Every file of a scan has several digests made: a printf per digit cost more than the digest.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int i = 0; i < 16; ++i) {
+        out[2 * i] = kDigits[digest[i] >> 4];
+        out[2 * i + 1] = kDigits[digest[i] & 0xf];
+    }
+    out[32] = '\0';
     return out;
 }
 
