@@ -54,18 +54,19 @@ inline void registerLibrary(int songs, bool withResources, const char *sharedRoo
 
 namespace qm::bench {
 
-// The library every DLNA server is measured on side by side: 100 artists of 10 albums of 10
-// tracks, each song's file below root as "Artist 007/Album 0073/04 Track 00733.mp3".
+// The libraries every DLNA server is measured on side by side: artists of 10 albums of 10
+// tracks (100 of them in 10,000 songs), each song's file below root as
+// "Artist 007/Album 0073/04 Track 00733.mp3".
 constexpr int kComparisonSongs = 10000;
 
-inline void fillComparisonSong(int i, const char *root, ZLT_MediaInfo *m)
+inline void fillComparisonSong(int i, const char *root, ZLT_MediaInfo *m, int songs = kComparisonSongs)
 {
     *m = ZLT_MediaInfo{};
     const int artist = i / 100, album = i / 10;
     m->mediaKind = ZLT_MEDIA_AUDIO;
     snprintf(m->fullPath, sizeof m->fullPath, "%s/Artist %03d/Album %04d/%02d Track %05d.mp3", root, artist, album,
              i % 10 + 1, i);
-    snprintf(m->title, sizeof m->title, "Track %05d", (i * 7919) % kComparisonSongs);
+    snprintf(m->title, sizeof m->title, "Track %05d", (i * 7919) % songs);
     snprintf(m->displayTitle, sizeof m->displayTitle, "%s", m->title);
     snprintf(m->artist, sizeof m->artist, "Artist %03d", artist);
     snprintf(m->album, sizeof m->album, "Album %04d", album);

@@ -1,27 +1,32 @@
-// This media server beside Debian's minidlna on one library, in one run: the full scan (time,
-// files per second, peak memory), SOAP Browse latency (p50/p99 of the root, of the first page of
-// 30 of all music and of the page at 5,000), downloads of a 200 MB file (time to the first byte,
-// throughput) and 64 concurrent ranged downloads of it, every byte checked.
+// This media server beside Debian's minidlna on the same libraries, in one run: the full scan
+// (time, files per second, peak memory), SOAP Browse latency (p50/p99 of the root, of the first
+// page of 30 of all music and of pages far into it), downloads of a 200 MB file (time to the first
+// byte, throughput) and 64 concurrent ranged downloads of it, every byte checked.
 //
-// The library (10,000 tagged MP3 files of 2 s: 100 artists x 10 albums x 10 tracks, and one
-// 200 MB MP3) is written once and kept in $QM_BENCH_CACHE (default ~/.cache/quillmesh-bench).
-// Both servers and the clients run in the private namespace, minidlna with its own
-// configuration (never its system service). Without /usr/sbin/minidlnad only this server's
-// column is measured. Both sides are measured the same way:
+// The libraries (10,000 and 50,000 tagged MP3 files of 2 s: artists of 10 albums x 10 tracks,
+// and one 200 MB MP3 each) are written once and kept in $QM_BENCH_CACHE (default
+// ~/.cache/quillmesh-bench). Both servers and the clients run in the private namespace, minidlna
+// with its own configuration (never its system service). Without /usr/sbin/minidlnad only this
+// server's column is measured. Both sides are measured the same way:
 // - scan: each server is started alone as a new process (ours as the application starts it: a
 //   rebuild start of the facade, which registers the folder, builds the categories and starts
 //   the engine) and timed from its start to the first Browse of all music that lists every
-//   song;
+//   song; which of the two scans first changes from round to round;
 // - memory: the peak, sampled during the scan, of the summed proportional set size of the
 //   server's processes (a page they share counts once);
 // - Browse: both serve and the requests alternate between them, after a warm-up;
-// - downloads: one server at a time, after one unmeasured download each; the median of several,
-//   taken in turns.
+// - downloads (the 10,000-song round only): one server at a time, after one unmeasured download
+//   each; the median of several, taken in turns.
+// On a shared machine one disturbed scan can decide a figure, so the whole comparison runs in
+// several rounds (QM_COMPARE_ROUNDS, default 3) and each figure is the median of its rounds, with
+// their range beside it; the load average is printed before and after each round.
+// QM_COMPARE_SONGS chooses the libraries ("10000 50000" by default).
 // Run by scripts/bench, or by hand:
 //   scripts/netns-run --veth build-bench/bin/bench_media_compare [--benchmark_out=file.json]
 //
-// Output: one line per figure, "figure  ours  minidlna  ratio" with ratio = ours / minidlna; the
-// figure names and their order stay fixed so runs can be compared over time.
+// Output: one line per figure, "figure  ours  minidlna  ratio" with ratio = ours / minidlna of
+// the medians (and the range of the rounds' ratios); the figure names and their order stay fixed
+// so runs can be compared over time (those of the 50,000 songs end in "_50k").
 
 #include "LibraryGenerator.h"
 #include "ProcessTools.h"
@@ -51,6 +56,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -82,8 +88,7 @@ constexpr int kDownloadSamples = 11;
 constexpr int kRangedSamples = 3;
 constexpr int kReadyPollMs = 50;   // how often the scan's end is looked for
 constexpr int kMemorySampleMs = 20; // how often memory is sampled during the scan
-// Songs a Browse of all music lists once the library is ready: the 10,000 and the big one.
-constexpr int kLibrarySongs = qm::bench::kComparisonSongs + 1;
+constexpr int kDefaultRounds = 3;
 // The descriptors on which our server, a process of its own, answers and is told to stop.
 constexpr int kReplyFd = 3;
 constexpr int kCommandFd = 4;
@@ -103,19 +108,37 @@ std::string cacheFolder()
     return std::string(home && *home ? home : "/tmp") + "/.cache/quillmesh-bench";
 }
 
-// The folder holding Music/ (the shared folder) and its marker of completion.
-std::string library()
+struct Library {
+    int songs = 0;
+    std::string root; // holds Music/, the shared folder
+    std::string music() const { return root + "/Music"; }
+    std::string bigFile() const { return music() + "/Big/big.mp3"; }
+    // What a Browse of all music lists once the library is ready: the songs and the big one.
+    int listed() const { return songs + 1; }
+};
+
+// The library of that many songs, written when its marker of completion is missing; an empty
+// root when it could not be written.
+Library library(int songs)
 {
-    const std::string root = cacheFolder() + "/compare-library-1";
+    Library lib;
+    lib.songs = songs;
+    // The 10,000 songs keep the folder of the runs before there were other sizes.
+    const std::string root =
+        cacheFolder() + (songs == qm::bench::kComparisonSongs ? std::string("/compare-library-1")
+                                                              : "/compare-library-" + std::to_string(songs));
     const std::string marker = root + "/complete";
-    if (fs::exists(marker))
-        return root;
-    fprintf(stderr, "writing the comparison library to %s (once)\n", root.c_str());
+    if (fs::exists(marker)) {
+        lib.root = root;
+        return lib;
+    }
+    fprintf(stderr, "writing the comparison library of %d songs to %s (once)\n", songs, root.c_str());
     fs::remove_all(root);
-    const std::string music = root + "/Music";
+    lib.root = root;
+    const std::string music = lib.music();
     ZLT_MediaInfo song;
-    for (int i = 0; i < qm::bench::kComparisonSongs; ++i) {
-        qm::bench::fillComparisonSong(i, music.c_str(), &song);
+    for (int i = 0; i < songs; ++i) {
+        qm::bench::fillComparisonSong(i, music.c_str(), &song, songs);
         qm::test::media::Tags tags;
         tags.title = QString::fromUtf8(song.title);
         tags.artist = QString::fromUtf8(song.artist);
@@ -126,10 +149,11 @@ std::string library()
             return {};
     }
     fs::create_directories(music + "/Big");
-    if (!qm::test::media::writeMp3Frames(QString::fromUtf8((music + "/Big/big.mp3").c_str()), kBigFrames))
+    if (!qm::test::media::writeMp3Frames(QString::fromUtf8(lib.bigFile().c_str()), kBigFrames))
         return {};
-    std::ofstream(marker) << "10000 songs of " << kSongFrames << " frames, one file of " << kBigFrames << " frames\n";
-    return root;
+    std::ofstream(marker) << songs << " songs of " << kSongFrames << " frames, one file of " << kBigFrames
+                          << " frames\n";
+    return lib;
 }
 
 // ---- one server under test ----
@@ -142,6 +166,7 @@ struct Peer {
     std::string control; // SOAP control path of the ContentDirectory
     std::string allMusic; // container id of all songs
     std::string bigPath; // HTTP path of the 200 MB file
+    int expected = 0; // what a Browse of all music lists once the scan is over
     double scanSeconds = 0;
     long scanPeakKiB = 0;
     int files = 0;
@@ -228,7 +253,7 @@ bool waitReady(Peer &s, Clock::time_point start, int line, const std::function<b
             lastPoll = Clock::now();
             const bool over = scanOver();
             const int listed = listedSongs(s);
-            if (listed >= kLibrarySongs || (over && listed >= 0)) {
+            if (listed >= s.expected || (over && listed >= 0)) {
                 s.scanSeconds = seconds(Clock::now() - start);
                 s.files = listed;
                 return true;
@@ -243,14 +268,17 @@ bool waitReady(Peer &s, Clock::time_point start, int line, const std::function<b
     }
 }
 
-bool startOurs(Peer &s, const std::string &music, const std::string &work, int &keepAlive)
+bool startOurs(Peer &s, const Library &lib, const std::string &work, int &keepAlive)
 {
     s = {};
     s.name = "ours";
     s.port = 49200;
     s.control = "/DLNA/cdscontrol";
     s.allMusic = "songs";
-    s.bigPath = md5Path(music + "/Big/big.mp3");
+    s.bigPath = md5Path(lib.bigFile());
+    s.expected = lib.listed();
+    const std::string music = lib.music();
+    fs::create_directories(work);
     int toChild[2], fromChild[2];
     // close-on-exec: minidlna, started later, must not hold the pipe that keeps this server up
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
@@ -276,13 +304,15 @@ bool startOurs(Peer &s, const std::string &music, const std::string &work, int &
     return ready;
 }
 
-bool startMinidlna(Peer &s, const std::string &music, const std::string &work)
+bool startMinidlna(Peer &s, const Library &lib, const std::string &work)
 {
     s = {};
     s.name = "minidlna";
     s.port = 8200;
     s.control = "/ctl/ContentDir";
     s.allMusic = "1$4";
+    s.expected = lib.listed();
+    const std::string music = lib.music();
     const std::string dir = work + "/minidlna";
     fs::remove_all(dir);
     fs::create_directories(dir + "/db");
@@ -317,14 +347,25 @@ bool startMinidlna(Peer &s, const std::string &music, const std::string &work)
     return true;
 }
 
+// Stops the server and waits until none of its processes is left, so the next round's server
+// finds its port free.
 void stop(Peer &s, int keepAlive = -1)
 {
+    if (s.pid <= 0)
+        return;
+    const std::vector<pid_t> tree = qm::bench::processTree(s.pid);
     if (keepAlive >= 0)
         close(keepAlive);
-    else if (s.pid > 0)
+    else
         kill(s.pid, SIGTERM);
-    if (s.pid > 0)
-        waitpid(s.pid, nullptr, 0);
+    waitpid(s.pid, nullptr, 0);
+    for (pid_t pid : tree) {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (pid != s.pid && kill(pid, 0) == 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (pid != s.pid && kill(pid, 0) == 0)
+            kill(pid, SIGKILL);
+    }
     s.pid = -1;
 }
 
@@ -440,10 +481,17 @@ std::string getRequest(const Peer &s, const std::string &path, const std::string
 
 using Figures = std::map<std::string, double>;
 
+struct Page {
+    bool root;
+    int start;
+    const char *name;
+};
+
 // The Browse figures of the running servers. Their requests take turns, one to each server, so
 // both meet the machine in the same state: on a shared machine the latency drifts between
 // phases of a run, and measuring one server after the other would put that drift into the ratio.
-void browseFigures(const std::vector<const Peer *> &servers, const std::vector<Figures *> &figures)
+void browseFigures(const std::vector<const Peer *> &servers, const std::vector<Page> &pages, const char *suffix,
+                   const std::vector<Figures *> &figures)
 {
     const size_t n = servers.size();
     std::vector<std::string> warmUp;
@@ -452,12 +500,7 @@ void browseFigures(const std::vector<const Peer *> &servers, const std::vector<F
     for (int i = 0; i < kWarmUpRequests; ++i)
         for (size_t k = 0; k < n; ++k)
             (exchange)(*servers[k], warmUp[k]); // parenthesised: not std::exchange
-    struct Page {
-        bool root;
-        int start;
-        const char *name;
-    };
-    for (const Page &page : {Page{true, 0, "root"}, Page{false, 0, "first_page"}, Page{false, 5000, "offset_5000"}}) {
+    for (const Page &page : pages) {
         std::vector<std::string> requests;
         for (const Peer *s : servers)
             requests.push_back(browseRequest(*s, page.root ? "0" : s->allMusic, page.start));
@@ -484,9 +527,9 @@ void browseFigures(const std::vector<const Peer *> &servers, const std::vector<F
             std::sort(t.begin(), t.end());
             Figures &f = *figures[k];
             const std::string name = std::string("browse_") + page.name;
-            f[name + "_p50_us"] = t[t.size() / 2] * 1e6;
-            f[name + "_p99_us"] = t[t.size() * 99 / 100] * 1e6;
-            f[name + "_bytes"] = static_cast<double>(bytes[k]);
+            f[name + "_p50_us" + suffix] = t[t.size() / 2] * 1e6;
+            f[name + "_p99_us" + suffix] = t[t.size() * 99 / 100] * 1e6;
+            f[name + "_bytes" + suffix] = static_cast<double>(bytes[k]);
         }
     }
 }
@@ -544,12 +587,13 @@ double floorRoundTrip(const std::string &ip)
     return t[t.size() / 2] * 1e6;
 }
 
-void scanFigures(const Peer &s, Figures &f)
+void scanFigures(const Peer &s, const char *suffix, Figures &f)
 {
-    f["scan_s"] = s.scanSeconds;
-    f["scan_files_per_s"] = s.scanSeconds > 0 ? s.files / s.scanSeconds : 0;
-    f["scan_peak_pss_MB"] = s.scanPeakKiB / 1024.0;
-    f["scan_songs_listed"] = s.files;
+    const std::string x = suffix;
+    f["scan_s" + x] = s.scanSeconds;
+    f["scan_files_per_s" + x] = s.scanSeconds > 0 ? s.files / s.scanSeconds : 0;
+    f["scan_peak_pss_MB" + x] = s.scanPeakKiB / 1024.0;
+    f["scan_songs_listed" + x] = s.files;
 }
 
 double median(std::vector<double> v)
@@ -632,12 +676,43 @@ void transferFigures(const std::vector<const Peer *> &servers, const std::string
     }
 }
 
-const char *const kOrder[] = {
-    "scan_s", "scan_files_per_s", "scan_peak_pss_MB", "scan_songs_listed",
-    "browse_root_p50_us", "browse_root_p99_us", "browse_first_page_p50_us", "browse_first_page_p99_us",
-    "browse_offset_5000_p50_us", "browse_offset_5000_p99_us", "download_first_byte_us", "download_MB_per_s",
-    "download_exact", "ranged64_s", "ranged64_MB_per_s", "ranged64_exact",
-};
+// The figure names of one library: its scan and Browse figures, then (the first library's
+// round) the downloads.
+std::vector<std::string> figureOrder(const std::string &suffix, const std::vector<Page> &pages, bool downloads)
+{
+    std::vector<std::string> order;
+    for (const char *name : {"scan_s", "scan_files_per_s", "scan_peak_pss_MB", "scan_songs_listed"})
+        order.push_back(name + suffix);
+    for (const Page &page : pages)
+        for (const char *what : {"_p50_us", "_p99_us"})
+            order.push_back(std::string("browse_") + page.name + what + suffix);
+    if (downloads)
+        for (const char *name : {"download_first_byte_us", "download_MB_per_s", "download_exact", "ranged64_s",
+                                 "ranged64_MB_per_s", "ranged64_exact"})
+            order.push_back(name);
+    return order;
+}
+
+// "" for the 10,000 songs (the names of the runs before other sizes), else "_50k" and the like.
+std::string suffixOf(int songs)
+{
+    if (songs == qm::bench::kComparisonSongs)
+        return "";
+    return songs % 1000 == 0 ? "_" + std::to_string(songs / 1000) + "k" : "_" + std::to_string(songs);
+}
+
+// The root, the first page of all music, the page at 5,000 and, in a larger library, the page
+// 5,000 before its end.
+std::vector<Page> pagesOf(int songs)
+{
+    static std::vector<std::string> names; // the pages' names outlive them
+    std::vector<Page> pages = {{true, 0, "root"}, {false, 0, "first_page"}, {false, 5000, "offset_5000"}};
+    if (songs > qm::bench::kComparisonSongs) {
+        names.push_back("offset_" + std::to_string(songs - 5000));
+        pages.push_back({false, songs - 5000, names.back().c_str()});
+    }
+    return pages;
+}
 
 std::string loadAverage()
 {
@@ -645,6 +720,48 @@ std::string loadAverage()
     std::string a, b, c;
     in >> a >> b >> c;
     return a + " " + b + " " + c;
+}
+
+struct Spread {
+    double median = 0, low = 0, high = 0;
+    bool any = false;
+};
+
+Spread spreadOf(std::vector<double> v)
+{
+    Spread s;
+    if (v.empty())
+        return s;
+    std::sort(v.begin(), v.end());
+    s.any = true;
+    s.low = v.front();
+    s.high = v.back();
+    // the middle one; of an even count, the mean of the two middle ones
+    s.median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    return s;
+}
+
+std::string spreadText(const Spread &s, const char *format)
+{
+    if (!s.any)
+        return "-";
+    char median[32], low[32], high[32];
+    snprintf(median, sizeof median, format, s.median);
+    snprintf(low, sizeof low, format, s.low);
+    snprintf(high, sizeof high, format, s.high);
+    return s.low == s.high ? std::string(median) : std::string(median) + " [" + low + "-" + high + "]";
+}
+
+std::vector<int> librarySizes()
+{
+    std::vector<int> sizes;
+    const char *text = getenv("QM_COMPARE_SONGS");
+    std::istringstream in(text && *text ? text : "10000 50000");
+    int n;
+    while (in >> n)
+        if (n > 0)
+            sizes.push_back(n);
+    return sizes;
 }
 
 } // namespace
@@ -661,93 +778,154 @@ int main(int argc, char **argv)
         fprintf(stderr, "media_compare: run inside scripts/netns-run --veth\n");
         return 2;
     }
-    const std::string root = library();
-    if (root.empty()) {
-        fprintf(stderr, "media_compare: could not write the library\n");
-        return 1;
+    const auto began = Clock::now();
+    int rounds = kDefaultRounds;
+    if (const char *r = getenv("QM_COMPARE_ROUNDS"); r && atoi(r) > 0)
+        rounds = atoi(r);
+    std::vector<Library> libraries;
+    for (int songs : librarySizes()) {
+        libraries.push_back(library(songs));
+        if (libraries.back().root.empty()) {
+            fprintf(stderr, "media_compare: could not write the library of %d songs\n", songs);
+            return 1;
+        }
     }
-    const std::string music = root + "/Music";
-    const std::string bigFile = music + "/Big/big.mp3";
+    if (libraries.empty())
+        return 2;
     char pattern[] = "/tmp/qm_bench_compare_XXXXXX";
     if (!mkdtemp(pattern))
         return 1;
     const std::string work = pattern;
     for (const char *ip : kClientIps)
         (void)!system(("ip addr add " + std::string(ip) + "/24 dev qm1 2>/dev/null").c_str());
+    const bool minidlnaThere = access("/usr/sbin/minidlnad", X_OK) == 0;
+    std::string missing = minidlnaThere ? "" : "minidlna is not installed (scripts/setup installs it)";
+
+    std::vector<std::string> order;
+    for (size_t l = 0; l < libraries.size(); ++l)
+        for (const std::string &name : figureOrder(suffixOf(libraries[l].songs), pagesOf(libraries[l].songs), l == 0))
+            order.push_back(name);
+    // Every round's figures of each side, by name.
+    std::map<std::string, std::vector<double>> oursAll, theirsAll, ratioAll;
+    std::vector<double> floors;
+    std::vector<std::string> roundLines;
     const std::string loadBefore = loadAverage();
 
-    // Each server scans alone; then both serve side by side for the Browse figures, and they
-    // download one at a time, in turns.
-    Figures ours, theirs;
-    Peer s;
-    int keepAlive = -1;
-    const bool oursRuns = startOurs(s, music, work, keepAlive);
-    if (oursRuns)
-        scanFigures(s, ours);
-    else
-        fprintf(stderr, "media_compare: our server: %s\n", s.error.c_str());
-
-    std::string missing;
-    Peer m;
-    bool theirsRuns = false;
-    if (access("/usr/sbin/minidlnad", X_OK) != 0) {
-        missing = "minidlna is not installed (scripts/setup installs it)";
-    } else if ((theirsRuns = startMinidlna(m, music, work))) {
-        scanFigures(m, theirs);
-    } else {
-        missing = m.error;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string roundLoadBefore = loadAverage();
+        Figures ours, theirs;
+        for (size_t l = 0; l < libraries.size(); ++l) {
+            const Library &lib = libraries[l];
+            const std::string suffix = suffixOf(lib.songs);
+            const std::string folder = work + "/round" + std::to_string(round) + "-" + std::to_string(lib.songs);
+            Peer s, m;
+            int keepAlive = -1;
+            bool oursRuns = false, theirsRuns = false;
+            // Each server scans alone, the other (when it scanned first) idle; which one scans
+            // first changes from round to round and from library to library.
+            const bool oursFirst = (round + static_cast<int>(l)) % 2 == 0;
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((turn == 0) == oursFirst) {
+                    if ((oursRuns = startOurs(s, lib, folder, keepAlive)))
+                        scanFigures(s, suffix.c_str(), ours);
+                    else
+                        fprintf(stderr, "media_compare: our server: %s\n", s.error.c_str());
+                } else if (minidlnaThere) {
+                    if ((theirsRuns = startMinidlna(m, lib, folder)))
+                        scanFigures(m, suffix.c_str(), theirs);
+                    else
+                        missing = m.error;
+                }
+            }
+            std::vector<const Peer *> serving;
+            std::vector<Figures *> figures;
+            if (oursRuns) {
+                serving.push_back(&s);
+                figures.push_back(&ours);
+            }
+            if (theirsRuns) {
+                serving.push_back(&m);
+                figures.push_back(&theirs);
+            }
+            browseFigures(serving, pagesOf(lib.songs), suffix.c_str(), figures);
+            if (l == 0)
+                transferFigures(serving, lib.bigFile(), figures);
+            stop(s, keepAlive);
+            stop(m);
+            fs::remove_all(folder);
+        }
+        const double floor = floorRoundTrip(kServerIp);
+        if (floor > 0)
+            floors.push_back(floor);
+        for (const auto &[name, value] : ours)
+            oursAll[name].push_back(value);
+        for (const auto &[name, value] : theirs)
+            theirsAll[name].push_back(value);
+        for (const auto &[name, value] : ours)
+            if (const auto b = theirs.find(name); b != theirs.end() && b->second != 0)
+                ratioAll[name].push_back(value / b->second);
+        std::string line = "round " + std::to_string(round + 1) + ": load average " + roundLoadBefore + " before, " +
+                           loadAverage() + " after;";
+        for (const Library &lib : libraries) {
+            const std::string name = "scan_s" + suffixOf(lib.songs);
+            const auto text = [&](const Figures &f) {
+                char number[32] = "-";
+                if (const auto it = f.find(name); it != f.end())
+                    snprintf(number, sizeof number, "%.1f", it->second);
+                return std::string(number);
+            };
+            line += " scan of " + std::to_string(lib.songs) + " songs " + text(ours) + " s ours, " + text(theirs) +
+                    " s minidlna;";
+        }
+        roundLines.push_back(line);
+        fprintf(stderr, "%s\n", line.c_str());
     }
-    std::vector<const Peer *> serving;
-    std::vector<Figures *> figures;
-    if (oursRuns) {
-        serving.push_back(&s);
-        figures.push_back(&ours);
-    }
-    if (theirsRuns) {
-        serving.push_back(&m);
-        figures.push_back(&theirs);
-    }
-    browseFigures(serving, figures);
-    transferFigures(serving, bigFile, figures);
-    stop(s, keepAlive);
-    stop(m);
     fs::remove_all(work);
-    const double floor = floorRoundTrip(kServerIp);
 
-    printf("media server comparison: %d songs of 2 s + one 200 MB file; load average %s before, %s after\n",
-           qm::bench::kComparisonSongs, loadBefore.c_str(), loadAverage().c_str());
+    std::string sizes;
+    for (const Library &lib : libraries)
+        sizes += (sizes.empty() ? "" : " and ") + std::to_string(lib.songs);
+    printf("media server comparison: libraries of %s songs of 2 s + one 200 MB file each; %d rounds, each figure "
+           "the median of its rounds [lowest-highest]; load average %s before, %s after; %.0f s in all\n",
+           sizes.c_str(), rounds, loadBefore.c_str(), loadAverage().c_str(), seconds(Clock::now() - began));
+    for (const std::string &line : roundLines)
+        printf("%s\n", line.c_str());
     printf("scan: each server alone, a new process, from its start to the first Browse of all music that lists "
-           "all %d songs (looked for every %d ms)\n",
-           kLibrarySongs, kReadyPollMs);
+           "every song and the big file (looked for every %d ms); the first to scan changes every round\n",
+           kReadyPollMs);
     printf("memory: peak during the scan of the summed Pss (proportional set size: a page shared by the "
            "server's processes counts once) of the server's processes, sampled every %d ms\n",
            kMemorySampleMs);
     printf("Browse requests alternate between the servers, after %d unmeasured ones each; the least server "
-           "(one read, a fixed 2.4 KB answer) answers in %.1f us p50 here\n",
-           kWarmUpRequests, floor);
-    printf("downloads: one server at a time, after one unmeasured whole download each; the median of %d whole "
-           "downloads, and of %d runs of the 64 ranged ones, taken in turns (exact: the fewest exact in a run)\n",
+           "(one read, a fixed 2.4 KB answer) answers in %s us p50 here\n",
+           kWarmUpRequests, spreadText(spreadOf(floors), "%.1f").c_str());
+    printf("downloads (the first library's rounds): one server at a time, after one unmeasured whole download "
+           "each; the median of %d whole downloads, and of %d runs of the 64 ranged ones, taken in turns (exact: "
+           "the fewest exact in a run)\n",
            kDownloadSamples, kRangedSamples);
+    printf("ratio: ours / minidlna of the medians; beside it the range of the rounds' own ratios\n");
     if (!missing.empty())
         printf("minidlna column missing: %s\n", missing.c_str());
-    printf("%-28s %14s %14s %10s\n", "figure", "ours", "minidlna", "ratio");
+    printf("%-34s %24s %24s %7s %13s\n", "figure", "ours", "minidlna", "ratio", "rounds");
     FILE *json = jsonOut.empty() ? nullptr : fopen(jsonOut.c_str(), "w");
     if (json)
         fprintf(json, "{\"benchmarks\": [");
     bool first = true;
-    for (const char *name : kOrder) {
-        const auto a = ours.find(name), b = theirs.find(name);
-        char oursText[32] = "-", theirsText[32] = "-", ratioText[32] = "-";
-        if (a != ours.end())
-            snprintf(oursText, sizeof oursText, "%.1f", a->second);
-        if (b != theirs.end())
-            snprintf(theirsText, sizeof theirsText, "%.1f", b->second);
-        if (a != ours.end() && b != theirs.end() && b->second != 0)
-            snprintf(ratioText, sizeof ratioText, "%.2f", a->second / b->second);
-        printf("%-28s %14s %14s %10s\n", name, oursText, theirsText, ratioText);
+    for (const std::string &name : order) {
+        const Spread a = spreadOf(oursAll[name]), b = spreadOf(theirsAll[name]), r = spreadOf(ratioAll[name]);
+        char ratioText[32] = "-";
+        if (a.any && b.any && b.median != 0)
+            snprintf(ratioText, sizeof ratioText, "%.2f", a.median / b.median);
+        const std::string oursText = spreadText(a, "%.1f"), theirsText = spreadText(b, "%.1f");
+        char rounds[48] = "-";
+        if (r.any)
+            snprintf(rounds, sizeof rounds, r.low == r.high ? "%.2f" : "%.2f-%.2f", r.low, r.high);
+        printf("%-34s %24s %24s %7s %13s\n", name.c_str(), oursText.c_str(), theirsText.c_str(), ratioText, rounds);
         if (json) {
-            fprintf(json, "%s{\"name\": \"compare/%s\", \"ours\": \"%s\", \"minidlna\": \"%s\", \"ratio\": \"%s\"}",
-                    first ? "" : ", ", name, oursText, theirsText, ratioText);
+            fprintf(json,
+                    "%s{\"name\": \"compare/%s\", \"ours\": \"%s\", \"minidlna\": \"%s\", \"ratio\": \"%s\", "
+                    "\"rounds\": \"%s\"}",
+                    first ? "" : ", ", name.c_str(), oursText.c_str(), theirsText.c_str(), ratioText, rounds);
             first = false;
         }
     }
@@ -755,5 +933,5 @@ int main(int argc, char **argv)
         fprintf(json, "]}\n");
         fclose(json);
     }
-    return ours.empty() ? 1 : 0;
+    return oursAll.empty() ? 1 : 0;
 }
