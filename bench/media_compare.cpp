@@ -61,6 +61,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -89,6 +90,7 @@ constexpr int kRangedSamples = 3;
 constexpr int kReadyPollMs = 50;   // how often the scan's end is looked for
 constexpr int kMemorySampleMs = 20; // how often memory is sampled during the scan
 constexpr int kDefaultRounds = 3;
+const int kScanPriority = getpriority(PRIO_PROCESS, 0); // this program's, which ours inherits
 // The descriptors on which our server, a process of its own, answers and is told to stop.
 constexpr int kReplyFd = 3;
 constexpr int kCommandFd = 4;
@@ -231,6 +233,12 @@ bool waitReady(Peer &s, Clock::time_point start, int line, const std::function<b
     auto lastPoll = Clock::now() - std::chrono::hours(1);
     for (;;) {
         s.scanPeakKiB = std::max(s.scanPeakKiB, treePssKiB(s.pid));
+        // minidlna's scanner lowers its own priority (to 15): on a busy machine it would then
+        // get next to no processor and its scan take minutes. Both scans run at the priority of
+        // this program, so they meet the same share of the machine.
+        for (pid_t pid : qm::bench::processTree(s.pid))
+            if (getpriority(PRIO_PROCESS, static_cast<id_t>(pid)) != kScanPriority)
+                setpriority(PRIO_PROCESS, static_cast<id_t>(pid), kScanPriority);
         if (!addressKnown) {
             pollfd pfd = {line, POLLIN, 0};
             char buf[256];
@@ -893,6 +901,8 @@ int main(int argc, char **argv)
     printf("scan: each server alone, a new process, from its start to the first Browse of all music that lists "
            "every song and the big file (looked for every %d ms); the first to scan changes every round\n",
            kReadyPollMs);
+    printf("priority: every process of both servers runs at this program's (minidlna's scanner would lower "
+           "its own to 15)\n");
     printf("memory: peak during the scan of the summed Pss (proportional set size: a page shared by the "
            "server's processes counts once) of the server's processes, sampled every %d ms\n",
            kMemorySampleMs);
