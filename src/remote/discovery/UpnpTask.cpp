@@ -17,6 +17,20 @@ upnp_task upnp_cp_task[UPNP_MAX_CP][CP_TASK_KIND_COUNT];
 
 namespace {
 
+struct DetachedStart
+{
+    void *(*fn)(void *);
+    void *arg;
+};
+
+void *runDetached(void *raw)
+{
+    const DetachedStart start = *static_cast<DetachedStart *>(raw);
+    delete static_cast<DetachedStart *>(raw);
+    pthread_setname_np(pthread_self(), "qm-cp-task");
+    return start.fn(start.arg);
+}
+
 upnp_task g_tasks[UPNP_TASK_COUNT];
 
 void initRecord(upnp_task &t)
@@ -259,11 +273,14 @@ int32_t upnp_create_detached(void *(*fn)(void *), void *arg)
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    // The thread names itself: a detached thread may have ended, and its handle gone, by the
+    // time pthread_create returns here.
+    auto *start = new DetachedStart{fn, arg};
     pthread_t thread;
-    const int rc = pthread_create(&thread, &attr, fn, arg);
+    const int rc = pthread_create(&thread, &attr, runDetached, start);
     pthread_attr_destroy(&attr);
-    if (rc == 0)
-        pthread_setname_np(thread, "qm-cp-task");
+    if (rc != 0)
+        delete start;
     return rc == 0 ? 1 : -1;
 }
 

@@ -5,6 +5,12 @@
 #include "fakes/FakeDescriptionServer.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <pthread.h>
+#include <string>
+#include <vector>
 #include <thread>
 
 using namespace qm::discovery;
@@ -431,4 +437,40 @@ TEST_F(Ssdp, TheMessageLoopDropsWhatNoClientTakesAndChecksDevices)
     wake.type = UPNP_WAKEUP_TYPE;
     ASSERT_EQ(SendMessageToStack(cp_qid, &wake), 1);
     EXPECT_EQ(ts_task_join(UPNP_TASK_CP, 2000000), 1);
+}
+
+namespace {
+
+struct NamedThreads
+{
+    std::mutex lock;
+    std::condition_variable done;
+    std::vector<std::string> names;
+};
+
+void *recordOwnName(void *arg)
+{
+    auto *seen = static_cast<NamedThreads *>(arg);
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    std::lock_guard<std::mutex> hold(seen->lock);
+    seen->names.emplace_back(name);
+    seen->done.notify_all();
+    return nullptr;
+}
+
+} // namespace
+
+// A short task ends before its creator could name it from outside: each thread is named before
+// its task runs, and naming never touches a thread that has gone.
+TEST(DetachedTasks, EachIsNamedBeforeItsTaskRuns)
+{
+    NamedThreads seen;
+    constexpr int kThreads = 50;
+    for (int i = 0; i < kThreads; ++i)
+        ASSERT_EQ(upnp_create_detached(recordOwnName, &seen), 1);
+    std::unique_lock<std::mutex> hold(seen.lock);
+    ASSERT_TRUE(seen.done.wait_for(hold, std::chrono::seconds(30), [&] { return seen.names.size() == kThreads; }));
+    for (const std::string &name : seen.names)
+        EXPECT_EQ(name, "qm-cp-task");
 }
