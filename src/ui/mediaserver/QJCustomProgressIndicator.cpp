@@ -1,8 +1,11 @@
 #include "ui/mediaserver/QJCustomProgressIndicator.h"
 
 #include "platform/Dispatch.h"
+#include "platform/Resources.h"
+#include "ui/platform/Color.h"
 #include "ui/platform/Images.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <algorithm>
 #include <QPainter>
@@ -184,6 +187,30 @@ void QJSliderCell::drawKnob(QPainter &painter, const QRect &knob) const
     painter.drawImage(knobImageOrigin(knob), image);
 }
 
+void QJSliderCell::drawBar(QPainter &painter, const QRect &bounds, bool on) const
+{
+    // A pill as high as the knob's circle, its caption in the half the knob leaves free.
+    const int height = std::min(bounds.height() - 4, 22);
+    const QRectF track(bounds.x() + 1.5, bounds.center().y() - height / 2.0 + 1.5, bounds.width() - 3, height);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(on ? qm::ui::rgb255(24, 120, 214) : qm::ui::rgb255(150, 150, 150), 1));
+    painter.setBrush(on ? qm::ui::rgb255(40, 157, 253) : qm::ui::rgb255(214, 214, 214));
+    painter.drawRoundedRect(track, height / 2.0, height / 2.0);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(on ? QColor(Qt::white) : qm::ui::rgb255(90, 90, 90));
+    QRectF caption = track;
+    if (on)
+        caption.setRight(track.center().x());
+    else
+        caption.setLeft(track.center().x());
+    painter.drawText(caption, Qt::AlignCenter, on ? qm::localized("OSD_ON") : qm::localized("OSD_HP_MODE_OFF"));
+    painter.restore();
+}
+
 QJBlockAllowSlider::QJBlockAllowSlider(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -240,7 +267,7 @@ void QJBlockAllowSlider::paintEvent(QPaintEvent *)
 {
     m_sliderCellRect = rect();
     QPainter painter(this);
-    m_cell.drawBar(painter, rect());
+    m_cell.drawBar(painter, rect(), m_value > (m_min + m_max) / 2.0);
     m_cell.drawKnob(painter, knobRect());
 }
 
@@ -257,14 +284,20 @@ void QJBlockAllowSlider::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     m_cell.setPressed(true);
-    // The action goes out when the knob is let go, at its snapped value.
-    trackTo(event->position().toPoint());
+    // The action goes out when the knob is let go, at its snapped value; until the pointer
+    // moves, the press may still be a click.
+    m_pressPosition = event->position().toPoint();
+    m_pressDragged = false;
+    update();
 }
 
 void QJBlockAllowSlider::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_cell.isPressed())
         return;
+    if (!m_pressDragged && (event->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressDragged = true;
     trackTo(event->position().toPoint());
 }
 
@@ -273,7 +306,9 @@ void QJBlockAllowSlider::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !m_cell.isPressed())
         return;
     m_cell.setPressed(false);
-    setDoubleValue(QJSliderCell::snappedValue(m_value, m_min, m_max));
+    // A click flips the switch; a drag leaves it at the end it was let go nearer to.
+    const bool on = QJSliderCell::snappedValue(m_value, m_min, m_max) == m_max;
+    setDoubleValue(m_pressDragged ? QJSliderCell::snappedValue(m_value, m_min, m_max) : (on ? m_min : m_max));
     emit action();
 }
 

@@ -105,8 +105,8 @@ public:
     // Where the knob image is drawn for the knob rectangle: centred across, 3 points up.
     QPoint knobImageOrigin(const QRect &knob) const;
     void drawKnob(QPainter &painter, const QRect &knob) const;
-    // The bar is not drawn: the switch has no visible track.
-    void drawBar(QPainter &, const QRect &) const {}
+    // The track under the knob shows the state: blue with "On" when `on`, grey with "Off".
+    void drawBar(QPainter &painter, const QRect &bounds, bool on) const;
 
 private:
     QImage m_pre;
@@ -162,6 +162,9 @@ private:
     void trackTo(const QPoint &position);
 
     QJSliderCell m_cell;
+    // Where the press began and whether the pointer has moved the knob since: a click flips.
+    QPoint m_pressPosition;
+    bool m_pressDragged = false;
     double m_min = 0;
     double m_max = 1;
     double m_value = 0;

@@ -135,7 +135,8 @@ void ZQSettingsWindowDevice::buildSleepTimerPage()
     m_decrementSleepTimer->setDelegate(this);
     connect(m_sleepSwitch, &QPushButton::clicked, this, [this] { switchClick(); });
     connect(m_sleepStartButton, &QPushButton::clicked, this, [this] { changeSleepTimer(); });
-    ZQSettingsWindowDevice::setSwitchState(m_sleepSwitch, false);
+    // Off until a speaker says otherwise, and off means nothing to confirm.
+    setSwitchState(false);
 }
 
 void ZQSettingsWindowDevice::updateSleepTimer()
@@ -197,11 +198,10 @@ int ZQSettingsWindowDevice::sleepMinutes() const
 void ZQSettingsWindowDevice::reloadDefaultSleepTimerData(const std::shared_ptr<ZQSpeaker> &speaker)
 {
     const QString option = speaker ? speaker->sleepOption() : QString();
-    if (option.isNull()) {
+    if (option.isNull())
         reloadDataWithPreservedSelection();
-        return;
-    }
-    if (option == QLatin1String("off")) {
+    // No answer yet shows as off: no state of another speaker stays on the page.
+    if (option.isNull() || option == QLatin1String("off")) {
         setSwitchState(false);
         m_speakerSleepTimerLabel->setText(QStringLiteral("05"));
         m_sleepStartButton->setTitle(qm::localized("COM_TV_SID_OK"));
@@ -271,11 +271,11 @@ void ZQSettingsWindowDevice::changeSleepTimer()
     const int minutes = sleepMinutes();
     const QString option = m_selectedSpeaker->sleepOption();
     qm::log(QStringLiteral("sleep option is %1").arg(option));
-    if (option == QLatin1String("off") || option == QLatin1String("pause")) {
+    if (ZQSleepTimerControls::startsOnConfirm(option)) {
         m_selectedSpeaker->startSleepTimer(double(minutes) * 60);
         m_sleepStartButton->setTitle(qm::localized("COM_TV_SID_OK"));
         m_speakerSleepTimerLabel->setCanEditTextField(true);
-    } else if (option == QLatin1String("start")) {
+    } else {
         m_selectedSpeaker->pauseSpeaker(double(minutes) * 60);
         m_sleepStartButton->setTitle(qm::localized("COM_SID_CANCEL"));
         m_speakerSleepTimerLabel->setCanEditTextField(false);

@@ -31,6 +31,12 @@ bool ZQSleepTimerControls::isRunning(const QString &option)
     return option == QLatin1String("start") || option == QLatin1String("pause");
 }
 
+bool ZQSleepTimerControls::startsOnConfirm(const QString &option)
+{
+    // A speaker that has not told its timer yet runs none that we know of: it is started.
+    return option != QLatin1String("start");
+}
+
 void ZQSleepTimerControls::colorSwitchCaptions(QLabel *off, QLabel *on, bool isOn)
 {
     qm::ui::setTextColor(off, isOn ? greyColor() : QColor(Qt::black));

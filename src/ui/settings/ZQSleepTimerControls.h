@@ -20,6 +20,9 @@ struct ZQSleepTimerControls
     static QString minutesText(long minutes);
     // Whether a timer in `option` ("start", "pause", "off") counts or holds minutes.
     static bool isRunning(const QString &option);
+    // Whether confirming starts the timer ("off", "pause", or no answer yet) rather than
+    // pausing it ("start").
+    static bool startsOnConfirm(const QString &option);
     static void colorSwitchCaptions(QLabel *off, QLabel *on, bool isOn);
     // The minutes field (on white) and its caption, black or grey.
     static void colorMinutes(QLineEdit *field, QLabel *caption, bool isOn);

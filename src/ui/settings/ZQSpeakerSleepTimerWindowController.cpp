@@ -192,10 +192,9 @@ void ZQSpeakerSleepTimerContentViewController::changeSleepTimer()
     const int value = minutes();
     commitSleepTime(value);
     if (const auto target = speaker()) {
-        const QString option = target->sleepOption();
-        if (option == QLatin1String("off") || option == QLatin1String("pause"))
+        if (ZQSleepTimerControls::startsOnConfirm(target->sleepOption()))
             target->startSleepTimer(double(value) * 60);
-        else if (option == QLatin1String("start"))
+        else
             target->pauseSpeaker(double(value) * 60);
     }
     closePopover();
@@ -256,6 +255,8 @@ ZQSpeakerSleepTimerViewController::ZQSpeakerSleepTimerViewController(QObject *pa
     m_popover = new qm::ui::ArrowlessPopover(m_contentViewController->view(), m_view);
     m_popover->setObjectName(QStringLiteral("popover"));
     m_popover->setPosition(qm::ui::ArrowlessPopover::RightOfPoint);
+    // Beside its row, and whole inside the window: the rows span the window's width.
+    m_popover->setKeepsInsideWindow(true);
     m_popover->setClosesWhenResignsKey(true);
     m_popover->setBorderWidth(1);
     m_popover->setBorderColor(qm::ui::rgb255(122, 126, 131));
@@ -294,7 +295,8 @@ QString ZQSpeakerSleepTimerViewController::statusText(const QString &option, dou
 
 QString ZQSpeakerSleepTimerViewController::popoverMinutesText(const QString &option, double seconds)
 {
-    if (option == QLatin1String("off"))
+    // A speaker that has not answered yet shows as off.
+    if (!ZQSleepTimerControls::isRunning(option))
         return QStringLiteral("15");
     return ZQSleepTimerControls::minutesText(long(std::max<qint64>(0, qint64(seconds) / 60)));
 }
@@ -366,11 +368,10 @@ void ZQSpeakerSleepTimerViewController::selectRow(int row)
     content->setPopoverController(m_popover);
     const QString option = speaker->sleepOption();
     content->speakerSleepTimerLabel()->setText(popoverMinutesText(option, speaker->sleepTime()));
-    content->setSwitchState(option != QLatin1String("off"));
-    if (option == QLatin1String("off") || option == QLatin1String("pause"))
-        content->buttonStart()->setTitle(qm::localized("Started"));
-    else if (option == QLatin1String("start"))
-        content->buttonStart()->setTitle(qm::localized("Paused"));
+    // No answer yet counts as off: the switch off, and a button that starts.
+    content->setSwitchState(ZQSleepTimerControls::isRunning(option));
+    content->buttonStart()->setTitle(ZQSleepTimerControls::startsOnConfirm(option) ? qm::localized("Started")
+                                                                                  : qm::localized("Paused"));
     // Beside the row's right edge, at its middle.
     QWidget *window = m_tableView->window();
     const QRect rect = m_tableView->visualItemRect(m_tableView->item(row));

@@ -439,6 +439,8 @@ void ZQCreateGroupController::displayGroupBtnPopUp()
     // a window that a modal run of the host blocks.
     popover->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     popover->setObjectName(QStringLiteral("groupBtnPopover"));
+    // Near its button, but whole: a row's button sits at the window's right edge.
+    popover->setKeepsInsideWindow(true);
     popover->setPosition(qm::ui::ArrowlessPopover::BelowPoint);
     popover->setBorderWidth(0);
     popover->setCornerRadius(0);

@@ -49,6 +49,8 @@ ZQSpeakerItemView::ZQSpeakerItemView(const QRect &frame, QWidget *parent)
     m_speakerTitle->setObjectName(QStringLiteral("speakerTitle"));
     m_speakerTitle->setTextColor(Qt::white);
     m_speakerTitle->setTextFont(qm::ui::regularGuiFont(11));
+    // Under the image's middle; only a name wider than the image's slot scrolls.
+    m_speakerTitle->setContentHorizontalAlignment(1); // centred
     setGeometry(frame);
 }
 

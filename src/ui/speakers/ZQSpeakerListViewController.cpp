@@ -928,8 +928,15 @@ void ZQSpeakerListViewController::changePlaybackControl(int status, const ZQDevi
         service == ZQSourceIDMyMac ? QString(kUICSetPlaybackControl) : QString(kCPMSetPlaybackControl), {action});
 }
 
+QAbstractButton *ZQSpeakerListViewController::rowButton(const ZQDeviceInfo &info, QPushButton *(ZQSpeakerCell::*button)() const)
+{
+    const int index = indexForSpeaker(speakerFor(info));
+    auto *cell = dynamic_cast<ZQSpeakerCell *>(m_tableView ? m_tableView->viewAtRow(index) : nullptr);
+    return cell ? (cell->*button)() : nullptr;
+}
+
 void ZQSpeakerListViewController::showWindowController(std::unique_ptr<ZQShellComponent> &slot, const QString &className,
-                                                       const ZQDeviceInfo &info, bool keep)
+                                                       const ZQDeviceInfo &info, bool keep, QAbstractButton *anchor)
 {
     m_lastDialog = className;
     if (!slot || !keep)
@@ -940,6 +947,8 @@ void ZQSpeakerListViewController::showWindowController(std::unique_ptr<ZQShellCo
     }
     if (auto *dialog = dynamic_cast<ZQSpeakerDialogRole *>(slot.get())) {
         dialog->setSpeakerInfo(info);
+        if (anchor)
+            dialog->setButtonOrigin(anchor->mapTo(anchor->window(), QPoint(0, 0)));
         dialog->update();
     }
     if (QWidget *window = slot->view())
@@ -953,7 +962,7 @@ void ZQSpeakerListViewController::showSourceListForSpeakerInfo(const ZQDeviceInf
 
 void ZQSpeakerListViewController::showCreateGroupPopupForSpeakerInfo(const ZQDeviceInfo &info)
 {
-    showWindowController(m_createGroupController, kCreateGroupDialog, info, false);
+    showWindowController(m_createGroupController, kCreateGroupDialog, info, false, rowButton(info, &ZQSpeakerCell::groupButton));
 }
 
 void ZQSpeakerListViewController::showEqualizer(const ZQDeviceInfo &info)
@@ -963,7 +972,7 @@ void ZQSpeakerListViewController::showEqualizer(const ZQDeviceInfo &info)
 
 void ZQSpeakerListViewController::showSurroundSetup(const ZQDeviceInfo &info)
 {
-    showWindowController(m_surroundSetupController, kSurroundDialog, info, true);
+    showWindowController(m_surroundSetupController, kSurroundDialog, info, true, rowButton(info, &ZQSpeakerCell::surroundButton));
 }
 
 void ZQSpeakerListViewController::ungroupWithGroup(const std::shared_ptr<ZQSpeakerGroup> &group)

@@ -196,8 +196,11 @@ protected:
 
     ZQSpeakersManager &speakers() const { return m_speakers; }
     std::shared_ptr<ZQSpeaker> speakerFor(const ZQDeviceInfo &info) const;
+    // `anchor`: the row's button that opened the dialog; its pop-over opens beside it.
     void showWindowController(std::unique_ptr<ZQShellComponent> &slot, const QString &className, const ZQDeviceInfo &info,
-                              bool keep);
+                              bool keep, QAbstractButton *anchor = nullptr);
+    // The button of the row showing the record's speaker, found by `button`; null without a row.
+    QAbstractButton *rowButton(const ZQDeviceInfo &info, QPushButton *(ZQSpeakerCell::*button)() const);
 
 private:
     void makeTable();

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -363,8 +364,8 @@ void ZQSurroundSetup::update()
 {
     if (!isWindowLoaded())
         return;
-    std::shared_ptr<ZQMixedSpeakerListItem> item = m_manager.selectedSpeakerListItem();
-    if (item && !item->group() && item->speaker()) {
+    std::shared_ptr<ZQMixedSpeakerListItem> item = openerItem();
+    if (item && item == m_manager.selectedSpeakerListItem() && !item->group() && item->speaker()) {
         for (const auto &listed : m_manager.speakerItemsList().value_or(ZQSpeakerItemList()))
             if (listed && !listed->group() && surroundSetupSame(listed->speaker(), item->speaker())) {
                 if (listed != item)
@@ -373,6 +374,7 @@ void ZQSurroundSetup::update()
                 break;
             }
     }
+    m_item = item;
     const auto group = item ? item->group() : nullptr;
     std::shared_ptr<ZQSpeaker> selected = group ? group->mainSpeaker() : (item ? item->speaker() : nullptr);
     if (!selected)
@@ -425,9 +427,29 @@ void ZQSurroundSetup::updateTitle()
     });
 }
 
+std::shared_ptr<ZQMixedSpeakerListItem> ZQSurroundSetup::openerItem() const
+{
+    // A row's Surround button hands over its own speaker, which need not be the selected one.
+    if (const auto own = speaker()) {
+        const ZQSpeakerItemList items = m_manager.speakerItemsList().value_or(ZQSpeakerItemList());
+        for (const auto &listed : items)
+            if (listed && !listed->group() && surroundSetupSame(listed->speaker(), own))
+                return listed;
+        for (const auto &listed : items)
+            if (listed && listed->group() && surroundSetupSame(listed->group()->mainSpeaker(), own))
+                return listed;
+    }
+    return m_manager.selectedSpeakerListItem();
+}
+
+std::shared_ptr<ZQMixedSpeakerListItem> ZQSurroundSetup::workingItem() const
+{
+    return m_item ? m_item : m_manager.selectedSpeakerListItem();
+}
+
 std::shared_ptr<ZQMixedSpeakerListItem> ZQSurroundSetup::surroundGroupItem() const
 {
-    const auto item = m_manager.selectedSpeakerListItem();
+    const auto item = workingItem();
     const auto group = item ? item->group() : nullptr;
     const auto main = group ? group->mainSpeaker() : nullptr;
     return main && main->surroundInfo() ? item : nullptr;
@@ -522,7 +544,7 @@ void ZQSurroundSetup::updateUI()
             m_nextButton->setEnabled(false);
         } else {
             const auto candidates = chooser->speakerListItems();
-            if (candidates.size() == 1 && !(m_manager.selectedSpeakerListItem() && m_manager.selectedSpeakerListItem()->group())) {
+            if (candidates.size() == 1 && !(workingItem() && workingItem()->group())) {
                 chooser->addSpeaker(candidates.first(), chooser->nestFr());
                 m_nextButton->setEnabled(true);
             }
@@ -699,6 +721,8 @@ void ZQSurroundSetup::displaySurroundBtnPopUp()
         QWidget *page = self->m_step1 ? static_cast<QWidget *>(self->m_viewStep1) : static_cast<QWidget *>(self->m_viewStep2);
         auto *popover = new qm::ui::ArrowlessPopover(page, self->window());
         popover->setObjectName(QStringLiteral("surroundBtnPopover"));
+        // Near its button, but whole: a row's button sits at the window's right edge.
+        popover->setKeepsInsideWindow(true);
         popover->setPosition(qm::ui::ArrowlessPopover::BelowPoint);
         popover->setBorderWidth(0);
         popover->setCornerRadius(0);
@@ -713,6 +737,13 @@ void ZQSurroundSetup::displaySurroundBtnPopUp()
                 dialog->popoverDidClose();
         });
         self->m_surroundBtnPopover = popover;
+        // Held above the main window: its host is never on screen, and a click on the main
+        // window (blocked while the host runs) would otherwise raise that window over the set-up.
+        if (QWidget *main = ZQMiniPopupController::applicationMainWindow()) {
+            popover->winId();
+            if (popover->windowHandle() && main->window()->windowHandle())
+                popover->windowHandle()->setTransientParent(main->window()->windowHandle());
+        }
         popover->showAtPoint(self->popoverPoint(), ZQMiniPopupController::applicationMainWindow());
     });
 }
@@ -831,7 +862,7 @@ void ZQSurroundSetup::speakerUnGroupEvent()
 
 bool ZQSurroundSetup::checkIfNotEdited() const
 {
-    const auto item = m_manager.selectedSpeakerListItem();
+    const auto item = workingItem();
     const auto group = item ? item->group() : nullptr;
     if (!group)
         return false;

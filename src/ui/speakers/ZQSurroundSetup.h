@@ -1,17 +1,21 @@
 #pragma once
 // The surround set-up dialog: the user lays out a stereo pair or a surround arrangement around
-// the selected speaker (the placement page) and tests it (the test page); Done forms the group.
+// one speaker (the placement page) and tests it (the test page); Done forms the group. The
+// speaker is the one the opener's record names (a row's Surround button hands over its own), the
+// selected entry's when the record names none.
 //
 // The pages (viewStep1, viewStep2 of the interface file) show one at a time in a pop-over in the
-// main window, at the anchor + (300, the placement page's height + 60) measured with y upwards;
-// the host window is never drawn. The speaker list runs the host modally: however the pop-over
+// main window, at the anchor (the opening button) + (300, the placement page's height + 60)
+// measured with y upwards, moved inside the main window where that point lies outside it; the
+// host window is never drawn. The speaker list runs the host modally: however the pop-over
 // closes, a modal run of the host ends with it. Done and Cancel come back on the placement page;
 // a pop-over closed by a click elsewhere while the test page showed comes back on the test page,
 // with the arrangement the user left (an opening for another speaker starts afresh).
 //
-// Each opening of the placement page (update) takes the selected speaker-list item, resets the
+// Each opening of the placement page (update) takes that speaker-list entry, resets the
 // channel count to its minimum (3 for a soundbar, else 2), empties the slots, rebuilds the strip
-// of candidates (59 x 70 images every 94 points, scrolled by 87.5) and puts an existing surround
+// of candidates (images every 94 points, each 90 wide so that a name such as "Living Room" shows
+// whole under it, scrolled by 87.5) and puts an existing surround
 // group's members back where they sat. Next copies the arrangement to the test page (its rows
 // are rebuilt then) and asks the speakers for their equaliser volumes.
 //
@@ -75,9 +79,10 @@ public:
     static constexpr int kPopoverXOffset = 300;
     static constexpr int kPopoverYMargin = 60;
     // The strip: each image's frame, its step, and one scroll step.
-    static constexpr int kSourceButtonWidth = 59;
+    // Every 94 points, as wide as leaves a name room under its image.
+    static constexpr int kSourceButtonWidth = 90;
     static constexpr int kSourceButtonHeight = 70;
-    static constexpr int kSourceButtonGap = 35;
+    static constexpr int kSourceButtonGap = 4;
     static constexpr double kScrollStep = 87.5;
 
     explicit ZQSurroundSetup(QObject *parent = nullptr);
@@ -197,7 +202,12 @@ private:
     void speakerNestDidUpdate();
     void channelNumberNeedUpdate();
     void addAllreadySurroundSpeakerToNest();
-    // The selected item when it is a group whose main speaker has surround information.
+    // The entry the opener's speaker record names (a single speaker's, else the group it leads);
+    // the selected entry when the record names none.
+    std::shared_ptr<ZQMixedSpeakerListItem> openerItem() const;
+    // The entry taken at the last update; the selected one before any.
+    std::shared_ptr<ZQMixedSpeakerListItem> workingItem() const;
+    // The dialog's entry when it is a group whose main speaker has surround information.
     std::shared_ptr<ZQMixedSpeakerListItem> surroundGroupItem() const;
     QList<std::shared_ptr<ZQSpeaker>> surroundGroupSubs() const;
     void putBackSurroundSubs(const QList<std::shared_ptr<ZQSpeaker>> &subs);
@@ -213,6 +223,8 @@ private:
     bool m_step1 = true;
     std::optional<QPoint> m_btnPoint;
     std::shared_ptr<ZQSpeaker> m_selSpeaker;
+    // The entry the set-up works on, taken at every update.
+    std::shared_ptr<ZQMixedSpeakerListItem> m_item;
     bool m_isWifiSource = false;
     qint64 m_scrollViewSpeakerCount = 0;
     int m_channelNumber = 2;

@@ -62,6 +62,13 @@ void TitleStyledButton::paintEvent(QPaintEvent *)
     const QImage &shown = isDown() && !m_alternateImage.isNull() ? m_alternateImage : m_image;
     if (!shown.isNull())
         painter.drawImage(QRectF(rect()), shown);
+    // A button given a picture instead of a title shows the picture.
+    if (!icon().isNull()) {
+        const QPixmap picture = icon().pixmap(iconSize(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        const QSizeF drawn = QSizeF(picture.size()) / picture.devicePixelRatio();
+        painter.drawPixmap(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn), picture,
+                           QRectF(picture.rect()));
+    }
     painter.setFont(m_titleFont);
     painter.setPen(m_titleColor);
     painter.drawText(rect(), Qt::AlignCenter, text());

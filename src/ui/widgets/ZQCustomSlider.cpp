@@ -318,6 +318,13 @@ void ZQCustomSlider::mousePressEvent(QMouseEvent *event)
 {
     if (!isEnabled() || event->button() != Qt::LeftButton)
         return;
+    if (isTwoPositionSwitch()) {
+        // The knob stays until the pointer moves it or the click ends.
+        m_pressPosition = event->position();
+        m_pressDragged = false;
+        m_sliding = true;
+        return;
+    }
     startTrackingAt(event->position());
 }
 
@@ -325,6 +332,11 @@ void ZQCustomSlider::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_sliding)
         return;
+    if (isTwoPositionSwitch() && !m_pressDragged) {
+        if ((event->position() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_pressDragged = true;
+    }
     trackTo(event->position());
     sendAction(ActionEvent::LeftDrag);
 }
@@ -333,7 +345,14 @@ void ZQCustomSlider::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_sliding || event->button() != Qt::LeftButton)
         return;
-    trackTo(event->position());
+    if (isTwoPositionSwitch() && !m_pressDragged) {
+        // A click flips the switch, wherever on it the click was.
+        const double first = tickMarkValueAtIndex(0);
+        m_value = float(qFuzzyCompare(double(m_value) + 1, first + 1) ? tickMarkValueAtIndex(1) : first);
+        update();
+    } else {
+        trackTo(event->position());
+    }
     stopTracking();
     sendAction(ActionEvent::LeftUp);
 }

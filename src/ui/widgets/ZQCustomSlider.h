@@ -83,6 +83,8 @@ public:
     // Two marks, values only at marks: the on/off toggle.
     void setTwoPositionMode();
     bool restrictsToTickMarks() const { return m_tickValuesOnly && m_tickMarks >= 2; }
+    // A switch: two positions only. A click flips it; a drag puts it where it is let go.
+    bool isTwoPositionSwitch() const { return restrictsToTickMarks() && m_tickMarks == 2 && !m_volume; }
     double tickMarkValueAtIndex(int index) const;
     // The value of the mark nearest to `value` (the lower one of two equally near).
     double closestTickMarkValueToValue(double value) const;
@@ -165,6 +167,9 @@ private:
     bool m_trackHidden = false;
     int m_tickMarks = 0;
     bool m_tickValuesOnly = false;
+    // A switch's press: where it was, and whether the pointer has moved it since.
+    QPointF m_pressPosition;
+    bool m_pressDragged = false;
     QRectF m_knobFrame;
     ZQCustomSliderDelegate *m_delegate = nullptr;
     ZQCustomSliderCellDelegate *m_cellDelegate = nullptr;

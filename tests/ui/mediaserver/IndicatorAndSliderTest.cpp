@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -123,27 +124,37 @@ class BlockAllowSliderWidgetTest : public WidgetTest
 {
 };
 
-TEST_F(BlockAllowSliderWidgetTest, ReleasingTheKnobSnapsAndSendsTheAction)
+TEST_F(BlockAllowSliderWidgetTest, ReleasingADraggedKnobSnapsAClickFlipsAndEachSendsTheAction)
 {
     auto *slider = make<QJBlockAllowSlider>();
     slider->resize(100, 28);
     QSignalSpy actions(slider, &QJBlockAllowSlider::action);
     ASSERT_TRUE(showAndWait(slider));
-    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(60, 14));
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(10, 14));
     EXPECT_TRUE(slider->cell().isPressed());
+    QMouseEvent move(QEvent::MouseMove, QPointF(60, 14), slider->mapToGlobal(QPointF(60, 14)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(slider, &move);
     EXPECT_GT(slider->doubleValue(), 0.5);
     EXPECT_LT(slider->doubleValue(), 1.0);
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(60, 14));
     EXPECT_FALSE(slider->cell().isPressed());
     EXPECT_DOUBLE_EQ(slider->doubleValue(), 1.0);
     EXPECT_EQ(actions.count(), 1);
+    // A click anywhere on it flips it, also on the knob itself.
+    QTest::mouseClick(slider, Qt::LeftButton, {}, slider->knobRect().center());
+    EXPECT_DOUBLE_EQ(slider->doubleValue(), 0.0);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(5, 14));
+    EXPECT_DOUBLE_EQ(slider->doubleValue(), 1.0);
+    EXPECT_EQ(actions.count(), 3);
+    actions.clear();
 
     // Maximum again: the action is still sent.
     slider->setSliderToMaximum();
-    EXPECT_EQ(actions.count(), 2);
+    EXPECT_EQ(actions.count(), 1);
     slider->setSliderToMinimum();
     EXPECT_DOUBLE_EQ(slider->doubleValue(), 0.0);
-    EXPECT_EQ(actions.count(), 3);
+    EXPECT_EQ(actions.count(), 2);
 }
 
 TEST_F(BlockAllowSliderWidgetTest, AWheelMovesByPointsAlongTheSliderWithoutSnapping)

@@ -322,6 +322,40 @@ TEST_F(SettingsWindowTest, WithoutNetworkTheSwitchShowsTheServerOffUntilTheNetwo
     renderToPng(window->window(), "dms_settings_main_network_back");
 }
 
+TEST_F(SettingsWindowTest, AClickFlipsTheSharingSwitchWhoseTrackShowsItsState)
+{
+    makeWindow();
+    window->displayMainWindow();
+    settle();
+    QJDMSMainContentViewController *page = window->centerViewController();
+    QJBlockAllowSlider *slider = page->slider();
+    ASSERT_TRUE(manager->isAllowAccess());
+    ASSERT_DOUBLE_EQ(slider->doubleValue(), slider->maxValue());
+    // The end of the track the knob leaves free: blue while sharing, grey while not.
+    auto freeEnd = [&] {
+        const QImage shot = renderImage(slider);
+        const bool on = slider->doubleValue() > 0.5;
+        return shot.pixelColor(on ? 5 : slider->width() - 5, slider->height() / 2 + 1);
+    };
+    const QColor on = freeEnd();
+    EXPECT_GT(on.blue(), on.red() + 100) << on.name().toStdString();
+    renderToPng(window->window(), "dms_settings_sharing_on");
+
+    QTest::mouseClick(slider, Qt::LeftButton, {}, slider->knobRect().center());
+    settle();
+    EXPECT_DOUBLE_EQ(slider->doubleValue(), slider->minValue());
+    EXPECT_FALSE(manager->isAllowAccess());
+    const QColor off = freeEnd();
+    EXPECT_LT(std::abs(off.red() - off.blue()), 20) << off.name().toStdString();
+    EXPECT_GT(off.red(), 150);
+    renderToPng(window->window(), "dms_settings_sharing_off");
+
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, slider->height() / 2));
+    settle();
+    EXPECT_DOUBLE_EQ(slider->doubleValue(), slider->maxValue());
+    EXPECT_TRUE(manager->isAllowAccess());
+}
+
 TEST_F(SettingsWindowTest, DeletingAsksFirstAndCancellingChangesNothing)
 {
     makeWindow();

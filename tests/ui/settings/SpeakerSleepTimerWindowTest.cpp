@@ -6,6 +6,7 @@
 #include "SettingsWindowFixtures.h"
 
 #include "platform/Resources.h"
+#include "support/ui/ModalRunGuard.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ArrowlessPopover.h"
 #include "ui/platform/ModalRunner.h"
@@ -154,7 +155,7 @@ TEST_F(SpeakerSleepTimerWindowTest, PopoverOpensWithTheRowsStateAndSendsClampedM
     EXPECT_EQ(ZQSpeakerSleepTimerViewController::popoverMinutesText(QStringLiteral("start"), 300), QStringLiteral("05"));
     EXPECT_EQ(ZQSpeakerSleepTimerViewController::popoverMinutesText(QStringLiteral("pause"), 61), QStringLiteral("01"));
     EXPECT_EQ(ZQSpeakerSleepTimerViewController::popoverMinutesText(QStringLiteral("off"), 600), QStringLiteral("15"));
-    EXPECT_EQ(ZQSpeakerSleepTimerViewController::popoverMinutesText(QString(), 0), QStringLiteral("00"));
+    EXPECT_EQ(ZQSpeakerSleepTimerViewController::popoverMinutesText(QString(), 0), QStringLiteral("15")) << "no answer: as off";
 }
 
 TEST_F(SpeakerSleepTimerWindowTest, SwitchOffTurnsOffOnlyARunningOrPausedTimer)
@@ -201,6 +202,97 @@ TEST_F(SpeakerSleepTimerWindowTest, TheShellMakesItAndClosingEndsItsRun)
     timer->showWindow();
     EXPECT_TRUE(sawList);
     EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
+}
+
+// Both sleep timers from the Clock menu of the real main window, for a speaker that has not told
+// its timer yet: shown as off, and a timer is started once the switch is on.
+class SleepTimersFromMenusTest : public SettingsMainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsMainWindowTest::SetUp();
+        classes.registry.add(QString::fromLatin1(ZQShellClassNames::kSleepTimer), [this] {
+            auto timer = std::make_unique<ZQSpeakerSleepTimerWindowController>();
+            made = timer.get();
+            return timer;
+        });
+    }
+    static QStringList sent(const FakeSpeaker &fake)
+    {
+        QStringList out;
+        for (const auto &command : decodedCommands(fake, "SetSleepTimer"))
+            out << command.values.join(QLatin1Char(','));
+        return out;
+    }
+    ZQSpeakerSleepTimerWindowController *made = nullptr;
+};
+
+TEST_F(SleepTimersFromMenusTest, AllSpeakersSleepTimerShowsAnUnansweredSpeakerOffInsideItsWindowAndStartsIt)
+{
+    const auto silent = arrive(2);
+    build();
+    QAction *item = controller->menuItem(QStringLiteral("showSpeakersSleepTimer"));
+    ASSERT_TRUE(item && item->isEnabled());
+    bool checked = false;
+    const ModalRunGuard guard;
+    qm::mainQueue().async([&] {
+        ASSERT_TRUE(made && made->speakerSleepTimerViewController());
+        QWidget *window = made->window();
+        ZQSpeakerSleepTimerViewController &list = *made->speakerSleepTimerViewController();
+        ASSERT_TRUE(pumpUntil([&] { return commandsNamed(fakeOf(silent), "GetSleepTimer") >= 1; }));
+        QListWidget *table = list.tableView();
+        ASSERT_EQ(table->count(), 1);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0)).center());
+        processEvents();
+        ZQSpeakerSleepTimerContentViewController *content = list.contentViewController();
+        ASSERT_TRUE(list.popover()->isShown());
+        // Whole inside its window, beside the row.
+        EXPECT_TRUE(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(list.popover()->geometry()));
+        // No answer yet: off, the minutes an off timer starts with, a button that says what it does.
+        EXPECT_FALSE(ZQSettingsToggle::isOn(content->slider()));
+        EXPECT_EQ(content->speakerSleepTimerLabel()->text(), QStringLiteral("15"));
+        EXPECT_EQ(content->buttonStart()->text(), qm::localized("Started"));
+        EXPECT_FALSE(content->buttonStart()->text().isEmpty());
+        EXPECT_FALSE(content->buttonStart()->isEnabled());
+        renderToPng(list.popover(), QStringLiteral("sleep-timer-popover-unanswered"));
+        // A click on the switch turns it on; Start starts the speaker's timer.
+        ZQCustomSlider *toggle = content->slider();
+        QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->knobRect().center().toPoint());
+        EXPECT_TRUE(ZQSettingsToggle::isOn(toggle));
+        EXPECT_TRUE(content->buttonStart()->isEnabled());
+        QTest::mouseClick(content->buttonStart(), Qt::LeftButton);
+        EXPECT_TRUE(pumpUntil([&] { return !sent(fakeOf(silent)).isEmpty(); }));
+        EXPECT_EQ(sent(fakeOf(silent)), QStringList{"start,900"});
+        checked = true;
+        window->close();
+    });
+    item->trigger();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
+}
+
+TEST_F(SleepTimersFromMenusTest, TheSleepTimerPagesOkIsOffWithTheSwitchAndStartsAnUnansweredSpeaker)
+{
+    const auto silent = arrive(2);
+    build();
+    controller->menuItem(QStringLiteral("sleepTimer"))->trigger();
+    pumpMainQueue();
+    auto *settings = dynamic_cast<ZQSettingsWindowDevice *>(controller->settingsWindowDevice());
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(pumpUntil([&] { return commandsNamed(fakeOf(silent), "GetSleepTimer") >= 1; }));
+    pumpMainQueue();
+    EXPECT_EQ(settings->currentPage(), ZQSettingsPages::kSleepTimer);
+    EXPECT_FALSE(settings->slider()->isChecked());
+    EXPECT_FALSE(settings->sleepStartButton()->isEnabled()) << "no OK that does nothing while the switch is off";
+    QTest::mouseClick(settings->slider(), Qt::LeftButton);
+    EXPECT_TRUE(settings->slider()->isChecked());
+    ASSERT_TRUE(settings->sleepStartButton()->isEnabled());
+    QTest::mouseClick(settings->sleepStartButton(), Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return !sent(fakeOf(silent)).isEmpty(); }));
+    EXPECT_EQ(sent(fakeOf(silent)), QStringList{"start,300"});
+    settings->settingsWindow()->close();
+    pumpMainQueue();
 }
 
 } // namespace

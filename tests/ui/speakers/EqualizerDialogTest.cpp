@@ -134,9 +134,16 @@ TEST_F(EqualizerDialogTest, ARowsEqualizerButtonRunsTheDialogAndSaveSendsTheFour
         // The user moves bass and switches DRC on; nothing is sent until Save.
         dragTo(c->bassSlider(), 4.4);
         EXPECT_EQ(c->bassSlider()->floatValue(), 4);
-        QTest::mouseClick(c->drcSlider(), Qt::LeftButton, {}, QPoint(c->drcSlider()->width() - 4, c->drcSlider()->height() / 2));
+        // A click on the switch flips it, also a click on its knob.
+        const QPoint knob = c->drcSlider()->knobRect().center().toPoint();
+        QTest::mouseClick(c->drcSlider(), Qt::LeftButton, {}, knob);
         EXPECT_TRUE(c->isDRCOn());
         EXPECT_EQ(c->currentEqualizerView()->drcBackgroundImageName(), QStringLiteral("switch_on"));
+        QTest::mouseClick(c->drcSlider(), Qt::LeftButton, {}, c->drcSlider()->knobRect().center().toPoint());
+        EXPECT_FALSE(c->isDRCOn());
+        EXPECT_EQ(c->currentEqualizerView()->drcBackgroundImageName(), QStringLiteral("switch_off"));
+        QTest::mouseClick(c->drcSlider(), Qt::LeftButton, {}, knob);
+        EXPECT_TRUE(c->isDRCOn());
         EXPECT_TRUE(eqCommands(fakeOf(a)).isEmpty());
         c->saveButton()->click();
     });

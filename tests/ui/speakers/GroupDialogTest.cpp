@@ -162,6 +162,11 @@ TEST_F(GroupDialogTest, ARowsGroupButtonRunsThePopoverAndDoneGroupsTheTickedSpea
         EXPECT_EQ(qm::ui::ModalRunner::instance().modalWindow(), d->window());
         // The pop-over belongs to the running window, so the run does not block it.
         EXPECT_EQ(d->groupBtnPopover()->parentWidget(), d->window());
+        // Beside its row's button, and whole inside the main window.
+        const QRect popover = d->groupBtnPopover()->geometry();
+        const QRect button(row->groupButton()->mapToGlobal(QPoint(0, 0)), row->groupButton()->size());
+        EXPECT_TRUE(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(popover));
+        EXPECT_TRUE(popover.left() <= button.right() && popover.right() >= button.left()) << "over the row's column";
         EXPECT_TRUE(waitCommands(fakeOf(a), "SpkInGroup"));
         EXPECT_EQ(inGroupValues(fakeOf(a)), QStringList{"select"});
         EXPECT_EQ(rowNames(*d), (QStringList{b->name(), c->name()}));

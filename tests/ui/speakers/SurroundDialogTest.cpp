@@ -30,6 +30,7 @@
 #include "ui/widgets/ZQCommonButton.h"
 #include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQDimViewController.h"
+#include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQToastPopup.h"
 #include "ui/widgets/ZQTrackedButton.h"
 #include "ui/widgets/ZQWindow.h"
@@ -41,8 +42,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -261,6 +264,62 @@ TEST_F(SurroundDialogTest, ARowsSurroundButtonRunsThePlacementPageAndNextThenDon
     EXPECT_TRUE(commands(fakeOf(d), "SetMultichGroupSub").isEmpty());
 }
 
+TEST_F(SurroundDialogTest, ARowsSurroundButtonSetsUpThatRowsSpeakerBesideTheRowWithWholeNames)
+{
+    const auto a = arrive(251), b = arrive(252), c = arrive(253);
+    for (const auto &speaker : {a, b, c})
+        notWifi(speaker);
+    c->setName(QStringLiteral("Living Room"));
+    showMainWindow();
+    select(b);
+    settle();
+    ZQSpeakerCell *row = rowOf(a);
+    ASSERT_TRUE(row);
+    bool seen = false;
+    whileRunning([&] { row->surroundButton()->click(); }, [&] {
+        settle();
+        auto *s = dynamic_cast<ZQSurroundSetup *>(list->surroundSetupController());
+        ASSERT_TRUE(s && s->surroundBtnPopover());
+        seen = true;
+        // The row's speaker, not the selected one.
+        EXPECT_EQ(s->selSpeaker(), a);
+        EXPECT_EQ(at(*s, "fl")->speaker(), a);
+        EXPECT_EQ(s->window()->windowTitle(), qm::localized("HTS_SID_STEREO_SURROUND_SETUP") + " (" + a->name() + ")");
+        EXPECT_EQ(stripNames(*s), (QStringList{b->name(), c->name()}));
+        // Each name shows whole under its image, standing still.
+        for (ZQSpeakerItemView *item : s->sourceButtons()) {
+            ZQScrollingTextView *title = item->speakerTitle();
+            EXPECT_LE(title->stringWidth(), title->width()) << item->speakerName().toStdString();
+            EXPECT_EQ(std::count(ZQScrollingTextView::animatingTextViews().begin(),
+                                 ZQScrollingTextView::animatingTextViews().end(), title),
+                      0);
+        }
+        // Beside the row's button, and whole inside the main window.
+        const QRect popover = s->surroundBtnPopover()->geometry();
+        const QRect button(row->surroundButton()->mapToGlobal(QPoint(0, 0)), row->surroundButton()->size());
+        EXPECT_TRUE(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(popover));
+        EXPECT_TRUE(popover.left() <= button.right() && popover.right() >= button.left()) << "over the row's column";
+        // Held above the main window, which a click raises while the set-up's run blocks it.
+        ASSERT_TRUE(s->surroundBtnPopover()->windowHandle());
+        EXPECT_EQ(s->surroundBtnPopover()->windowHandle()->transientParent(), window->windowHandle());
+        renderToPng(s->surroundBtnPopover(), QStringLiteral("surround_setup_from_a_row"));
+        // The swap button shows its arrows, white on the button.
+        QPushButton *swap = s->swapSpeakerButton();
+        ASSERT_TRUE(swap->isVisibleTo(s->viewStep1()));
+        const QImage page = renderImage(s->viewStep1());
+        const QRect inPage(swap->mapTo(s->viewStep1(), QPoint(0, 0)), swap->size());
+        int white = 0;
+        for (int x = inPage.left(); x <= inPage.right(); ++x)
+            for (int y = inPage.top(); y <= inPage.bottom(); ++y)
+                white += qGray(page.pixel(x, y)) > 220 ? 1 : 0;
+        EXPECT_GT(white, 20) << "the swap button is drawn empty";
+        QTest::mouseClick(s->cancel1Button(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
+    EXPECT_EQ(manager.selectedZQSpeaker(), b) << "the selection stays";
+}
+
 TEST_F(SurroundDialogTest, ThePlayersSurroundButtonShowsThePopoverAtItsButtonWithoutAModalRun)
 {
     const auto a = arrive(241), b = arrive(242);
@@ -375,7 +434,7 @@ TEST_F(SurroundDialogTest, TheStripLaysItsImagesEvery94PointsAndScrollsOnlyWithF
     ASSERT_EQ(items.size(), 3);
     for (int i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(items.at(i)->geometry(), QRect(94 * i, 0, 59, 70));
+        EXPECT_EQ(items.at(i)->geometry(), QRect(94 * i, 0, 90, 70));
         EXPECT_EQ(items.at(i)->speakerIndex(), i);
     }
     three.closePopup();
