@@ -433,6 +433,16 @@ void ZQAlarmStationStackedViewController::reloadContentError(const qm::Notificat
 {
     if (!isOwnSpeaker(notification))
         return;
+    // The first list refused: a speaker that browses TuneIn only while playing from it is
+    // switched to TuneIn, once, and asked again.
+    if (!topPage() && !m_selectedTuneIn && candidateItemViewController()) {
+        m_selectedTuneIn = true;
+        if (const auto target = speaker())
+            target->selectTuneIn();
+        if (const auto source = tuneIn())
+            source->browseMainFromIndex(0, 0, kCPMTuneInBrowseModeMain);
+        return;
+    }
     setCandidateItemViewController(nullptr);
     hideLoader();
     m_backStepOut = false;
@@ -498,8 +508,7 @@ void ZQAlarmStationsController::windowDidLoad()
     const auto selected = ZQItemViewController::selectedSpeaker();
     m_speaker = selected;
     localizeLabels();
-    if (selected)
-        selected->selectTuneIn();
+    // Browsing does not switch the speaker to TuneIn: the TuneIn list commands need no switch.
     m_stack = std::make_shared<ZQAlarmStationStackedViewController>();
     m_stack->initWithSpeaker(selected);
     m_stack->setNavigationController(m_navigationController);

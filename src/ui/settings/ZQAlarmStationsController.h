@@ -1,7 +1,9 @@
 #pragma once
 // The alarm's station chooser: a modal window that browses the TuneIn menus on the selected
-// speaker one level at a time ("CPMSetSelectRadio" at opening, then "CPMBrowseMainTuneIn"), with a
-// back row in place of tabs. A double click opens a container, a click on a station asks for its
+// speaker one level at a time ("CPMBrowseMainTuneIn", then "CPMGetSelectRadioListTuneIn" and
+// "CPMGetUpperRadioListTuneIn"), with a back row in place of tabs. Those commands name TuneIn
+// themselves, so browsing leaves what the speaker plays alone; only a speaker that refuses the
+// first list is switched to TuneIn ("CPMSetSelectRadio") and asked once more. A double click opens a container, a click on a station asks for its
 // details ("CPMGetStationData"), and OK hands the station's four texts to the delegate (the alarm
 // editor); the chooser then ends its own modal run and closes, and the editor drops it.
 //
@@ -205,6 +207,8 @@ private:
     std::vector<qm::ObserverToken> m_tokens;
     // An upper list is asked for and has not come (nor failed): no second back step goes out.
     bool m_backStepOut = false;
+    // The first list was refused and the speaker switched to TuneIn for a second asking.
+    bool m_selectedTuneIn = false;
 };
 
 // ---- window

@@ -288,6 +288,7 @@ void ZQAppTutorialWindowController::removeScreen(QWidget *screen)
 void ZQAppTutorialWindowController::showWelcomeScreen()
 {
     m_windowTitle->setText(qm::localized("HTS_SID_NON_VELMORA_QUILLMESH"));
+    m_window->setWindowTitle(m_windowTitle->text());
     showScreen(m_screens[0]);
     m_customButton->setButtonProperty(m_welcomeTutorial, qm::localized("COM_TV_SID_TUTORIAL_KR_BLANK"));
 }
@@ -356,6 +357,7 @@ void ZQAppTutorialWindowController::wiFiNotConnectedNext()
 void ZQAppTutorialWindowController::showAppTutorial()
 {
     m_windowTitle->setText(qm::localized("COM_TV_SID_TUTORIAL_KR_BLANK"));
+    m_window->setWindowTitle(m_windowTitle->text());
     m_pageControl->show();
     showScreen(m_screens[1]);
     m_customButton->setButtonProperty(m_nextButtons[0], qm::localized("COM_SID_NEXT"));

@@ -4,10 +4,13 @@
 #include "model/registry/ZQSpeakersManager.h"
 #include "model/speaker/ZQSpeaker.h"
 #include "platform/Dispatch.h"
+#include "platform/Log.h"
 #include "platform/Resources.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/NavigationStack.h"
+#include "ui/platform/WindowNotifications.h"
 #include "ui/settings/ZQAlarmFormatting.h"
+#include "ui/settings/ZQAlarmWindowRoles.h"
 #include "ui/speakers/ZQSpeakerListDialogController.h"
 #include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQCustomImageTextCellView.h"
@@ -15,6 +18,7 @@
 #include "ui/widgets/ZQWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -39,13 +43,12 @@ ZQTableViewController::ZQTableViewController(QObject *parent) : QObject(parent)
     m_view = new QWidget;
     m_view->setObjectName(QStringLiteral("ZQTableViewController"));
     m_view->setAutoFillBackground(true);
-    // A light table: black texts, and check boxes drawn for a light background.
+    // The dark look of the other alarm windows: white texts on the list's dark grey.
     QPalette palette = m_view->palette();
     for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
-        palette.setColor(role, Qt::white);
+        palette.setColor(role, qm::ui::darkListColor());
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
-        palette.setColor(role, Qt::black);
-    palette.setColor(QPalette::Button, qm::ui::rgb255(236, 236, 236));
+        palette.setColor(role, Qt::white);
     m_view->setPalette(palette);
     auto *column = new QVBoxLayout(m_view);
     column->setContentsMargins(0, 0, 0, 0);
@@ -59,10 +62,20 @@ ZQTableViewController::ZQTableViewController(QObject *parent) : QObject(parent)
     column->addWidget(m_tableView, 1);
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(12, 8, 12, 8);
+    m_addButton = new QPushButton(qm::localized("HTS_ADD_ALARM"), m_view);
+    m_addButton->setObjectName(QStringLiteral("addButton"));
     m_deleteButton = new QPushButton(qm::localized("PC_APP_MENU_SETTINGS_CLOCK_DELETEALARM"), m_view);
     m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
+    // The application's own buttons, in the application's palette rather than the table's.
+    for (QPushButton *button : {m_addButton, m_deleteButton})
+        button->setPalette(QApplication::palette());
+    bar->addWidget(m_addButton);
     bar->addStretch(1);
     bar->addWidget(m_deleteButton);
+    connect(m_addButton, &QPushButton::clicked, this, [this] {
+        if (m_mainWindowController)
+            m_mainWindowController->addAlarmWindow();
+    });
     column->addLayout(bar);
     connect(m_deleteButton, &QPushButton::clicked, this, [this] { deleteAlarm(); });
     m_deleteButton->setEnabled(false);
@@ -75,7 +88,7 @@ ZQTableViewController::~ZQTableViewController()
 
 QColor ZQTableViewController::dayColor(bool set)
 {
-    return set ? qm::ui::accentBlueColor() : QColor(Qt::black);
+    return set ? qm::ui::accentBlueColor() : qm::ui::rgb255(150, 150, 150);
 }
 
 ZQAlarmRows *ZQTableViewController::rows() const
@@ -116,7 +129,14 @@ void ZQTableViewController::reloadTable()
             link = label->nextLabel();
         }
         for (QLabel *label : {cell->speakerName(), cell->alarmTime()})
-            qm::ui::setTextColor(label, Qt::black);
+            qm::ui::setTextColor(label, Qt::white);
+        // Light boxes with dark marks, plain to see on the dark rows.
+        for (QAbstractButton *box : {cell->selectAlarm(), cell->enableButton()}) {
+            QPalette boxPalette = box->palette();
+            boxPalette.setColor(QPalette::Base, qm::ui::rgb255(235, 235, 235));
+            boxPalette.setColor(QPalette::Text, Qt::black);
+            box->setPalette(boxPalette);
+        }
         cell->selectAlarm()->setChecked(alarms->isTicked(row));
         cell->enableButton()->setChecked(alarms->shownState(row));
         connect(cell->selectAlarm(), &QAbstractButton::clicked, this, [this, row] { selectAlarm(row); });
@@ -163,7 +183,8 @@ void ZQTableViewController::deleteAlarm()
 
 // ---- window
 
-ZQClockWindowController::ZQClockWindowController(QObject *parent) : ZQShellComponent(parent)
+ZQClockWindowController::ZQClockWindowController(const ZQShellClassRegistry *classes, QObject *parent)
+    : ZQShellComponent(parent), m_classes(classes ? classes : &sharedShellClassRegistry())
 {
     m_window = new ZQWindow;
     m_window->setObjectName(QStringLiteral("ZQClockWindowController"));
@@ -173,6 +194,10 @@ ZQClockWindowController::ZQClockWindowController(QObject *parent) : ZQShellCompo
 
 ZQClockWindowController::~ZQClockWindowController()
 {
+    m_windowCloseToken.reset();
+    if (auto *editor = dynamic_cast<ZQEditAlarmRole *>(m_editAlarmViewController.get()))
+        editor->setDelegate(nullptr);
+    m_editAlarmViewController.reset();
     m_feed.reset();
     m_tableViewController.reset();
 }
@@ -180,7 +205,15 @@ ZQClockWindowController::~ZQClockWindowController()
 void ZQClockWindowController::windowDidLoad()
 {
     m_window->customize();
-    m_window->setWindowTitle(QStringLiteral("Alarm"));
+    // The clock's own title, not the alarm window's.
+    m_window->setWindowTitle(qm::localized("COM_TV_SID_CLOCK"));
+    qm::ui::WindowNotifications::install();
+    QPointer<ZQClockWindowController> self(this);
+    m_windowCloseToken = qm::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(qm::ui::kWindowWillCloseNotification), nullptr, nullptr, [self](const qm::Notification &n) {
+            if (self)
+                self->windowWillClose(static_cast<QWidget *>(n.object.get()));
+        });
     m_feed = std::make_unique<ZQAlarmRowsFeed>(
         m_rows, [] { return ZQSpeakerListDialogController::speakers().speakersList(); }, [this] {
             if (m_tableViewController)
@@ -201,6 +234,35 @@ void ZQClockWindowController::windowDidLoad()
 void ZQClockWindowController::getAlarmListForSpeakers()
 {
     m_feed->getAlarmListForSpeakers();
+}
+
+void ZQClockWindowController::addAlarmWindow()
+{
+    // One editor at a time.
+    if (m_editAlarmViewController)
+        return;
+    std::unique_ptr<ZQShellComponent> made = createShellComponent(*m_classes, QString::fromLatin1(ZQAlarmClassNames::kEditAlarm));
+    auto *editor = dynamic_cast<ZQEditAlarmRole *>(made.get());
+    if (!editor || !made->view()) {
+        qm::log(QStringLiteral("No alarm editor"));
+        return;
+    }
+    editor->setDelegate(this);
+    editor->initWithDefaultValues();
+    editor->setWindowTitleText(qm::localized("HTS_ADD_ALARM"));
+    m_editAlarmViewController = std::move(made);
+    editor->showWindow();
+}
+
+void ZQClockWindowController::windowWillClose(QWidget *window)
+{
+    if (!window || !m_editAlarmViewController || window != m_editAlarmViewController->view())
+        return;
+    std::unique_ptr<ZQShellComponent> gone = std::move(m_editAlarmViewController);
+    if (auto *editor = dynamic_cast<ZQEditAlarmRole *>(gone.get()))
+        editor->setDelegate(nullptr);
+    // The editor goes once its window's close (and its own Save or Cancel steps) have run.
+    qm::mainQueue().async([editor = gone.release()] { delete editor; });
 }
 
 void ZQClockWindowController::showClockWindow()

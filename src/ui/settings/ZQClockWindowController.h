@@ -1,10 +1,13 @@
 #pragma once
-// The clock window (Clock > Clock): every speaker's alarms in a plain table, each row with its
-// speaker, time, the seven days (blue when set, black when not), a tick box and a switch. Ticked
-// alarms are deleted at once with the delete button; there is no adding or editing. The table is
-// the root of the window's navigation stack. Each opening makes a new window, which reads every
-// speaker; rows follow the alarm answers as in the alarm list (ZQAlarmRowsFeed). Main thread only.
+// The clock window (Clock > Clock, titled so): every speaker's alarms in a plain table on the
+// dark look of the other alarm windows, each row with its speaker, time, the seven days (blue
+// when set, grey when not), a tick box and a switch. Ticked alarms are deleted at once with the
+// delete button; Add Alarm opens the alarm editor for a new alarm (so an empty clock is not a dead
+// end). The table is the root of the window's navigation stack. Each opening makes a new window,
+// which reads every speaker; rows follow the alarm answers as in the alarm list
+// (ZQAlarmRowsFeed). Main thread only.
 
+#include "platform/NotificationCenter.h"
 #include "ui/settings/ZQAlarmRows.h"
 #include "ui/platform/NavigationStack.h"
 #include "ui/shell/ZQShellComponents.h"
@@ -38,6 +41,7 @@ public:
     QWidget *view() const { return m_view; }
     QListWidget *tableView() const { return m_tableView; }
     QPushButton *deleteButton() const { return m_deleteButton; }
+    QPushButton *addButton() const { return m_addButton; }
     ZQAlarmCellView *cellView(int row) const;
     ZQClockWindowController *mainWindowController() const { return m_mainWindowController; }
     void setMainWindowController(ZQClockWindowController *controller) { m_mainWindowController = controller; }
@@ -56,6 +60,7 @@ private:
     QPointer<QWidget> m_view;
     QListWidget *m_tableView = nullptr;
     QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_addButton = nullptr;
     QPointer<ZQClockWindowController> m_mainWindowController;
     QPointer<qm::ui::NavigationStack> m_navigationController;
 };
@@ -64,7 +69,8 @@ class ZQClockWindowController : public ZQShellComponent, public ZQSelfShowingWin
 {
     Q_OBJECT
 public:
-    explicit ZQClockWindowController(QObject *parent = nullptr);
+    // `classes`: where the alarm editor comes from (the process's table when null).
+    explicit ZQClockWindowController(const ZQShellClassRegistry *classes = nullptr, QObject *parent = nullptr);
     ~ZQClockWindowController() override;
 
     ZQWindow *window() const { return m_window; }
@@ -76,11 +82,18 @@ public:
     void showClockWindow();
     void showWindow() override { showClockWindow(); }
     void getAlarmListForSpeakers();
+    // Opens the alarm editor for a new alarm (one at a time); Add Alarm's action.
+    void addAlarmWindow();
+    ZQShellComponent *editAlarmViewController() const { return m_editAlarmViewController.get(); }
 
 private:
     void windowDidLoad();
+    void windowWillClose(QWidget *window);
 
+    const ZQShellClassRegistry *m_classes;
     QPointer<ZQWindow> m_window;
+    std::unique_ptr<ZQShellComponent> m_editAlarmViewController;
+    qm::ObserverToken m_windowCloseToken;
     ZQAlarmRows m_rows;
     std::unique_ptr<ZQAlarmRowsFeed> m_feed;
     std::unique_ptr<ZQTableViewController> m_tableViewController;

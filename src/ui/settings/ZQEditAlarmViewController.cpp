@@ -195,6 +195,8 @@ void ZQEditAlarmViewController::setWindowTitleText(const QString &text)
     m_title = text;
     if (m_windowTitle)
         m_windowTitle->setText(text);
+    if (m_window)
+        m_window->setWindowTitle(text);
 }
 
 // ---- the window

@@ -362,6 +362,7 @@ void ZQMainWindowController::showOpenSourceLicenses()
     palette.setColor(QPalette::Window, Qt::white);
     m_openSourceLicenses->setPalette(palette);
     m_windowTitle->setText(qm::localized("HTS_SID_OPEN_SOURCE_LICENSES"));
+    m_openSourceLicenses->setWindowTitle(m_windowTitle->text());
     // Dark on the white page: the title keeps no light text of the dark application palette.
     qm::ui::setTextColor(m_windowTitle.data(), Qt::black);
     dimMainWindowAnew();

@@ -9,6 +9,7 @@
 #include "ui/widgets/ZQWindow.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -95,7 +96,14 @@ ZQMiniPopupController::ZQMiniPopupController(QObject *parent) : QObject(parent)
 {
     m_mainWindow = new ZQWindowWithoutTitleBar;
     m_mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_mainView = new QWidget;
+    // Framed: the white pop-up often stands over a white window.
+    auto *frame = new QFrame;
+    frame->setFrameShape(QFrame::Box);
+    frame->setLineWidth(1);
+    QPalette framePalette = frame->palette();
+    framePalette.setColor(QPalette::WindowText, QColor(150, 150, 150));
+    frame->setPalette(framePalette);
+    m_mainView = frame;
     m_mainView->setObjectName("mainView");
     qm::ui::fill(m_mainWindow, m_mainView);
     auto *column = new QVBoxLayout(m_mainView);
@@ -131,7 +139,9 @@ void ZQMiniPopupController::windowDidLoad()
     palette.setColor(QPalette::Window, Qt::white);
     m_mainWindow->setPalette(palette);
     m_mainWindow->setAutoFillBackground(true);
-    m_mainWindow->setWindowTitle(QStringLiteral("miniPopup"));
+    // Its name shows in the desktop's window lists: the application's, until a title is set.
+    m_mainWindow->setObjectName(QStringLiteral("miniPopup"));
+    m_mainWindow->setWindowTitle(qm::localized("HTS_SID_NON_VELMORA_QUILLMESH"));
     ZQDimViewController::presentLoaderOnView(mainContentView());
 }
 
@@ -143,6 +153,8 @@ void ZQMiniPopupController::setTitle(const QString &title)
     m_miniPopupTitle->setFont(font);
     m_miniPopupTitle->setText(title);
     m_miniPopupSubTitle->setHidden(true);
+    if (m_mainWindow && !title.isEmpty())
+        m_mainWindow->setWindowTitle(title);
 }
 
 void ZQMiniPopupController::setSubTitle(const QString &subTitle)

@@ -310,8 +310,9 @@ TEST_F(AlarmListWindowTest, AddAndEditGoThroughTheEditorAndTheStationChooserToTh
         EXPECT_EQ(chooser->delegate(), adding);
         ASSERT_TRUE(waitCommands(fake, "BrowseMainTuneIn"));
         EXPECT_EQ(valuesSent(fake, "BrowseMainTuneIn"), QStringList{"0,0,0"});
+        // Browsing leaves what the speaker plays alone: no switch to TuneIn.
         EXPECT_EQ(commandNames(fake).filter(QRegularExpression("^(SetSelectRadio|BrowseMainTuneIn)$")),
-                  (QStringList{"SetSelectRadio", "BrowseMainTuneIn"}));
+                  (QStringList{"BrowseMainTuneIn"}));
         ZQAlarmStationStackedViewController *stack = chooser->stationStack();
         ASSERT_TRUE(pumpUntil([&] { return stack->topPage() != nullptr; }));
         pumpMainQueue();

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <atomic>
+
 namespace qm::test {
 namespace {
 
@@ -131,7 +133,7 @@ TEST_F(AlarmStationsChooserTest, BrowsesLevelByLevelAndHandsBackTheStationOfItsO
     EXPECT_EQ(window.cancelButton()->text(), qm::localized("COM_SID_CANCEL"));
     ASSERT_TRUE(waitCommands(fakeOf(speaker), "BrowseMainTuneIn"));
     const QStringList order = commandNames(fakeOf(speaker)).filter(QRegularExpression("SetSelectRadio|BrowseMainTuneIn"));
-    EXPECT_EQ(order, (QStringList{"SetSelectRadio", "BrowseMainTuneIn"}));
+    EXPECT_EQ(order, (QStringList{"BrowseMainTuneIn"})) << "browsing switches the speaker to nothing";
     EXPECT_EQ(sentValues("BrowseMainTuneIn"), QStringList{"0,0,0"});
 
     // The root page comes with the first list: no back row.
@@ -210,6 +212,43 @@ TEST_F(AlarmStationsChooserTest, BrowsesLevelByLevelAndHandsBackTheStationOfItsO
     ASSERT_EQ(delegate.chosen.size(), 1);
     EXPECT_EQ(delegate.chosen.first().mid(1), (QStringList{"Live", "http://x/t.png", "http://x/s?id=1"}));
     EXPECT_EQ(delegate.chosen.first().first(), QStringLiteral("Rock & Roll"));
+}
+
+TEST_F(AlarmStationsChooserTest, ASpeakerRefusingTheFirstListIsSwitchedToTuneInOnceAndAskedAgain)
+{
+    // This speaker browses TuneIn only while it plays from it.
+    std::atomic<bool> onTuneIn{false};
+    fakeOf(speaker).setAnswerHandler([&](const FakeSpeaker::Request &request) -> std::vector<std::string> {
+        if (request.name == "SetSelectRadio") {
+            onTuneIn = true;
+            return {};
+        }
+        if (request.name == "BrowseMainTuneIn")
+            return {onTuneIn ? stationsRootList()
+                             : serviceListErrorAnswer(QStringLiteral("TuneIn"), QStringLiteral("Browse"), QStringLiteral("busy"))};
+        return {};
+    });
+    open();
+    ASSERT_TRUE(pumpUntil([&] { return top() != nullptr; }));
+    pumpMainQueue();
+    EXPECT_EQ(commandNames(fakeOf(speaker)).filter(QRegularExpression("SetSelectRadio|BrowseMainTuneIn")),
+              (QStringList{"BrowseMainTuneIn", "SetSelectRadio", "BrowseMainTuneIn"}));
+    EXPECT_EQ(title(0), QStringLiteral("Music"));
+
+    // Refused again after the switch: asked no more, and nothing is left waiting.
+    chooser.reset();
+    fakeOf(speaker).setAnswerHandler([&](const FakeSpeaker::Request &request) -> std::vector<std::string> {
+        if (request.name == "BrowseMainTuneIn")
+            return {serviceListErrorAnswer(QStringLiteral("TuneIn"), QStringLiteral("Browse"), QStringLiteral("busy"))};
+        return {};
+    });
+    const int before = commandsNamed(fakeOf(speaker), "BrowseMainTuneIn");
+    open();
+    ASSERT_TRUE(pumpUntil([&] { return commandsNamed(fakeOf(speaker), "BrowseMainTuneIn") == before + 2; }));
+    settle();
+    EXPECT_EQ(commandsNamed(fakeOf(speaker), "BrowseMainTuneIn"), before + 2);
+    EXPECT_EQ(top(), nullptr);
+    EXPECT_EQ(chooser->stationStack()->candidateItemViewController(), nullptr);
 }
 
 TEST_F(AlarmStationsChooserTest, AFailedBackStepLeavesThePageMarkedForTheNextList)

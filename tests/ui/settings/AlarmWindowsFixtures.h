@@ -175,7 +175,7 @@ protected:
             return list;
         });
         registry.add(QString::fromLatin1(ZQShellClassNames::kClock), [this] {
-            auto clock = std::make_unique<ZQClockWindowController>();
+            auto clock = std::make_unique<ZQClockWindowController>(&classes.registry);
             clockWindow = clock.get();
             return clock;
         });

@@ -1,6 +1,7 @@
 // The clock window on the real main window (Clock > Clock) over two alarm-keeping fake speakers:
-// it runs modally with its table as the navigation stack's root, reads every speaker, shows the
-// days in blue and black, switches by the speaker's answer and deletes ticked alarms at once.
+// it runs modally under its own title with its table as the navigation stack's root, reads every
+// speaker, shows the days in blue and grey on the dark look, switches by the speaker's answer,
+// deletes ticked alarms at once, and adds an alarm through the alarm editor.
 
 #include "AlarmWindowsFixtures.h"
 
@@ -16,6 +17,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QtTest/QTest>
+
+#include <algorithm>
 
 namespace qm::test {
 namespace {
@@ -48,7 +51,8 @@ TEST_F(ClockWindowTest, RunsFromTheMenuSwitchesByTheAnswerAndDeletesAtOnce)
         // Whatever happens, the run ends.
         const auto closeAtEnd = qScopeGuard([&] { clock.window()->close(); });
         EXPECT_EQ(qm::ui::ModalRunner::instance().modalWindow(), clock.window());
-        EXPECT_EQ(clock.window()->windowTitle(), QStringLiteral("Alarm"));
+        EXPECT_EQ(clock.window()->windowTitle(), qm::localized("COM_TV_SID_CLOCK"));
+        EXPECT_EQ(clock.window()->windowTitle(), QStringLiteral("Clock"));
         ZQTableViewController *table = clock.tableViewController();
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(clock.navigationController()->rootView(), table->view());
@@ -68,9 +72,9 @@ TEST_F(ClockWindowTest, RunsFromTheMenuSwitchesByTheAnswerAndDeletesAtOnce)
         EXPECT_EQ(second->alarmTime()->text(), QStringLiteral("6:45 PM"));
         EXPECT_EQ(first->speakerName()->text(), kitchen->name());
         const QColor blue = ZQTableViewController::dayColor(true);
-        const QColor black(Qt::black);
-        EXPECT_EQ(dayColours(first), (QList<QColor>{blue, black, black, black, black, black, blue}));
-        EXPECT_EQ(dayColours(second), QList<QColor>(7, black));
+        const QColor grey = ZQTableViewController::dayColor(false);
+        EXPECT_EQ(dayColours(first), (QList<QColor>{blue, grey, grey, grey, grey, grey, blue}));
+        EXPECT_EQ(dayColours(second), QList<QColor>(7, grey));
         EXPECT_EQ(qobject_cast<QLabel *>(first->saturday())->text(), qm::localized("Sat"));
         EXPECT_TRUE(first->enableButton()->isChecked());
         EXPECT_FALSE(second->enableButton()->isChecked());
@@ -113,6 +117,57 @@ TEST_F(ClockWindowTest, RunsFromTheMenuSwitchesByTheAnswerAndDeletesAtOnce)
     item->trigger();
     EXPECT_TRUE(waitCommands(fakeOf(kitchen), "GetAlarmInfo", 2));
     EXPECT_TRUE(waitCommands(fakeOf(hall), "GetAlarmInfo", 2));
+}
+
+TEST_F(ClockWindowTest, AnEmptyClockIsDarkItsDeleteReadableAndAddAlarmOpensTheEditor)
+{
+    const auto kitchen = arriveWithAlarms(2, {});
+    build();
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(clockWindow, nullptr);
+        ZQClockWindowController &clock = *clockWindow;
+        const auto closeAtEnd = qScopeGuard([&] { clock.window()->close(); });
+        ZQTableViewController *table = clock.tableViewController();
+        ASSERT_TRUE(pumpUntil([&] { return commandsNamed(fakeOf(kitchen), "GetAlarmInfo") == 1; }));
+        pumpMainQueue();
+        ASSERT_EQ(clock.alarms().count(), 0);
+        // The dark look, and a disabled Delete Alarm whose title still reads against it.
+        const QImage shot = renderImage(clock.window());
+        renderToPng(clock.window(), QStringLiteral("clock-window-empty"));
+        const QPoint inTable = table->tableView()->mapTo(clock.window(), table->tableView()->rect().center());
+        EXPECT_LT(qGray(shot.pixel(inTable)), 80) << "the table is dark";
+        QPushButton *remove = table->deleteButton();
+        EXPECT_FALSE(remove->isEnabled());
+        const QRect button(remove->mapTo(clock.window(), QPoint(0, 0)), remove->size());
+        int lightest = 0, darkest = 255;
+        for (int x = button.left(); x <= button.right(); ++x)
+            for (int y = button.top(); y <= button.bottom(); ++y) {
+                lightest = std::max(lightest, qGray(shot.pixel(x, y)));
+                darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+            }
+        EXPECT_GT(lightest - darkest, 60) << "the disabled title stands out from its button";
+        // Add Alarm: the editor for a new alarm, titled so, over the clock.
+        QPushButton *add = table->addButton();
+        ASSERT_TRUE(add && add->isVisible() && add->isEnabled());
+        EXPECT_EQ(add->text(), qm::localized("HTS_ADD_ALARM"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        pumpMainQueue();
+        ASSERT_EQ(editors.size(), 1u);
+        ZQEditAlarmViewController *editor = editors.front();
+        EXPECT_EQ(clock.editAlarmViewController(), editor);
+        EXPECT_TRUE(editor->window()->isVisible());
+        EXPECT_EQ(editor->window()->windowTitle(), qm::localized("HTS_ADD_ALARM"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        EXPECT_EQ(editors.size(), 1u) << "one editor at a time";
+        editor->window()->close();
+        pumpMainQueue();
+        EXPECT_EQ(clock.editAlarmViewController(), nullptr);
+        checked = true;
+    });
+    controller->menuItem(QStringLiteral("clock"))->trigger();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
 }
 
 } // namespace

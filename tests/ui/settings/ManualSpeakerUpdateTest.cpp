@@ -276,7 +276,7 @@ TEST_F(ManualSpeakerUpdateTest, ARefusedStartAndAnErrorReadFailedWithOnePopup)
     EXPECT_EQ(window.miniPopup(), popup);
     int shown = 0;
     for (QWidget *top : QApplication::topLevelWidgets())
-        shown += top->isVisible() && top->windowTitle() == QLatin1String("miniPopup") ? 1 : 0;
+        shown += top->isVisible() && top->objectName() == QLatin1String("miniPopup") ? 1 : 0;
     EXPECT_EQ(shown, 1);
     // Nothing upgrades any more, and nothing finished: the status says so.
     EXPECT_EQ(window.updatedOrNotText()->text(), qm::localized("COM_UPDATE_FAILED"));

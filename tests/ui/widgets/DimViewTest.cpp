@@ -1,6 +1,7 @@
 #include "support/MainQueuePump.h"
 #include "support/ui/RenderToPng.h"
 #include "support/ui/WidgetFixture.h"
+#include "platform/Resources.h"
 #include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQLoaderView.h"
 
@@ -62,13 +63,15 @@ TEST_F(DimViewTest, MiniPopupSwallowsClicksOnTheMainWindowWhileAlive)
     ZQMiniPopupController::setApplicationMainWindow(content);
 
     auto *popup = new ZQMiniPopupController;
-    EXPECT_EQ(popup->mainWindow()->windowTitle(), "miniPopup");
+    // Its name shows in the desktop's window lists: the application's until its title is set.
+    EXPECT_EQ(popup->mainWindow()->windowTitle(), qm::localized("HTS_SID_NON_VELMORA_QUILLMESH"));
     ASSERT_EQ(dims(content), 1);
     QTest::mouseClick(content->findChild<ZQDimView *>(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(content->clicks, 0);
 
     popup->setSubTitle("sub");
     popup->setTitle("Title");
+    EXPECT_EQ(popup->mainWindow()->windowTitle(), "Title");
     EXPECT_TRUE(popup->miniPopupSubTitle()->isHidden());
     EXPECT_TRUE(popup->miniPopupTitle()->font().bold());
     popup->setSubTitle("sub");
