@@ -24,6 +24,9 @@ QList<std::shared_ptr<ZQDefaultSpeakerName>> ZQDefaultSpeakerName::defaultNames(
         {QT_TRID_NOOP("HTS_LIBRARY"), "speakers_icon_library_02_"},
         {QT_TRID_NOOP("HTS_SID_HOME"), "speakers_icon_home_02_"},
         {QT_TRID_NOOP("HTS_SID_OFFICE"), "speakers_icon_office_02_"},
+        // The generic preset names a speaker. It has a key of its own: the equaliser key it once
+        // shared reads "Equalizer" wherever the equaliser is titled, and a room named "Equalizer"
+        // would make no sense in the name list.
         {QT_TRID_NOOP("COM_SID_SPEAKER"), "speakers_icon_seaker_02_"},
     };
     QList<std::shared_ptr<ZQDefaultSpeakerName>> names;

@@ -80,6 +80,8 @@ void ZQTuneInFavoritesStackedViewController::showDeleteAlertWithItems(const ZQMu
         return;
     QWidget *window = view() ? view()->window() : nullptr;
     auto *alert = new QMessageBox(window);
+    // One question per click: answered, it goes (it would stay, hidden, in the main window).
+    alert->setAttribute(Qt::WA_DeleteOnClose);
     // Station titles and descriptions come from the service: shown as they are, never as markup.
     alert->setTextFormat(Qt::PlainText);
     QStringList titles;

@@ -114,6 +114,8 @@ void ZQSettingsWindowDevice::termsCheckForSpeaker()
     m_termsDoNotShowAgainCheck->setChecked(m_deviceList.contains(address));
     // Without a hardware address there is nothing to remember the choice by.
     m_termsDoNotShowAgainCheck->setEnabled(!address.isEmpty());
+    // Disagree follows this speaker's tick, not the last speaker's.
+    m_termsDisagreeButton->setEnabled(!m_termsDoNotShowAgainCheck->isChecked());
 }
 
 void ZQSettingsWindowDevice::termNConditionDoNotShowAgain(bool ticked)

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QMimeData>
 #include <QTest>
 #include <QVBoxLayout>
@@ -354,9 +355,12 @@ TEST_F(TuneInFavoritesTest, TickedFavouritesAreRemovedAfterTheSheet)
     EXPECT_TRUE(alert->informativeText().isEmpty());
     EXPECT_EQ(alert->property("iconName").toString(), QStringLiteral("tunein_icon"));
     qm::test::renderToPng(alert, QStringLiteral("tunein_following_delete_sheet"));
+    QPointer<QMessageBox> asked = alert;
     sheetButton(0)->click();
     pumpMainQueue();
     drainQueues();
+    processEvents();
+    EXPECT_TRUE(asked.isNull()) << "an answered question goes";
     EXPECT_EQ(sentCount("SetRemovePresetList"), 0);
     EXPECT_EQ(page()->selectedItems().size(), 2);
     EXPECT_FALSE(deleteButton()->isHidden());
@@ -397,6 +401,8 @@ TEST_F(TuneInFavoritesTest, TickedFavouritesAreRemovedAfterTheSheet)
     processEvents();
     EXPECT_TRUE(page()->selectedItems().isEmpty());
     EXPECT_FALSE(ZQLoaderView::isLoaderViewPresentedOnView(stack()->view()));
+    processEvents();
+    EXPECT_TRUE(window->findChildren<QMessageBox *>().isEmpty()) << "no question stays behind, hidden";
     stack()->showDeleteAlertWithItems({});
     EXPECT_EQ(TQVSheetManager::getModalAlert(), nullptr);
 }

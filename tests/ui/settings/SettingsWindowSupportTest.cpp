@@ -121,10 +121,12 @@ TEST_F(SupportFromMenusTest, TermsShowTheLanguagesPolicyAndKeepTheListByAddress)
         return false;
     }));
     EXPECT_TRUE(box->isChecked());
+    EXPECT_FALSE(settings()->termsDisagreeButton()->isEnabled()) << "Disagree follows this speaker's tick";
     // Without a hardware address the box is disabled and nothing is stored.
     clickRowOf(bare);
     EXPECT_FALSE(box->isEnabled());
     EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(settings()->termsDisagreeButton()->isEnabled());
     settings()->termNConditionDoNotShowAgain(true);
     EXPECT_EQ(stored(), QStringList{"AA:BB:CC:00:00:03"});
 
