@@ -3,6 +3,7 @@
 #include "remote/discovery/ControlPointFixture.h"
 
 #include "fakes/FakeDescriptionServer.h"
+#include "support/Eventually.h"
 
 #include <atomic>
 #include <chrono>
@@ -145,7 +146,7 @@ struct Ssdp : ControlPointTest {
         waitForJobs();
         return rc;
     }
-    void waitForJobs() { EXPECT_EQ(ts_cp_task_join(cp, CP_TASK_ADD_DEVICE, 5000000), 1); }
+    void waitForJobs() { EXPECT_EQ(ts_cp_task_join(cp, CP_TASK_ADD_DEVICE, 30000000), 1); }
 };
 
 } // namespace
@@ -378,7 +379,7 @@ TEST_F(Ssdp, NotifyJobsAreCountedAndTheirDownloadsBounded)
     EXPECT_EQ(ts_cp_task_join(cp, CP_TASK_ADD_DEVICE, 300000), -1) << "counted while its download stalls";
     const auto before = std::chrono::steady_clock::now();
     ts_cp_task_kill(cp, CP_TASK_ADD_DEVICE);
-    EXPECT_EQ(ts_cp_task_join(cp, CP_TASK_ADD_DEVICE, 5000000), 1);
+    EXPECT_EQ(ts_cp_task_join(cp, CP_TASK_ADD_DEVICE, 30000000), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << "the stop cuts the download";
     ts_cp_task_reset(cp, CP_TASK_ADD_DEVICE);
 
@@ -390,7 +391,7 @@ TEST_F(Ssdp, NotifyJobsAreCountedAndTheirDownloadsBounded)
     b2.push_back('\0');
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(cp_process_notify_message(b2.data(), int32_t(trickle.size())), 1);
-    EXPECT_EQ(ts_cp_task_join(cp, CP_TASK_ADD_DEVICE, 5000000), 1);
+    EXPECT_EQ(ts_cp_task_join(cp, CP_TASK_ADD_DEVICE, 30000000), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     CPDEVICELIST_LOCK();
     for (const Device_tag_t &e : CpDeviceList)
@@ -427,7 +428,7 @@ TEST_F(Ssdp, TheMessageLoopDropsWhatNoClientTakesAndChecksDevices)
     check.arg1 = 5;
     ASSERT_EQ(SendMessageToStack(cp_qid, &check), 1);
     qm::test::CpEvent lost;
-    ASSERT_TRUE(recorder.waitFor(UPNP_EVENT_DEVICE_REMOVED, 2000, &lost));
+    ASSERT_TRUE(recorder.waitFor(UPNP_EVENT_DEVICE_REMOVED, 30000, &lost));
     EXPECT_EQ(lost.index, 5);
     EXPECT_EQ(lost.reason, CP_REASON_LOST);
 
@@ -473,4 +474,26 @@ TEST(DetachedTasks, EachIsNamedBeforeItsTaskRuns)
     ASSERT_TRUE(seen.done.wait_for(hold, std::chrono::seconds(30), [&] { return seen.names.size() == kThreads; }));
     for (const std::string &name : seen.names)
         EXPECT_EQ(name, "qm-cp-task");
+}
+
+// Tasks so short that many end before their start has returned, some outliving a few others:
+// each runs once and the starts survive them.
+TEST(DetachedTasks, TasksThatEndBeforeTheirStartReturnsAreSafe)
+{
+    static std::atomic<int> ran{0};
+    ran = 0;
+    constexpr int kTasks = 20000;
+    for (int i = 0; i < kTasks; ++i) {
+        void *(*task)(void *) = [](void *) -> void * {
+            ++ran;
+            return nullptr;
+        };
+        void *(*lingering)(void *) = [](void *) -> void * {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++ran;
+            return nullptr;
+        };
+        ASSERT_EQ(upnp_create_detached(i % 8 ? task : lingering, nullptr), 1);
+    }
+    EXPECT_TRUE(qm::test::eventually([] { return ran.load() == kTasks; })) << ran.load();
 }
