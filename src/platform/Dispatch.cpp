@@ -272,9 +272,10 @@ private:
             block = std::move(m_blocks.front());
             m_blocks.pop_front();
         }
-        runBlock(this, block);
-        block = nullptr;
+        // Counted as pending until it starts: a block that runs an event loop of its own (a modal
+        // window, a test pumping the queue) waits for the blocks after it, not for itself.
         --m_pending;
+        runBlock(this, block);
     }
 
     std::mutex m_lock; // guards m_blocks

@@ -132,8 +132,10 @@ private:
     std::shared_ptr<detail::TimerState> d;
 };
 
-// For test support: blocks queued on the main queue and not yet finished, and the same for every
-// other queue (delayed blocks count once they are due).
+// For test support: blocks queued on the main queue and not yet started (so a pump inside a
+// main-queue block does not wait for that block), and those of every other queue not yet
+// finished (delayed blocks count once they are due). A background block posts to the main queue
+// before it counts as finished: read the background count first.
 std::size_t pendingMainQueueBlocks();
 std::size_t pendingBackgroundBlocks();
 

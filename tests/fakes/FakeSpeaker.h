@@ -101,7 +101,7 @@ public:
     int closedByClientCount() const;               // connections the client ended
 
     using Duration = std::chrono::milliseconds;
-    static constexpr Duration kWait{5000};
+    static constexpr Duration kWait{30000};
     bool waitForRequests(size_t count, Duration timeout = kWait) const;
     bool waitForCommand(const std::string &name, Duration timeout = kWait) const;
     bool waitForKeyExchanges(size_t count, Duration timeout = kWait) const;

@@ -27,7 +27,10 @@ bool pumpMainQueue(std::chrono::milliseconds timeout)
 
 bool drainQueues(std::chrono::milliseconds timeout)
 {
-    return pumpUntil([] { return pendingMainQueueBlocks() == 0 && pendingBackgroundBlocks() == 0; }, timeout);
+    // The background count is read first: a background block posts to the main queue before it
+    // counts itself done, so once none is left, whatever they posted is in the main count. Read
+    // the other way round, a block could post and finish between the two reads, unseen by both.
+    return pumpUntil([] { return pendingBackgroundBlocks() == 0 && pendingMainQueueBlocks() == 0; }, timeout);
 }
 
 } // namespace qm::test

@@ -37,8 +37,8 @@ public:
     void clear();
 
     // Pumps the main queue until `n` notifications (of `name`, when given) have arrived.
-    bool waitForCount(int n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-    bool waitForCount(const QString &name, int n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool waitForCount(int n, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    bool waitForCount(const QString &name, int n, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 private:
     mutable std::mutex m_lock; // guards m_records

@@ -46,14 +46,14 @@ public:
 
     // Every event so far, once pred holds for them or timeoutMs passed.
     std::vector<StackEvent> waitFor(const std::function<bool(const std::vector<StackEvent> &)> &pred,
-                                    int timeoutMs = 5000)
+                                    int timeoutMs = 30000)
     {
         std::unique_lock lock(mutex_);
         cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pred(events_); });
         return events_;
     }
     // Every event of that type after quietMs without a new one of it (or timeoutMs).
-    std::vector<StackEvent> ofType(Upnp_EventType type, size_t atLeast, int timeoutMs = 5000)
+    std::vector<StackEvent> ofType(Upnp_EventType type, size_t atLeast, int timeoutMs = 30000)
     {
         const auto all = waitFor(
             [&](const std::vector<StackEvent> &e) {

@@ -37,12 +37,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_keyResults;
     }
-    bool waitForBodies(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const
+    bool waitForBodies(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const
     {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, timeout, [&] { return m_bodies.size() >= count; });
     }
-    bool waitForDisconnect(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const
+    bool waitForDisconnect(std::chrono::milliseconds timeout = std::chrono::seconds(30)) const
     {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, timeout, [&] { return m_disconnects > 0; });

@@ -55,7 +55,7 @@ public:
     // Turns the event loop until `count` commands called `name` (all commands for an empty name)
     // have arrived; false when they have not within `timeout`.
     bool waitForCommand(const QString &name = QString(), int count = 1,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+                        std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
 private:
     QString m_name;

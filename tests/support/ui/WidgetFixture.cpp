@@ -1,8 +1,11 @@
 #include "support/ui/WidgetFixture.h"
 
+#include "platform/Reachability.h"
+#include "support/MainQueuePump.h"
 #include "platform/Resources.h"
 #include "ui/platform/Appearance.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
@@ -15,6 +18,16 @@ void installTestTranslations()
 {
     static const bool installed = Resources::installTranslations();
     (void)installed;
+}
+
+WidgetTest::WidgetTest()
+{
+    Reachability::setOverride([] { return true; });
+}
+
+WidgetTest::~WidgetTest()
+{
+    Reachability::setOverride(nullptr);
 }
 
 void WidgetTest::SetUpTestSuite()
@@ -31,6 +44,16 @@ void WidgetTest::TearDown()
         delete it->data();
     m_owned.clear();
     processEvents();
+}
+
+bool WidgetTest::waitForAnimations(QObject *root)
+{
+    return pumpUntil([root] {
+        for (const QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>())
+            if (animation->state() == QAbstractAnimation::Running)
+                return false;
+        return true;
+    });
 }
 
 bool WidgetTest::showAndWait(QWidget *window)

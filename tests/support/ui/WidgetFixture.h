@@ -16,6 +16,10 @@ namespace qm::test {
 class WidgetTest : public ::testing::Test
 {
 protected:
+    // The network is reachable, whatever the machine's interfaces and routes say; a test of the
+    // unreachable case sets its own answer (qm::Reachability::setOverride).
+    WidgetTest();
+    ~WidgetTest() override;
     static void SetUpTestSuite();
     void TearDown() override;
 
@@ -39,6 +43,8 @@ protected:
     static bool showAndWait(QWidget *window);
     // Runs pending events and deferred deletes.
     static void processEvents();
+    // Turns the loop until no animation under `root` runs (a slide-in has reached its place).
+    static bool waitForAnimations(QObject *root);
     // Rests the pointer over `local` in `widget` and tells the widget of the movement directly,
     // so that it does not depend on which window the platform finds under the pointer.
     static void restPointerAt(QWidget *widget, const QPoint &local);

@@ -39,15 +39,6 @@ protected:
     {
         return pumpUntil([&] { return sent(fake, name).size() >= count; });
     }
-    // Names of the commands the fake decoded, in order, from `from` on.
-    static QStringList names(const FakeSpeaker &fake, size_t from = 0)
-    {
-        QStringList out;
-        const auto requests = fake.requests();
-        for (size_t i = from; i < requests.size(); ++i)
-            out << QString::fromStdString(requests[i].name);
-        return out;
-    }
 
     // The items' titles, in order.
     static QStringList titles(const QList<std::shared_ptr<ZQMusicItem>> &items)

@@ -295,15 +295,34 @@ protected:
             count += request.name == name ? 1 : 0;
         return count;
     }
+    // Names of the commands the fake decoded, in order, from `from` on.
+    static QStringList names(const FakeSpeaker &fake, size_t from = 0)
+    {
+        QStringList out;
+        const auto requests = fake.requests();
+        for (size_t i = from; i < requests.size(); ++i)
+            out << QString::fromStdString(requests[i].name);
+        return out;
+    }
     // Sends a marker command and waits for it: sends on one connection keep their order, so
-    // every command sent to `target` before it has arrived then.
+    // every command sent to `target` before it has arrived then. The queues run empty first, so
+    // that a send still waiting in a block goes out before the marker.
     void settleSends(const std::shared_ptr<ZQSpeaker> &target)
     {
+        drainQueues();
         FakeSpeaker &fake = fakeOf(target);
         const int before = commandsNamed(fake, "GetVolume");
         target->performActionWithTemplateAndParams(kUICGetVolume);
         EXPECT_TRUE(pumpUntil([&] { return commandsNamed(fake, "GetVolume") > before; }));
         pumpMainQueue();
+    }
+    // settleSends for every connected speaker: what the test did has reached the fakes, so that
+    // a check that something was not sent is not early.
+    void settleAllSends()
+    {
+        for (const auto &speaker : manager.speakersList())
+            if (speaker->isConnected())
+                settleSends(speaker);
     }
     void select(const std::shared_ptr<ZQMixedSpeakerListItem> &entry)
     {

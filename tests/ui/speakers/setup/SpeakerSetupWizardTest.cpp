@@ -589,7 +589,6 @@ TEST_F(SpeakerSetupWizardTest, EmptiedPasswordFieldsLeaveNothingToUndo)
 
 TEST_F(SpeakerSetupWizardTest, TheWiredPagesOverlayGoesAfterItsInjectedWait)
 {
-    ZQLoaderViewController::setReachabilityCheck([] { return true; });
     ZQSpeakerSetupTimings timings;
     timings.wiredOverlayWait = 3s;
     make(timings);
@@ -603,7 +602,6 @@ TEST_F(SpeakerSetupWizardTest, TheWiredPagesOverlayGoesAfterItsInjectedWait)
     EXPECT_TRUE(ZQLoaderView::isLoaderViewPresentedOnView(wizard->wiredSetupView()));
     run(1ms);
     EXPECT_FALSE(ZQLoaderView::isLoaderViewPresentedOnView(wizard->wiredSetupView()));
-    ZQLoaderViewController::setReachabilityCheck({});
 }
 
 TEST_F(SpeakerSetupWizardTest, TheWindowSystemsCloseAsksFirstAndCancelKeepsTheWizard)
