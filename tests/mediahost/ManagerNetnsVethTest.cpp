@@ -5,6 +5,7 @@
 #include "ManagerFixture.h"
 #include "MediaHostFixture.h"
 #include "support/Netns.h"
+#include "support/SsdpPeer.h"
 #include "support/Shell.h"
 #include "support/media/MusicLibrary.h"
 
@@ -26,38 +27,7 @@ namespace {
 const QString kDevice = QStringLiteral("10.77.0.3");
 const QString kAgent = QStringLiteral("VLM_HHP_Kitchen/2.1");
 
-// A socket in the SSDP group on the server's interface.
-int ssdpListener()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof(on));
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(1900);
-    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
-    ip_mreq mreq = {};
-    inet_pton(AF_INET, "239.255.255.250", &mreq.imr_multiaddr);
-    inet_pton(AF_INET, UpnpGetServerIpAddress(), &mreq.imr_interface);
-    EXPECT_EQ(setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof(mreq)), 0);
-    return fd;
-}
-
-std::vector<std::string> collect(int fd, int quietMs)
-{
-    std::vector<std::string> out;
-    for (;;) {
-        pollfd pfd = {fd, POLLIN, 0};
-        if (poll(&pfd, 1, quietMs) != 1)
-            return out;
-        char buf[3000];
-        const ssize_t n = recv(fd, buf, sizeof(buf), 0);
-        if (n <= 0)
-            return out;
-        out.emplace_back(buf, static_cast<size_t>(n));
-    }
-}
+using qm::test::ssdpListener;
 
 class ManagerNetnsVeth : public MediaHostTest
 {
@@ -139,9 +109,9 @@ TEST_F(ManagerNetnsVeth, ABlockedDeviceIsToldByItsAddressAndStaysRefused)
     const int fd = ssdpListener();
     ASSERT_TRUE(manager->setDevice(kDevice, kAgent, false));
     manager->convertIp2MacSendAlive(kDevice);
-    bool denied = false;
-    for (const std::string &m : collect(fd, 700))
-        denied = denied || (m.rfind("NOTIFY", 0) == 0 && m.find("\r\nX-DENIED_MAC: AA-BB-CC-DD-EE-FF\r\n") != std::string::npos);
+    const bool denied = qm::test::waitForSsdp(fd, [](const std::string &m) {
+        return m.rfind("NOTIFY", 0) == 0 && m.find("\r\nX-DENIED_MAC: AA-BB-CC-DD-EE-FF\r\n") != std::string::npos;
+    });
     close(fd);
     EXPECT_TRUE(denied);
     expectRefused("blocked");

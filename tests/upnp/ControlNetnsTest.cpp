@@ -3,6 +3,7 @@
 // a subscriber's callback URL.
 
 #include "FakeClock.h"
+#include "support/Eventually.h"
 #include "support/Netns.h"
 #include "support/RawHttp.h"
 
@@ -167,7 +168,7 @@ public:
     void setStatus(int status) { status_ = status; }
 
     // The NOTIFYs received so far, waiting up to timeoutMs for at least n.
-    std::vector<std::string> wait(size_t n, int timeoutMs = 3000)
+    std::vector<std::string> wait(size_t n, int timeoutMs = 60000)
     {
         std::unique_lock lock(mutex_);
         cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return received_.size() >= n; });
@@ -638,13 +639,22 @@ TEST_F(ControlNetnsVeth, EventsReachTheSubscriberInOrder)
 
 TEST_F(ControlNetnsVeth, KeyAdvancesAfterAFailedDeliveryAndExpiredSubscriptionsGo)
 {
+    // The stack starts again on the fake clock, so that its periodic sweep is due at a known
+    // time, GENA_SWEEP_INTERVAL after the start, and not at one read from the machine's clock.
+    UpnpFinish();
     FakeClock clock;
+    ASSERT_EQ(UpnpInit(nullptr, 49410), 0);
+    ASSERT_EQ(UpnpRegisterRootDevice2(UPNPREG_BUF_DESC, kDescription, strlen(kDescription), 1, deviceCallback,
+                                      nullptr, &handle_),
+              0);
+    // Every expiry below comes before the sweep is due, until the sweep's own turn.
+    static_assert(GENA_SWEEP_INTERVAL > 30 + 11 + 10);
     std::string url;
     std::string sid;
     {
         Subscriber gone;
         url = gone.url();
-        const std::string reply = subscribe("CALLBACK: <" + url + ">\r\nNT: upnp:event\r\nTIMEOUT: Second-100\r\n");
+        const std::string reply = subscribe("CALLBACK: <" + url + ">\r\nNT: upnp:event\r\nTIMEOUT: Second-30\r\n");
         sid = header(reply, "SID");
         ASSERT_EQ(gone.wait(1).size(), 1u);
     }
@@ -657,45 +667,46 @@ TEST_F(ControlNetnsVeth, KeyAdvancesAfterAFailedDeliveryAndExpiredSubscriptionsG
     GetHandleInfo(handle_, &h);
     service_info *service = FindServiceId(&h->ServiceTable, kCdsId, kUdn);
     HandleUnlock();
-    for (int i = 0; i < 100; ++i) {
+    // The delivery job looks its subscription up again when it is done (and so drops one that
+    // expired meanwhile): the clock moves only once the key shows the job finished.
+    const auto keyOf = [&](const std::string &of) {
         HandleLock();
-        subscription *s = GetSubscriptionSID(sid.c_str(), service);
+        subscription *s = GetSubscriptionSID(of.c_str(), service);
         const int key = s ? s->ToSendEventKey : -1;
         HandleUnlock();
-        if (key == 2)
-            break;
-        usleep(20000);
-    }
-    HandleLock();
-    subscription *s = GetSubscriptionSID(sid.c_str(), service);
-    EXPECT_EQ(s ? s->ToSendEventKey : -1, 2);
-    HandleUnlock();
+        return key;
+    };
+    qm::test::eventually([&] { return keyOf(sid) == 2; });
+    EXPECT_EQ(keyOf(sid), 2);
 
-    EXPECT_EQ(subscribe("SID: " + sid + "\r\nTIMEOUT: Second-100\r\n").rfind("HTTP/1.1 200 ", 0), 0u);
-    clock.advanceSeconds(101);
+    EXPECT_EQ(subscribe("SID: " + sid + "\r\nTIMEOUT: Second-30\r\n").rfind("HTTP/1.1 200 ", 0), 0u);
+    clock.advanceSeconds(31);
     EXPECT_EQ(subscribe("SID: " + sid + "\r\n").rfind("HTTP/1.1 412 ", 0), 0u) << "an expired SID is not renewed";
     // The sweep removes expired subscriptions nobody looks up.
     Subscriber other;
-    ASSERT_EQ(subscribe("CALLBACK: <" + other.url() + ">\r\nNT: upnp:event\r\nTIMEOUT: Second-10\r\n")
-                  .rfind("HTTP/1.1 200 ", 0),
-              0u);
+    const auto subscribeOther = [&] {
+        const std::string reply = subscribe("CALLBACK: <" + other.url() + ">\r\nNT: upnp:event\r\nTIMEOUT: Second-10\r\n");
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200 ", 0), 0u) << reply;
+        const std::string otherSid = header(reply, "SID");
+        // Its first event delivered and the delivery done.
+        EXPECT_TRUE(qm::test::eventually([&] { return keyOf(otherSid) == 1; })) << otherSid;
+    };
+    subscribeOther();
     // Only the time of day moves, so the periodic sweep does not run first.
     clock.advanceWallMicros(11 * 1000000LL);
     EXPECT_EQ(gena_sweep_expired(), 1);
     EXPECT_EQ(gena_sweep_expired(), 0);
     // The periodic sweep takes expired subscriptions away by itself.
-    ASSERT_EQ(subscribe("CALLBACK: <" + other.url() + ">\r\nNT: upnp:event\r\nTIMEOUT: Second-10\r\n")
-                  .rfind("HTTP/1.1 200 ", 0),
-              0u);
+    subscribeOther();
     clock.advanceSeconds(GENA_SWEEP_INTERVAL + 1);
-    int left = 1;
-    for (int i = 0; i < 100 && left; ++i) {
-        usleep(20000);
+    const auto left = [&] {
         HandleLock();
-        left = service->TotalSubscriptions;
+        const int count = service->TotalSubscriptions;
         HandleUnlock();
-    }
-    EXPECT_EQ(left, 0);
+        return count;
+    };
+    qm::test::eventually([&] { return left() == 0; });
+    EXPECT_EQ(left(), 0);
 }
 
 TEST_F(ControlNetnsVeth, ClientSideSubscribesAndReceivesEvents)
@@ -734,7 +745,7 @@ TEST_F(ControlNetnsVeth, ClientSideSubscribesAndReceivesEvents)
     EXPECT_EQ(std::string(sid).rfind("uuid:", 0), 0u);
     {
         std::unique_lock lock(mutex);
-        cv.wait_for(lock, std::chrono::seconds(3), [&] { return !events.empty(); });
+        cv.wait_for(lock, std::chrono::seconds(30), [&] { return !events.empty(); });
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].first, 0);
         EXPECT_EQ(events[0].second.rfind(std::string(sid) + " ", 0), 0u) << "the local SID";

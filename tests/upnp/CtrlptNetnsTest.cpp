@@ -74,9 +74,10 @@ std::string header(const std::string &message, const std::string &name)
     return qm::test::ssdpHeader(message, name);
 }
 
-std::vector<SsdpDatagram> collect(int fd, int quietMs, const std::string &prefix = "M-SEARCH")
+// The datagrams of prefix: `expected` of them, waited for, and any that follow within quietMs.
+std::vector<SsdpDatagram> collect(int fd, int quietMs, size_t expected, const std::string &prefix = "M-SEARCH")
 {
-    return qm::test::collectSsdp(fd, quietMs, prefix);
+    return qm::test::collectSsdp(fd, quietMs, prefix, expected);
 }
 
 std::string notify(const std::string &nts, const std::string &udn, const std::string &extra)
@@ -163,8 +164,7 @@ TEST_F(CtrlptNetnsVeth, SearchesGoOutTwice100MsApartWithTheirMx)
             rc = c.viaApi ? UpnpSearchAsync(client_, c.mx, target.c_str(), nullptr)
                           : SearchByTarget(c.mx, const_cast<char *>(target.c_str()), nullptr);
         });
-        // A quiet time well above the pause, so a busy machine does not split the pair.
-        const std::vector<SsdpDatagram> heard = collect(fd, 1000);
+        const std::vector<SsdpDatagram> heard = collect(fd, 300, 2);
         search.join();
         EXPECT_EQ(rc, c.viaApi ? 0 : 1) << c.name;
         std::vector<SsdpDatagram> sent;
@@ -176,9 +176,11 @@ TEST_F(CtrlptNetnsVeth, SearchesGoOutTwice100MsApartWithTheirMx)
         EXPECT_EQ(sent[0].text, "M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\nMX: " +
                                     std::string(c.expected) + "\r\nST: " + target + "\r\n\r\n")
             << c.name;
+        // Stamped by the kernel as they were sent: the pause between them, which the sender's
+        // delays can only lengthen.
         const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(sent[1].at - sent[0].at).count();
-        EXPECT_GE(gap, 70) << c.name; // receive times jitter on a busy machine
-        EXPECT_LT(gap, 900) << c.name;
+        EXPECT_GE(gap, 100) << c.name;
+        EXPECT_LT(gap, 3000) << c.name;
     }
     close(fd);
 }
@@ -287,6 +289,8 @@ TEST_F(CtrlptNetnsVeth, SearchAnswersReachTheSearchesTheyMatch)
     for (const Answer &a : answers) {
         events_.clear();
         sendSsdpFromServer(a.text, UpnpGetServerIpAddress(), port);
+        // The searches that hear it, waited for; then a moment for one too many.
+        events_.ofType(UPNP_DISCOVERY_SEARCH_RESULT, a.cookies.size());
         const auto results = events_.ofType(UPNP_DISCOVERY_SEARCH_RESULT, a.cookies.size() + 1, 300);
         std::vector<int> heard;
         for (const StackEvent &e : results) {
@@ -308,9 +312,9 @@ TEST_F(CtrlptNetnsVeth, PeriodicSearchFollowsMxPlusTwoSeconds)
     const char *targets[] = {kMediaServer, "urn:schemas-upnp-org:device:MediaRenderer:1"};
     const int fd = ssdpListener();
     ASSERT_EQ(UpnpSearchPeriodic(client_, 3, 2, 2, targets, nullptr), 0);
-    auto searches = [&] {
+    auto searches = [&](size_t expected) {
         std::vector<std::string> sts;
-        for (const SsdpDatagram &d : collect(fd, 400)) {
+        for (const SsdpDatagram &d : collect(fd, 400, expected)) {
             EXPECT_EQ(header(d.text, "MX"), "3");
             sts.push_back(header(d.text, "ST"));
         }
@@ -318,19 +322,19 @@ TEST_F(CtrlptNetnsVeth, PeriodicSearchFollowsMxPlusTwoSeconds)
     };
     const std::vector<std::string> round = {kMediaServer, kMediaServer, targets[1], targets[1]};
     clock.advanceMs(4999);
-    EXPECT_TRUE(searches().empty()) << "nothing before the first interval";
+    EXPECT_TRUE(searches(0).empty()) << "nothing before the first interval";
     clock.advanceMs(1);
-    EXPECT_EQ(searches(), round);
+    EXPECT_EQ(searches(round.size()), round);
     clock.advanceSeconds(5);
-    EXPECT_EQ(searches(), round);
+    EXPECT_EQ(searches(round.size()), round);
     // A new periodic search replaces the running one.
     ASSERT_EQ(UpnpSearchPeriodic(client_, 3, 2, 1, targets, nullptr), 0);
     clock.advanceSeconds(5);
-    EXPECT_EQ(searches(), (std::vector<std::string>{kMediaServer, kMediaServer}));
+    EXPECT_EQ(searches(2), (std::vector<std::string>{kMediaServer, kMediaServer}));
     UpnpCancleSearchPeriodic();
     UpnpCancleSearchPeriodic();
     clock.advanceSeconds(10);
-    EXPECT_TRUE(searches().empty());
+    EXPECT_TRUE(searches(0).empty());
     close(fd);
 }
 
@@ -340,11 +344,11 @@ TEST_F(CtrlptNetnsVeth, SharesPort1900WithTheDeviceSideAndAnotherListener)
     const int fd = ssdpListener();
     // An alive that the other listener hears reaches the control point too.
     sendSsdpFromServer(notify("ssdp:alive", "uuid:d1", "CACHE-CONTROL: max-age=60\r\nLOCATION: http://x/d.xml\r\n"));
-    EXPECT_EQ(collect(fd, 300, "NOTIFY").size(), 1u);
+    EXPECT_EQ(collect(fd, 300, 1, "NOTIFY").size(), 1u);
     EXPECT_EQ(events_.ofType(UPNP_DISCOVERY_ADVERTISEMENT_ALIVE, 1).size(), 1u);
     // The device side answers the control point's own search.
     ASSERT_EQ(UpnpSearchAsync(client_, 2, kMediaServer, nullptr), 0);
-    const auto found = events_.ofType(UPNP_DISCOVERY_SEARCH_RESULT, 1, 4000);
+    const auto found = events_.ofType(UPNP_DISCOVERY_SEARCH_RESULT, 1);
     ASSERT_FALSE(found.empty());
     EXPECT_STREQ(found[0].discovery.DeviceId, kUdn);
     EXPECT_EQ(std::string(found[0].discovery.Location), base() + "/description.xml");

@@ -1,6 +1,7 @@
 // The device side of SSDP over the veth pair: alive and byebye passes as a listener sharing port
 // 1900 hears them, and the answers to M-SEARCH requests sent from the other address.
 
+#include "FakeClock.h"
 #include "support/Netns.h"
 #include "support/SsdpPeer.h"
 
@@ -43,11 +44,7 @@ int deviceCallback(Upnp_EventType, void *, void *)
     return 0;
 }
 
-struct Datagram {
-    std::string text;
-    std::string destination; // the address it was sent to
-    std::chrono::steady_clock::time_point at;
-};
+using Datagram = qm::test::SsdpDatagram;
 
 // A socket for searches. Its multicast leaves by the server's interface and reaches the server
 // through the local loop (a datagram from the other veth address would be dropped as coming
@@ -61,39 +58,15 @@ int searcher()
     const unsigned char ttl = 4;
     setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof(ttl));
     setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &addr.sin_addr, sizeof(addr.sin_addr));
+    qm::test::stampArrivals(fd);
     return fd;
 }
 
-// Everything that arrives until the socket stays quiet for quietMs.
-std::vector<Datagram> collect(int fd, int quietMs)
+// `expected` datagrams, waited for, and whatever follows them until the socket stays quiet for
+// quietMs.
+std::vector<Datagram> collect(int fd, int quietMs, size_t expected)
 {
-    std::vector<Datagram> out;
-    for (;;) {
-        pollfd pfd = {fd, POLLIN, 0};
-        if (poll(&pfd, 1, quietMs) != 1)
-            return out;
-        char buf[3000];
-        char control[256];
-        iovec iov = {buf, sizeof(buf)};
-        msghdr msg = {};
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof(control);
-        const ssize_t n = recvmsg(fd, &msg, 0);
-        if (n <= 0)
-            return out;
-        Datagram d{std::string(buf, static_cast<size_t>(n)), "", std::chrono::steady_clock::now()};
-        for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
-                const auto *info = reinterpret_cast<const in_pktinfo *>(CMSG_DATA(c));
-                char text[INET_ADDRSTRLEN];
-                inet_ntop(AF_INET, &info->ipi_addr, text, sizeof(text));
-                d.destination = text;
-            }
-        }
-        out.push_back(d);
-    }
+    return qm::test::collectSsdp(fd, quietMs, "", expected);
 }
 
 std::string header(const std::string &message, const std::string &name)
@@ -133,7 +106,8 @@ protected:
     {
         const int fd = qm::test::ssdpListener(true);
         std::thread sender(send);
-        std::vector<Datagram> all = collect(fd, 400);
+        // Two copies of five, each to the group and to the broadcast address.
+        std::vector<Datagram> all = collect(fd, 400, 20);
         sender.join();
         close(fd);
         std::vector<Datagram> group;
@@ -208,10 +182,11 @@ TEST_F(SsdpNetnsVeth, AliveByeByeAndMacPasses)
             }
             EXPECT_EQ(m.substr(m.size() - 4), "\r\n\r\n") << c.name;
         }
-        // The second copy follows the first after the 100 ms pause (not back to back).
+        // The second copy follows the first after the 100 ms pause (not back to back). The
+        // kernel stamped them as they were sent; the sender's delays can only lengthen it.
         const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(got[5].at - got[4].at).count();
-        EXPECT_GE(gap, 70) << c.name; // receive times jitter on a busy machine
-        EXPECT_LT(gap, 400) << c.name;
+        EXPECT_GE(gap, 100) << c.name;
+        EXPECT_LT(gap, 3000) << c.name;
     }
 }
 
@@ -254,17 +229,19 @@ TEST_F(SsdpNetnsVeth, AnswersSearchesByTheRules)
         {"HOST without port", search(q, "1", "ssdp:all", "239.255.255.250"), {}},
         {"target of no kind", search(q, "1", "nothing"), {}},
     };
+    // The stack's clock stands still, so an answer put off by its MX would never come: those
+    // that come were sent at once.
+    FakeClock clock;
     const int fd = searcher();
     sockaddr_in group = {};
     group.sin_family = AF_INET;
     group.sin_port = htons(1900);
     inet_pton(AF_INET, "239.255.255.250", &group.sin_addr);
     for (const Case &c : cases) {
-        const auto sent = std::chrono::steady_clock::now();
         ASSERT_GT(sendto(fd, c.request.data(), c.request.size(), 0, reinterpret_cast<sockaddr *>(&group),
                          sizeof(group)),
                   0);
-        const std::vector<Datagram> answers = collect(fd, c.sts.empty() ? 700 : 400);
+        const std::vector<Datagram> answers = collect(fd, c.sts.empty() ? 700 : 400, c.sts.size());
         std::vector<std::string> sts;
         for (const Datagram &d : answers) {
             sts.push_back(header(d.text, "ST"));
@@ -277,12 +254,7 @@ TEST_F(SsdpNetnsVeth, AnswersSearchesByTheRules)
             const std::string st = header(d.text, "ST");
             EXPECT_EQ(header(d.text, "USN"), st == kUdn ? std::string(kUdn) : std::string(kUdn) + "::" + st) << c.name;
         }
-        EXPECT_EQ(sts, c.sts) << c.name;
-        if (!answers.empty()) {
-            // MX 1 is answered at once.
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(answers[0].at - sent).count();
-            EXPECT_LT(ms, 300) << c.name;
-        }
+        EXPECT_EQ(sts, c.sts) << c.name; // MX 1 is answered at once: the clock stood still
     }
     close(fd);
 }

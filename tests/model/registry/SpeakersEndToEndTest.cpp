@@ -17,6 +17,7 @@
 #include "model/speaker/ZQSpeakerVolume.h"
 #include "platform/Defaults.h"
 #include "model/SpeakerFixtures.h"
+#include "support/FakeClock.h"
 #include "support/FakeWifiInterface.h"
 #include "support/MainQueuePump.h"
 #include "support/NotificationRecorder.h"
@@ -257,8 +258,18 @@ TEST_F(SpeakersEndToEnd, SelectionAnnouncesItselfAsksForTheProvidersAndIsRemembe
     EXPECT_EQ(records[0].object, items[0]->speaker().get());
     EXPECT_EQ(records[1].name, QString(kZQSelectedSpeakerDidChange));
     EXPECT_EQ(records[1].object, nullptr); // the speaker selected before: none
-    ASSERT_TRUE(a.fake.waitForRequests(sentBefore + 1));
-    const auto cpList = a.fake.requests().at(sentBefore);
+    // The providers are asked for by name: the first command the selection sends.
+    const auto sentSince = [&] {
+        const auto all = a.fake.requests();
+        return std::vector<FakeSpeaker::Request>(all.begin() + std::ptrdiff_t(std::min(sentBefore, all.size())), all.end());
+    };
+    ASSERT_TRUE(qm::test::pumpUntil([&] {
+        for (const auto &request : sentSince())
+            if (request.name == "GetCpList")
+                return true;
+        return false;
+    }));
+    const auto cpList = sentSince().front();
     EXPECT_EQ(cpList.name, "GetCpList");
     EXPECT_EQ(qm::test::commandParameters(cpList.text), (std::vector<std::pair<std::string, std::string>>{{"liststartindex", "1"}}));
     auto &defaults = qm::Defaults::standard();
@@ -321,8 +332,10 @@ TEST_F(SpeakersEndToEnd, ASubReportedBeforeItsMainWaitsForItThenTheMainIsNamedBy
     a.fake.setAnswer("GetGroupName", answer("GroupName", "<groupname>Group 0</groupname>"));
     b.fake.setAnswer("GetGroupName", answer("GroupName", "<groupname>Group 0</groupname>"));
 
-    // The check of a group without main holds the group until it runs: keep it short.
+    // The check of a group without main runs when the test moves the clock past its wait, so
+    // the main's arrival is always before it.
     ZQSpeakerGroup::setMainLostWait(std::chrono::milliseconds(1000));
+    qm::test::FakeClock clock;
     discover(b);
     ASSERT_TRUE(waitFor([&] { return groups.groupsList().size() == 1; }));
     const auto group = groups.groupsList().first();
@@ -340,7 +353,8 @@ TEST_F(SpeakersEndToEnd, ASubReportedBeforeItsMainWaitsForItThenTheMainIsNamedBy
     ASSERT_TRUE(waitFor([&] { return group->mainSpeaker()->groupName() == QStringLiteral("Room 2"); }));
     ASSERT_TRUE(waitFor([&] { return bar().size() == 1 && bar()[0]->speaker() == group->mainSpeaker(); }));
     EXPECT_EQ(named(bar()), QStringList{"G:Room 2 + Room 3"});
-    qm::test::pumpUntil([] { return false; }, std::chrono::milliseconds(1050));
+    clock.advance(ZQSpeakerGroup::mainLostWait() + std::chrono::milliseconds(1));
+    qm::test::drainQueues();
     EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::Complete)); // the main came in time
 }
 
@@ -357,6 +371,8 @@ TEST_F(SpeakersEndToEnd, LossWaitsForTheAliveCheckAndALostMainLeavesItsGroupWait
         return std::shared_ptr<ZQSpeaker>();
     };
 
+    // The waits end when the test moves the clock, so an answer always comes within one.
+    qm::test::FakeClock clock;
     // A software-version answer from any speaker during the wait keeps the waiting one.
     manager.setAliveCheckWait(std::chrono::milliseconds(400));
     qm::test::NotificationRecorder recorder({kZQSpeakerDidDisconnect, kZQSpeakerListDidUpdate});
@@ -364,14 +380,22 @@ TEST_F(SpeakersEndToEnd, LossWaitsForTheAliveCheckAndALostMainLeavesItsGroupWait
     ASSERT_TRUE(waitFor([&] { return bar().size() == 2; }));
     qm::test::pumpMainQueue();
     recorder.clear();
+    qm::test::NotificationRecorder versions({kUICsoftwareVersionNotification});
     a.fake.pushEvent(answer("SoftwareVersion", "<version>1.0</version>"));
-    qm::test::pumpUntil([] { return false; }, std::chrono::milliseconds(600));
+    ASSERT_TRUE(versions.waitForCount(1));
+    qm::test::pumpMainQueue();
+    clock.advance(std::chrono::milliseconds(400));
+    qm::test::drainQueues();
     EXPECT_EQ(recorder.count(kZQSpeakerDidDisconnect), 0);
     EXPECT_EQ(manager.speakersList().size(), 3);
 
     // Silence: the entry is gone at once, the speaker after the wait.
     manager.setAliveCheckWait(std::chrono::milliseconds(50));
     manager.removeItemWithSpeaker(speakerAt("127.0.0.3"));
+    ASSERT_TRUE(waitFor([&] { return bar().size() == 1; }));
+    qm::test::pumpMainQueue();
+    EXPECT_EQ(recorder.count(kZQSpeakerDidDisconnect), 0) << "not before the wait";
+    clock.advance(std::chrono::milliseconds(50));
     ASSERT_TRUE(recorder.waitForCount(kZQSpeakerDidDisconnect, 1));
     const auto records = recorder.records();
     EXPECT_EQ(records[0].name, QString(kZQSpeakerDidDisconnect));
@@ -391,6 +415,7 @@ TEST_F(SpeakersEndToEnd, LossWaitsForTheAliveCheckAndALostMainLeavesItsGroupWait
     ASSERT_TRUE(waitFor([&] { return group->mainSpeaker() == nullptr; }));
     EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::WithoutMain));
     EXPECT_EQ(group->mainMacAddress(), QString::fromStdString(macOf(2)));
+    clock.advance(ZQSpeakerGroup::mainLostWait());
     ASSERT_TRUE(stateRecorder.waitForCount(1));
     EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::StillWithoutMain));
 }

@@ -90,6 +90,7 @@ TEST_F(WispScreenTest, SignInOpensTheSpeakersPageOnceAndNeverSendsTheFields)
 
     // A page of another scheme is not opened: the sign-in panel again.
     screen->signInButton()->click();
+    ASSERT_TRUE(waitSent(fake(), "RegisterDevice", 2)) << "the press asks again";
     post(kCPMDeviceInfoNotification, {{kZQCPName, QStringLiteral("Wisp Music")}, {kRegistrationURLTagName, QStringLiteral("file:///etc/passwd")}});
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(screen->presentedView(), screen->signInView());
@@ -100,7 +101,9 @@ TEST_F(WispScreenTest, SignInOpensTheSpeakersPageOnceAndNeverSendsTheFields)
     screen->signUpButton()->click();
     EXPECT_EQ(opened.last(), QStringLiteral("https://www.example.com/services/WispSignUp"));
     qm::test::drainQueues();
-    EXPECT_EQ(fake().requests().size(), before);
+    // A marker sent behind anything the press sent, on the same connection: what came before it arrived.
+    settleSends(speaker);
+    EXPECT_EQ(names(fake(), before), QStringList{QStringLiteral("GetVolume")});
 
     const QString everything = allSent();
     EXPECT_FALSE(everything.contains(QStringLiteral("typed-secret")));
