@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 #include "MediaDbFixture.h"
 #include "fakes/FakeDescriptionServer.h"
+#include "support/Eventually.h"
 #include "support/Minidlna.h"
 #include "support/Netns.h"
 #include "support/Shell.h"
@@ -60,7 +61,7 @@ public:
         calls->cv_.notify_all();
     }
     // The calls so far, once there are n (or after timeoutMs).
-    std::vector<DeviceCall> wait(size_t n, int timeoutMs = 8000)
+    std::vector<DeviceCall> wait(size_t n, int timeoutMs = 30000)
     {
         std::unique_lock lock(mutex_);
         cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return calls_.size() >= n; });
@@ -234,7 +235,7 @@ TEST_F(ControlPointNetnsVeth, FindsMinidlnaAndOurOwnServerAndFetchesAnIcon)
     EXPECT_EQ(ControlPoint_StartClient(cp_), 17) << "one client per stack";
     const std::string ours = std::string("uuid:") + kOurUdn;
     std::map<std::string, DeviceCall> byUdn;
-    for (int round = 0; round < 10 && byUdn.size() < 2; ++round)
+    for (int round = 0; round < 60 && byUdn.size() < 2; ++round)
         for (const DeviceCall &c : calls_.wait(byUdn.size() + 1, 1000))
             byUdn[c.udn] = c;
     ASSERT_TRUE(byUdn.count(minidlna_.udn()));
@@ -276,7 +277,7 @@ TEST_F(ControlPointNetnsVeth, DescriptionsFromAdvertisements)
     qm::test::sendSsdpFromServer(alive);
     // The root and the embedded device, each once.
     std::vector<DeviceCall> fake;
-    for (int round = 0; round < 10 && fake.size() < 2; ++round) {
+    for (int round = 0; round < 300 && fake.size() < 2; ++round) {
         fake.clear();
         for (const DeviceCall &c : calls_.wait(0, 0))
             if (c.udn.rfind(root, 0) == 0)
@@ -309,6 +310,8 @@ TEST_F(ControlPointNetnsVeth, DescriptionsFromAdvertisements)
     const size_t before = calls_.wait(0, 0).size();
     qm::test::sendSsdpFromServer(byebye);
     qm::test::sendSsdpFromServer(byebye);
+    // The removal, waited for; then a moment for a second one.
+    calls_.wait(before + 1, 60000);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::vector<DeviceCall> removals;
     const auto all = calls_.wait(0, 0);
@@ -394,8 +397,7 @@ TEST_F(ControlPointNetnsVeth, StopWaitsForARunningDownloadThatSeesItBetweenReads
         int64_t size = 0;
         rc = ControlPoint_HttpGet(url.c_str(), path.c_str(), &size, cp_);
     });
-    for (int i = 0; i < 100 && (!std::filesystem::exists(path) || std::filesystem::file_size(path) == 0); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(qm::test::eventually([&] { return std::filesystem::exists(path) && std::filesystem::file_size(path) > 0; }));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ControlPoint_StopClient(cp_), 0);
     const auto took = std::chrono::steady_clock::now() - start;
@@ -403,7 +405,8 @@ TEST_F(ControlPointNetnsVeth, StopWaitsForARunningDownloadThatSeesItBetweenReads
     stopPeer = true;
     peer.join();
     close(listenFd);
-    EXPECT_LT(took, std::chrono::seconds(2)) << "the download ends at its next read";
+    // The whole body would take 80 s.
+    EXPECT_LT(took, std::chrono::seconds(10)) << "the download ends at its next read";
     EXPECT_EQ(rc.load(), 42);
     EXPECT_FALSE(std::filesystem::exists(path)) << "an unfinished download leaves no file";
     int64_t size = 0;

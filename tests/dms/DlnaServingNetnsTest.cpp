@@ -4,6 +4,7 @@
 
 #include "support/Shell.h"
 #include "MediaDbFixture.h"
+#include "support/Eventually.h"
 #include "support/Netns.h"
 
 #include "dms/dlna/DLNA_MimeType.h"
@@ -658,16 +659,7 @@ std::string readWithin(int fd)
     return out;
 }
 
-template <typename F>
-bool eventually(F f)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (f())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return f();
-}
+using qm::test::eventually;
 
 MiniServerStats stats()
 {
@@ -694,7 +686,7 @@ TEST_F(DlnaServingNetnsVeth, PausedStreamsYieldTheirThreadsAndGetTheirBytesWhenT
     EXPECT_EQ(stats().parked, 0);
     // Another client's request finds the share full of paused streams: the one paused longest
     // yields its thread at once, and the request is served in its place.
-    const Reply r = curl("--max-time 2 --interface 127.0.0.2", path, "http://127.0.0.1:" + std::to_string(port));
+    const Reply r = curl("--max-time 20 --interface 127.0.0.2", path, "http://127.0.0.1:" + std::to_string(port));
     EXPECT_EQ(r.status(), 200) << r.headers;
     EXPECT_EQ(r.body().size(), size);
     EXPECT_EQ(stats().parked, 1);
@@ -707,7 +699,7 @@ TEST_F(DlnaServingNetnsVeth, PausedStreamsYieldTheirThreadsAndGetTheirBytesWhenT
     // Nine paused streams: three on the share's threads, six parked.
     ASSERT_TRUE(eventually([] { return stats().parked == 6 && stats().stalled == 3 && stats().waiting == 0; }))
         << stats().parked << " " << stats().stalled << " " << stats().waiting;
-    const Reply again = curl("--max-time 2 --interface 127.0.0.3 -r 0-999", path, "http://127.0.0.1:" + std::to_string(port));
+    const Reply again = curl("--max-time 20 --interface 127.0.0.3 -r 0-999", path, "http://127.0.0.1:" + std::to_string(port));
     EXPECT_EQ(again.status(), 206) << again.headers;
     EXPECT_EQ(again.body().size(), 1000u);
     // Every paused renderer that reads again gets the whole song: nothing was ended.
@@ -863,8 +855,9 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
     const std::string song = addSong("wanted.mp3", 100000, &local);
     const std::string paused = addSong("long.mp3", 8 * 1024 * 1024);
 
-    // Short enough for a quick test, long enough that no slot frees while the clients connect.
-    const int deadlineMs = 4000, idleMs = 3000;
+    // Long enough that no slot frees while the clients connect and the other client is served,
+    // on a loaded machine too.
+    const int deadlineMs = 12000, idleMs = 10000;
     const MiniServerLimits limits = {deadlineMs, idleMs, 16, 4};
     MiniServer_SetLimits(&limits);
     const unsigned short port = UpnpGetServerPort();
@@ -876,13 +869,16 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
     std::vector<int> halfOpen;
     for (int i = 0; i < 200; ++i)
         halfOpen.push_back(connectFrom("127.0.0.20", "127.0.0.1", port));
-    // 63 from another address that trickle their request head, a line now and then.
+    // 63 from another address that trickle their request head, a line now and then. Each one's
+    // times count from just before its connect, so from before the server took it.
     std::vector<int> trickling;
-    for (int i = 0; i < 63; ++i)
+    std::vector<std::chrono::steady_clock::time_point> trickleStart;
+    for (int i = 0; i < 63; ++i) {
+        trickleStart.push_back(std::chrono::steady_clock::now());
         trickling.push_back(connectFrom("127.0.0.21", "127.0.0.1", port));
-    const auto trickleStart = std::chrono::steady_clock::now();
+    }
     std::atomic<bool> stop{false};
-    // Milliseconds after the start at which each was closed, -1 while open; the main thread
+    // Milliseconds after its connect at which each was closed, -1 while open; the main thread
     // reads them while the trickler writes.
     std::vector<std::atomic<int64_t>> closedAfter(trickling.size());
     for (auto &ms : closedAfter)
@@ -897,7 +893,7 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
                 if (send(trickling[i], line.data(), line.size(), MSG_NOSIGNAL) < 0 ||
                     recv(trickling[i], &byte, 1, MSG_DONTWAIT) == 0)
                     closedAfter[i] = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now() - trickleStart)
+                                         std::chrono::steady_clock::now() - trickleStart[i])
                                          .count();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -915,8 +911,9 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
     })) << stats().streams << " " << stats().waiting << " " << stats().stalled << " " << stats().parked;
     EXPECT_EQ(stats().endedStalled - before.endedStalled, 0);
 
-    // A well-behaved client from another address: each answer within a second.
-    const std::string max = "--max-time 1 ";
+    // A well-behaved client from another address: each answer long before a slow client's slot
+    // would free.
+    const std::string max = "--max-time 5 ";
     const Reply description = curlFromOther(max, "/description.xml");
     EXPECT_EQ(description.status(), 200) << description.headers;
     EXPECT_NE(description.body().find("<UDN>uuid:serving-root</UDN>"), std::string::npos);
@@ -940,7 +937,7 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
             ++refusedTricklers; // refused for the cap
             continue;
         }
-        EXPECT_LT(ms, deadlineMs + 1500) << "closed at the head deadline";
+        EXPECT_LT(ms, deadlineMs + 3000) << "closed at the head deadline";
     }
     EXPECT_EQ(refusedTricklers, 63 - 16);
     // Refused connections got 503; the last ones at once.

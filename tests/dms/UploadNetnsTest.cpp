@@ -4,6 +4,7 @@
 
 #include "EngineTestSupport.h"
 #include "MediaDbFixture.h"
+#include "support/Eventually.h"
 #include "support/Netns.h"
 #include "support/RawHttp.h"
 #include "support/Shell.h"
@@ -400,8 +401,7 @@ TEST_F(UploadNetnsVeth, AbandonedUploadIsForgottenAfter35Seconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(pendingUploads(), 10001) << "still waiting";
     clock.advanceSeconds(1);
-    for (int i = 0; i < 100 && pendingUploads() != -1; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    qm::test::eventually([&] { return pendingUploads() == -1; });
     EXPECT_EQ(pendingUploads(), -1);
     EXPECT_TRUE(underReceiverLock([](const Server &s) { return s.contentDirectory->pendingResult == nullptr; }));
     EXPECT_EQ(curlPost(a.importUri, source(bytes)), 500);

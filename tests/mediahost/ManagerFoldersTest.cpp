@@ -6,6 +6,7 @@
 #include "support/NotificationRecorder.h"
 
 #include <QDir>
+#include <QFileSystemWatcher>
 
 namespace qm::test {
 namespace {
@@ -105,8 +106,20 @@ protected:
         startAndSettle();
         facade->clearCalls();
     }
-    // Lets the watch's events arrive (they come from the kernel, in real time).
+    // Lets the watch's events arrive (they come from the kernel, in real time), for a check that
+    // nothing follows them.
     void letEventsArrive() { pumpUntil([] { return false; }, std::chrono::milliseconds(300)); }
+    // Lets the change of `folder` reach the manager: a watch of the test's own hears it from the
+    // kernel at the same moment as the manager's, so once it has, one more turn delivers the
+    // manager's too.
+    void waitForChangeOf(QFileSystemWatcher &own)
+    {
+        bool changed = false;
+        const auto heard = QObject::connect(&own, &QFileSystemWatcher::directoryChanged, [&changed] { changed = true; });
+        EXPECT_TRUE(pumpUntil([&] { return changed; }));
+        QObject::disconnect(heard);
+        pumpMainQueue();
+    }
     QString root;
 };
 
@@ -118,9 +131,10 @@ TEST_F(ManagerWatchTest, ABurstInANewSubSubFolderGivesOneRefreshAfterTheLatency)
     const QString deep = root + QStringLiteral("/Rock/New/Deeper");
     QDir().mkpath(deep);
     ASSERT_TRUE(pumpUntil([&] { return manager->watchedFolders().contains(deep); }));
+    QFileSystemWatcher own({deep});
     for (int i = 0; i < 20; ++i)
         scratch.write(QStringLiteral("music/Rock/New/Deeper/song%1.mp3").arg(i), "x");
-    letEventsArrive();
+    waitForChangeOf(own);
     clock.advance(std::chrono::milliseconds(900));
     ASSERT_TRUE(drainQueues());
     EXPECT_EQ(facade->refreshCount(), 0);

@@ -98,8 +98,10 @@ TEST(WifiNotifier, NetworkManagerSignalsBecomeTheWifiNotifications)
         qm::test::NotificationRecorder recorder(qm::wifiChangeNotifications());
         qm::WifiNotifier notifier(client);
         ASSERT_TRUE(notifier.start());
-        // Let the bus take the notifier's match rules before anything is sent.
-        qm::test::pumpUntil([] { return false; }, 200ms);
+        // The bus has taken the notifier's match rules before anything is sent: it answers a
+        // connection's calls in order, so a call's answer comes after them.
+        client.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                   QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
 
         struct Case
         {

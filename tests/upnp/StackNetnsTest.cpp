@@ -2,6 +2,7 @@
 // "NetnsVeth" suites get the veth pair qm0 10.77.0.2 / qm1 10.77.0.3 (scripts/netns-run --veth).
 
 #include "FakeClock.h"
+#include "support/Eventually.h"
 #include "support/Netns.h"
 #include "support/Shell.h"
 
@@ -312,17 +313,8 @@ TEST_F(StackNetnsVeth, HandleAndDiscoveryEdges)
     EXPECT_EQ(UpnpUnRegisterRootDevice(h), 0);
 }
 
-// Waits (bounded) until the condition holds: timer jobs run on pool threads.
-template <typename F>
-bool eventually(F f)
-{
-    for (int i = 0; i < 400; ++i) {
-        if (f())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return f();
-}
+// Timer jobs run on pool threads: their effects are waited for.
+using qm::test::eventually;
 
 int advertEvent(UpnpDevice_Handle h)
 {

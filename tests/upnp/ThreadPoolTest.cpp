@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "support/Eventually.h"
 #include "upnp/threadutil/ThreadPool.h"
 #include "upnp/threadutil/TimerThread.h"
 
@@ -14,18 +15,8 @@
 
 namespace {
 
-// Waits (bounded) until pred holds; the pool's threads make it true.
-template <typename Pred>
-bool eventually(Pred pred)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+// The pool's threads make the conditions true.
+using qm::test::eventually;
 
 // A job body that blocks until the gate opens.
 struct Gate {

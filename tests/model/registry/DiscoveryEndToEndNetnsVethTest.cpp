@@ -117,7 +117,7 @@ protected:
         qm::WifiInterface::setCurrent(nullptr);
     }
 
-    bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 10s)
+    bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 30s)
     {
         return qm::test::pumpUntil(
             [&] {
@@ -198,7 +198,7 @@ TEST_F(DiscoveryEndToEndNetnsVeth, SpeakersAreFoundKeptAliveRefreshedAndLost)
 
     // Found, connected and queried once.
     ASSERT_TRUE(waitFor([&] { return speakerAt("10.77.0.3") != nullptr; })) << "the speaker was not found";
-    ASSERT_TRUE(a.channel.waitForRequests(kBurst.size(), 10s));
+    ASSERT_TRUE(a.channel.waitForRequests(kBurst.size()));
     EXPECT_EQ(a.channel.connectRequest().rfind("GET /connect HTTP/1.1\r\n", 0), 0u) << a.channel.connectRequest();
     EXPECT_TRUE(burstInOrder(namesOf(a.channel))) << testing::PrintToString(namesOf(a.channel));
     for (const auto &request : a.channel.requests())
@@ -241,7 +241,7 @@ TEST_F(DiscoveryEndToEndNetnsVeth, SpeakersAreFoundKeptAliveRefreshedAndLost)
     Device &b = *devices.emplace_back(std::make_unique<Device>("10.77.0.30", "uuid-b", "Study", "QMSPKR_3000"));
     ASSERT_TRUE(b.start());
     ASSERT_TRUE(waitFor([&] { return speakerAt("10.77.0.30") != nullptr; })) << "the second speaker was not found";
-    ASSERT_TRUE(b.channel.waitForRequests(kBurst.size(), 10s));
+    ASSERT_TRUE(b.channel.waitForRequests(kBurst.size()));
 
     // The first stops answering: it leaves at the next pass, after the alive wait; the second stays.
     qm::test::NotificationRecorder recorder({kZQSpeakerDidDisconnect, kZQSpeakerListDidUpdate});

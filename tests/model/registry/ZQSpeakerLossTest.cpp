@@ -70,13 +70,17 @@ TEST_F(SpeakerLoss, ASilentSpeakerLeavesAfterTheWait)
 
 TEST_F(SpeakerLoss, AnyAliveAnswerKeepsEveryWaitingSpeaker)
 {
+    // The wait ends when the test moves the clock: the answer always comes within it.
+    qm::test::FakeClock clock;
     qm::test::NotificationRecorder recorder({kZQSpeakerDidDisconnect, kZQSpeakerListDidUpdate});
     manager.removeItemWithSpeaker(a);
     manager.removeItemWithSpeaker(b);
     EXPECT_EQ(entries(), 1);
     qm::test::pumpMainQueue();
     qm::NotificationCenter::defaultCenter().post(kUICsoftwareVersionNotification, std::dynamic_pointer_cast<void>(c));
-    qm::test::pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    qm::test::pumpMainQueue();
+    clock.advance(std::chrono::milliseconds(30));
+    qm::test::drainQueues();
     EXPECT_EQ(recorder.count(), 0);
     EXPECT_EQ(manager.speakersList().size(), 3);
 }
@@ -129,6 +133,8 @@ TEST_F(SpeakerLoss, GroupEntriesStayWhileTheyHaveAMember)
 
 TEST_F(SpeakerLoss, ClearingWhileACheckIsPendingStillEndsTheCheck)
 {
+    // The check ends when the test moves the clock, so the clearing always comes first.
+    qm::test::FakeClock clock;
     manager.setAliveCheckWait(std::chrono::milliseconds(200));
     manager.removeItemWithSpeaker(b);
     EXPECT_EQ(entries(), 2);
@@ -137,6 +143,7 @@ TEST_F(SpeakerLoss, ClearingWhileACheckIsPendingStillEndsTheCheck)
     manager.clearSpeakerList();
     manager.waitForJobs();
     EXPECT_TRUE(manager.speakersList().isEmpty());
+    clock.advance(std::chrono::milliseconds(200));
     // The clearing's own update, then the check's end: the lost speaker's two notifications.
     ASSERT_TRUE(recorder.waitForCount(3));
     const auto records = recorder.records();

@@ -8,6 +8,7 @@
 #include "model/requests/uic/ZQUICMainInfo.h"
 #include "model/speaker/ZQSpeakerVolume.h"
 #include "platform/Defaults.h"
+#include "support/FakeClock.h"
 #include "support/NotificationRecorder.h"
 
 using qm::test::runAnswer;
@@ -188,20 +189,18 @@ namespace {
 class MainInfoRetry : public ::testing::Test
 {
 protected:
-    MainInfoRetry()
-    {
-        ZQUICMainInfo::setRetryDelay(std::chrono::milliseconds(1));
-        manager.appendSpeaker(speaker);
-    }
-    ~MainInfoRetry() override { ZQUICMainInfo::setRetryDelay(std::chrono::milliseconds(2000)); }
+    MainInfoRetry() { manager.appendSpeaker(speaker); }
     void TearDown() override { qm::test::drainQueues(); }
+    // The refusals, then the retry delay passed on the fake clock and its retries run.
     void refuse(int times)
     {
         for (int i = 0; i < times; ++i)
             runAnswer(uicAnswer("MainInfo", "ng", ""), speaker);
-        qm::test::pumpUntil([] { return false; }, std::chrono::milliseconds(30));
+        clock.advance(ZQUICMainInfo::retryDelay());
+        qm::test::drainQueues();
     }
 
+    qm::test::FakeClock clock;
     qm::Defaults::TestScope defaults;
     ZQSpeakersManager manager{true};
     std::shared_ptr<SentLogSpeaker> speaker = SentLogSpeaker::at("127.0.0.3");

@@ -194,12 +194,14 @@ TEST_F(SpeakerGroup, WithoutMainForTooLongPostsTheChange)
     ASSERT_TRUE(recorder.waitForCount(1));
     EXPECT_EQ(group->status(), uint32_t(ZQSpeakerGroup::StillWithoutMain));
 
-    // A main found in time cancels the move.
+    // A main found in time cancels the move (the wait ends when the test moves the clock).
+    qm::test::FakeClock clock;
     auto found = ZQSpeakerGroup::initWithMainSpeakerMAC("AA:BB:CC:DD:EE:FE", 2);
     ZQSpeakerGroup::setMainLostWait(std::chrono::milliseconds(50));
     found->setStatus(ZQSpeakerGroup::WithoutMain);
     found->setStatus(ZQSpeakerGroup::Complete);
-    qm::test::pumpUntil([] { return false; }, std::chrono::milliseconds(120));
+    clock.advance(std::chrono::milliseconds(50));
+    qm::test::drainQueues();
     EXPECT_EQ(found->status(), uint32_t(ZQSpeakerGroup::Complete));
     EXPECT_EQ(recorder.count(), 1);
 }

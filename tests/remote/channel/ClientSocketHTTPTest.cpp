@@ -1,5 +1,6 @@
 // The command channel against the fake speaker on loopback.
 
+#include "support/Eventually.h"
 #include "ChannelHarness.h"
 #include "fakes/FakeSpeaker.h"
 #include "remote/channel/ChannelStream.h"
@@ -268,12 +269,10 @@ TEST(ChannelAnswers, BodiesGoToTheirCallbacks)
     s.fake.pushRaw(FakeSpeaker::answer(200, "\x89PNG\r\n"));
     s.fake.pushRaw(FakeSpeaker::answer(200, ""));
     s.fake.pushEvent("<UIC><method>VolumeLevel</method></UIC>");
-    for (int i = 0; i < 500; ++i) {
+    qm::test::eventually([] {
         std::lock_guard lock(g_routeMutex);
-        if (!g_xml.empty())
-            break;
-        std::this_thread::sleep_for(10ms);
-    }
+        return !g_xml.empty();
+    });
     channel.Close();
     std::lock_guard lock(g_routeMutex);
     EXPECT_EQ(g_xml, std::vector<std::string>{"<UIC><method>VolumeLevel</method></UIC>"});

@@ -55,7 +55,7 @@ template <typename Pred>
 bool waitFor(Pred pred)
 {
     std::unique_lock lock(g_mutex);
-    return g_changed.wait_for(lock, 5s, pred);
+    return g_changed.wait_for(lock, 30s, pred);
 }
 
 std::string wire(const char *target, int16_t kind, std::initializer_list<uint16_t> values = {})

@@ -48,7 +48,7 @@ void onDeleted(TVInfo &info)
     g_deleted.push_back(std::string(info.ip) + " " + info.uuid);
 }
 
-bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 10s)
+bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 30s)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {

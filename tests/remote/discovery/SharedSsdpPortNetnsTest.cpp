@@ -77,7 +77,7 @@ TEST_P(SharedSsdpPortNetnsVeth, EachSideHearsItsOwnMessages)
 
     ASSERT_EQ(UpnpSendAdvertisement(server, 1800), 0);
     CpEvent added;
-    ASSERT_TRUE(recorder.waitFor(UPNP_EVENT_DEVICE_ADDED, 8000, &added)) << "the listener heard no announcement";
+    ASSERT_TRUE(recorder.waitFor(UPNP_EVENT_DEVICE_ADDED, 30000, &added)) << "the listener heard no announcement";
     EXPECT_EQ(added.friendlyName, "Shared Port Library");
     CPDEVICELIST_LOCK();
     EXPECT_EQ(CpDeviceList[added.index].additionType, 1) << "from a NOTIFY";
@@ -86,13 +86,13 @@ TEST_P(SharedSsdpPortNetnsVeth, EachSideHearsItsOwnMessages)
 
     ASSERT_EQ(UpnpSendSSDPByeBye(server), 0);
     CpEvent removed;
-    ASSERT_TRUE(recorder.waitFor(UPNP_EVENT_DEVICE_REMOVED, 5000, &removed)) << "the listener heard no byebye";
+    ASSERT_TRUE(recorder.waitFor(UPNP_EVENT_DEVICE_REMOVED, 30000, &removed)) << "the listener heard no byebye";
     EXPECT_EQ(removed.reason, CP_REASON_BYEBYE);
 
     // Only the device side's answer can bring it back now.
     recorder.clear();
     ASSERT_EQ(cpSendMSearch(cp, nullptr, 1, "urn:schemas-upnp-org:device:MediaServer:1", 0), 1);
-    ASSERT_TRUE(recorder.waitFor(UPNP_EVENT_DEVICE_ADDED, 8000, &added)) << "the device side heard no search";
+    ASSERT_TRUE(recorder.waitFor(UPNP_EVENT_DEVICE_ADDED, 30000, &added)) << "the device side heard no search";
     CPDEVICELIST_LOCK();
     EXPECT_EQ(CpDeviceList[added.index].additionType, 0) << "from a search answer";
     EXPECT_STREQ(CpDeviceList[added.index].UDN, kServerUdn);

@@ -487,9 +487,16 @@ TEST_F(DeviceList, ARemovalRacingANewAdditionNeverRemovesTheNewDevice)
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     };
+    // Three seconds of it, or 300 cycles; on a loaded machine longer, until the cycles counted
+    // below are in (a minute at most).
     auto adderY = [&] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (cyclesY < 300 && std::chrono::steady_clock::now() < until) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto going = [&] {
+            const auto now = std::chrono::steady_clock::now();
+            return cyclesY < 300 && (now < start + std::chrono::seconds(3) || cyclesY <= 20) &&
+                   now < start + std::chrono::minutes(1);
+        };
+        while (going()) {
             cp_callback_info_t info{};
             if (cpAddDevice(cp, udnOf(2).c_str(), locationOf(2).c_str(), 1800, 0, &info) != 1 || indexOf(udnOf(2)) < 0)
                 continue; // the list was full

@@ -5,6 +5,7 @@
 
 #include "fakes/FakeUpnpDevice.h"
 #include "remote/discovery/UpnpMessageQueue.h"
+#include "support/Eventually.h"
 #include "support/RawHttp.h"
 
 #include <chrono>
@@ -48,7 +49,7 @@ protected:
     {
         EXPECT_EQ(UPnP_CP_Subscribe(handle, 0, 0), 1);
         CpCall outcome;
-        EXPECT_TRUE(calls.waitFor(UPNP_EVENT_SUBSCRIPTION_COMPLETE, 5000, &outcome, skip));
+        EXPECT_TRUE(calls.waitFor(UPNP_EVENT_SUBSCRIPTION_COMPLETE, 30000, &outcome, skip));
         EXPECT_EQ(outcome.type, UPNP_SUBSCRIBE_TYPE);
         return outcome.success;
     }
@@ -91,20 +92,18 @@ TEST_F(GenaNetns, SubscribeRenewAndUnsubscribeSendTheirTexts)
 
     // The timer's renewal (posted here at once): the granted time-out back, no report.
     postRenewal();
-    ASSERT_TRUE(device.waitForRequests(2, 3000));
+    ASSERT_TRUE(device.waitForRequests(2, 30000));
     EXPECT_EQ(device.requests()[1], "SUBSCRIBE /evt HTTP/1.0\r\n" + host + "SID: uuid:sub-1\r\nTIMEOUT: Second-1800\r\n\r\n");
-    for (int i = 0; i < 100 && slot(0, 0).timeout != 600; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qm::test::eventually([&] { return slot(0, 0).timeout == 600; });
     EXPECT_EQ(slot(0, 0).timeout, 600);
-    for (int i = 0; i < 100 && renewalIn(0, 0) > 300; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qm::test::eventually([&] { return renewalIn(0, 0) <= 300; });
     EXPECT_GE(renewalIn(0, 0), 299);
     EXPECT_LE(renewalIn(0, 0), 300);
     EXPECT_EQ(calls.count(UPNP_EVENT_SUBSCRIPTION_COMPLETE), 1u);
 
     ASSERT_EQ(UPnP_CP_UnSubscribe(handle, 0, 0), 1);
     CpCall outcome;
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_SUBSCRIPTION_COMPLETE, 5000, &outcome, 1));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_SUBSCRIPTION_COMPLETE, 30000, &outcome, 1));
     EXPECT_EQ(outcome.type, UPNP_UNSUBSCRIBE_TYPE);
     EXPECT_EQ(outcome.success, 1);
     EXPECT_EQ(device.requests()[2], "UNSUBSCRIBE /evt HTTP/1.0\r\n" + host + "SID: uuid:sub-1\r\n\r\n");
@@ -139,7 +138,7 @@ TEST_F(GenaNetns, AnswersAreCheckedAndTheirTimeOutsTaken)
             EXPECT_EQ(s.timeout, c.timeout) << c.answer;
             EXPECT_GE(renewalIn(0, 0), c.timeout / 2 - 1) << c.answer;
             ASSERT_EQ(UPnP_CP_UnSubscribe(handle, 0, 0), 1);
-            ASSERT_TRUE(calls.waitFor(UPNP_EVENT_SUBSCRIPTION_COMPLETE, 5000, nullptr, n++));
+            ASSERT_TRUE(calls.waitFor(UPNP_EVENT_SUBSCRIPTION_COMPLETE, 30000, nullptr, n++));
         }
         EXPECT_EQ(slot(0, 0).state, GENA_SLOT_FREE) << c.answer;
     }
@@ -154,9 +153,8 @@ TEST_F(GenaNetns, OneSlotPerHandleAndAFailedRenewalKeepsItAndRetries)
     EXPECT_EQ(device.requests().size(), 1u);
 
     postRenewal();
-    ASSERT_TRUE(device.waitForRequests(2, 3000));
-    for (int i = 0; i < 100 && renewalIn(0, 0) > 30; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(device.waitForRequests(2, 30000));
+    qm::test::eventually([&] { return renewalIn(0, 0) <= 30; });
     EXPECT_GE(renewalIn(0, 0), 29);
     EXPECT_LE(renewalIn(0, 0), 30);
     EXPECT_EQ(slot(0, 0).state, GENA_SLOT_SUBSCRIBED);
@@ -184,7 +182,7 @@ TEST_F(GenaNetns, NotifiesAreCheckedThenDelivered)
     EXPECT_EQ(notify(path, "uuid:sub-1", 0, "<first/>"), "HTTP/1.1 200 OK");
     EXPECT_EQ(notify(path, "uuid:sub-1", 5, "<later/>"), "HTTP/1.1 200 OK");
     CpCall event;
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_NOTIFICATION, 3000, &event, 1));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_NOTIFICATION, 30000, &event, 1));
     EXPECT_EQ(event.body, "<later/>");
     EXPECT_EQ(event.device, 0);
     EXPECT_EQ(event.service, 0);
@@ -206,7 +204,7 @@ TEST_F(GenaNetns, ANotifyBeforeTheSubscribeAnswerWaitsForIt)
     early.join();
     EXPECT_EQ(earlyAnswer, "HTTP/1.1 200 OK");
     CpCall event;
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_NOTIFICATION, 3000, &event));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_NOTIFICATION, 30000, &event));
     EXPECT_EQ(event.body, "<e0/>");
 }
 
@@ -226,7 +224,7 @@ TEST_F(GenaNetns, AFullPendingTableMakesASubscribeWait)
     PendEventTab[7] = 0;
     pthread_mutex_unlock(&EventSubMutex);
     CpCall outcome;
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_SUBSCRIPTION_COMPLETE, 3000, &outcome));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_SUBSCRIPTION_COMPLETE, 30000, &outcome));
     EXPECT_EQ(outcome.success, 1);
     EXPECT_EQ(device.requests().size(), 1u);
     pthread_mutex_lock(&EventSubMutex);

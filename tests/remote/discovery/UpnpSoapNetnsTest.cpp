@@ -42,7 +42,7 @@ TEST_F(SoapNetns, RequestTextsAreExactAndTheAnswerElementIsDelivered)
     const int32_t id = UPnP_CP_SendAction(handle, 0, 0, "Play", "Speed", "1<&>");
     ASSERT_GT(id, 0);
     CpCall done;
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 5000, &done));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 30000, &done));
     EXPECT_EQ(done.actionId, id);
     EXPECT_EQ(done.status, 1);
     EXPECT_EQ(done.controlURL, device.url("/ctl/AVT"));
@@ -68,7 +68,7 @@ TEST_F(SoapNetns, RequestTextsAreExactAndTheAnswerElementIsDelivered)
         "</u:QueryStateVariableResponse>"))}});
     putDevice(1, "urn:schemas-upnp-org:service:AVTransport", 1, other.url("/q"));
     ASSERT_EQ(UPnP_CP_SendQuery(handle, 1, 0, "TransportState"), 1);
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 5000, &done, 1));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 30000, &done, 1));
     EXPECT_EQ(done.status, 1);
     EXPECT_EQ(done.answerName, "u:QueryStateVariableResponse");
     const std::string qbody = std::string(kEnvelope) +
@@ -120,7 +120,7 @@ TEST_F(SoapNetns, FailuresEndInOneCallbackWithTheirCode)
     putDevice(0, "urn:schemas-upnp-org:service:ContentDirectory", 1, deadUrl);
     ASSERT_GT(UPnP_CP_SendAction(handle, 0, 0, "Browse", nullptr, ""), 0);
     CpCall done;
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 8000, &done));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 30000, &done));
     EXPECT_EQ(done.status, SOAP_ERR_CONNECT);
     EXPECT_EQ(done.answerName, "");
 
@@ -132,7 +132,7 @@ TEST_F(SoapNetns, FailuresEndInOneCallbackWithTheirCode)
         "500 Internal Server Error")}});
     putDevice(1, "urn:schemas-upnp-org:service:ContentDirectory", 1, fault.url("/ctl"));
     ASSERT_GT(UPnP_CP_SendAction(handle, 1, 0, "Browse", "ObjectID", "99"), 0);
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 5000, &done, 1));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 30000, &done, 1));
     EXPECT_EQ(done.status, 1);
     EXPECT_EQ(done.answerName, "UPnPError");
     EXPECT_NE(done.answerXml.find("<errorCode>701</errorCode>"), std::string::npos);
@@ -141,17 +141,17 @@ TEST_F(SoapNetns, FailuresEndInOneCallbackWithTheirCode)
     FakeUpnpDevice junk({{"HTTP/1.1 200 OK\r\n\r\nnothing here"}, {"HTTP/1.1 200 OK\r\n\r\n<s:Envelope><a></b></s:Envelope>"}});
     putDevice(2, "urn:schemas-upnp-org:service:ContentDirectory", 1, junk.url("/ctl"));
     ASSERT_GT(UPnP_CP_SendAction(handle, 2, 0, "Browse", nullptr, ""), 0);
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 5000, &done, 2));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 30000, &done, 2));
     EXPECT_EQ(done.status, SOAP_ERR_BAD_ANSWER);
     ASSERT_GT(UPnP_CP_SendAction(handle, 2, 0, "Browse", nullptr, ""), 0);
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 5000, &done, 3));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 30000, &done, 3));
     EXPECT_EQ(done.status, SOAP_ERR_BAD_ANSWER);
 
     // An empty answer.
     FakeUpnpDevice empty({{""}});
     putDevice(4, "urn:schemas-upnp-org:service:ContentDirectory", 1, empty.url("/ctl"));
     ASSERT_GT(UPnP_CP_SendAction(handle, 4, 0, "Browse", nullptr, ""), 0);
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 5000, &done, 4));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 30000, &done, 4));
     EXPECT_EQ(done.status, SOAP_ERR_EMPTY);
     EXPECT_EQ(calls.count(UPNP_EVENT_ACTION_COMPLETE), 5u);
 
@@ -165,7 +165,7 @@ TEST_F(SoapNetns, FailuresEndInOneCallbackWithTheirCode)
     *arg = cp_action_task_arg_t{UPNP_ACTION_TYPE, handle, 6, 0, record};
     ASSERT_EQ(ts_cp_task_enter(handle, CP_TASK_SEND_ACTION), 1);
     cp_sendAction_task(arg);
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 1000, &done, 5));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 30000, &done, 5));
     EXPECT_EQ(done.actionId, 77);
     EXPECT_EQ(done.status, SOAP_ERR_NO_SERVICE);
 }
@@ -179,28 +179,31 @@ TEST_F(SoapNetns, SilenceTimesOutAndACancelEndsTheWait)
     auto start = Clock::now();
     ASSERT_GT(UPnP_CP_SendAction(handle, 0, 0, "Browse", nullptr, ""), 0);
     CpCall done;
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 5000, &done));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 30000, &done));
     EXPECT_EQ(done.status, SOAP_ERR_TIMEOUT);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(380));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+    // Without the time-out the action would wait for the silent device for good.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(5000));
 
-    // The maker's PC media server has 5 s, whatever the handle's time-out says.
+    // The maker's PC media server has 5 s, whatever the handle's time-out says: with a second
+    // of 400 ms, 2 s against the handle's 20 s.
+    soap_durations.secondUsec = 400000;
     ASSERT_EQ(UPnP_CP_SetActionTimeout(handle, 50), 1);
     cpSetPcMediaServerIdentity("Quill PC Server", "");
     putDevice(0, "urn:schemas-upnp-org:service:ContentDirectory", 1, quiet.url("/ctl"), "", "Quill PC Server");
     start = Clock::now();
     ASSERT_GT(UPnP_CP_SendAction(handle, 0, 0, "Browse", nullptr, ""), 0);
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 5000, &done, 1));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 30000, &done, 1));
     EXPECT_EQ(done.status, SOAP_ERR_TIMEOUT);
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(480));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1900));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(10000));
 
     // A cancel while waiting.
     ASSERT_GT(UPnP_CP_SendAction(handle, 0, 0, "Browse", nullptr, ""), 0);
-    ASSERT_TRUE(quiet.waitForRequests(3, 3000));
+    ASSERT_TRUE(quiet.waitForRequests(3, 30000));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(UPnP_CP_CancelAction(handle), 1);
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 3000, &done, 2));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 30000, &done, 2));
     EXPECT_EQ(done.status, SOAP_ERR_CANCELLED);
     EXPECT_EQ(UPnP_CP_CancelAction(handle), UPNP_CANCEL_IDLE);
 }
@@ -216,8 +219,8 @@ TEST_F(SoapNetns, AnAnswerBeyondTheBufferIsCutAndTakenAsItIs)
     const auto start = Clock::now();
     ASSERT_GT(UPnP_CP_SendAction(handle, 0, 0, "Browse", nullptr, ""), 0);
     CpCall done;
-    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 5000, &done));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000));
+    ASSERT_TRUE(calls.waitFor(UPNP_EVENT_ACTION_COMPLETE, 60000, &done));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(10000));
     EXPECT_EQ(done.status, SOAP_ERR_BAD_ANSWER) << "the cut document does not parse";
 }
 

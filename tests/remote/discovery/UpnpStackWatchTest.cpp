@@ -116,7 +116,7 @@ TEST_F(StackWatch, AddressesThatComeSearchAndThoseThatGoTakeTheirDevices)
     qm::test::FakeInterfaces::set({{"10.9.0.1", mac}});
     check_ip_once(&previous);
     qm::test::CpEvent removed;
-    ASSERT_TRUE(recorder.waitFor(UPNP_EVENT_DEVICE_REMOVED, 1000, &removed));
+    ASSERT_TRUE(recorder.waitFor(UPNP_EVENT_DEVICE_REMOVED, 30000, &removed));
     EXPECT_EQ(removed.index, 3);
     EXPECT_EQ(removed.reason, CP_REASON_ADDRESS_GONE);
     EXPECT_TRUE(drainQueue().empty());

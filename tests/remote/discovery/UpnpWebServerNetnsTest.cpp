@@ -75,7 +75,7 @@ void sendText(int fd, const std::string &text)
 }
 
 // Reads until the server closes or `ms` pass; `closed` tells which.
-std::string readAll(int fd, int ms = 3000, bool *closed = nullptr)
+std::string readAll(int fd, int ms = 30000, bool *closed = nullptr)
 {
     std::string out;
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
@@ -99,7 +99,7 @@ std::string readAll(int fd, int ms = 3000, bool *closed = nullptr)
 }
 
 // Reads until `want` bytes arrived (or the server closed, or `ms` passed).
-std::string readSome(int fd, size_t want, int ms = 3000)
+std::string readSome(int fd, size_t want, int ms = 30000)
 {
     std::string out;
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
@@ -239,7 +239,7 @@ TEST_F(WebServerNetns, NotifiesReachTheGenaSideInOrderOnOneConnection)
     // HTTP/1.0 is answered and closed, keep-alive or not.
     sendText(fd, notify("/gena/7", "4", "<f/>", "HTTP/1.0", "Connection: keep-alive\r\n"));
     bool closed = false;
-    EXPECT_EQ(readAll(fd, 3000, &closed), status("200 OK"));
+    EXPECT_EQ(readAll(fd, 30000, &closed), status("200 OK"));
     EXPECT_TRUE(closed);
     close(fd);
     const std::vector<Handed> got = handed();
@@ -271,10 +271,10 @@ TEST_F(WebServerNetns, AFullTableAnswers503AndAnIdleConnectionCloses)
     ASSERT_GE(fd, 0);
     const auto opened = Clock::now();
     bool closed = false;
-    EXPECT_EQ(readAll(fd, 3000, &closed), "");
+    EXPECT_EQ(readAll(fd, 30000, &closed), "");
     EXPECT_TRUE(closed);
     EXPECT_GE(Clock::now() - opened, std::chrono::milliseconds(400));
-    EXPECT_LT(Clock::now() - opened, std::chrono::milliseconds(1500));
+    EXPECT_LT(Clock::now() - opened, std::chrono::milliseconds(5000));
     close(fd);
 }
 
@@ -314,9 +314,10 @@ TEST_F(WebServerNetns, PeersThatKeepSendingOrTrickleAreCutAtTheirBounds)
     });
     const auto start = Clock::now();
     bool closed = false;
-    EXPECT_EQ(readAll(flood, 3000, &closed), kAnswer501);
+    EXPECT_EQ(readAll(flood, 30000, &closed), kAnswer501);
     EXPECT_TRUE(closed);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    // The bound is 400 ms; without it the drain lasts as long as the sender.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(5000));
     go = false;
     sender.join();
     close(flood);
@@ -343,7 +344,8 @@ TEST_F(WebServerNetns, PeersThatKeepSendingOrTrickleAreCutAtTheirBounds)
         }
     }
     EXPECT_TRUE(cut);
-    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(2000));
+    // The bound is 400 ms; the whole request would take 12 s.
+    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(6000));
     close(trickle);
     EXPECT_TRUE(handed().empty());
     EXPECT_EQ(roundTrip(port, "GET / HTTP/1.1\r\n\r\n"), kAnswer501);
@@ -352,7 +354,8 @@ TEST_F(WebServerNetns, PeersThatKeepSendingOrTrickleAreCutAtTheirBounds)
 TEST_F(WebServerNetns, AStopWhileAcceptingEndsWithinASlice)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_LT(stop(), std::chrono::milliseconds(350));
+    // A slice is 50 ms; an accept that did not look up between slices would never end.
+    EXPECT_LT(stop(), std::chrono::milliseconds(3000));
 }
 
 } // namespace

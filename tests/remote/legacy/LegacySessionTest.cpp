@@ -2,6 +2,7 @@
 // authentication, the control packets it reads, key presses, the "Remote:" words of the command
 // channel and the loss of its server.
 #include "remote/channel/ClientSocketHTTP.h"
+#include "support/Eventually.h"
 #include "remote/discovery/IRemoteSetting.h"
 #include "remote/discovery/UpnpIpAddrs.h"
 #include "remote/legacy/IRemoteCommunicator.h"
@@ -73,18 +74,18 @@ public:
     void send(const Packet &packet)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, 5s, [this] { return m_fd != -1; });
+        m_changed.wait_for(lock, 30s, [this] { return m_fd != -1; });
         ASSERT_EQ(::send(m_fd, packet.GetBuffer(), packet.Size(), MSG_NOSIGNAL), packet.Size());
     }
     bool waitFor(size_t count)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, 5s, [&] { return m_seen.size() >= count; });
+        return m_changed.wait_for(lock, 30s, [&] { return m_seen.size() >= count; });
     }
     bool waitClosed()
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, 5s, [&] { return m_closed; });
+        return m_changed.wait_for(lock, 30s, [&] { return m_closed; });
     }
     std::vector<Seen> seen()
     {
@@ -324,17 +325,11 @@ TEST_F(LegacySession, ControlPacketsSetModesAndPassDecryptedText)
     Packet statusPassed = control(200);
     statusPassed << uint16_t(2) << uint16_t(0);
     peer.send(statusPassed);
-    for (int i = 0; i < 100 && !session.IsAESEncodingMode(); ++i)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(session.IsAESEncodingMode());
-    for (int i = 0; i < 100; ++i) {
-        {
-            std::lock_guard lock(g_parsedMutex);
-            if (g_parsed.size() >= 2)
-                break;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
+    ASSERT_TRUE(qm::test::eventually([&] { return session.IsAESEncodingMode(); }));
+    qm::test::eventually([] {
+        std::lock_guard lock(g_parsedMutex);
+        return g_parsed.size() >= 2;
+    });
     {
         std::lock_guard lock(g_parsedMutex);
         ASSERT_EQ(g_parsed.size(), 2u);
@@ -360,8 +355,7 @@ TEST_F(LegacySession, ControlPacketsSetModesAndPassDecryptedText)
     back << int32_t(1);
     IRemoteSetting::GetInstance().SetKeyFlag(true);
     peer.send(back);
-    for (int i = 0; i < 100 && IRemoteSetting::GetInstance().PacketMode() != 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    qm::test::eventually([] { return IRemoteSetting::GetInstance().PacketMode() == 0; });
     EXPECT_EQ(IRemoteSetting::GetInstance().PacketMode(), 0);
     EXPECT_FALSE(IRemoteSetting::GetInstance().KeyFlag());
 }

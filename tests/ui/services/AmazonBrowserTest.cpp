@@ -123,8 +123,8 @@ protected:
         ASSERT_TRUE(showAndWait(window));
         ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
         ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
-        drainQueues();
-        pumpMainQueue();
+        // Whatever was sent so far has arrived before the count starts.
+        settleSends(speaker);
         start = fake().requests().size();
         root->setSource(amazon);
     }

@@ -112,7 +112,8 @@ protected:
         writeErrorTable();
         window = make<QWidget>();
         window->resize(900, 560);
-        drainQueues();
+        // Whatever was sent so far has arrived before the count starts.
+        settleSends(speaker);
         start = fake().requests().size();
     }
     void TearDown() override
@@ -346,7 +347,7 @@ TEST_F(PandoraBrowserTest, AreYouStillThereShowsLongPlayOnceAndOKClosesIt)
     EXPECT_EQ(info->descTextField()->textFormat(), Qt::PlainText);
     EXPECT_EQ(overlays().size(), 1);
     // Once it has slid in, the message shows its title on the window.
-    QTest::qWait(qm::ui::ModalOverlay::kAnimationMs + 150);
+    ASSERT_TRUE(waitForAnimations(window));
     ASSERT_TRUE(info->view()->isVisible());
     EXPECT_TRUE(window->rect().contains(info->titleTextField()->mapTo(window, info->titleTextField()->rect().center())));
     qm::test::renderToPng(window, QStringLiteral("pandora_long_play"));

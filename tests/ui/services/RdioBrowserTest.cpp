@@ -75,8 +75,8 @@ protected:
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kRdioName, kRdioMenus, kRdioMenuIds));
         ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
         ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
-        drainQueues();
-        pumpMainQueue();
+        // Whatever was sent so far has arrived before the count starts.
+        settleSends(speaker);
         start = fake().requests().size();
         const int subMenus = sentCount("GetCpSubMenu");
         made = ZQServiceViewController::controllerNamed(registry, QStringLiteral("ZQRdioViewController"), rdio);

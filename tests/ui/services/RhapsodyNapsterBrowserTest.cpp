@@ -413,7 +413,8 @@ protected:
         const int subMenus = sentCount("GetCpSubMenu");
         root->setSource(service);
         ASSERT_TRUE(waitSent(fake(), "GetCpSubMenu", subMenus + 1));
-        drainQueues();
+        // Whatever was sent so far has arrived before the count starts.
+        settleSends(speaker);
         start = fake().requests().size();
     }
     void TearDown() override

@@ -90,6 +90,8 @@ protected:
         ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
         ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
         settle();
+        // Whatever the showing sent has arrived before the count starts.
+        Base::settleSends(speaker);
         start = fake().requests().size();
         const int subMenus = sentCount("GetCpSubMenu");
         root->setSource(service);

@@ -69,7 +69,8 @@ protected:
         // The speaker's first burst (its current list among it) is on the fake's side before counting starts.
         ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
         ASSERT_TRUE(waitSent(fake(), "GetDmsList"));
-        drainQueues();
+        // Whatever was sent so far has arrived before the count starts.
+        settleSends(speaker);
         start = fake().requests().size();
     }
     void TearDown() override

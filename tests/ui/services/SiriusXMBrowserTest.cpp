@@ -75,7 +75,8 @@ protected:
         ASSERT_EQ(sirius->name(), kSirius);
         sirius->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kSirius, kSiriusMenus, kSiriusMenuIds));
-        drainQueues();
+        // Whatever was sent so far has arrived before the count starts.
+        settleSends(speaker);
         start = fake().requests().size();
         ASSERT_NO_FATAL_FAILURE(showRoot(sirius));
     }

@@ -67,7 +67,8 @@ protected:
         tidal->setSignedIn(true);
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kTidal, kTidalTabTitles, kTidalMenuIds));
         ASSERT_NO_FATAL_FAILURE(showRoot(tidal));
-        drainQueues();
+        // Whatever was sent so far has arrived before the count starts.
+        settleSends(speaker);
         start = fake().requests().size();
     }
     QStringList namesSinceStart() { return names(fake(), start); }

@@ -59,7 +59,8 @@ protected:
         ASSERT_NE(wisp, nullptr);
         wisp->setSignedIn(false);
         fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kWisp, kWispMenuNames, kWispMenuIds));
-        drainQueues();
+        // Whatever was sent so far has arrived before the count starts.
+        settleSends(speaker);
         start = fake().requests().size();
         ASSERT_NO_FATAL_FAILURE(showRoot(wisp));
     }

@@ -241,7 +241,7 @@ TEST_F(AppDelegateTest, NarrowScreensAreWarnedOnceAtATime)
         ASSERT_TRUE(info) << c.what;
         EXPECT_EQ(info->titleTextField()->text(), qm::localized("HTS_SID_NON_VELMORA_QUILLMESH")) << c.what;
         EXPECT_EQ(info->descTextField()->text(), qm::localized("PC_APP_DEFAULT_RESOLUTION")) << c.what;
-        QTest::qWait(qm::ui::ModalOverlay::kAnimationMs + 50);
+        EXPECT_TRUE(waitForAnimations(app.window())) << c.what;
         qm::test::renderToPng(app.window(), "narrow-screen-warning");
         // Closing it lets the next change warn again.
         QTest::mouseClick(info->okButton(), Qt::LeftButton);

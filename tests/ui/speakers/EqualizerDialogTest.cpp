@@ -205,7 +205,7 @@ TEST_F(EqualizerDialogTest, SlidersSnapHalvesAwayFromZeroAndSaveSendsWholeValues
     c.trebleSlider()->setFloatValue(-2.7f);
     c.saveEQSettings();
     ASSERT_TRUE(pumpUntil([&] { return eqCommands(fakeOf(a)).size() >= 3; }));
-    pumpUntil([] { return false; }, 200ms);
+    settleSends(a);
     // Truncated towards zero; no balance on the soundbar panel.
     EXPECT_EQ(eqCommands(fakeOf(a)), (QStringList{"SetEQBass 6", "SetEQTreble -2", "SetEQDrc on"}));
     EXPECT_FALSE(c.window()->isVisible());
@@ -222,7 +222,7 @@ TEST_F(EqualizerDialogTest, ResetSendsNothingUntilSaveThenZerosAndOff)
     c.resetAll();
     EXPECT_EQ(c.currentEqualizerView()->drcBackgroundImageName(), QStringLiteral("switch_off"));
     c.window()->close();
-    pumpUntil([] { return false; }, 300ms);
+    settleSends(a);
     EXPECT_TRUE(eqCommands(fakeOf(a)).isEmpty());
 
     open(a);
@@ -237,7 +237,7 @@ TEST_F(EqualizerDialogTest, ResetSendsNothingUntilSaveThenZerosAndOff)
     c.resetAll();
     c.saveEQSettings();
     ASSERT_TRUE(pumpUntil([&] { return eqCommands(fakeOf(b)).size() >= 3; }));
-    pumpUntil([] { return false; }, 200ms);
+    settleSends(b);
     EXPECT_EQ(eqCommands(fakeOf(b)), (QStringList{"SetEQBass 0", "SetEQTreble 0", "SetEQDrc off"}));
 }
 
@@ -289,7 +289,8 @@ TEST_F(EqualizerDialogTest, AValueBeyondOurRangeIsShownAndSavedUntouchedAndNoSpe
     EXPECT_EQ(c.balanceSlider()->maxValue(), ZQEqualizerController::kBalanceMaximum);
 
     // A record whose speaker left: empty values, Save sends nothing and closes.
-    const int before = int(fakeOf(a).requests().size());
+    settleSends(a);
+    const size_t before = fakeOf(a).requests().size();
     auto gone = std::make_shared<ZQRemoteDeviceInfo>();
     gone->setIp(QStringLiteral("127.0.0.250"));
     c.setSpeakerInfo(gone);
@@ -305,8 +306,8 @@ TEST_F(EqualizerDialogTest, AValueBeyondOurRangeIsShownAndSavedUntouchedAndNoSpe
     a->setEqualizer(nullptr);
     open(a);
     c.saveEQSettings();
-    pumpUntil([] { return false; }, 300ms);
-    EXPECT_EQ(int(fakeOf(a).requests().size()), before);
+    settleSends(a);
+    EXPECT_EQ(names(fakeOf(a), before), QStringList{QStringLiteral("GetVolume")}) << "the marker alone";
 }
 
 TEST_F(EqualizerDialogTest, TheEqualizerKeyReadsEqualizerAndTheGenericPresetStillReadsSpeaker)

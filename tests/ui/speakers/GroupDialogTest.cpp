@@ -130,7 +130,7 @@ protected:
         return group;
     }
     // Waits a moment for sends that should not come.
-    static void settle() { pumpUntil([] { return false; }, 300ms); }
+    void settle() { settleAllSends(); }
 
     RecordingShellClasses classes;
     RecordingPlayersManager recordingPlayers;

@@ -209,7 +209,8 @@ TEST_F(GroupVolumeTest, OneClickUnlinksTheNextLinksAndNothingIsSent)
     auto &p = makePane();
     ZQSpeakerVolumeCell *cell = p.rowView(0);
     ASSERT_TRUE(cell);
-    const int before = int(fakeOf(a).requests().size());
+    settleSends(a);
+    const size_t before = fakeOf(a).requests().size();
     QTest::mouseClick(cell->linkBtn(), Qt::LeftButton);
     EXPECT_FALSE(a->isSpeakerVolumeLinkedToGroupVolume());
     EXPECT_EQ(cell->linkImageName(), QStringLiteral("volume_ic_unlink"));
@@ -218,8 +219,8 @@ TEST_F(GroupVolumeTest, OneClickUnlinksTheNextLinksAndNothingIsSent)
     EXPECT_TRUE(a->isSpeakerVolumeLinkedToGroupVolume());
     EXPECT_EQ(cell->linkImageName(), QStringLiteral("volume_ic_link"));
     EXPECT_EQ(cell->knobImageName(), QStringLiteral("volume_progress_wheel_on"));
-    pumpUntil([] { return false; }, 300ms);
-    EXPECT_EQ(int(fakeOf(a).requests().size()), before);
+    settleSends(a);
+    EXPECT_EQ(names(fakeOf(a), before), QStringList{QStringLiteral("GetVolume")}) << "the marker alone";
 }
 
 TEST_F(GroupVolumeTest, ALinkedRowMovesEveryLinkedMemberAndAnUnlinkedRowOnlyItself)
@@ -235,7 +236,7 @@ TEST_F(GroupVolumeTest, ALinkedRowMovesEveryLinkedMemberAndAnUnlinkedRowOnlyItse
     ASSERT_TRUE(waitCommands(fakeOf(b), "SetVolume"));
     EXPECT_EQ(commands(fakeOf(a), "SetVolume").last().values, QStringList{"30"});
     EXPECT_EQ(commands(fakeOf(b), "SetVolume").last().values, QStringList{"30"});
-    pumpUntil([] { return false; }, 300ms);
+    settleAllSends();
     EXPECT_EQ(count(fakeOf(c), "SetVolume"), 0);
 
     // C is not linked: its slider reaches C alone.
@@ -244,7 +245,7 @@ TEST_F(GroupVolumeTest, ALinkedRowMovesEveryLinkedMemberAndAnUnlinkedRowOnlyItse
     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(8, slider->height() / 2));
     ASSERT_TRUE(waitCommands(fakeOf(c), "SetVolume"));
     EXPECT_EQ(commands(fakeOf(c), "SetVolume").last().values, QStringList{"0"});
-    pumpUntil([] { return false; }, 300ms);
+    settleAllSends();
     EXPECT_EQ(count(fakeOf(a), "SetVolume"), aBefore);
     EXPECT_EQ(count(fakeOf(b), "SetVolume"), bBefore);
 }
@@ -260,14 +261,14 @@ TEST_F(GroupVolumeTest, MutingALinkedMemberMutesEveryLinkedOneAndAMuteReportRebu
     ASSERT_TRUE(waitCommands(fakeOf(c), "SetMute"));
     EXPECT_EQ(commands(fakeOf(a), "SetMute").last().values, QStringList{"on"});
     EXPECT_EQ(commands(fakeOf(c), "SetMute").last().values, QStringList{"on"});
-    pumpUntil([] { return false; }, 300ms);
+    settleAllSends();
     EXPECT_EQ(count(fakeOf(b), "SetMute"), 0);
     // B, not linked, mutes only itself.
     const int aMutes = count(fakeOf(a), "SetMute"), cMutes = count(fakeOf(c), "SetMute");
     QTest::mouseClick(p.rowView(1)->muteButton(), Qt::LeftButton);
     ASSERT_TRUE(waitCommands(fakeOf(b), "SetMute"));
     EXPECT_EQ(commands(fakeOf(b), "SetMute").last().values, QStringList{"on"});
-    pumpUntil([] { return false; }, 300ms);
+    settleAllSends();
     EXPECT_EQ(count(fakeOf(a), "SetMute"), aMutes);
     EXPECT_EQ(count(fakeOf(c), "SetMute"), cMutes);
 

@@ -233,7 +233,7 @@ TEST_F(InputChooserTest, TheMarkFollowsTheSpeakerAndKeepsItsInputWhenTheListIsRe
     c.showWindow();
     c.changeSource();
     EXPECT_TRUE(c.window()->isVisible());
-    pumpUntil([] { return false; }, 300ms);
+    settleSends(a);
     EXPECT_TRUE(commands(fakeOf(a), "SetFunc").isEmpty());
     EXPECT_TRUE(commands(fakeOf(a), "SetAcmMode").isEmpty());
     c.window()->close();

@@ -531,7 +531,7 @@ TEST_F(SurroundDialogTest, AnExistingSurroundGroupOpensWithItsMembersInPlaceAndU
     EXPECT_EQ(s.testTableView()->count(), 4);
     s.doneButton()->click();
     settle();
-    pumpUntil([] { return false; }, 300ms);
+    settleSends(a);
     EXPECT_TRUE(commands(fakeOf(a), "SetUngroup").isEmpty());
     EXPECT_TRUE(commands(fakeOf(a), "SetMultichGroupMain").isEmpty());
     // A later ungroup anywhere does not bring the closed dialog back.
