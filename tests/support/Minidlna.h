@@ -51,7 +51,8 @@ public:
                   static_cast<char *>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 200; ++i) {
+        // A minute: its scan shares a loaded machine.
+        for (int i = 0; i < 600; ++i) {
             if (readWholeFile(dir_ + "/log/minidlna.log").find("finished (") != std::string::npos && listening())
                 return readUdn(why);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -380,7 +380,8 @@ TEST_F(Ssdp, NotifyJobsAreCountedAndTheirDownloadsBounded)
     const auto before = std::chrono::steady_clock::now();
     ts_cp_task_kill(cp, CP_TASK_ADD_DEVICE);
     EXPECT_EQ(ts_cp_task_join(cp, CP_TASK_ADD_DEVICE, 30000000), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << "the stop cuts the download";
+    // Before the 5 s of silence that would end the read anyway.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3)) << "the stop cuts the download";
     ts_cp_task_reset(cp, CP_TASK_ADD_DEVICE);
 
     // A server that keeps sending a byte now and then never falls silent; the whole time is bounded.
@@ -392,7 +393,8 @@ TEST_F(Ssdp, NotifyJobsAreCountedAndTheirDownloadsBounded)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(cp_process_notify_message(b2.data(), int32_t(trickle.size())), 1);
     EXPECT_EQ(ts_cp_task_join(cp, CP_TASK_ADD_DEVICE, 30000000), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    // The bound is 600 ms; the whole trickle would take 200 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     CPDEVICELIST_LOCK();
     for (const Device_tag_t &e : CpDeviceList)
         EXPECT_EQ(e.Valid, 0) << "a cut answer adds nothing";

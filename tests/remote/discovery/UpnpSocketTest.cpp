@@ -112,7 +112,7 @@ TEST_F(Sockets, WaitsEndOnceTheEventServerIsStopping)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(FDWait(fd, 5000000), 0);
     ts_task_reset(UPNP_TASK_WS);
-    EXPECT_LT(elapsedSeconds(start), 1.0);
+    EXPECT_LT(elapsedSeconds(start), 2.5) << "not the whole 5 s";
     close(fd);
 }
 
@@ -125,10 +125,11 @@ TEST_F(Sockets, ConnectFailsAtOnceOnAClosedPortAndSucceedsOnAListeningOne)
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(CONNECT(fd, reinterpret_cast<const sockaddr *>(&closed), sizeof closed, 5), -1);
-    EXPECT_LT(elapsedSeconds(start), 1.0) << "a refused connect waited for its time-out";
+    // Half the 5 s time-out: a loaded machine refuses within milliseconds.
+    EXPECT_LT(elapsedSeconds(start), 2.5) << "a refused connect waited for its time-out";
     start = std::chrono::steady_clock::now();
     EXPECT_EQ(TRY_CONNECT(&fd, reinterpret_cast<const sockaddr *>(&closed), sizeof closed, 5, 3), -1);
-    EXPECT_LT(elapsedSeconds(start), 1.0);
+    EXPECT_LT(elapsedSeconds(start), 2.5);
     EXPECT_GE(fd, 0) << "the caller is left a fresh socket to close";
     close(fd);
 

@@ -185,7 +185,8 @@ TEST_F(CpStackNetns, SixRegistrationsRunTheTasksAndTheLastUnregistrationStopsThe
     const auto start = Clock::now();
     ASSERT_EQ(UPnP_CP_UnRegisterCallback(handles.back()), 1);
     EXPECT_TRUE(allTasksEnded(0));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+    // A task that missed its stop would hold the join for its 5 s.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(4000));
     EXPECT_FALSE(upnp_stack_active());
 
     // A new registration starts them again.

@@ -8,6 +8,7 @@
 #include "fakes/DemoHub.h"
 #include "fakes/FakeHub.h"
 #include "support/Netns.h"
+#include "support/StderrLog.h"
 #include "platform/Resources.h"
 #include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
@@ -158,11 +159,12 @@ TEST_F(HubWirelessBandTest, RepliesAreGatheredToNineBytesAndDecodedOnce)
                 error = e;
             },
             QStringLiteral("127.0.0.1")));
-        pumpUntil([&] { return calls > 0; }, 3s);
-        if (calls == 0) {
-            clock.advance(5s); // the socket's reply time-out after the first piece
-            pumpUntil([&] { return calls > 0; });
+        if (c.stayOpen) {
+            // The socket's reply time-out starts with the first piece: that has come by then.
+            pumpUntil([&] { return calls > 0; }, 3s);
+            clock.advance(5s);
         }
+        pumpUntil([&] { return calls > 0; });
         settle();
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(calls, 1) << c.what;
@@ -222,11 +224,11 @@ TEST_F(HubWirelessBandTest, AnAcceptedReplyMarksItsBandAndEndsTheCycleARefusedOn
 {
     hub.setReadReply(QByteArray::fromHex("000000080010000003"));
     manager.addVantor(QStringLiteral("127.0.0.1"), QStringLiteral("AA:BB:CC:DD:EE:FF"), QStringLiteral("1.0"));
-    testing::internal::CaptureStderr();
+    StderrLog log;
     ZQHUBWirelessBand &band = open();
     ASSERT_TRUE(connectionsReach(hub, 2));
+    EXPECT_TRUE(log.waitFor(QStringLiteral("Error, hub returns error."))) << log.text().toStdString();
     settle();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error, hub returns error."), std::string::npos);
     EXPECT_EQ(markedRow(band), 0);
     EXPECT_TRUE(band.isReading());
 
