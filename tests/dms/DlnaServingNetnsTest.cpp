@@ -878,11 +878,15 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
         trickling.push_back(connectFrom("127.0.0.21", "127.0.0.1", port));
     }
     std::atomic<bool> stop{false};
-    // Milliseconds after its connect at which each was closed, -1 while open; the main thread
-    // reads them while the trickler writes.
+    // Milliseconds after its connect at which each was closed, -1 while open, and whether an
+    // answer came: only a refusal has one, a head past its deadline is closed without. The main
+    // thread reads them while the trickler writes.
     std::vector<std::atomic<int64_t>> closedAfter(trickling.size());
+    std::vector<std::atomic<bool>> answered(trickling.size());
     for (auto &ms : closedAfter)
         ms = -1;
+    for (auto &a : answered)
+        a = false;
     std::thread trickler([&] {
         for (int round = 0; !stop; ++round) {
             for (size_t i = 0; i < trickling.size(); ++i) {
@@ -890,8 +894,10 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
                     continue;
                 const std::string line = round == 0 ? "GET /description.xml HTTP/1.1\r\n" : "X-Slow: 1\r\n";
                 char byte;
-                if (send(trickling[i], line.data(), line.size(), MSG_NOSIGNAL) < 0 ||
-                    recv(trickling[i], &byte, 1, MSG_DONTWAIT) == 0)
+                const ssize_t got = recv(trickling[i], &byte, 1, MSG_DONTWAIT);
+                if (got == 1)
+                    answered[i] = true;
+                if (got == 0 || send(trickling[i], line.data(), line.size(), MSG_NOSIGNAL) < 0)
                     closedAfter[i] = std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::steady_clock::now() - trickleStart[i])
                                          .count();
@@ -931,12 +937,13 @@ TEST_F(DlnaServingNetnsVeth, HalfOpenTricklingAndPausedClientsLeaveOthersServed)
     stop = true;
     trickler.join();
     int refusedTricklers = 0;
-    for (const auto &closed : closedAfter) {
-        const int64_t ms = closed;
-        if (ms < idleMs) {
+    for (size_t i = 0; i < closedAfter.size(); ++i) {
+        const int64_t ms = closedAfter[i];
+        if (answered[i]) {
             ++refusedTricklers; // refused for the cap
             continue;
         }
+        EXPECT_GE(ms, idleMs) << "not closed before the idle time-out";
         EXPECT_LT(ms, deadlineMs + 3000) << "closed at the head deadline";
     }
     EXPECT_EQ(refusedTricklers, 63 - 16);
@@ -1007,7 +1014,7 @@ TEST_F(DlnaServingNetnsVeth, RequestTargetsNamingAHostNeverWaitForTheResolver)
     for (const auto &c : cases)
         named.push_back(sendHead(otherIp, serverIp, port, "GET " + c.target + " HTTP/1.1\r\nHOST: a\r\n\r\n"));
     // Meanwhile another client is served at once: the best of three exchanges, each of which a
-    // look-up on the loop would hold for seconds.
+    // look-up on the loop would hold for the 5 s an exchange waits for its answer.
     std::chrono::steady_clock::duration best = std::chrono::hours(1);
     for (int i = 0; i < 3; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -1015,7 +1022,7 @@ TEST_F(DlnaServingNetnsVeth, RequestTargetsNamingAHostNeverWaitForTheResolver)
         best = std::min(best, std::chrono::steady_clock::now() - start);
         EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
     }
-    EXPECT_LT(best, std::chrono::milliseconds(100));
+    EXPECT_LT(best, std::chrono::seconds(1));
     for (size_t i = 0; i < named.size(); ++i) {
         const std::string reply = readWithin(named[i]);
         EXPECT_EQ(reply.rfind(std::string("HTTP/1.1 ") + cases[i].status + "\r\n", 0), 0u) << cases[i].target << reply;

@@ -172,6 +172,7 @@ TEST(ClientSocketConnect, NonBlockingConnect)
     open.setMode(FakeSpeaker::Mode::Silent);
     ASSERT_TRUE(open.start());
 
+    // A time-out of 6 s polls for up to 5 s: far beyond the 2 s that each case is given.
     const struct {
         const char *what;
         const char *ip;
@@ -180,10 +181,10 @@ TEST(ClientSocketConnect, NonBlockingConnect)
         int expected;
     } cases[] = {
         {"refused, polled once", "127.0.0.1", closedPort, 1, -1},
-        {"refused, with time to wait", "127.0.0.1", closedPort, 3, -1},
+        {"refused, with time to wait", "127.0.0.1", closedPort, 6, -1},
         {"no time at all", "127.0.0.1", open.port(), 0, -1},
-        {"not an address", "127.0.0.300", open.port(), 3, -1},
-        {"listening", "127.0.0.1", open.port(), 3, 0},
+        {"not an address", "127.0.0.300", open.port(), 6, -1},
+        {"listening", "127.0.0.1", open.port(), 6, 0},
     };
     for (const auto &c : cases) {
         ClientSocket s;

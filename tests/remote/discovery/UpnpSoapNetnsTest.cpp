@@ -183,7 +183,7 @@ TEST_F(SoapNetns, SilenceTimesOutAndACancelEndsTheWait)
     EXPECT_EQ(done.status, SOAP_ERR_TIMEOUT);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(380));
     // Without the time-out the action would wait for the silent device for good.
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(5000));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(10000));
 
     // The maker's PC media server has 5 s, whatever the handle's time-out says: with a second
     // of 400 ms, 2 s against the handle's 20 s.

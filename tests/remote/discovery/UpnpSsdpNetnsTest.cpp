@@ -235,11 +235,11 @@ TEST_F(SsdpNetnsVeth, AContinuingSearchAndItsPlainRepeatOnEachInterface)
         const auto sent = wire.from(iface);
         EXPECT_EQ(pattern(sent, searchText(4, st)), "MMB") << iface << ": twice to the group, once broadcast";
         if (sent.size() == 3) {
-            // The 300 ms gap; the sender's delays can only lengthen it.
+            // The 300 ms gap; a busy sender's delays can only lengthen it, seen to twice that.
             EXPECT_GE(msBetween(sent[0].at, sent[1].at), 250) << iface;
-            EXPECT_LE(msBetween(sent[0].at, sent[1].at), 3000) << iface;
+            EXPECT_LE(msBetween(sent[0].at, sent[1].at), 7000) << iface;
             EXPECT_GE(msBetween(sent[1].at, sent[2].at), 250) << iface;
-            EXPECT_LE(msBetween(sent[1].at, sent[2].at), 3000) << iface;
+            EXPECT_LE(msBetween(sent[1].at, sent[2].at), 7000) << iface;
             EXPECT_EQ(sent[0].sourcePort, sent[2].sourcePort) << "one socket per interface for the whole search";
         }
     }

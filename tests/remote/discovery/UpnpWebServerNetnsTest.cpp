@@ -274,7 +274,8 @@ TEST_F(WebServerNetns, AFullTableAnswers503AndAnIdleConnectionCloses)
     EXPECT_EQ(readAll(fd, 30000, &closed), "");
     EXPECT_TRUE(closed);
     EXPECT_GE(Clock::now() - opened, std::chrono::milliseconds(400));
-    EXPECT_LT(Clock::now() - opened, std::chrono::milliseconds(5000));
+    // A connection left open would hold the read for its whole 30 s.
+    EXPECT_LT(Clock::now() - opened, std::chrono::milliseconds(10000));
     close(fd);
 }
 
