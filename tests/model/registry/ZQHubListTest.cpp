@@ -21,10 +21,6 @@ namespace {
 class HubList : public ::testing::Test
 {
 protected:
-    HubList()
-    {
-        manager.setHubTimeout(std::chrono::milliseconds(200));
-    }
     void TearDown() override { qm::test::drainQueues(); }
 
     void reportHub(const QString &ip)
@@ -129,6 +125,9 @@ TEST_F(HubList, AHubThatDoesNotAnswerKeepsItsPlaceholder)
         int status;
         bool silent;
     } cases[] = {{"redirect", 302, false}, {"silent", 200, true}, {"no version on the page", 200, false}};
+    // Short only here, where the silence is the point: a hub that answers gets the whole time-out,
+    // which a loaded machine can need.
+    manager.setHubTimeout(std::chrono::milliseconds(200));
     ASSERT_TRUE(startHub("<p>nothing here</p>"));
     for (const Case &c : cases) {
         manager.clearHublist();
