@@ -380,6 +380,13 @@ TEST_F(MyMacAndUsbPlayerTest, TheAlbumArtMenuOfTheMiniPlayerPlaysTheSongOnTheCho
 {
     fill(1);
     const auto other = arrive(3);
+    // The menu lists the speaker bar's entries, which are rebuilt after the name came.
+    ASSERT_TRUE(qm::test::pumpUntil([&] {
+        for (const auto &entry : manager.speakerItemsList().value_or(ZQSpeakerItemList()))
+            if (entry && entry->speaker() == other && entry->itemName() == other->name())
+                return true;
+        return false;
+    }));
     select(speaker);
     const auto item = playing(0);
     ZQMyMacPlayerViewController player;
