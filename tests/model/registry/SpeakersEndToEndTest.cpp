@@ -21,6 +21,7 @@
 #include "support/FakeWifiInterface.h"
 #include "support/MainQueuePump.h"
 #include "support/NotificationRecorder.h"
+#include "support/StderrLog.h"
 
 #include <gtest/gtest.h>
 
@@ -550,22 +551,32 @@ TEST_F(SpeakersEndToEnd, AConnectionTheSpeakerEndsIsLoggedOnceAndRefusesCommands
         ASSERT_TRUE(waitFor([&] { return speaker->isConnected() && speaker->name().isEmpty() != row.answersItsName; }))
             << row.host;
         bool closed = false;
+        bool logged = false;
+        bool answered = false;
+        const QString refused = QStringLiteral("Speaker channel %1: command GetVolume refused").arg(p.address());
+        const QString unsent = QStringLiteral("Speaker channel %1: command GetVolume could not be sent").arg(p.address());
         const QString log = [&] {
-            testing::internal::CaptureStderr();
+            // The end is logged from the channel's own thread, after the socket reads closed.
+            qm::test::StderrLog stderrLog;
             p.fake.closeConnection();
             closed = waitFor([&] { return !speaker->isConnected(); });
+            logged = stderrLog.waitFor(QString::fromLatin1(row.logged));
             speaker->performActionWithTemplateAndParams(kUICGetVolume);
+            answered = qm::test::pumpUntil([&] {
+                const QString text = stderrLog.text();
+                return text.contains(refused) || text.contains(unsent);
+            });
             qm::test::drainQueues();
-            return QString::fromStdString(testing::internal::GetCapturedStderr());
+            return stderrLog.text();
         }();
         ASSERT_TRUE(closed) << log.toStdString();
+        EXPECT_TRUE(logged) << log.toStdString();
+        EXPECT_TRUE(answered) << log.toStdString();
         EXPECT_EQ(log.count(QStringLiteral("Connection to speaker ")), 1) << log.toStdString();
         EXPECT_EQ(log.count(QString::fromLatin1(row.logged)), 1) << log.toStdString();
         // Refused by the ended channel, or, when the send wins the race with the end's report,
         // failed on the closed socket: either way once, and never sent.
-        EXPECT_EQ(log.count(QStringLiteral("Speaker channel %1: command GetVolume refused").arg(p.address()))
-                      + log.count(QStringLiteral("Speaker channel %1: command GetVolume could not be sent").arg(p.address())),
-                  1)
+        EXPECT_EQ(log.count(refused) + log.count(unsent), 1)
             << log.toStdString();
     }
 }
