@@ -381,6 +381,7 @@ TEST_F(ServerFolderPage, FooterPagesFromTheLastRowWithoutRepeats)
     ASSERT_EQ(folder->contentItems().size(), 40);
     auto *table = folder->musicItemsTable();
     ASSERT_NE(table->tableViewFooter(), nullptr) << "40 of 95: the footer shows";
+    settleSends(speaker); // the folder's own first ask has arrived before the count
     const int before = int(sentNamed("GetMusicListByID").size());
     folder->footerClicked();
     ASSERT_TRUE(waitSent(fakeOf(speaker), "GetMusicListByID", before + 1));
@@ -396,6 +397,7 @@ TEST_F(ServerFolderPage, FooterPagesFromTheLastRowWithoutRepeats)
     nas->musicItemListCollection()->clearMusicItemListForKey(QStringLiteral("folder17"));
     folder->updateContentFromSpeaker(speaker);
     ASSERT_TRUE(folder->contentItems().isEmpty());
+    settleSends(speaker);
     const int now = int(sentNamed("GetMusicListByID").size());
     folder->loadNextMusicList();
     ASSERT_TRUE(waitSent(fakeOf(speaker), "GetMusicListByID", now + 1));
@@ -417,6 +419,7 @@ TEST_F(ServerFolderPage, SearchesByTitleAndPagesTheResult)
     ASSERT_NE(folder->musicItemsTable()->tableViewFooter(), nullptr);
 
     // The footer pages the search, not the folder under it.
+    settleSends(speaker);
     const int folderAsks = int(sentNamed("GetMusicListByID").size());
     folder->footerClicked();
     ASSERT_TRUE(waitSent(fakeOf(speaker), "SearchQuery", 2));
