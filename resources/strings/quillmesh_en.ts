@@ -1957,6 +1957,10 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
         <source>Retry</source>
         <translation>Retry</translation>
     </message>
+    <message id="No answer from the speaker">
+        <source>No answer from the speaker</source>
+        <translation>No answer from the speaker</translation>
+    </message>
     <message id="COM_TV_SID_CONNECT">
         <source>Connect</source>
         <translation>Connect</translation>

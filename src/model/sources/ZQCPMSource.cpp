@@ -188,17 +188,18 @@ void ZQCPMSource::cpSubMenu()
     sendToSpeaker(kCPMGetCpSubMenu);
 }
 
-void ZQCPMSource::setSelectCpSubMenuWithIndex(quint64 index, quint64 start, quint64 count)
+bool ZQCPMSource::setSelectCpSubMenuWithIndex(quint64 index, quint64 start, quint64 count)
 {
     if (index >= quint64(m_submenus.size()) || !m_submenus[qsizetype(index)]) {
         qm::log(QStringLiteral("Sub-menu index %1 out of range (%2 sub-menus) for %3: ignored")
                     .arg(index)
                     .arg(m_submenus.size())
                     .arg(name()));
-        return;
+        return false;
     }
     m_selectedSubmenuIndex = index;
     sendToSpeaker(kCPMSetSelectCpSubMenu, {m_submenus[qsizetype(index)]->identifier(), number(start), number(count)});
+    return true;
 }
 
 void ZQCPMSource::takePlaylist()

@@ -53,8 +53,9 @@ public:
     void setNewRepeatMode(const QString &mode);
     void setNewShuffleMode(const QString &mode);
     void cpSubMenu();
-    // An index outside the sub-menus (e.g. before their answer) is ignored with a log line.
-    void setSelectCpSubMenuWithIndex(quint64 index, quint64 start, quint64 count);
+    // An index outside the sub-menus (e.g. before their answer) is ignored with a log line;
+    // whether the selection went out.
+    bool setSelectCpSubMenuWithIndex(quint64 index, quint64 start, quint64 count);
     void takePlaylist() override;
 
     // The search text as the speaker expects it: HTML entities, then every reserved character

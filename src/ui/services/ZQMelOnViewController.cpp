@@ -35,9 +35,11 @@ std::shared_ptr<ZQCPMItemViewController> ZQMelonBaseStackedViewController::makeR
 
 void ZQMelonBaseStackedViewController::updateContentFromSpeaker(const std::shared_ptr<ZQSpeaker> &)
 {
-    // The root's sub-menu selection brings the list.
+    // The root's sub-menu selection brings the list; when none went out, nothing will.
     if (Page top = topViewController(); top && top->view())
         top->view()->hide();
+    if (auto *root = dynamic_cast<ZQCPMServiceViewController *>(parentViewController()); root && !root->tabChangeAsked())
+        return;
     ZQLoaderView::showLoaderOnView(view());
 }
 

@@ -264,9 +264,11 @@ void ZQPandoraViewController::tabBarController(ZQTabBarController *controller, Q
 {
     const int index = controller ? controller->selectedIndex() : -1;
     qm::log(QStringLiteral("tabbar selectindex %1").arg(index < 0 ? 0 : index));
+    dismissNoAnswer();
+    bool asked = false;
     if (const qint64 subMenu = subMenuForTab(index); subMenu >= 0)
         if (auto cpm = cpmSource())
-            cpm->setSelectCpSubMenuWithIndex(quint64(subMenu), 0, 40);
+            asked = cpm->setSelectCpSubMenuWithIndex(quint64(subMenu), 0, 40);
     ZQItemViewController *page = pageForView(viewControllers(), selected);
     setSelectedViewController(page);
     if (auto *selecting = dynamic_cast<ZQPageSelecting *>(page))
@@ -274,7 +276,8 @@ void ZQPandoraViewController::tabBarController(ZQTabBarController *controller, Q
     if (auto *receiving = dynamic_cast<ZQPageListReceiving *>(page))
         receiving->didReceiveMusicList(selectedSpeaker());
     Page createStation = pandoraSearchList();
-    if (page != createStation.get())
+    // Without a sub-menu selection no list answer comes to take the overlay away.
+    if (asked && page != createStation.get())
         ZQLoaderView::showLoaderOnView(view());
     if (createStation)
         ZQLoaderView::removeLoaderFromView(createStation->view());

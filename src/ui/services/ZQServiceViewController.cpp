@@ -13,6 +13,7 @@
 #include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/platform/Anchors.h"
 #include "ui/services/ZQBrowsingConstants.h"
+#include "ui/services/ZQNoAnswerView.h"
 #include "ui/services/ZQSignInStandInView.h"
 #include "ui/shell/ZQCPMStackedViewController.h"
 #include "ui/widgets/ZQLoaderView.h"
@@ -53,7 +54,23 @@ void ZQServiceViewController::initWithDefaultNib()
     loadView();
     awakeFromNib();
     subscribeNotifications();
+    m_live = true;
     viewDidLoad();
+}
+
+void ZQServiceViewController::setLive(bool live)
+{
+    if (live && !m_viewLoaded) {
+        initWithDefaultNib();
+        return;
+    }
+    if (live == m_live || !m_viewLoaded)
+        return;
+    m_live = live;
+    if (live)
+        subscribeNotifications();
+    else
+        unSubscribeNotifications();
 }
 
 void ZQServiceViewController::loadView()
@@ -61,7 +78,7 @@ void ZQServiceViewController::loadView()
     auto *root = new QWidget;
     root->setObjectName(defaultNibName());
     m_tabBarController = new ZQTabBarController(root);
-    m_tabBarController->setDelegate(this);
+    m_tabBarController->setDelegate(&m_tabRelay);
     qm::ui::fill(root, m_tabBarController->view());
     setView(root);
 }
@@ -119,6 +136,62 @@ void ZQServiceViewController::serviceDidLoad()
 
 void ZQServiceViewController::tabBarController(ZQTabBarController *, QWidget *) {}
 
+void ZQServiceViewController::TabRelay::tabBarController(ZQTabBarController *controller, QWidget *selected)
+{
+    m_root->dismissNoAnswer();
+    m_root->tabBarController(controller, selected);
+}
+
+bool ZQServiceViewController::TabRelay::tabBarControllerShouldSelect(ZQTabBarController *controller, QWidget *page)
+{
+    return m_root->tabBarControllerShouldSelect(controller, page);
+}
+
+ZQNoAnswerView *ZQServiceViewController::noAnswerView() const
+{
+    return m_noAnswerView;
+}
+
+bool ZQServiceViewController::isShowingNoAnswer() const
+{
+    return m_noAnswerView && !m_noAnswerView->isHidden();
+}
+
+void ZQServiceViewController::showLoaderUntilAnswer(std::function<void()> retry)
+{
+    dismissNoAnswer();
+    QPointer<ZQServiceViewController> self(this);
+    ZQLoaderView::showLoaderOnView(view(), [self, retry] {
+        if (self)
+            self->showNoAnswer(retry);
+    });
+}
+
+void ZQServiceViewController::showNoAnswer(std::function<void()> retry)
+{
+    // Over the page, below the tab strip: the user may pick another tab instead.
+    QWidget *host = m_tabBarController ? m_tabBarController->contentView() : view();
+    if (!host)
+        return;
+    if (!m_noAnswerView) {
+        m_noAnswerView = new ZQNoAnswerView;
+        qm::ui::fill(host, m_noAnswerView);
+    }
+    QPointer<ZQServiceViewController> self(this);
+    m_noAnswerView->setRetry([self, retry] {
+        if (self && retry)
+            retry();
+    });
+    m_noAnswerView->show();
+    m_noAnswerView->raise();
+}
+
+void ZQServiceViewController::dismissNoAnswer()
+{
+    if (m_noAnswerView)
+        m_noAnswerView->hide();
+}
+
 ZQItemViewController *ZQServiceViewController::pageForView(const QList<ZQStackedViewController::Page> &pages,
                                                            QWidget *view)
 {
@@ -160,10 +233,17 @@ void ZQCPMServiceViewController::setSource(const std::shared_ptr<ZQSource> &sour
     if (!source || m_sourceSet)
         return;
     m_sourceSet = true;
-    // The view load's sub-menu request, which had no source to go through then.
-    if (asksSubMenusAtLoad())
-        if (auto cpm = cpmSource())
-            cpm->cpSubMenu();
+    askSubMenusAtLoad();
+}
+
+void ZQCPMServiceViewController::askSubMenusAtLoad()
+{
+    // The view load's sub-menu request, sent once both the view and the source are there.
+    if (m_askedAtLoad || !m_sourceSet || !isViewLoaded() || !asksSubMenusAtLoad())
+        return;
+    m_askedAtLoad = true;
+    if (auto cpm = cpmSource())
+        cpm->cpSubMenu();
 }
 
 QList<ZQCPMServiceViewController::Page> ZQCPMServiceViewController::viewControllers()
@@ -193,6 +273,7 @@ void ZQCPMServiceViewController::awakeFromNib()
 
 void ZQCPMServiceViewController::viewDidLoad()
 {
+    askSubMenusAtLoad();
     QWidget *content = tabBarController()->contentView();
     content->setAutoFillBackground(true);
     QPalette palette = content->palette();
@@ -239,12 +320,22 @@ void ZQCPMServiceViewController::subscribeNotifications()
                 (this->*handler)(notification);
         };
     };
-    observe(names.presetList, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadPresets));
-    observe(names.presetListError, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadPresetsError));
-    observe(names.list, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadContent));
-    observe(names.listError, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadContentError));
-    observe(names.searchList, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadContent));
-    observe(names.searchListError, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::reloadContentError));
+    // An answer for the root: the speaker does answer after all.
+    auto answered = [this](void (ZQCPMServiceViewController::*handler)(const qm::Notification &)) {
+        return [this, handler](const qm::Notification &notification) {
+            if (!concernsRoot(notification))
+                return;
+            if (notification.userInfo.value(kZQCPMTuneInBrowseModeMessageKey).toString() != clockBrowseMode())
+                dismissNoAnswer();
+            (this->*handler)(notification);
+        };
+    };
+    observe(names.presetList, m_subscribedSpeaker, answered(&ZQCPMServiceViewController::reloadPresets));
+    observe(names.presetListError, m_subscribedSpeaker, answered(&ZQCPMServiceViewController::reloadPresetsError));
+    observe(names.list, m_subscribedSpeaker, answered(&ZQCPMServiceViewController::reloadContent));
+    observe(names.listError, m_subscribedSpeaker, answered(&ZQCPMServiceViewController::reloadContentError));
+    observe(names.searchList, m_subscribedSpeaker, answered(&ZQCPMServiceViewController::reloadContent));
+    observe(names.searchListError, m_subscribedSpeaker, answered(&ZQCPMServiceViewController::reloadContentError));
     observe(names.savePreset, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::didSavePreset));
     observe(names.savePresetError, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::didSavePresetError));
     observe(kCPMSignOutStatusNotification, m_subscribedSpeaker,
@@ -254,6 +345,7 @@ void ZQCPMServiceViewController::subscribeNotifications()
 void ZQCPMServiceViewController::unSubscribeNotifications()
 {
     ZQServiceViewController::unSubscribeNotifications();
+    m_subMenuWait.reset();
 }
 
 void ZQCPMServiceViewController::requestPresets()
@@ -392,7 +484,11 @@ void ZQCPMServiceViewController::update()
             return;
         }
         requestFirstList();
-        ZQLoaderView::showLoaderOnView(view());
+        QPointer<ZQCPMServiceViewController> self(this);
+        showLoaderUntilAnswer([self] {
+            if (self)
+                self->update();
+        });
         return;
     }
     coverWithRegisterSpeakerController();
@@ -469,17 +565,30 @@ void ZQCPMServiceViewController::tabBarController(ZQTabBarController *controller
     const int index = controller ? controller->selectedIndex() : -1;
     qm::log(QStringLiteral("tabbar selectindex %1").arg(index < 0 ? 0 : index));
     m_errorRetried = false;
+    dismissNoAnswer();
+    bool asked = false;
     if (const qint64 subMenu = subMenuForTab(index); index >= 0 && subMenu >= 0) {
         if (auto cpm = cpmSource())
-            cpm->setSelectCpSubMenuWithIndex(quint64(subMenu), 0, 40);
+            asked = cpm->setSelectCpSubMenuWithIndex(quint64(subMenu), 0, 40);
     }
+    m_tabChangeAsked = asked;
     ZQItemViewController *page = pageForView(viewControllers(), selected);
     if (recordsStackOnTabChange())
         setSelectedViewController(page);
     if (auto *selecting = dynamic_cast<ZQPageSelecting *>(page); selecting && selectsStackOnTabChange())
         selecting->didSelectItemViewController();
-    if (showsLoaderOnTabChange(page))
-        ZQLoaderView::showLoaderOnView(view());
+    m_tabChangeAsked = true;
+    // No selection went out (no sub-menus listed yet, or none for this tab): no answer will take
+    // an overlay away.
+    if (asked && showsLoaderOnTabChange(page)) {
+        QPointer<ZQCPMServiceViewController> self(this);
+        QPointer<ZQTabBarController> bar(controller);
+        QPointer<QWidget> shown(selected);
+        showLoaderUntilAnswer([self, bar, shown] {
+            if (self && bar && shown && bar->selectedViewController() == shown)
+                self->tabBarController(bar, shown);
+        });
+    }
     focusResponderOf(page);
 }
 
@@ -513,6 +622,21 @@ std::shared_ptr<ZQServiceViewController> ZQServiceViewController::controllerName
     shared->initWithDefaultNib();
     if (source)
         shared->setSource(source);
+    return shared;
+}
+
+std::shared_ptr<ZQServiceViewController> ZQServiceViewController::dormantControllerForSource(const ZQShellClassRegistry &registry,
+                                                                                           const std::shared_ptr<ZQSource> &source)
+{
+    if (!source)
+        return nullptr;
+    std::unique_ptr<ZQShellComponent> made = createShellComponent(registry, source->rootControllerClass());
+    auto *controller = dynamic_cast<ZQServiceViewController *>(made.get());
+    if (!controller)
+        return nullptr;
+    made.release();
+    std::shared_ptr<ZQServiceViewController> shared(controller);
+    shared->setSource(source);
     return shared;
 }
 

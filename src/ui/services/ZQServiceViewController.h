@@ -39,6 +39,7 @@
 #include <vector>
 
 class ZQCPMSource;
+class ZQNoAnswerView;
 
 // What the source menu calls on the root of the active source.
 class ZQServiceRootRole
@@ -112,6 +113,14 @@ public:
     // The root of `source`, by its rootControllerClass; null for none.
     static std::shared_ptr<ZQServiceViewController> viewControllerForSource(const ZQShellClassRegistry &registry,
                                                                             const std::shared_ptr<ZQSource> &source);
+    // The same root, its source set but its view not loaded: it observes and asks nothing until
+    // setLive(true) (or initWithDefaultNib) wakes it.
+    static std::shared_ptr<ZQServiceViewController> dormantControllerForSource(const ZQShellClassRegistry &registry,
+                                                                               const std::shared_ptr<ZQSource> &source);
+    // Live: its view loaded and its notifications observed (with the speaker selected now).
+    // Asleep: it observes nothing, so a root kept but not shown neither answers nor asks.
+    void setLive(bool live);
+    bool isLive() const { return m_live; }
 
     // The selected speaker, asked anew.
     static std::shared_ptr<ZQSpeaker> selectedSpeaker();
@@ -119,7 +128,18 @@ public:
     // ZQTabBarControllerDelegate: a tab the user picked.
     void tabBarController(ZQTabBarController *controller, QWidget *selected) override;
 
+    // The "No answer from the speaker" view with its Retry, once a watchdog ended a wait; null
+    // before. Shown only while no answer has come since.
+    ZQNoAnswerView *noAnswerView() const;
+    bool isShowingNoAnswer() const;
+
 protected:
+    // Covers the root with the busy overlay while the answer to a request just sent is awaited.
+    // When the watchdog ends the wait, the root says no answer came and offers Retry, which runs
+    // `retry` (the same request again).
+    void showLoaderUntilAnswer(std::function<void()> retry);
+    // An answer came, or the user moved on: the no-answer view goes.
+    void dismissNoAnswer();
     // Reads the view; the base's is a tab strip over a content area.
     virtual void loadView();
     // The tab stacks go to the tab bar here.
@@ -138,8 +158,25 @@ private:
     std::shared_ptr<ZQSource> m_source;
     QPointer<ZQTabBarController> m_tabBarController;
     QPointer<ZQItemViewController> m_selectedViewController;
+    void showNoAnswer(std::function<void()> retry);
+
+    // Clicks on the tab bar reach the root through it, so a picked tab first drops the no-answer view.
+    class TabRelay : public ZQTabBarControllerDelegate
+    {
+    public:
+        explicit TabRelay(ZQServiceViewController *root) : m_root(root) {}
+        void tabBarController(ZQTabBarController *controller, QWidget *selected) override;
+        bool tabBarControllerShouldSelect(ZQTabBarController *controller, QWidget *page) override;
+
+    private:
+        ZQServiceViewController *m_root;
+    };
+
     std::vector<qm::ObserverToken> m_observers;
     bool m_viewLoaded = false;
+    bool m_live = false;
+    TabRelay m_tabRelay{this};
+    QPointer<ZQNoAnswerView> m_noAnswerView;
 };
 
 // The skeleton of an outside-service root.
@@ -243,6 +280,9 @@ public:
     // source's sub-menu answer has come (one wait at a time).
     void selectSubMenuWhenListed(quint64 index);
     bool isWaitingForSubMenus() const { return m_subMenuWait.isActive(); }
+    // False only while a tab change that sent no sub-menu selection lets its stack select:
+    // stacks that wait for the root's selection then show no overlay.
+    bool tabChangeAsked() const { return m_tabChangeAsked; }
     virtual void didSavePreset(const qm::Notification &notification);
     virtual void didSavePresetError(const qm::Notification &notification);
     void tabBarController(ZQTabBarController *controller, QWidget *selected) override;
@@ -304,8 +344,12 @@ private:
     bool m_stacksMade = false;
     std::unique_ptr<ZQShellComponent> m_registerSpeakerController;
     std::shared_ptr<ZQSpeaker> m_subscribedSpeaker;
+    void askSubMenusAtLoad();
+
     qm::ObserverToken m_subMenuWait;
     bool m_sourceSet = false;
+    bool m_askedAtLoad = false;
+    bool m_tabChangeAsked = true;
 };
 
 using ZQServiceViewControllers = QList<std::shared_ptr<ZQServiceViewController>>;

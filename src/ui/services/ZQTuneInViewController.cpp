@@ -194,7 +194,11 @@ void ZQTuneInViewController::serviceDidLoad()
         return;
     }
     requestPresets();
-    ZQLoaderView::showLoaderOnView(view());
+    QPointer<ZQTuneInViewController> self(this);
+    showLoaderUntilAnswer([self] {
+        if (self)
+            self->serviceDidLoad();
+    });
 }
 
 void ZQTuneInViewController::didSavePreset(const qm::Notification &)
@@ -212,8 +216,15 @@ void ZQTuneInViewController::tabBarController(ZQTabBarController *controller, QW
     if (auto *selecting = dynamic_cast<ZQPageSelecting *>(page))
         selecting->didSelectItemViewController();
     setSelectedViewController(page);
-    if (page != searchVC().get())
-        ZQLoaderView::showLoaderOnView(view());
+    if (page != searchVC().get()) {
+        QPointer<ZQTuneInViewController> self(this);
+        QPointer<ZQTabBarController> bar(controller);
+        QPointer<QWidget> shown(selected);
+        showLoaderUntilAnswer([self, bar, shown] {
+            if (self && bar && shown && bar->selectedViewController() == shown)
+                self->tabBarController(bar, shown);
+        });
+    }
     focusResponderOf(page);
 }
 

@@ -27,6 +27,8 @@
 #include "ui/platform/WindowNotifications.h"
 #include "ui/platform/WindowPlacement.h"
 #include "ui/shell/ZQHardwareConnectionScreen.h"
+#include "ui/shell/ZQSourceListViewController.h"
+#include "ui/shell/ZQSourceMenuViewController.h"
 #include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQDimViewController.h"
@@ -372,6 +374,8 @@ void ZQMainWindowController::setWindow(ZQWindow *window)
         m_playerViewController = m_players->playerForSource(nullptr);
     m_sourceListViewController = createShellComponent(m_classes, QString::fromLatin1(ZQShellClassNames::kSourceList));
     putIntoPane(m_sourceListView, viewOf(m_sourceListViewController.get()));
+    if (auto *area = dynamic_cast<ZQSourceMenuViewController *>(m_sourceViewController.get()))
+        area->setSourceList(dynamic_cast<ZQSourceListViewController *>(m_sourceListViewController.get()));
     macQueuelistViewController();
     cpQueuelistViewController();
     m_globallistViewController = createShellComponent(m_classes, QString::fromLatin1(ZQShellClassNames::kGlobalSearch));
@@ -452,7 +456,12 @@ ZQShellComponent *ZQMainWindowController::lazyComponent(std::unique_ptr<ZQShellC
 
 ZQShellComponent *ZQMainWindowController::sourceViewController()
 {
-    return lazyComponent(m_sourceViewController, ZQShellClassNames::kSourceMenu);
+    const bool made = !m_sourceViewController;
+    ZQShellComponent *menu = lazyComponent(m_sourceViewController, ZQShellClassNames::kSourceMenu);
+    // The browser area shows the source list's roots rather than making its own.
+    if (auto *area = dynamic_cast<ZQSourceMenuViewController *>(menu); area && made)
+        area->setSourceList(dynamic_cast<ZQSourceListViewController *>(m_sourceListViewController.get()));
+    return menu;
 }
 
 ZQShellComponent *ZQMainWindowController::cpQueuelistViewController()

@@ -339,7 +339,7 @@ void ZQSourceListViewController::rebuildViewControllers()
                 break;
             }
         if (!found)
-            found = ZQServiceViewController::viewControllerForSource(m_classes, row.source);
+            found = makeController(row.source);
         if (found)
             controllers.append(found);
     }
@@ -348,6 +348,25 @@ void ZQSourceListViewController::rebuildViewControllers()
     m_viewControllers = controllers;
     qm::NotificationCenter::defaultCenter().post(kSourceListViewControllerUpdateNotification,
                                                  std::make_shared<ZQServiceViewControllers>(controllers));
+}
+
+std::shared_ptr<ZQServiceViewController> ZQSourceListViewController::makeController(const std::shared_ptr<ZQSource> &source)
+{
+    // A service's root observes its lists and asks for its sub-menus once its view loads: it
+    // stays dormant until the browser area shows it, so only the root shown is live.
+    if (std::dynamic_pointer_cast<ZQCPMSource>(source))
+        return ZQServiceViewController::dormantControllerForSource(m_classes, source);
+    return ZQServiceViewController::viewControllerForSource(m_classes, source);
+}
+
+std::shared_ptr<ZQServiceViewController> ZQSourceListViewController::rootForSource(const std::shared_ptr<ZQSource> &source)
+{
+    if (!source)
+        return nullptr;
+    for (const auto &existing : m_viewControllers)
+        if (existing && existing->source() == source)
+            return existing;
+    return ZQServiceViewController::viewControllerForSource(m_classes, source);
 }
 
 // ---- following the speaker

@@ -3,7 +3,8 @@
 // (collapsed to the signed-in ones plus TuneIn and Amazon, or all of them), this computer's
 // library and the other media servers, and a row for its other inputs. A click selects the row's
 // source on the speaker; the list keeps one browsing controller per listed source and announces
-// that set (kSourceListViewControllerUpdateNotification) for the browser area.
+// that set (kSourceListViewControllerUpdateNotification) for the browser area. A service's root
+// stays dormant until the browser area shows it.
 //
 // Threads: main thread only; observers run on the main queue.
 
@@ -79,6 +80,9 @@ public:
 
     const Rows &sourceArray() const { return m_sourceArray; }
     const ZQServiceViewControllers &viewControllers() const { return m_viewControllers; }
+    // The browsing controller of `source`: the one the list keeps, else a new one. A service's
+    // root kept by the list is dormant (its view not loaded) until it is shown.
+    std::shared_ptr<ZQServiceViewController> rootForSource(const std::shared_ptr<ZQSource> &source);
     std::shared_ptr<ZQSource> selectedSource() const { return m_selectedSource; }
     bool loadAllCP() const { return m_loadAllCP; }
     int moreRowNum() const { return m_moreRowNum; }
@@ -94,6 +98,7 @@ private:
     void rebuildRows();
     void reloadTable();
     void rebuildViewControllers();
+    std::shared_ptr<ZQServiceViewController> makeController(const std::shared_ptr<ZQSource> &source);
     QWidget *makeCell(const Row &row, const std::shared_ptr<ZQSpeaker> &speaker);
     void observeSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
     void selectedSpeakerDidChange();

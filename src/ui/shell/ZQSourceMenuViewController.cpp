@@ -65,6 +65,11 @@ ZQSourceMenuViewController::~ZQSourceMenuViewController()
         m_activeSourceController->view()->setParent(nullptr);
 }
 
+void ZQSourceMenuViewController::setSourceList(ZQSourceListViewController *list)
+{
+    m_sourceList = list;
+}
+
 ZQSpeakersManager &ZQSourceMenuViewController::speakers() const
 {
     if (auto *installed = dynamic_cast<ZQSpeakersManager *>(ZQSpeakerDirectory::shared()))
@@ -81,7 +86,10 @@ void ZQSourceMenuViewController::setSelectedSource(const std::shared_ptr<ZQSourc
     }
     m_selectedSource = source;
     if (source) {
-        if (auto controller = ZQServiceViewController::viewControllerForSource(m_classes, source))
+        // The source list's root when it keeps one: a second root would observe and ask beside it.
+        auto controller = m_sourceList ? m_sourceList->rootForSource(source)
+                                       : ZQServiceViewController::viewControllerForSource(m_classes, source);
+        if (controller)
             setActiveSourceController(controller);
     } else {
         setActiveSourceController(nullptr);
@@ -97,12 +105,17 @@ void ZQSourceMenuViewController::setActiveSourceController(const std::shared_ptr
 {
     if (controller == m_activeSourceController)
         return;
-    if (m_activeSourceController && m_activeSourceController->view()) {
-        QWidget *old = m_activeSourceController->view();
-        old->hide();
-        old->setParent(nullptr);
+    if (m_activeSourceController) {
+        // A root the source list keeps goes to sleep while it is not shown.
+        m_activeSourceController->setLive(false);
+        if (QWidget *old = m_activeSourceController->view()) {
+            old->hide();
+            old->setParent(nullptr);
+        }
     }
     m_activeSourceController = controller;
+    if (controller)
+        controller->setLive(true);
     if (controller && controller->view()) {
         qm::ui::fill(m_placeholder, controller->view());
         controller->view()->show();

@@ -12,9 +12,12 @@
 #include "platform/NotificationCenter.h"
 #include "ui/services/ZQServiceViewController.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <vector>
 
+class ZQSourceListViewController;
 class ZQSpeakersManager;
 
 class ZQSourceMenuViewController : public ZQShellComponent, public ZQSignInOutWindowDelegate
@@ -31,6 +34,10 @@ public:
     void updateContent();
     std::shared_ptr<ZQServiceViewController> getMyMacControllerObject();
     QWidget *sourceContentPlaceholder() const { return m_placeholder; }
+
+    // The source list whose roots this area shows (set by the main window); without one, every
+    // choice makes its own root.
+    void setSourceList(ZQSourceListViewController *list);
 
     ZQShellComponent *loginWindow() const { return m_loginWindow.get(); }
     quint64 modalSession() const { return m_modalSession; }
@@ -52,6 +59,7 @@ private:
     void endSession();
 
     const ZQShellClassRegistry &m_classes;
+    QPointer<ZQSourceListViewController> m_sourceList;
     QWidget *m_placeholder = nullptr;
     std::shared_ptr<ZQSource> m_selectedSource;
     std::shared_ptr<ZQServiceViewController> m_activeSourceController;

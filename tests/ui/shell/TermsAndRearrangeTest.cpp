@@ -6,6 +6,7 @@
 #include "model/ZQRequestConstants.h"
 #include "model/sources/ZQDMSSource.h"
 #include "platform/Defaults.h"
+#include "platform/Resources.h"
 #include "support/model/RecordingSpeaker.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/shell/ZQPlaylistsCell.h"

@@ -1,0 +1,315 @@
+// Waits of the service browsers as a user meets them in the real main window: a tab that asks
+// for nothing is not covered, a wait the watchdog ends says so and offers Retry, and a chosen
+// service is browsed by one root.
+
+#include "ui/services/ServiceFixtures.h"
+
+#include "model/speaker/ZQSpeakerSource.h"
+#include "platform/Resources.h"
+#include "support/FakeClock.h"
+#include "support/ui/RenderToPng.h"
+#include "ui/services/ZQMelOnViewController.h"
+#include "ui/services/ZQNoAnswerView.h"
+#include "ui/services/ZQTidalViewController.h"
+#include "ui/services/ZQTuneInViewController.h"
+#include "ui/shell/ZQMainWindowController.h"
+#include "ui/shell/ZQSourceListViewController.h"
+#include "ui/shell/ZQSourceMenuViewController.h"
+#include "ui/widgets/ZQLoaderView.h"
+#include "ui/widgets/ZQTabBarItem.h"
+#include "ui/widgets/ZQWindow.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using namespace std::chrono_literals;
+using qm::test::drainQueues;
+using qm::test::pumpMainQueue;
+using qm::test::pumpUntil;
+
+const QString kWaitsTidalName = QStringLiteral("Tidal HiFi");
+
+std::string waitsTidalList(const QString &root, int count)
+{
+    QString entries;
+    for (int i = 0; i < count; ++i)
+        entries += qm::test::menuEntry(QStringLiteral("0"), QStringLiteral("%1 %2").arg(root).arg(i), QStringLiteral("f%1").arg(i));
+    return qm::test::serviceListAnswer(kWaitsTidalName, root, root, true, entries, count);
+}
+
+std::string waitsPresetsAnswer(const QString &title)
+{
+    return qm::test::cpmAnswerText(
+        QStringLiteral("PresetList"),
+        QStringLiteral("<presetlisttype>all</presetlisttype><presetlist><preset><kind>station</kind><title>%1</title>"
+                       "<description>About</description><contentid>p1</contentid><mediaid>m1</mediaid></preset></presetlist>")
+            .arg(title));
+}
+
+class ServiceWaitsMainWindowTest : public qm::test::ServiceSpeakerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServiceSpeakerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        registerShellClassesWithRecordingPanes(registry);
+        // Signed in: listed at once (MelOn and the others ask for their sub-menus when given their source).
+        for (const QString &id : {QString(ZQSourceIDTidalHiFi), QString(ZQSourceIDMelon), QString(ZQSourceIDiHeart),
+                                  QString(ZQSourceIDPandora), QString(ZQSourceID8Tracks)})
+            if (auto source = serviceSourceOf(speaker, id))
+                source->setSignedIn(true);
+        // Murfie's row asks for its sub-menus whenever its icon is drawn: kept out of the list.
+        if (auto murfie = serviceSourceOf(speaker, ZQSourceIDMurfie))
+            murfie->setSignedIn(false);
+        speaker->setConnectionSource(ZQSpeakerSourceFactory::sourceFromString(QStringLiteral("wifi")));
+        controller = std::make_unique<ZQMainWindowController>(manager, &players, registry);
+        window = showMainWindow(*controller);
+        ASSERT_NE(window, nullptr);
+        list = dynamic_cast<ZQSourceListViewController *>(controller->sourceListViewController());
+        menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(menu, nullptr);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        ServiceSpeakerTest::TearDown();
+    }
+    int rowOf(const QString &identifier) const
+    {
+        const auto &rows = list->sourceArray();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].source && rows[i].source->identifier() == identifier)
+                return i;
+        return -1;
+    }
+    // Clicks the service's row and waits for its root to show.
+    template<class Root>
+    Root *choose(const QString &identifier, const char *rootClass)
+    {
+        const int row = rowOf(identifier);
+        EXPECT_GE(row, 0) << identifier.toStdString();
+        if (row < 0)
+            return nullptr;
+        list->columnChangeSelected(row);
+        if (!pumpUntil([&] {
+                return menu->activeSourceController()
+                       && menu->activeSourceController()->className() == QLatin1String(rootClass);
+            }))
+            return nullptr;
+        return dynamic_cast<Root *>(menu->activeSourceController());
+    }
+    // Whether a busy overlay shows anywhere over the root.
+    static bool covered(ZQServiceViewController *root)
+    {
+        for (ZQLoaderView *overlay : root->view()->findChildren<ZQLoaderView *>())
+            if (overlay->isVisibleTo(root->view()))
+                return true;
+        return false;
+    }
+    static void clickTab(ZQServiceViewController *root, int index)
+    {
+        ZQTabBarItem *item = root->tabBarController()->tabBar()->items().at(index);
+        QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
+    }
+    static bool showsNoAnswer(ZQServiceViewController *root)
+    {
+        ZQNoAnswerView *shown = root->noAnswerView();
+        return shown && shown->isVisible();
+    }
+
+    ZQShellClassRegistry registry;
+    qm::test::RecordingPlayersManager players;
+    std::unique_ptr<ZQMainWindowController> controller;
+    ZQWindow *window = nullptr;
+    ZQSourceListViewController *list = nullptr;
+    ZQSourceMenuViewController *menu = nullptr;
+};
+
+TEST_F(ServiceWaitsMainWindowTest, ATidalTabThatSelectsNoSubMenuIsNotCovered)
+{
+    auto *root = choose<ZQTidalViewController>(ZQSourceIDTidalHiFi, "ZQTidalViewController");
+    ASSERT_NE(root, nullptr);
+    auto tidal = serviceSourceOf(speaker, ZQSourceIDTidalHiFi);
+    ASSERT_TRUE(waitSent(fake(), "GetCpSubMenu"));
+    // The speaker has not listed its sub-menus, but a list comes: the opening's overlay goes.
+    fake().pushEvent(waitsTidalList(QStringLiteral("New"), 2));
+    ASSERT_TRUE(pumpUntil([&] { return !covered(root); }));
+    ASSERT_TRUE(tidal->submenus().isEmpty());
+
+    clickTab(root, 2);
+    pumpMainQueue();
+    EXPECT_EQ(root->selectedTabIndex(), 2);
+    EXPECT_EQ(sentCount("SetSelectCpSubMenu"), 0);
+    EXPECT_FALSE(covered(root)) << "nothing was asked: no overlay before the sub-menus are listed";
+
+    // Three sub-menus listed: the opening's selection goes out; a tab past the last asks nothing.
+    fake().pushEvent(qm::test::subMenuAnswer(kWaitsTidalName, {"New", "TIDAL Rising", "TIDAL Discovery"}, {"10", "11", "12"}));
+    ASSERT_TRUE(pumpUntil([&] { return tidal->submenus().size() == 3; }));
+    ASSERT_TRUE(waitSent(fake(), "SetSelectCpSubMenu", 1));
+    drainQueues();
+    const int selections = sentCount("SetSelectCpSubMenu");
+    clickTab(root, 4);
+    pumpMainQueue();
+    EXPECT_EQ(root->selectedTabIndex(), 4);
+    drainQueues();
+    EXPECT_EQ(sentCount("SetSelectCpSubMenu"), selections);
+    EXPECT_FALSE(covered(root)) << "past the last sub-menu: no overlay";
+    processEvents();
+    qm::test::renderToPng(window, QStringLiteral("main_window_tidal_tab_without_sub_menu"));
+
+    // A tab that does select its sub-menu is covered until the answer.
+    clickTab(root, 1);
+    EXPECT_TRUE(covered(root));
+    EXPECT_EQ(lastValues("SetSelectCpSubMenu", selections + 1), (QStringList{"11", "0", "40"}));
+}
+
+TEST_F(ServiceWaitsMainWindowTest, AWaitTheWatchdogEndsSaysSoAndRetryAsksAgain)
+{
+    struct Case
+    {
+        const char *what;
+        // Opens the wait, counting the command's sends just before it starts.
+        std::function<ZQServiceViewController *(int &before)> open;
+        std::string command;
+        // Makes the speaker answer that command from now on.
+        std::function<void()> answer;
+    };
+    qm::test::FakeClock clock;
+    ZQServiceViewController *root = nullptr;
+    const std::vector<Case> cases = {
+        {"TuneIn's Following at opening",
+         [&](int &before) -> ZQServiceViewController * {
+             fake().setAnswer("GetPresetList", std::string());
+             drainQueues();
+             before = sentCount("GetPresetList");
+             return choose<ZQTuneInViewController>(ZQSourceIDTuneIn, "ZQTuneInViewController");
+         },
+         "GetPresetList", [&] { fake().setAnswer("GetPresetList", waitsPresetsAnswer(QStringLiteral("Jazz FM"))); }},
+        {"a Tidal tab's sub-menu",
+         [&](int &before) -> ZQServiceViewController * {
+             fake().setAnswer("GetCpSubMenu",
+                              qm::test::subMenuAnswer(kWaitsTidalName, {"New", "TIDAL Rising", "TIDAL Discovery"}, {"10", "11", "12"}));
+             fake().setAnswer("SetSelectCpSubMenu", waitsTidalList(QStringLiteral("New"), 2));
+             auto *tidal = choose<ZQTidalViewController>(ZQSourceIDTidalHiFi, "ZQTidalViewController");
+             if (!tidal || !pumpUntil([&] { return !covered(tidal) && tidal->selectedTabIndex() == 0; }))
+                 return nullptr;
+             fake().setAnswer("SetSelectCpSubMenu", std::string());
+             drainQueues();
+             before = sentCount("SetSelectCpSubMenu");
+             clickTab(tidal, 2);
+             return tidal;
+         },
+         "SetSelectCpSubMenu",
+         [&] { fake().setAnswer("SetSelectCpSubMenu", waitsTidalList(QStringLiteral("TIDAL Discovery"), 3)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int before = 0;
+        root = c.open(before);
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(waitSent(fake(), c.command, before + 1));
+        const QStringList asked = sent(fake(), c.command).last().values;
+        ASSERT_TRUE(covered(root));
+        EXPECT_FALSE(showsNoAnswer(root));
+
+        clock.advance(46s);
+        ASSERT_TRUE(pumpUntil([&] { return showsNoAnswer(root); }));
+        EXPECT_FALSE(covered(root));
+        ZQNoAnswerView *message = root->noAnswerView();
+        EXPECT_EQ(message->messageLabel()->text(), QStringLiteral("No answer from the speaker"));
+        EXPECT_EQ(message->retryButton()->text(), qm::localized("COM_SID_RETRY"));
+        EXPECT_TRUE(message->retryButton()->isVisible());
+        QWidget *tabs = root->tabBarController()->tabBar();
+        EXPECT_FALSE(QRect(tabs->mapTo(window, QPoint()), tabs->size())
+                         .intersects(QRect(message->mapTo(window, QPoint()), message->size())))
+            << "the tabs stay within reach";
+        processEvents();
+        qm::test::renderToPng(window, QStringLiteral("main_window_no_answer_%1").arg(c.command.c_str()));
+
+        // Retry asks the same again and waits again.
+        QTest::mouseClick(message->retryButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitSent(fake(), c.command, before + 2));
+        EXPECT_EQ(sent(fake(), c.command).last().values, asked);
+        EXPECT_TRUE(covered(root));
+        EXPECT_FALSE(showsNoAnswer(root));
+
+        // Still nothing: the message again; this time the speaker answers the retry.
+        clock.advance(46s);
+        ASSERT_TRUE(pumpUntil([&] { return showsNoAnswer(root); }));
+        c.answer();
+        QTest::mouseClick(root->noAnswerView()->retryButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitSent(fake(), c.command, before + 3));
+        ASSERT_TRUE(pumpUntil([&] { return !covered(root); }));
+        EXPECT_FALSE(showsNoAnswer(root));
+        // Its watchdog was stopped by the answer: time passing brings no message.
+        clock.advance(46s);
+        drainQueues();
+        EXPECT_FALSE(showsNoAnswer(root));
+    }
+
+    // Another tab instead of Retry: the message goes.
+    fake().setAnswer("SetSelectCpSubMenu", std::string());
+    clickTab(root, 1);
+    clock.advance(46s);
+    ASSERT_TRUE(pumpUntil([&] { return showsNoAnswer(root); }));
+    clickTab(root, 0);
+    EXPECT_FALSE(showsNoAnswer(root));
+}
+
+TEST_F(ServiceWaitsMainWindowTest, AChosenServiceIsBrowsedByOneRootThatAsksForItsSubMenusOnce)
+{
+    // The signed-in services listed: no root is shown, so nothing asks for sub-menus yet.
+    ASSERT_TRUE(pumpUntil([&] { return rowOf(ZQSourceIDMelon) >= 0 && rowOf(ZQSourceIDPandora) >= 0; }));
+    ASSERT_EQ(rowOf(ZQSourceIDMurfie), -1);
+    settleAnswers();
+    drainQueues();
+    EXPECT_EQ(sentCount("GetCpSubMenu"), 0) << "no root shown, no sub-menus asked for";
+    auto rootsOf = [&](const QString &id) {
+        ZQServiceViewControllers roots;
+        for (const auto &root : list->viewControllers())
+            if (root && root->source() && root->source()->identifier() == id)
+                roots.append(root);
+        return roots;
+    };
+
+    struct Case
+    {
+        QString id;
+        const char *root;
+        int subMenuRequests;
+    };
+    // Tidal asks at its gate; MelOn when its view and source are there, and at its gate.
+    for (const Case &c : {Case{ZQSourceIDTidalHiFi, "ZQTidalViewController", 1},
+                          Case{ZQSourceIDMelon, "ZQMelOnViewController", 2},
+                          Case{ZQSourceIDTidalHiFi, "ZQTidalViewController", 1}}) {
+        SCOPED_TRACE(c.id.toStdString());
+        drainQueues();
+        const int before = sentCount("GetCpSubMenu");
+        auto *shown = choose<ZQServiceViewController>(c.id, c.root);
+        ASSERT_NE(shown, nullptr);
+        const ZQServiceViewControllers roots = rootsOf(c.id);
+        ASSERT_EQ(roots.size(), 1);
+        EXPECT_EQ(roots.front().get(), shown) << "the root shown is the list's own";
+        ASSERT_TRUE(waitSent(fake(), "GetCpSubMenu", before + c.subMenuRequests));
+        settleAnswers();
+        drainQueues();
+        EXPECT_EQ(sentCount("GetCpSubMenu"), before + c.subMenuRequests);
+        if (c.id != ZQSourceIDMelon)
+            continue;
+        // Tidal's root, hidden now, no longer answers: a failed Tidal search would make a live
+        // Tidal root read its list again.
+        const int lists = sentCount("GetCurrentRadioList");
+        fake().pushEvent(qm::test::serviceListErrorAnswer(kWaitsTidalName, "Search", "down"));
+        settleAnswers();
+        drainQueues();
+        EXPECT_EQ(sentCount("GetCurrentRadioList"), lists) << "a hidden root asks nothing";
+    }
+}
+
+} // namespace
