@@ -169,6 +169,34 @@ TEST_F(ServiceWaitsMainWindowTest, ATidalTabThatSelectsNoSubMenuIsNotCovered)
     EXPECT_EQ(lastValues("SetSelectCpSubMenu", selections + 1), (QStringList{"11", "0", "40"}));
 }
 
+TEST_F(ServiceWaitsMainWindowTest, AMelOnTabBeforeItsSubMenusAreListedIsNotCoveredEither)
+{
+    auto *root = choose<ZQMelOnViewController>(ZQSourceIDMelon, "ZQMelOnViewController");
+    ASSERT_NE(root, nullptr);
+    auto melon = serviceSourceOf(speaker, ZQSourceIDMelon);
+    ASSERT_TRUE(waitSent(fake(), "GetCurrentRadioList"));
+    const QString name = QString(ZQSourceNameMelon);
+    fake().pushEvent(qm::test::serviceListAnswer(name, QStringLiteral("Latest"), QStringLiteral("Latest"), true,
+                                                 qm::test::menuEntry(QStringLiteral("0"), QStringLiteral("Chart"), QStringLiteral("c1")), 1));
+    ASSERT_TRUE(pumpUntil([&] { return !covered(root) && root->selectedTabIndex() >= 0; }));
+    ASSERT_TRUE(melon->submenus().isEmpty());
+
+    // The tab's stack waits for the root's selection, which cannot go out yet.
+    clickTab(root, 2);
+    pumpMainQueue();
+    EXPECT_EQ(root->selectedTabIndex(), 2);
+    drainQueues();
+    EXPECT_EQ(sentCount("SetSelectCpSubMenu"), 0);
+    EXPECT_FALSE(covered(root)) << "neither the root nor the tab's stack is covered";
+
+    // Once listed, the tab's selection goes out and its stack waits for it.
+    fake().pushEvent(qm::test::subMenuAnswer(name, {"Latest", "Chart", "DJ", "My"}, {"1", "2", "3", "4"}));
+    ASSERT_TRUE(pumpUntil([&] { return melon->submenus().size() == 4; }));
+    clickTab(root, 1);
+    EXPECT_TRUE(covered(root));
+    EXPECT_EQ(lastValues("SetSelectCpSubMenu"), (QStringList{"2", "0", "40"}));
+}
+
 TEST_F(ServiceWaitsMainWindowTest, AWaitTheWatchdogEndsSaysSoAndRetryAsksAgain)
 {
     struct Case
