@@ -2221,6 +2221,38 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
         <source>5 GHz</source>
         <translation>5 GHz</translation>
     </message>
+    <message id="150 Hz">
+        <source>150 Hz</source>
+        <translation>150 Hz</translation>
+    </message>
+    <message id="300 Hz">
+        <source>300 Hz</source>
+        <translation>300 Hz</translation>
+    </message>
+    <message id="600 Hz">
+        <source>600 Hz</source>
+        <translation>600 Hz</translation>
+    </message>
+    <message id="1.2 kHz">
+        <source>1.2 kHz</source>
+        <translation>1.2 kHz</translation>
+    </message>
+    <message id="2.5 kHz">
+        <source>2.5 kHz</source>
+        <translation>2.5 kHz</translation>
+    </message>
+    <message id="5 kHz">
+        <source>5 kHz</source>
+        <translation>5 kHz</translation>
+    </message>
+    <message id="10 kHz">
+        <source>10 kHz</source>
+        <translation>10 kHz</translation>
+    </message>
+    <message id="%1 dB">
+        <source>%1 dB</source>
+        <translation>%1 dB</translation>
+    </message>
     <message id="HTS_SID_RECONNECTING_TO_HUB">
         <source>Reconnecting to the hub. This may take a moment.</source>
         <translation>Reconnecting to the hub. This may take a moment.</translation>

@@ -33,6 +33,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -292,6 +293,8 @@ public:
     ZQCommonButton *equalizerResetButton() const { return m_equalizerResetButton; }
     ZQCommonButton *equalizedOkButton() const { return m_equalizedOkButton; }
     ZQCustomSlider *deviceEqSlider(int band) const;
+    // The centre frequency under band 1 to 7, as shown; empty outside.
+    static QString equalizerBandFrequency(int band);
     QStringList eqListArray() const { return m_eqListArray; }
     QStringList eqListArraypreset() const { return m_eqListArraypreset; }
     void getEqualizerSetting();
@@ -433,6 +436,8 @@ private:
     QWidget *makeButtonsPage(const QString &name, const char *okName, const char *cancelName, const char *labelName);
     void buildEqualizerPage();
     void buildEqualizerPopupViews();
+    // Every band slider's range becomes -limit..limit and the scale beside them says so.
+    void setEqualizerScale(int limit);
     // The page for the selected speaker: its presets, bands and their observation.
     void equalizerPageForSpeaker();
     void observeEqualizerOf(const std::shared_ptr<ZQSpeaker> &speaker);
@@ -490,6 +495,7 @@ private:
     std::vector<qm::ObserverToken> m_switchTokens;
     // The equaliser page.
     ZQEqualizerView *m_equalizerView = nullptr;
+    std::array<QLabel *, 3> m_equalizerScaleLabels{}; // top, middle, bottom
     QLineEdit *m_eqListTextField = nullptr;
     QPushButton *m_eqListTableShowHideButton = nullptr;
     QString m_eqListArrowImage;

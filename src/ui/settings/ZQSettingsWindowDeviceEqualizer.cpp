@@ -30,6 +30,7 @@
 #include "ui/widgets/ZQToastPopup.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -83,6 +85,23 @@ QWidget *equalizerPopupButtons(const QString &name, std::initializer_list<QPushB
     }
     row->addStretch(1);
     return view;
+}
+
+// The bands' centre frequencies, lowest first: octaves from 150 Hz.
+const char *const kEqualizerBandFrequencies[] = {QT_TRID_NOOP("150 Hz"), QT_TRID_NOOP("300 Hz"),  QT_TRID_NOOP("600 Hz"),
+                                                 QT_TRID_NOOP("1.2 kHz"), QT_TRID_NOOP("2.5 kHz"), QT_TRID_NOOP("5 kHz"),
+                                                 QT_TRID_NOOP("10 kHz")};
+
+// A scale mark or a band's frequency: small, light on the dark page, never cut.
+QLabel *equalizerBandLabel(QWidget *parent, const QString &name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(qm::ui::regularGuiFont(11));
+    label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    qm::ui::setTextColor(label, QColor(255, 255, 255, 153));
+    return label;
 }
 
 int equalizerIntOf(const QString &text, int fallback = 0)
@@ -162,18 +181,39 @@ void ZQSettingsWindowDevice::buildEqualizerPage()
     presetRow->addStretch(1);
     column->addLayout(presetRow);
 
-    auto *bands = new QHBoxLayout;
-    bands->setSpacing(24);
-    bands->addStretch(1);
+    // The level scale at the left, each band's frequency under its slider.
+    auto *bands = new QGridLayout;
+    bands->setHorizontalSpacing(12);
+    bands->setVerticalSpacing(6);
+    bands->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding), 0, 0);
+    auto *scale = new QWidget(body);
+    scale->setObjectName(QStringLiteral("equalizerScale"));
+    scale->setFixedHeight(kEqualizerSliderHeight);
+    auto *scaleColumn = new QVBoxLayout(scale);
+    scaleColumn->setContentsMargins(0, 0, 0, 0);
+    const char *scaleNames[] = {"equalizerScaleTop", "equalizerScaleMiddle", "equalizerScaleBottom"};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            scaleColumn->addStretch(1);
+        QLabel *mark = equalizerBandLabel(scale, QString::fromLatin1(scaleNames[i]));
+        mark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_equalizerScaleLabels[size_t(i)] = mark;
+        scaleColumn->addWidget(mark);
+    }
+    bands->addWidget(scale, 0, 1);
     for (int band = 1; band <= ZQEqualizerView::kBandCount; ++band) {
         auto *slider = ZQCustomSlider::initWithOrientation(true, body);
         slider->setObjectName(QStringLiteral("deviceEq%1Slider").arg(band));
         slider->setRange(kEqualizerBandMinimum, kEqualizerBandMaximum);
         slider->setFixedSize(21, kEqualizerSliderHeight);
-        bands->addWidget(slider);
+        bands->addWidget(slider, 0, band + 1, Qt::AlignHCenter);
+        QLabel *frequency = equalizerBandLabel(body, QStringLiteral("deviceEq%1Frequency").arg(band));
+        frequency->setText(qm::localized(kEqualizerBandFrequencies[band - 1]));
+        frequency->setAlignment(Qt::AlignCenter);
+        bands->addWidget(frequency, 1, band + 1, Qt::AlignHCenter);
         connect(slider, &ZQCustomSlider::action, this, [this] { deviceEqSliderAction(); });
     }
-    bands->addStretch(1);
+    bands->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding), 0, ZQEqualizerView::kBandCount + 2);
     column->addLayout(bands);
     column->addStretch(1);
 
@@ -192,6 +232,7 @@ void ZQSettingsWindowDevice::buildEqualizerPage()
         button->setMinimumWidth(100);
     column->addLayout(buttons);
     m_equalizerView->awakeFromNib();
+    setEqualizerScale(kEqualizerBandMaximum);
 
     // The drop-down lies over the page under the preset field.
     m_eqListTable = new QListWidget(m_equalizerView);
@@ -275,6 +316,22 @@ void ZQSettingsWindowDevice::buildEqualizerPopupViews()
     connect(m_addCustomEqNoticeYesButton, &QPushButton::clicked, this, [this] { addCustomEqNoticeYes(); });
     connect(m_eqEditNameText, &QLineEdit::textEdited, this, [this] { textDidChange(m_eqEditNameText); });
     m_eqEditNameText->setValidator(new ZQLengthRestrictedTextFieldCell(m_eqEditNameText));
+}
+
+void ZQSettingsWindowDevice::setEqualizerScale(int limit)
+{
+    for (int band = 1; band <= ZQEqualizerView::kBandCount; ++band)
+        if (ZQCustomSlider *slider = deviceEqSlider(band))
+            slider->setRange(-limit, limit);
+    const QString format = qm::localized("%1 dB");
+    m_equalizerScaleLabels[0]->setText(format.arg(QStringLiteral("+%1").arg(limit)));
+    m_equalizerScaleLabels[1]->setText(format.arg(0));
+    m_equalizerScaleLabels[2]->setText(format.arg(QString(QChar(0x2212)) + QString::number(limit)));
+}
+
+QString ZQSettingsWindowDevice::equalizerBandFrequency(int band)
+{
+    return band >= 1 && band <= ZQEqualizerView::kBandCount ? qm::localized(kEqualizerBandFrequencies[band - 1]) : QString();
 }
 
 ZQCustomSlider *ZQSettingsWindowDevice::deviceEqSlider(int band) const
@@ -393,16 +450,18 @@ void ZQSettingsWindowDevice::updateEqualizer()
     }
     const int bands[] = {equalizer->eq1(), equalizer->eq2(), equalizer->eq3(), equalizer->eq4(),
                          equalizer->eq5(), equalizer->eq6(), equalizer->eq7()};
+    // A level beyond the range widens it for every band alike, so each slider shows (and sends)
+    // its level and the one scale beside them stays true.
+    int limit = kEqualizerBandMaximum;
     bool anyBand = false;
-    for (int band = 1; band <= ZQEqualizerView::kBandCount; ++band) {
-        const int value = bands[band - 1];
+    for (const int value : bands) {
         anyBand = anyBand || value != 0;
-        if (ZQCustomSlider *slider = deviceEqSlider(band)) {
-            // A value beyond the range widens it, so the slider shows (and sends) that value.
-            slider->setRange(std::min(kEqualizerBandMinimum, value), std::max(kEqualizerBandMaximum, value));
-            slider->setFloatValue(float(value));
-        }
+        limit = std::max(limit, std::abs(value));
     }
+    setEqualizerScale(limit);
+    for (int band = 1; band <= ZQEqualizerView::kBandCount; ++band)
+        if (ZQCustomSlider *slider = deviceEqSlider(band))
+            slider->setFloatValue(float(bands[band - 1]));
     m_equalizerSaveButton->setEnabled(equalizer->presetName() == QLatin1String("None") && anyBand);
 }
 

@@ -14,7 +14,9 @@
 #include "ui/platform/Images.h"
 #include "ui/settings/ZQSettingsPages.h"
 #include "ui/settings/ZQSettingsWindowDevice.h"
+#include "model/speaker/ZQEqualizer.h"
 #include "ui/widgets/ZQCommonButton.h"
+#include "ui/widgets/ZQCustomSlider.h"
 #include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQToastPopup.h"
@@ -367,6 +369,93 @@ TEST_F(SettingsWindowFromMenusTest, TheEqualizerFrontLedAndTethraItemsOpenTheirP
     clock.advance(std::chrono::milliseconds(150));
     pumpMainQueue();
     EXPECT_TRUE(ZQMiniPopupController::mainContentView()->findChildren<ZQDimView *>().isEmpty());
+}
+
+// The equaliser page opened from the menu names each band's frequency under its slider and puts a
+// level scale beside them; a level beyond the scale widens every band and the scale alike.
+TEST_F(SettingsWindowFromMenusTest, TheEqualizerBandsShowTheirFrequenciesAndALevelScale)
+{
+    const auto plain = arrive(2);
+    select(plain);
+    build();
+    pumpMainQueue();
+    controller->menuItem(QStringLiteral("Equalizer"))->trigger();
+    pumpMainQueue();
+    auto *settings = dynamic_cast<ZQSettingsWindowDevice *>(controller->settingsWindowDevice());
+    ASSERT_TRUE(settings);
+    QWidget *window = settings->settingsWindow();
+    ASSERT_TRUE(window->isVisible());
+    QWidget *page = settings->deviceDetailsEqualizer();
+    ASSERT_TRUE(page && page->isVisible());
+
+    // A label is readable where it stands: shown, wide and high enough for its text, inside its
+    // parent and the window, and drawn light on the dark page.
+    const auto expectReadable = [window](QLabel *label, const QString &text) {
+        ASSERT_TRUE(label) << text.toStdString();
+        EXPECT_EQ(label->text(), text);
+        EXPECT_TRUE(label->isVisible()) << text.toStdString();
+        const QFontMetrics metrics(label->font());
+        EXPECT_GE(label->width(), metrics.horizontalAdvance(text)) << text.toStdString();
+        EXPECT_GE(label->height(), metrics.height()) << text.toStdString();
+        EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry())) << text.toStdString();
+        const QRect inWindow(label->mapTo(window, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(window->rect().contains(inWindow)) << text.toStdString();
+        const QImage image = renderImage(window);
+        int lightest = 0;
+        for (int y = inWindow.top(); y <= inWindow.bottom(); ++y)
+            for (int x = inWindow.left(); x <= inWindow.right(); ++x)
+                lightest = std::max(lightest, qGray(image.pixel(x, y)));
+        EXPECT_GT(lightest, 110) << text.toStdString() << ": no text drawn";
+        EXPECT_LT(qGray(image.pixel(inWindow.topLeft())), 80) << text.toStdString() << ": not on the dark page";
+    };
+    const QStringList frequencies = {"150 Hz", "300 Hz", "600 Hz", "1.2 kHz", "2.5 kHz", "5 kHz", "10 kHz"};
+    int previousRight = -1;
+    for (int band = 1; band <= 7; ++band) {
+        SCOPED_TRACE(band);
+        ZQCustomSlider *slider = settings->deviceEqSlider(band);
+        ASSERT_TRUE(slider && slider->isVisible());
+        auto *label = page->findChild<QLabel *>(QStringLiteral("deviceEq%1Frequency").arg(band));
+        expectReadable(label, frequencies.at(band - 1));
+        // Under its own slider, left of the next band's.
+        const QRect sliderRect(slider->mapTo(window, QPoint(0, 0)), slider->size());
+        const QRect labelRect(label->mapTo(window, QPoint(0, 0)), label->size());
+        EXPECT_GE(labelRect.top(), sliderRect.bottom());
+        EXPECT_NEAR(labelRect.center().x(), sliderRect.center().x(), 2);
+        EXPECT_GT(labelRect.left(), previousRight) << "labels overlap";
+        previousRight = labelRect.right();
+    }
+    const auto scaleMark = [page](const char *name) { return page->findChild<QLabel *>(QString::fromLatin1(name)); };
+    const auto expectScale = [&](int limit) {
+        expectReadable(scaleMark("equalizerScaleTop"), QStringLiteral("+%1 dB").arg(limit));
+        expectReadable(scaleMark("equalizerScaleMiddle"), QStringLiteral("0 dB"));
+        expectReadable(scaleMark("equalizerScaleBottom"), QString(QChar(0x2212)) + QStringLiteral("%1 dB").arg(limit));
+        for (int band = 1; band <= 7; ++band) {
+            EXPECT_EQ(settings->deviceEqSlider(band)->minValue(), -limit) << band;
+            EXPECT_EQ(settings->deviceEqSlider(band)->maxValue(), limit) << band;
+        }
+        // The marks stand beside the sliders' top, middle and bottom, left of the first band.
+        ZQCustomSlider *first = settings->deviceEqSlider(1);
+        const QRect sliderRect(first->mapTo(window, QPoint(0, 0)), first->size());
+        const auto centreOf = [window](QLabel *mark) { return QRect(mark->mapTo(window, QPoint(0, 0)), mark->size()).center(); };
+        EXPECT_LT(centreOf(scaleMark("equalizerScaleTop")).x(), sliderRect.left());
+        EXPECT_NEAR(centreOf(scaleMark("equalizerScaleTop")).y(), sliderRect.top(), 12);
+        EXPECT_NEAR(centreOf(scaleMark("equalizerScaleMiddle")).y(), sliderRect.center().y(), 3);
+        EXPECT_NEAR(centreOf(scaleMark("equalizerScaleBottom")).y(), sliderRect.bottom(), 12);
+    };
+    expectScale(6);
+    renderToPng(window, QStringLiteral("settings_equalizer_labelled"));
+
+    // The speaker reports a band at +9 and one at -3: every band and the scale span -9..+9.
+    auto eq = plain->equalizer();
+    eq->setPresetName(QStringLiteral("None"));
+    eq->setEq2(9);
+    eq->setEq5(-3);
+    post(QString(kUICCurrentEQModeNotification), plain);
+    expectScale(9);
+    EXPECT_EQ(settings->deviceEqSlider(2)->floatValue(), 9.f);
+    EXPECT_EQ(settings->deviceEqSlider(5)->floatValue(), -3.f);
+    window->close();
+    pumpMainQueue();
 }
 
 TEST_F(SettingsWindowFrameTest, RenderedRowsShowTheSelectedAndHoveredColours)
