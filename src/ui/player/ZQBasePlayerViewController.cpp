@@ -16,6 +16,7 @@
 #include "ui/platform/DragTypes.h"
 #include "ui/platform/Fonts.h"
 #include "ui/platform/Images.h"
+#include "ui/widgets/ZQBlurredView.h"
 #include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQImageView.h"
 #include "ui/widgets/ZQLoaderView.h"
@@ -140,6 +141,8 @@ void ZQBasePlayerViewController::buildView(QWidget *rootView)
     m_playerImage = new QLabel(rootView);
     m_playerImage->setObjectName(QStringLiteral("playerImage"));
     m_playerImage->setScaledContents(true);
+    m_blurview = new ZQBlurredView(rootView);
+    m_blurview->setObjectName(QStringLiteral("blurview"));
     m_backgroundImageView = new ZQThreePartImageView(rootView);
     m_backgroundImageView->setObjectName(QStringLiteral("backgroundImageView"));
     m_albumThumbnail = new ZQAlbumArtView(rootView);
@@ -240,6 +243,9 @@ void ZQBasePlayerViewController::loadView()
     mute.addPixmap(QPixmap::fromImage(imageNamed(QStringLiteral("status_ic_mute"))), QIcon::Normal, QIcon::On);
     m_muteBtn->setIcon(mute);
     setPlayPauseBtnImageForState(PlayImage);
+    // Filters are drawn here on every platform, so the backdrop is always set up.
+    m_blurview->setBlurRadius(8);
+    m_blurview->setSaturationFactor(2);
 }
 
 void ZQBasePlayerViewController::layoutView(const QSize &size)
@@ -247,6 +253,7 @@ void ZQBasePlayerViewController::layoutView(const QSize &size)
     const int w = size.width();
     const int h = size.height();
     m_playerImage->setGeometry(0, 0, w, h);
+    m_blurview->setGeometry(0, 0, w, h);
     m_backgroundImageView->setGeometry(0, 0, w, h);
     m_albumThumbnail->setGeometry(8, 8, h - 16, h - 16);
     m_otherSourceThumbnail->setGeometry(8, 8, h - 16, h - 16);

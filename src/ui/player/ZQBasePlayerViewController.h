@@ -28,6 +28,7 @@
 class QLabel;
 class QPushButton;
 class ZQAlbumArtView;
+class ZQBlurredView;
 class ZQBasePlayerViewController;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -157,6 +158,8 @@ public:
 
     // ---- outlets
     QLabel *playerImage() const { return m_playerImage; }
+    // The blurred backdrop over the stretched artwork, under every control.
+    ZQBlurredView *blurview() const { return m_blurview; }
     QLabel *serviceImage() const { return m_serviceImage; }
     QLabel *serviceTitle() const { return m_serviceTitle; }
     ZQAlbumArtView *albumThumbnail() const { return m_albumThumbnail; }
@@ -185,6 +188,7 @@ protected:
     ZQPlayerRootView *rootView() const { return static_cast<ZQPlayerRootView *>(view()); }
 
     QLabel *m_playerImage = nullptr;
+    ZQBlurredView *m_blurview = nullptr;
     QLabel *m_serviceImage = nullptr;
     QLabel *m_serviceTitle = nullptr;
     ZQAlbumArtView *m_albumThumbnail = nullptr;

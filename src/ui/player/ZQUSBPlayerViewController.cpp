@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "ui/library/ZQUICPlaybackMenuManager.h"
 #include "ui/platform/Images.h"
+#include "ui/widgets/ZQBlurredView.h"
 #include "ui/widgets/ZQImageView.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 
@@ -78,8 +79,9 @@ void ZQUSBPlayerViewController::loadView()
 {
     ZQDefaultPlayerViewController::loadView();
     rootView()->setBackgroundColor(backgroundColor());
-    // The dark bar and the song strip of the default look would cover the grey.
+    // The dark bar, the tinted backdrop and the song strip of the default look would cover the grey.
     m_backgroundImageView->hide();
+    m_blurview->hide();
     m_foveateMiddleView->hide();
     const QColor dark = textColor();
     for (ZQScrollingTextView *line : {m_sourcename, m_songsTitle, m_artist})

@@ -67,7 +67,22 @@ QImage ZQBlurredView::filteredBackground() const
     {
         auto *self = const_cast<ZQBlurredView *>(this);
         self->m_snapshotting = true;
-        parent->render(&snapshot, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        QPainter painter(&snapshot);
+        // Only what lies behind: the parent's own drawing and the siblings stacked below this view.
+        // The controls above it must not show blurred in its background.
+        parent->render(&painter, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+        for (QObject *child : parent->children()) {
+            if (child == this)
+                break;
+            auto *sibling = qobject_cast<QWidget *>(child);
+            if (!sibling || sibling->isWindow() || !sibling->isVisible())
+                continue;
+            const QRect overlap = sibling->geometry() & geometry();
+            if (overlap.isEmpty())
+                continue;
+            sibling->render(&painter, overlap.topLeft() - pos(), QRegion(overlap.translated(-sibling->pos())),
+                            QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
         self->m_snapshotting = false;
     }
     QImage result = snapshot;

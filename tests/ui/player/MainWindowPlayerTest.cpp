@@ -14,9 +14,11 @@
 #include "ui/player/ZQRadioPlayers.h"
 #include "ui/player/ZQPlayersManager.h"
 #include "ui/shell/ZQMainWindowController.h"
+#include "ui/widgets/ZQBlurredView.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQWindow.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -104,6 +106,68 @@ TEST_F(MainWindowPlayerTest, ThePlayerPaneShowsTheSelectedSpeakersNowPlayingView
     auto *shelfPlayer = dynamic_cast<ZQDefaultPlayerViewController *>(controller->playerViewController());
     ASSERT_TRUE(shelfPlayer);
     EXPECT_FALSE(shelfPlayer->moreBtn()->isVisible()) << "a media server's music has no more menu";
+}
+
+// The pane's backdrop is the artwork, saturated and blurred under a dark tint, beneath every
+// control; the controls above it do not show in it.
+TEST_F(MainWindowPlayerTest, ThePlayersBackdropIsTheArtworkBlurredUnderTheControls)
+{
+    registerShellClasses(classes.registry);
+    players = std::make_unique<ZQPlayersManager>(&classes.registry);
+    const auto speaker = arrive(2);
+    select(speaker);
+    speaker->setConnectionSource(std::make_shared<ZQWifiSpeakerSource>());
+    controller = std::make_unique<ZQMainWindowController>(manager, players.get(), classes.registry);
+    auto *window = make<ZQWindow>();
+    window->resize(1200, 760);
+    window->customize();
+    controller->setWindow(window);
+    ASSERT_TRUE(showAndWait(window));
+    auto item = song(QStringLiteral("0$1$7"), QStringLiteral("Harbour Lights"), QStringLiteral("Mara Field"));
+    item->setCpname(ZQSourceIDMyMac);
+    item->setPlaybackStatus(0);
+    speaker->mixedMusicItem()->setMusicItem(item);
+    qm::NotificationCenter::defaultCenter().post(kMusicItemDidChangeNotification, speakerObject(speaker));
+    qm::test::pumpMainQueue();
+    processEvents();
+    qm::test::pumpMainQueue();
+    auto *player = dynamic_cast<ZQDefaultPlayerViewController *>(controller->playerViewController());
+    ASSERT_TRUE(player);
+    QWidget *pane = player->view();
+
+    ZQBlurredView *blur = player->blurview();
+    ASSERT_TRUE(blur);
+    EXPECT_TRUE(blur->isVisible());
+    EXPECT_EQ(blur->geometry(), pane->rect());
+    EXPECT_FLOAT_EQ(blur->blurRadius(), 8.f);
+    EXPECT_FLOAT_EQ(blur->saturationFactor(), 2.f);
+    // Over the stretched artwork, under the bar's background and the controls.
+    const QObjectList stack = pane->children();
+    EXPECT_LT(stack.indexOf(player->playerImage()), stack.indexOf(blur));
+    for (QWidget *above : std::initializer_list<QWidget *>{player->backgroundImageView(), player->playPauseBtn(),
+                                                           player->albumThumbnail(), player->songsTitle()})
+        EXPECT_GT(stack.indexOf(above), stack.indexOf(blur)) << above->objectName().toStdString();
+
+    // A red cover: the backdrop holds it, and not the white play picture lying above.
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    player->playerImage()->setPixmap(QPixmap::fromImage(red));
+    const QImage behind = blur->filteredBackground();
+    const QPoint button = player->playPauseBtn()->geometry().center();
+    for (const QPoint at : {QPoint(pane->width() / 2, 6), button, button - QPoint(5, 0)}) {
+        const QColor c = behind.pixelColor(at);
+        EXPECT_GT(c.red(), 200) << at.x() << "," << at.y();
+        EXPECT_LT(c.green(), 40) << at.x() << "," << at.y();
+    }
+    // On screen the tint and the bar's background dim it: an empty spot of the pane is darker
+    // than the bare cover would leave it.
+    const QPoint spot = pane->mapTo(window, QPoint(player->playPauseBtn()->geometry().right() + 80, 6));
+    const int shown = QColor(qm::test::renderImage(window).pixel(spot)).red();
+    blur->hide();
+    const int bare = QColor(qm::test::renderImage(window).pixel(spot)).red();
+    blur->show();
+    EXPECT_LT(shown, bare - 15) << shown << " " << bare;
+    EXPECT_GT(shown, 25);
 }
 
 TEST_F(MainWindowPlayerTest, ASpeakerPlayingDeezerShowsDeezersPlayerWhoseTransportIsTheServices)

@@ -113,10 +113,17 @@ TEST_F(SelfDrawingViewsTest, BlurredViewBlursWhatLiesBehindIt)
     blur->setTintColor(QColor(0, 0, 0, 0));
     blur->setSaturationFactor(1);
     blur->setBlurRadius(4);
+    // A control stacked over the view at x 0…19 lies in front of it, not behind.
+    auto *control = new QWidget(root);
+    control->setGeometry(0, 0, 20, 50);
+    control->setAutoFillBackground(true);
+    p.setColor(QPalette::Window, Qt::red);
+    control->setPalette(p);
     ASSERT_TRUE(showAndWait(root));
     const QImage behind = blur->filteredBackground();
     ASSERT_EQ(behind.size(), QSize(100, 50));
-    EXPECT_EQ(behind.pixelColor(5, 25), QColor(Qt::white));
+    EXPECT_EQ(behind.pixelColor(5, 25), QColor(Qt::white)) << "the control above shows in the background";
+    EXPECT_EQ(behind.pixelColor(18, 25), QColor(Qt::white));
     const int atEdge = behind.pixelColor(40, 25).red();
     EXPECT_GT(atEdge, 20);
     EXPECT_LT(atEdge, 235);
