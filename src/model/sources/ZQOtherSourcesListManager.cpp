@@ -79,13 +79,14 @@ ZQOtherSourcesListManager::ZQOtherSourcesListManager(Environment environment)
 {
 }
 
-ZQOtherSourcesListManager::Sources ZQOtherSourcesListManager::getSpeakerOtherSources() const
+ZQOtherSourcesListManager::Sources ZQOtherSourcesListManager::getSpeakerOtherSources()
 {
     Build build{m_environment.selectedSpeaker ? m_environment.selectedSpeaker() : nullptr,
                 m_environment.modelLists ? m_environment.modelLists() : qm::settings::defaultInputModelLists(),
                 {}};
     fillSourcesList(build);
-    return build.sources;
+    m_speakerOtherSourcesArray = build.sources;
+    return m_speakerOtherSourcesArray;
 }
 
 long ZQOtherSourcesListManager::getSpeakerOtherSourcesCount()

@@ -4,8 +4,8 @@
 // depends on the speaker's device type, its model, whether it is grouped and the group mode, and
 // is rebuilt from the speaker model on every request. Main thread only.
 //
-// Every request returns a new list (a snapshot): a rebuild asked for by one view never changes
-// the list another view holds.
+// Every request refills speakerOtherSourcesArray and hands out that list by value (a snapshot): a
+// rebuild asked for by one view never changes the list another view holds.
 
 #include "model/sources/ZQOtherSourcesLink.h"
 #include "platform/Settings.h"
@@ -38,8 +38,10 @@ public:
     static ZQOtherSourcesListManager &sharedInstance();
     explicit ZQOtherSourcesListManager(Environment environment);
 
-    Sources getSpeakerOtherSources() const;
+    Sources getSpeakerOtherSources();
     long getSpeakerOtherSourcesCount() override;
+    // The list the last request built; empty before the first.
+    const Sources &speakerOtherSourcesArray() const { return m_speakerOtherSourcesArray; }
     // The selected speaker's AV devices that no other grouped speaker is playing from (the
     // speaker's own objects).
     AVSources availableAVSources() const;
@@ -54,4 +56,5 @@ private:
     void fillGroupedTethraSourcesList(Build &build) const;
 
     Environment m_environment;
+    Sources m_speakerOtherSourcesArray;
 };

@@ -61,12 +61,21 @@ public:
     virtual void showSurroundSetup(const ZQDeviceInfo &info) = 0;
 };
 
-// What the group rows add.
-class ZQSpeakerGroupCellDelegate : public ZQSpeakerCellDelegate
+// What the list answers for every row, the group volume rows' included: a row's actions, and
+// ungrouping and editing a group, which a delegate may leave undone.
+class ZQSpeakerVolumeCellDelegate : public ZQSpeakerCellDelegate
 {
 public:
-    virtual void ungroupWithGroup(const std::shared_ptr<ZQSpeakerGroup> &group) = 0;
-    virtual void editGroup(const std::shared_ptr<ZQSpeakerGroup> &group) = 0;
+    virtual void ungroupWithGroup(const std::shared_ptr<ZQSpeakerGroup> &group) { Q_UNUSED(group); }
+    virtual void editGroup(const std::shared_ptr<ZQSpeakerGroup> &group) { Q_UNUSED(group); }
+};
+
+// What the group rows add: ungrouping and editing, both required.
+class ZQSpeakerGroupCellDelegate : public ZQSpeakerVolumeCellDelegate
+{
+public:
+    void ungroupWithGroup(const std::shared_ptr<ZQSpeakerGroup> &group) override = 0;
+    void editGroup(const std::shared_ptr<ZQSpeakerGroup> &group) override = 0;
 };
 
 class ZQSpeakerCell;

@@ -3,7 +3,7 @@
 // and surround groups, one row each) in the main window. Making it starts discovery and arms the
 // 10 s check that tells the main window no speaker was found. It keeps the rows current from the
 // model's notifications (all handled on the main queue, whichever thread posts them), turns the
-// rows' actions (ZQSpeakerCellDelegate, ZQSpeakerGroupCellDelegate) into model calls and speaker
+// rows' actions (ZQSpeakerVolumeCellDelegate, ZQSpeakerGroupCellDelegate) into model calls and speaker
 // commands, lets the user reorder the rows by dragging, and opens the speaker dialogs by class
 // name through the shell's registry.
 //

@@ -159,11 +159,15 @@ TEST_F(OtherSources, EveryRequestIsASnapshot)
     auto bar = speaker("127.0.0.2", 2, "BAR-1");
     selected = bar;
     auto m = manager();
+    EXPECT_TRUE(m.speakerOtherSourcesArray().isEmpty());
     const auto first = m.getSpeakerOtherSources();
+    EXPECT_EQ(describe(m.speakerOtherSourcesArray()), describe(first));
     bar->remoteDeviceInfo()->setSpeakerType(3);
     const auto second = m.getSpeakerOtherSources();
     EXPECT_EQ(describe(first), (QStringList{"soundshare", "bt", "aux", "optical*", "hdmi"}));
     EXPECT_EQ(describe(second), (QStringList{"soundshare", "bt", "optical", "coaxial", "aux"}));
+    // The manager's list is the last one built; what a caller holds stays as it was.
+    EXPECT_EQ(describe(m.speakerOtherSourcesArray()), describe(second));
 }
 
 TEST(OtherSourcesSettings, ModelListsHaveNeutralPlaceholdersAndCanBeSet)
