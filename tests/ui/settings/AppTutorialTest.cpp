@@ -375,6 +375,83 @@ TEST_F(AppTutorialTest, TheCloseActionQuitsDuringTheFirstLaunchAndClosesAfterIt)
     EXPECT_EQ(quits, 1);
 }
 
+// The welcome screen (a first start) and the tutorial (Home > Tutorial) name their window, and
+// draw a dark title on their white page; the exit question names its window too, stands out from
+// the page by its frame and shows its question dark on white.
+TEST_F(AppTutorialTest, TheTutorialWindowsAndTheirQuestionAreTitledAndReadable)
+{
+    // The darkest and the lightest grey inside `rect` of `image`.
+    const auto greys = [](const QImage &image, const QRect &rect) {
+        int darkest = 255, lightest = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const int grey = qGray(image.pixel(x, y));
+                darkest = std::min(darkest, grey);
+                lightest = std::max(lightest, grey);
+            }
+        return std::pair{darkest, lightest};
+    };
+    const auto expectTitledWhitePage = [&](const QString &title) {
+        ASSERT_NE(made, nullptr);
+        ASSERT_TRUE(showAndWait(made->window()));
+        EXPECT_FALSE(made->window()->windowTitle().isEmpty());
+        EXPECT_EQ(made->window()->windowTitle(), title);
+        EXPECT_EQ(made->windowTitle()->text(), title);
+        const QImage page = renderImage(made->window());
+        // The page's ground, below the title bar, at its left edge.
+        EXPECT_GT(qGray(page.pixel(4, page.height() - 4)), 235);
+        QLabel *line = made->windowTitle();
+        const auto [darkest, lightest] = greys(page, QRect(line->mapTo(made->window(), QPoint(0, 0)), line->size()));
+        EXPECT_LT(darkest, 90) << "the title line is not drawn dark";
+        EXPECT_GT(lightest, 235);
+    };
+
+    build();
+    controller->showNotConnectedWiFiScreen();
+    ASSERT_NO_FATAL_FAILURE(expectTitledWhitePage(qm::localized("HTS_SID_NON_VELMORA_QUILLMESH")));
+
+    // The exit question: asked and answered Cancel.
+    int asked = 0;
+    QPointer<ZQAppTutorialWindowController> alive(made);
+    auto look = [&] {
+        ASSERT_TRUE(alive);
+        QWidget *popup = alive->minipopupwindowobj();
+        ASSERT_TRUE(popup && popup->isVisible());
+        EXPECT_EQ(popup->windowTitle(), qm::localized("COM_STR_SETUP"));
+        const QImage shot = renderImage(popup);
+        // A frame round a white ground.
+        const int edge = qGray(shot.pixel(0, shot.height() / 2));
+        const int ground = qGray(shot.pixel(6, shot.height() / 2));
+        EXPECT_GT(ground, 235);
+        EXPECT_LT(edge, ground - 40) << "no frame";
+        QLabel *question = alive->exitSetupTextField();
+        ASSERT_TRUE(question->isVisible());
+        EXPECT_EQ(question->text(), qm::localized("HTS_SID_WANT_TO_EXIT"));
+        const QFontMetrics metrics(question->font());
+        EXPECT_GE(question->width(), metrics.horizontalAdvance(question->text()) / 3) << "squeezed";
+        const auto [darkest, lightest] = greys(shot, QRect(question->mapTo(popup, QPoint(0, 0)), question->size()));
+        EXPECT_LT(darkest, 90) << "the question is not drawn dark";
+        EXPECT_GT(lightest, 235);
+    };
+    EXPECT_FALSE(closeAnswering(*made, false, &asked, look));
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(alive);
+    Defaults::standard().setBool(kFirstLaunchKey, true);
+    made->drawMiniPopupOnClose();
+    EXPECT_TRUE(pumpUntil([&] { return alive.isNull(); }));
+    made = nullptr;
+    pumpMainQueue();
+
+    controller->menuItem(QStringLiteral("menuItemTutorial"))->trigger();
+    pumpMainQueue();
+    ASSERT_NO_FATAL_FAILURE(expectTitledWhitePage(qm::localized("COM_TV_SID_TUTORIAL_KR_BLANK")));
+    renderTutorial(*made, QStringLiteral("tutorial_from_home"));
+    alive = made;
+    made->drawMiniPopupOnClose();
+    EXPECT_TRUE(pumpUntil([&] { return alive.isNull(); }));
+    made = nullptr;
+}
+
 TEST(TutorialBandAndInformationImages, EveryImageTheseWindowsNameResolves)
 {
     for (const char *name : {"pagecotrol_popup_1", "pagecotrol_popup_2", "tutorial_select_speaker", "tutorial_group_speakers",

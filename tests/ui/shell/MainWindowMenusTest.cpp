@@ -345,6 +345,7 @@ TEST_F(MainWindowMenusTest, TheFaqIsASettingOpenedOnlyOverTheWebAndTheLicencesAr
     auto *title = licences->findChild<QLabel *>(QStringLiteral("windowTitle"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), qm::localized("HTS_SID_OPEN_SOURCE_LICENSES"));
+    EXPECT_EQ(licences->windowTitle(), title->text()) << "the desktop lists the window by its title";
 #ifdef QM_TEST_PDF
     auto *pdf = licences->findChild<QPdfView *>(QStringLiteral("pdfViewOpenSourceLicenses"));
     ASSERT_NE(pdf, nullptr);
