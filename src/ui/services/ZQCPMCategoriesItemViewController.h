@@ -5,8 +5,11 @@
 // mark; rows keep the table's own height. The source class is read for every row.
 //
 // A picture that arrives later is stored on its item and repaints the row showing that item now.
+// Each item's picture is asked for once per list, after the paint that needed it.
 
 #include "ui/services/ZQCPMItemViewController.h"
+
+#include <QSet>
 
 class ZQCPMSource;
 
@@ -17,6 +20,7 @@ public:
     using ZQCPMItemViewController::ZQCPMItemViewController;
 
     void loadViewConnections() override;
+    void didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker) override;
     QWidget *tableViewViewForTableColumn(ZQSectionedTableView *table, const ZQTableColumn *column, int row) override;
 
     // The cell an entry gets with `source` as the selected service; empty for none.
@@ -24,4 +28,12 @@ public:
                                          const std::shared_ptr<ZQCPMSource> &source);
     // Whether the entry shows its artist on the right.
     static bool showsArtist(const std::shared_ptr<ZQMusicItem> &item, const std::shared_ptr<ZQCPMSource> &source);
+    // How often a picture was asked for.
+    int imageRequests() const { return m_imageRequests; }
+
+private:
+    void requestThumbnail(const std::shared_ptr<ZQMusicItem> &item);
+
+    int m_imageRequests = 0;
+    QSet<const ZQMusicItem *> m_requested; // asked for in this list
 };

@@ -7,9 +7,12 @@
 // image cache and the playing mark. Titles are plain text in the 13-point system font.
 //
 // A picture that arrives later is stored on its item and repaints the row showing that item now
-// (none when the list has moved on). Main thread only.
+// (none when the list has moved on). Each item's picture is asked for once per list, after the
+// paint that needed it. Main thread only.
 
 #include "ui/services/ZQCPMItemViewController.h"
+
+#include <QSet>
 
 class ZQTuneInBaseItemViewController : public ZQCPMItemViewController
 {
@@ -21,6 +24,7 @@ public:
     explicit ZQTuneInBaseItemViewController(const QString &nibName = QString(), QObject *parent = nullptr);
 
     void loadViewConnections() override;
+    void didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker) override;
     std::optional<double> tableViewHeightOfRow(ZQSectionedTableView *table, int row) override;
     QWidget *tableViewViewForTableColumn(ZQSectionedTableView *table, const ZQTableColumn *column, int row) override;
     void loadMenu();
@@ -37,5 +41,8 @@ protected:
     bool isPlayingItem(const std::shared_ptr<ZQMusicItem> &item) const;
 
 private:
+    void requestThumbnail(const std::shared_ptr<ZQMusicItem> &item);
+
     int m_imageRequests = 0;
+    QSet<const ZQMusicItem *> m_requested; // asked for in this list
 };

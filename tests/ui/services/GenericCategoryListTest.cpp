@@ -4,6 +4,8 @@
 
 #include "ui/services/ServiceFixtures.h"
 
+#include "model/cache/ZQCache.h"
+
 #include "ui/services/ZQBrowsingConstants.h"
 #include "ui/services/ZQCPMCategoriesItemViewController.h"
 #include "ui/widgets/ZQCustomImageTextCellView.h"
@@ -114,6 +116,54 @@ TEST_F(GenericCategorySpeakerTest, RowsFollowTheSelectedSpeakersService)
             EXPECT_EQ(described->rightTextView()->text(), QStringLiteral("Joni"));
         }
     }
+}
+
+// Shown with pictures the image cache holds: each is asked for once and the list then stays still.
+TEST_F(GenericCategoryListTest, CachedPicturesAreAskedOnceAndTheListStopsPainting)
+{
+    ZQCPMCategoriesItemViewController page{QString(kZQSubContentTableView)};
+    page.loadViewConnections();
+    auto source = std::make_shared<ZQRhapsodyCPMSource>(QStringLiteral("Rhapsody"), QStringLiteral("12"));
+    QList<std::shared_ptr<ZQMusicItem>> items;
+    for (int i = 0; i < 6; ++i) {
+        const QUrl address(QStringLiteral("http://127.0.0.1:9/category-station-%1.png").arg(i));
+        ZQCache::defaultCache().internalCache()->store(address, qm::test::servicePng(Qt::green));
+        auto station = serviceItem(QStringLiteral("Station %1").arg(i), QStringLiteral("radio"));
+        station->setAlbumThumbnailResource(address.toString());
+        items << station;
+    }
+    source->setCurrentRadioList(items);
+    page.setSource(source);
+    page.didReceiveMusicList(nullptr);
+    QWidget *window = make<QWidget>();
+    window->resize(600, 400);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page.view());
+    ASSERT_TRUE(showAndWait(window));
+    ASSERT_TRUE(pumpUntil([&] { return items.first()->albumThumbnail().pixelColor(0, 0) == QColor(Qt::green); }));
+    pumpMainQueue();
+    processEvents();
+
+    struct Counter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    page.contentTable()->viewport()->installEventFilter(&counter);
+    for (int turn = 0; turn < 300; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        processEvents();
+    }
+    pumpMainQueue();
+    page.contentTable()->viewport()->removeEventFilter(&counter);
+    EXPECT_LE(counter.paints, 2);
+    EXPECT_EQ(page.imageRequests(), int(items.size())) << "once per item of the list";
+    page.view()->setParent(nullptr);
 }
 
 } // namespace

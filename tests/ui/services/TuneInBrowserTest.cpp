@@ -151,7 +151,8 @@ TEST_F(TuneInBrowserTest, BrowseFillsTheRootPageWithTheThreeCellKinds)
     page->tableViewViewForTableColumn(page->contentTable(), nullptr, 2);
     EXPECT_EQ(page->imageRequests(), before) << "no image request without an address";
     page->tableViewViewForTableColumn(page->contentTable(), nullptr, 1);
-    EXPECT_EQ(page->imageRequests(), before + 1);
+    page->tableViewViewForTableColumn(page->contentTable(), nullptr, 1);
+    EXPECT_EQ(page->imageRequests(), 1) << "one picture address: asked once for the list, however often drawn";
     qm::test::renderToPng(window, QStringLiteral("tunein_browse_tab"));
 
     // Playing row 1 of the stations: row 0 is a category, so no "Play Station" menu was built yet.

@@ -1,0 +1,185 @@
+// Service browser pages as a user meets them in the real main window: a service chosen in the
+// source list, its tabs clicked, and what the pages then draw and send.
+
+#include "ui/services/ServiceFixtures.h"
+
+#include "model/cache/ZQCache.h"
+#include "model/speaker/ZQSpeakerSource.h"
+#include "support/ui/RenderToPng.h"
+#include "ui/platform/ApplicationLauncher.h"
+#include "ui/library/ZQControlPanelViewController.h"
+#include "ui/services/ZQBrowsingConstants.h"
+#include "ui/services/ZQQobuzViewController.h"
+#include "ui/services/ZQTuneInViewController.h"
+#include "ui/services/ZQiHeartRadioCreateStationItemViewController.h"
+#include "ui/services/ZQiHeartRadioViewController.h"
+#include "ui/widgets/ZQSearchField.h"
+#include "ui/widgets/tables/ZQDefaultTableHeaderCell.h"
+#include "ui/widgets/tables/ZQTableColumn.h"
+#include "ui/shell/ZQMainWindowController.h"
+#include "ui/shell/ZQSourceListViewController.h"
+#include "ui/shell/ZQSourceMenuViewController.h"
+#include "ui/widgets/ZQCustomImageTextCellView.h"
+#include "ui/widgets/ZQTabBar.h"
+#include "ui/widgets/ZQTabBarController.h"
+#include "ui/widgets/ZQTabBarItem.h"
+#include "ui/widgets/ZQWindow.h"
+#include "ui/widgets/tables/ZQCustomMenuTableView.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using qm::test::menuEntry;
+using qm::test::pumpMainQueue;
+using qm::test::pumpUntil;
+using qm::test::serviceListAnswer;
+using qm::test::subMenuAnswer;
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *watched) { watched->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+class ServiceBrowserPagesMainWindowTest : public qm::test::ServiceSpeakerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServiceSpeakerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        registerShellClassesWithRecordingPanes(registry);
+        for (const QString &id : {QString(ZQSourceIDTidalHiFi), QString(ZQSourceIDiHeart), QString(ZQSourceIDQobuz),
+                                  QString(ZQSourceIDSpotify), QString(ZQSourceIDAmazon)})
+            if (auto source = serviceSourceOf(speaker, id))
+                source->setSignedIn(true);
+        qm::ui::setApplicationLauncherForTesting([](const QString &) { return false; });
+        speaker->setConnectionSource(ZQSpeakerSourceFactory::sourceFromString(QStringLiteral("wifi")));
+        controller = std::make_unique<ZQMainWindowController>(manager, &players, registry);
+        window = showMainWindow(*controller);
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override
+    {
+        qm::ui::setApplicationLauncherForTesting({});
+        controller.reset();
+        ServiceSpeakerTest::TearDown();
+    }
+    // Clicks the service's row in the source list (opening More first when it is listed there)
+    // and waits for its root in the browsing area; null when it never came.
+    ZQServiceViewController *openService(const QString &identifier, const QString &rootClass)
+    {
+        auto *list = dynamic_cast<ZQSourceListViewController *>(controller->sourceListViewController());
+        auto *menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
+        if (!list || !menu)
+            return nullptr;
+        auto rowOf = [&] {
+            const auto &rows = list->sourceArray();
+            for (int i = 0; i < rows.size(); ++i)
+                if (rows[i].source && rows[i].source->identifier() == identifier)
+                    return i;
+            return -1;
+        };
+        if (rowOf() < 0) {
+            list->columnChangeSelected(list->moreRowNum());
+            pumpMainQueue();
+        }
+        if (rowOf() < 0)
+            return nullptr;
+        list->columnChangeSelected(rowOf());
+        if (!pumpUntil([&] { return menu->activeSourceController() && menu->activeSourceController()->className() == rootClass; }))
+            return nullptr;
+        return dynamic_cast<ZQServiceViewController *>(menu->activeSourceController());
+    }
+    // A click on the tab at `index` of the root's tab bar, where the user clicks.
+    static void clickTab(ZQServiceViewController *root, int index)
+    {
+        ZQTabBarItem *tab = root->tabBarController()->tabBar()->items().value(index);
+        ASSERT_NE(tab, nullptr) << index;
+        QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+        pumpMainQueue();
+    }
+
+    ZQShellClassRegistry registry;
+    qm::test::RecordingPlayersManager players;
+    std::unique_ptr<ZQMainWindowController> controller;
+    ZQWindow *window = nullptr;
+};
+
+TEST_F(ServiceBrowserPagesMainWindowTest, TuneInsBrowseListWithCachedPicturesStopsPainting)
+{
+    // Stations whose pictures the image cache holds already: it answers at once.
+    const int stations = 12;
+    QString entries;
+    for (int i = 0; i < stations; ++i) {
+        const QUrl address(QStringLiteral("http://127.0.0.1:9/tunein-browse-%1.png").arg(i));
+        ZQCache::defaultCache().internalCache()->store(address, qm::test::servicePng(Qt::green));
+        entries += QStringLiteral("<menuitem type=\"2\"><title>Station %1</title><contentid>c%1</contentid>"
+                                  "<mediaid>m%1</mediaid><thumbnail>%2</thumbnail><artist>Artist %1</artist></menuitem>")
+                       .arg(i)
+                       .arg(address.toString());
+    }
+    fake().setAnswer("BrowseMainTuneIn",
+                     qm::test::cpmAnswerText(QStringLiteral("RadioList"),
+                                             QStringLiteral("<cpname>TuneIn</cpname><root>Browse</root><category isroot=\"1\">Browse</category>"
+                                                            "<startindex>0</startindex><listcount>%1</listcount><totallistcount>%1</totallistcount>"
+                                                            "<menulist>%2</menulist>")
+                                                 .arg(stations)
+                                                 .arg(entries)));
+    auto *root = dynamic_cast<ZQTuneInViewController *>(openService(ZQSourceIDTuneIn, QStringLiteral("ZQTuneInViewController")));
+    ASSERT_NE(root, nullptr);
+    clickTab(root, 1);
+    ASSERT_TRUE(waitSent(fake(), "BrowseMainTuneIn"));
+    auto *page = dynamic_cast<ZQTuneInBaseItemViewController *>(root->browserVC()->browserList().get());
+    ASSERT_NE(page, nullptr);
+    ZQCustomMenuTableView *table = page->contentTable();
+    ASSERT_TRUE(pumpUntil([&] { return page->contentItems().size() == stations && table->isVisible(); }));
+    // The pictures reach the items and the rows show them.
+    ASSERT_TRUE(pumpUntil([&] {
+        auto first = page->itemAtIndex(0);
+        return first && first->albumThumbnail().pixelColor(0, 0) == QColor(Qt::green);
+    }));
+    pumpMainQueue();
+    processEvents();
+
+    // Once drawn, the list stays still: a row's picture is not asked for again at every paint.
+    PaintCounter counter(table->viewport());
+    for (int turn = 0; turn < 300; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        processEvents();
+    }
+    pumpMainQueue();
+    EXPECT_LE(counter.paints, 2);
+    const int shownRows = table->rowAt(table->viewport()->height() - 1) < 0 ? stations
+                                                                            : table->rowAt(table->viewport()->height() - 1) + 1;
+    EXPECT_LE(page->imageRequests(), shownRows) << "one request per shown item";
+    EXPECT_GE(page->imageRequests(), 1);
+
+    // What the user sees: the first row's picture is the cached one.
+    const QImage shot = window->grab().toImage();
+    const QRect firstRow = table->rectOfRow(0);
+    bool green = false;
+    for (int x = firstRow.left(); x < firstRow.left() + 60 && !green; ++x) {
+        const QPoint at = table->viewport()->mapTo(window, QPoint(x, firstRow.center().y()));
+        green = shot.pixelColor(at * shot.devicePixelRatio()) == QColor(Qt::green);
+    }
+    EXPECT_TRUE(green) << "the cached picture on the first row";
+    qm::test::renderToPng(window, QStringLiteral("main_window_tunein_browse_pictures"));
+}
+
+} // namespace
