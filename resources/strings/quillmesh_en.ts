@@ -1095,6 +1095,10 @@ again.</translation>
         <source>The update has been stopped.</source>
         <translation>The update has been stopped.</translation>
     </message>
+    <message id="The address could not be opened: %1">
+        <source>The address could not be opened: %1</source>
+        <translation>The address could not be opened: %1</translation>
+    </message>
     <message id="HTS_SID_WEBSITE_VISIT_URL_COUNTRY">
         <source>For help with your speakers, visit www.example.com/support.</source>
         <translation>For help with your speakers, visit www.example.com/support.</translation>

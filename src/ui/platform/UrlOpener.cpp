@@ -14,6 +14,12 @@ std::function<void(const QUrl &)> &testOpener()
     return opener;
 }
 
+std::function<bool(const QUrl &)> &testResultOpener()
+{
+    static std::function<bool(const QUrl &)> opener;
+    return opener;
+}
+
 } // namespace
 
 bool isOpenableUrl(const QUrl &url)
@@ -29,6 +35,8 @@ bool openUrl(const QUrl &url)
         log(QStringLiteral("Refused to open address: %1").arg(url.toDisplayString().left(200)));
         return false;
     }
+    if (testResultOpener())
+        return testResultOpener()(url);
     if (testOpener()) {
         testOpener()(url);
         return true;
@@ -39,6 +47,11 @@ bool openUrl(const QUrl &url)
 void setUrlOpenerForTesting(std::function<void(const QUrl &)> opener)
 {
     testOpener() = std::move(opener);
+}
+
+void setUrlOpenerResultForTesting(std::function<bool(const QUrl &)> opener)
+{
+    testResultOpener() = std::move(opener);
 }
 
 } // namespace qm::ui

@@ -14,5 +14,7 @@ bool openUrl(const QUrl &url);
 
 // Tests replace the browser; an empty function restores QDesktopServices.
 void setUrlOpenerForTesting(std::function<void(const QUrl &)> opener);
+// Tests replace the browser with one that answers whether it opened the address.
+void setUrlOpenerResultForTesting(std::function<bool(const QUrl &)> opener);
 
 } // namespace qm::ui

@@ -20,6 +20,7 @@
 #include "ui/widgets/TQVSheetManager.h"
 #include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQDimViewController.h"
+#include "ui/widgets/ZQOpenAddress.h"
 #include "ui/widgets/ZQWindow.h"
 
 #include <QApplication>
@@ -287,7 +288,7 @@ void ZQMainWindowController::faq()
     closeModalDialogsUnlessFullScreen();
     // A setting that is not http or https is not opened.
     const QUrl address(qm::settings::supportFaqAddress());
-    if (!qm::ui::openUrl(address))
+    if (!qm::ui::openAddressOrShowToast(address, ZQMiniPopupController::mainContentView()))
         qm::log(QStringLiteral("Support page not opened: %1").arg(address.toString()));
 }
 

@@ -1,6 +1,7 @@
 #include "ui/widgets/ZQHyperlinkTextField.h"
 
 #include "ui/platform/UrlOpener.h"
+#include "ui/widgets/ZQOpenAddress.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
@@ -135,7 +136,7 @@ void ZQHyperlinkTextField::mouseReleaseEvent(QMouseEvent *event)
     // A link over several rectangles opens once: the first rectangle under the click decides.
     for (const HyperlinkInfo &info : hyperlinkInfos()) {
         if (info.rect.contains(event->position())) {
-            qm::ui::openUrl(QUrl(info.url));
+            qm::ui::openAddressOrShowToast(QUrl(info.url), window());
             return;
         }
     }

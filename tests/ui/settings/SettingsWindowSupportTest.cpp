@@ -8,6 +8,7 @@
 #include "platform/Settings.h"
 #include "platform/Resources.h"
 #include "support/ui/RenderToPng.h"
+#include "support/ui/Toasts.h"
 #include "ui/platform/UrlOpener.h"
 #include "ui/widgets/ZQCommonButton.h"
 #include "ui/widgets/ZQHyperlinkTextField.h"
@@ -245,6 +246,35 @@ TEST_F(SupportFromMenusTest, ContactLinksTheSupportAddressInOneWindow)
     ASSERT_TRUE(support);
     EXPECT_TRUE(support->contactInfoText()->hyperlinkInfos().empty());
     EXPECT_TRUE(support->contactInfoText()->text().contains(qm::localized("HTS_SID_FIND_PHONE_SUPPORT_TEAM_WEBSITE").toHtmlEscaped()));
+    support->closeWindow();
+    pumpMainQueue();
+}
+
+TEST_F(SupportFromMenusTest, AContactAddressThatCannotBeOpenedSaysSoInTheSupportWindow)
+{
+    arrive(2);
+    build();
+    qm::ui::setUrlOpenerResultForTesting([](const QUrl &) { return false; });
+    item("contactVelmora")->trigger();
+    pumpMainQueue();
+    auto *support = typedWindow<ZQSupportWindowController>();
+    ASSERT_TRUE(support);
+    ZQHyperlinkTextField *text = support->contactInfoText();
+    const auto links = text->hyperlinkInfos();
+    ASSERT_FALSE(links.empty());
+    QTest::mouseClick(text, Qt::LeftButton, {}, links.front().rect.center().toPoint());
+    pumpMainQueue();
+    // Where the user clicked: on the support window, with the address to copy.
+    const QStringList toasts = qm::test::toastTextsOn(support->window());
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_TRUE(toasts.front().contains(QStringLiteral("http://") + qm::settings::supportSiteAddress())) << toasts.front().toStdString();
+    auto *toast = support->window()->findChild<ZQToastPopup *>();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_TRUE(toast->label()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    renderToPng(support->window(), QStringLiteral("support-window-contact-not-opened"));
+    qm::test::closeToastsOn(support->window());
+    qm::ui::setUrlOpenerResultForTesting({});
     support->closeWindow();
     pumpMainQueue();
 }

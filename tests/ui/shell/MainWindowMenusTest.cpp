@@ -12,6 +12,7 @@
 #include "model/util/ZQUtils.h"
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
+#include "support/ui/Toasts.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/settings/ZQSettingsPages.h"
 #include "ui/platform/Tag.h"
@@ -317,6 +318,51 @@ TEST_F(MainWindowMenusTest, WithTheRadioOffOwnDialogsAreUndimmedUnlessInFullScre
     pumpMainQueue();
     EXPECT_FALSE(dimmed()) << "radio off: the clean-up pass un-dims own windows";
     wifi->setPowerOn(true);
+}
+
+TEST_F(MainWindowMenusTest, AFaqThatCannotBeOpenedSaysSoWithItsAddress)
+{
+    build();
+    QWidget *host = ZQMiniPopupController::mainContentView();
+    ASSERT_NE(host, nullptr);
+    // No browser answers: the user reads the address in a toast and can copy it.
+    QList<QUrl> asked;
+    qm::ui::setUrlOpenerResultForTesting([&](const QUrl &url) {
+        asked << url;
+        return false;
+    });
+    struct Case
+    {
+        QString address;
+        bool handedOver; // refused addresses never reach the browser
+    };
+    for (const Case &c : {Case{qm::settings::supportFaqAddress(), true}, Case{QStringLiteral("https://example.org/help/faq"), true},
+                          Case{QStringLiteral("file:///etc/passwd"), false}}) {
+        SCOPED_TRACE(c.address.toStdString());
+        qm::test::closeToastsOn(host);
+        qm::Defaults::standard().setText(QString::fromLatin1(qm::settings::kSupportFaqAddressKey), c.address);
+        const qsizetype before = asked.size();
+        item("menuItemFAQ")->trigger();
+        pumpMainQueue();
+        EXPECT_EQ(asked.size(), before + (c.handedOver ? 1 : 0));
+        const QStringList toasts = qm::test::toastTextsOn(host);
+        ASSERT_EQ(toasts.size(), 1);
+        EXPECT_TRUE(toasts.front().contains(QUrl(c.address).toDisplayString())) << toasts.front().toStdString();
+        ZQToastPopup *toast = host->findChild<ZQToastPopup *>();
+        ASSERT_NE(toast, nullptr);
+        EXPECT_TRUE(toast->label()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        EXPECT_TRUE(toast->isVisible());
+    }
+    qm::test::renderToPng(window, QStringLiteral("main_window_faq_not_opened"));
+    qm::test::closeToastsOn(host);
+
+    // A browser that opens it: no toast.
+    qm::ui::setUrlOpenerResultForTesting([](const QUrl &) { return true; });
+    qm::Defaults::standard().setText(QString::fromLatin1(qm::settings::kSupportFaqAddressKey), QStringLiteral("https://example.org/faq"));
+    item("menuItemFAQ")->trigger();
+    pumpMainQueue();
+    EXPECT_TRUE(qm::test::toastTextsOn(host).isEmpty());
+    qm::ui::setUrlOpenerResultForTesting({});
 }
 
 TEST_F(MainWindowMenusTest, TheFaqIsASettingOpenedOnlyOverTheWebAndTheLicencesAreOurPdf)
