@@ -1443,6 +1443,10 @@ again.</translation>
         <source>A valid Rhapsody account is required for access.</source>
         <translation>A valid Rhapsody account is required for access.</translation>
     </message>
+    <message id="A valid Napster account is required for access.">
+        <source>A valid Napster account is required for access.</source>
+        <translation>A valid Napster account is required for access.</translation>
+    </message>
     <message id="HTS_SID_MUSIC_IS_BACK">
         <source>Music is back</source>
         <translation>Music is back</translation>

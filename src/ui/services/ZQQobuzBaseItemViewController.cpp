@@ -104,7 +104,8 @@ ZQServiceRow ZQQobuzBaseItemViewController::row(const ZQMusicItem &item, const Z
     row.main = shown(item.contentId());
     row.mainFont = true;
     row.center = shown(item.title());
-    row.right = shown(ZQMusicItemHelper::stringFromTimeInterval(item.length()));
+    // An answer without a length gives none: no "00:00:00" that reads as a real one.
+    row.right = item.length() > 0 ? shown(ZQMusicItemHelper::stringFromTimeInterval(item.length())) : QString();
     row.rightFont = true;
     row.stopped = ZQServiceRow::Marquee::All;
     row.image = ZQServiceRow::Image::Cached;

@@ -115,6 +115,16 @@ void ZQRegisterSpeakerController::buildSignInView()
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(10);
+    // A form without an introduction line names its service above the fields.
+    if (m_member.lines.isEmpty() && m_member.setsTexts) {
+        auto *name = new QLabel(QString(m_member.cpName));
+        name->setObjectName(QStringLiteral("serviceNameTextField"));
+        name->setAlignment(Qt::AlignCenter);
+        name->setTextFormat(Qt::PlainText);
+        name->setFont(qm::ui::boldGuiFont(16));
+        registerSpeakerWhiteText(name);
+        column->addWidget(name);
+    }
     for (const Line &line : m_member.lines) {
         auto *label = new QLabel;
         label->setObjectName(QString::fromLatin1(line.outlet));
@@ -582,7 +592,7 @@ const Member &napster()
 {
     static const Member m{"ZQNapsterRegisterSpeakerController", ZQSourceNameNapster, ZQSourceIDNapster,
                           "COM_EMAIL_ADDRESS",
-                          {{"signInScreenTextField", "HTS_SID_A_VAILD_RHAPSODY_ACCOUNT_IS_REQUIRED_FOR_ACCESS"}},
+                          {{"signInScreenTextField", QT_TRID_NOOP("A valid Napster account is required for access.")}},
                           {}, false, nullptr, "Please, enter your Napster ID and password.", kRegisterSpeakerF1,
                           false, "COM_TV_SID_OK", true, Refusal::Alert, true};
     return m;

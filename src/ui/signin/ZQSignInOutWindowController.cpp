@@ -869,7 +869,7 @@ const ZQSignInOutService kSignInOutServiceTable[] = {
     {"ZQSignInOutBugsController", "Bugs Music", "Enter your Bugs ID and password.", kSignInOutF1, "Join Bugs", "BugsMembershipSignUp", nullptr, nullptr, nullptr, QT_TRID_NOOP("Email / ID")},
     {"ZQSignInOutStitcherController", "Stitcher", "Enter your STITCHER ID and password.", kSignInOutF1, "Join STITCHER", "StitcherLogIn", nullptr, nullptr, nullptr, nullptr},
     {"ZQSignInOutDeezerController", "Deezer", "Enter your Deezer ID and password.", kSignInOutF1, "Join Deezer", "DeezerPremiumOffer", nullptr, QT_TRID_NOOP("HTS_SID_WELCOME_TO_DEEZER"), QT_TRID_NOOP("HTS_SID_UNLIMITED_MUSIC_MOBILE_TABLET_COMPUTER"), "COM_TV_SID_EMAIL_KR_E"},
-    {"ZQSignInOutNapsterController", "Napster", "Enter your Napster ID and password.", kSignInOutF1, "Join Napster", "NapsterHome", nullptr, QT_TRID_NOOP("HTS_SID_A_VAILD_RHAPSODY_ACCOUNT_IS_REQUIRED_FOR_ACCESS"), nullptr, "COM_EMAIL_ADDRESS"},
+    {"ZQSignInOutNapsterController", "Napster", "Enter your Napster ID and password.", kSignInOutF1, "Join Napster", "NapsterHome", nullptr, QT_TRID_NOOP("A valid Napster account is required for access."), nullptr, "COM_EMAIL_ADDRESS"},
     {"ZQSignInOutMelOnController", "Melon", "Enter your MelOn ID and password.", kSignInOutF1, "Join MelOn", "MelOnHome", nullptr, nullptr, nullptr, "HTS_SID_USERNAME_OR_EMAIL"},
     {"ZQSignInOutRhapsodyController", "Rhapsody", nullptr, kSignInOutF1, "Join Rhapsody", "RhapsodyPricing", nullptr, "HTS_SID_A_VAILD_RHAPSODY_ACCOUNT_IS_REQUIRED_FOR_ACCESS", nullptr, "COM_EMAIL_ADDRESS"},
     {"ZQSignInOut8TracksController", "8tracks", "Enter your 8Tracks ID and password.", kSignInOutF2, nullptr, "8tracksSignUp", nullptr, nullptr, nullptr, "HTS_SID_USERNAME_OR_EMAIL"},

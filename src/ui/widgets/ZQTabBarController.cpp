@@ -2,11 +2,15 @@
 
 #include "ui/widgets/ViewCategories.h"
 #include "ui/platform/Color.h"
+#include "ui/platform/Fonts.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 ZQTabBarController::ZQTabBarController(QObject *parent) : QObject(parent)
 {
@@ -86,9 +90,14 @@ void ZQTabBarController::createTabBarItems()
 {
     QList<ZQTabBarItem *> tabs;
     for (int i = 0; i < m_pages.size(); ++i) {
-        auto *tab = new ZQTabBarItem(QRect(0, 0, ZQTabBarItem::kWidth, ZQTabBarItem::kHeight));
+        const QString title = m_pages[i] ? m_pages[i]->windowTitle() : QString();
+        // A title wider than the usual tab widens its tab rather than being cut: the strip
+        // scrolls when the row does not fit.
+        const int titleWidth = QFontMetrics(qm::ui::boldGuiFont(12)).horizontalAdvance(title);
+        const int width = std::max(ZQTabBarItem::kWidth, titleWidth + 2 * ZQTabBarItem::kTitleMargin);
+        auto *tab = new ZQTabBarItem(QRect(0, 0, width, ZQTabBarItem::kHeight));
         tab->setDelegate(this);
-        tab->setTitle(m_pages[i] ? m_pages[i]->windowTitle() : QString());
+        tab->setTitle(title);
         tab->setIndex(i);
         tab->setPosition(i);
         tabs.append(tab);
@@ -138,9 +147,18 @@ void ZQTabBarController::tabBar(ZQTabBar *, ZQTabBarItem *item)
         m_delegate->tabBarController(this, m_selected);
 }
 
+int ZQTabBarController::rowWidth() const
+{
+    // The laid-out row: each tab and the gap after it (tabs widen to long titles).
+    int total = 0;
+    for (ZQTabBarItem *tab : m_tabBar->items())
+        total += (tab ? tab->width() : ZQTabBarItem::kWidth) + ZQTabBar::kGap;
+    return total;
+}
+
 void ZQTabBarController::readjustTabBar()
 {
-    const int total = int(m_tabBar->items().size()) * kStep;
+    const int total = rowWidth();
     m_rightButton->setVisible(total > m_view->width());
     m_leftButton->setVisible(int(m_tabBar->offsetSpace()) != 0);
 }
@@ -157,7 +175,7 @@ void ZQTabBarController::leftButtonClicked()
 
 void ZQTabBarController::rightButtonClicked()
 {
-    const int total = int(m_tabBar->items().size()) * kStep;
+    const int total = rowWidth();
     if (total + int(m_tabBar->offsetSpace()) > m_view->width()) {
         m_tabBar->increaseOffsetBy(kStep);
         readjustTabBar();

@@ -67,6 +67,7 @@ protected:
 
 private:
     void lightSelectedTab();
+    int rowWidth() const;
 
     QPointer<QWidget> m_view;
     ZQTabBar *m_tabBar = nullptr;

@@ -182,4 +182,125 @@ TEST_F(ServiceBrowserPagesMainWindowTest, TuneInsBrowseListWithCachedPicturesSto
     qm::test::renderToPng(window, QStringLiteral("main_window_tunein_browse_pictures"));
 }
 
+// The top page of a root's tab stack at `tab`, as a list page.
+ZQCPMItemViewController *topPageOf(ZQServiceViewController *root, int tab)
+{
+    auto *cpm = dynamic_cast<ZQCPMServiceViewController *>(root);
+    auto stack = cpm ? std::dynamic_pointer_cast<ZQStackedViewController>(cpm->stackAt(tab)) : nullptr;
+    return stack ? dynamic_cast<ZQCPMItemViewController *>(stack->topViewController().get()) : nullptr;
+}
+
+TEST_F(ServiceBrowserPagesMainWindowTest, QobuzShowsNoLengthWhereTheAnswerGivesNone)
+{
+    const QString qobuz = QStringLiteral("Qobuz");
+    fake().setAnswer("GetCpSubMenu", subMenuAnswer(qobuz, {"Recommendation", "Playlists", "Genres", "Favorites", "Purchases"},
+                                                   {"0", "1", "2", "3", "4"}));
+    fake().setAnswer("GetCurrentRadioList",
+                     serviceListAnswer(qobuz, "Recommendation", "Recommendation", true,
+                                       menuEntry("2", "Morning Light", "1", "<artist>Qobuz</artist><mediaid>q1</mediaid>")
+                                           + menuEntry("1", "Harbour Lights", "2", "<mediaid>q2</mediaid><tracklength>245</tracklength>"),
+                                       2));
+    auto *root = openService(ZQSourceIDQobuz, QStringLiteral("ZQQobuzViewController"));
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return topPageOf(root, 0) && topPageOf(root, 0)->itemAtTableRow(1); }));
+    ZQCPMItemViewController *page = topPageOf(root, 0);
+    ASSERT_TRUE(pumpUntil([&] { return page->contentTable()->isVisible(); }));
+    struct Case
+    {
+        int row;
+        QString length;
+    };
+    for (const Case &c : {Case{0, QString()}, Case{1, QStringLiteral("00:04:05")}}) {
+        SCOPED_TRACE(c.row);
+        auto *cell = qobject_cast<ZQCustomImageWithDescriptionsTextCellView *>(
+            page->tableViewViewForTableColumn(page->contentTable(), nullptr, c.row));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell->rightTextView(), nullptr);
+        EXPECT_EQ(cell->rightTextView()->text(), c.length);
+    }
+    processEvents();
+    qm::test::renderToPng(window, QStringLiteral("main_window_qobuz_lengths"));
+}
+
+TEST_F(ServiceBrowserPagesMainWindowTest, NoTabIsCutAtTheDefaultWindowSize)
+{
+    struct Case
+    {
+        QString id;
+        QString rootClass;
+        QString cpname;
+        QStringList menus;
+    };
+    const QList<Case> cases = {
+        {ZQSourceIDTidalHiFi, "ZQTidalViewController", "Tidal HiFi", {"New", "TIDAL Rising", "TIDAL Discovery", "Playlists", "Genres", "My Music"}},
+        {ZQSourceIDSpotify, "ZQSpotifyViewController", "Spotify", {}},
+        {ZQSourceIDiHeart, "ZQiHeartRadioViewController", "iHeartRadio", {"Discover", "Favorites"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        if (auto source = serviceSourceOf(speaker, c.id))
+            source->setSignedIn(true);
+        if (!c.menus.isEmpty()) {
+            QStringList ids;
+            for (int i = 0; i < c.menus.size(); ++i)
+                ids << QString::number(i);
+            fake().setAnswer("GetCpSubMenu", subMenuAnswer(c.cpname, c.menus, ids));
+        }
+        ZQServiceViewController *root = openService(c.id, c.rootClass);
+        ASSERT_NE(root, nullptr);
+        QPointer<ZQTabBar> bar = root->tabBarController()->tabBar();
+        const int expected = c.menus.isEmpty() ? 1 : int(c.menus.size());
+        ASSERT_TRUE(pumpUntil([&] { return bar && bar->items().size() >= expected; }));
+        processEvents();
+        ASSERT_TRUE(bar);
+        for (ZQTabBarItem *tab : bar->items()) {
+            ASSERT_NE(tab, nullptr);
+            SCOPED_TRACE(tab->mTitle().toStdString());
+            const QFontMetrics metrics(tab->font());
+            EXPECT_EQ(tab->shownTitle(), tab->mTitle()) << "cut to " << tab->shownTitle().toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(tab->mTitle()), tab->width() - 2 * ZQTabBarItem::kTitleMargin);
+        }
+        qm::test::renderToPng(window, QStringLiteral("main_window_tabs_%1").arg(c.rootClass));
+    }
+}
+
+TEST_F(ServiceBrowserPagesMainWindowTest, ASignInFormNamesItsOwnService)
+{
+    struct Case
+    {
+        QString id;
+        QString rootClass;
+        QString named;
+        QString notNamed;
+    };
+    for (const Case &c : {Case{ZQSourceIDNapster, "ZQNapsterViewController", "Napster", "Rhapsody"},
+                          Case{ZQSourceIDSiriusXM, "ZQSiriusXMViewController", "SiriusXM", QString()},
+                          Case{ZQSourceIDRhapsody, "ZQRhapsodyViewController", "Rhapsody", "Napster"}}) {
+        SCOPED_TRACE(c.id.toStdString());
+        auto source = serviceSourceOf(speaker, c.id);
+        ASSERT_TRUE(source);
+        source->setSignedIn(false);
+        ZQServiceViewController *root = openService(c.id, c.rootClass);
+        ASSERT_NE(root, nullptr);
+        // What the user reads on the form that covers the browser.
+        QStringList shown;
+        ASSERT_TRUE(pumpUntil([&] {
+            shown.clear();
+            for (const QLabel *label : root->view()->findChildren<QLabel *>())
+                if (label->isVisible() && !label->text().isEmpty())
+                    shown << label->text();
+            for (const QLineEdit *field : root->view()->findChildren<QLineEdit *>())
+                if (field->isVisible() && field->echoMode() == QLineEdit::Password)
+                    return true;
+            return false;
+        })) << "the sign-in form shows";
+        const QString texts = shown.join(QLatin1Char('|'));
+        EXPECT_TRUE(texts.contains(c.named)) << texts.toStdString();
+        if (!c.notNamed.isEmpty()) {
+            EXPECT_FALSE(texts.contains(c.notNamed)) << texts.toStdString();
+        }
+        qm::test::renderToPng(window, QStringLiteral("main_window_sign_in_%1").arg(c.rootClass));
+    }
+}
+
 } // namespace

@@ -92,7 +92,7 @@ TEST_F(SignInOutWindowTest, TheClassTableGivesEachServiceItsClassAndTexts)
         {ZQSourceIDBugsMusic, "ZQSignInOutBugsController", "Bugs Music", "Enter your Bugs ID and password.", f1, nullptr, "Email / ID"},
         {ZQSourceIDDeezer, "ZQSignInOutDeezerController", "Deezer", "Enter your Deezer ID and password.", f1, "HTS_SID_WELCOME_TO_DEEZER", "COM_TV_SID_EMAIL_KR_E"},
         {ZQSourceIDWispMusic, "ZQSignInOutWispController", "Velmora Wisp Music", "Enter your Wisp Music ID and password.", f1, nullptr, nullptr},
-        {ZQSourceIDNapster, "ZQSignInOutNapsterController", "Napster", "Enter your Napster ID and password.", f1, "HTS_SID_A_VAILD_RHAPSODY_ACCOUNT_IS_REQUIRED_FOR_ACCESS", "COM_EMAIL_ADDRESS"},
+        {ZQSourceIDNapster, "ZQSignInOutNapsterController", "Napster", "Enter your Napster ID and password.", f1, "A valid Napster account is required for access.", "COM_EMAIL_ADDRESS"},
         {ZQSourceIDQobuz, "ZQSignInOutQobuzController", "Qobuz", "Enter your Qobuz ID and password.", f1, "HTS_SID_MUSIC_IS_BACK", "COM_EMAIL_ADDRESS"},
         {ZQSourceIDRdio, "ZQSignInOutRdioController", "Rdio", "Enter your Rdio ID and password.", f1, nullptr, nullptr},
         {ZQSourceIDStitcher, "ZQSignInOutStitcherController", "Stitcher", "Enter your STITCHER ID and password.", f1, nullptr, nullptr},

@@ -13,6 +13,8 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace qm::test {
 namespace {
 
@@ -224,7 +226,7 @@ TEST_F(TabBarTest, ATabTakesOnlyTabDropsFromInside)
     EXPECT_EQ(recorder.swaps.size(), 1);
 }
 
-TEST_F(TabBarTest, ATitleWiderThanItsTabIsCutAtItsEndAndShownWholeAsItsTip)
+TEST_F(TabBarTest, ATitleWiderThanTheUsualTabWidensItsTabAndShowsWhole)
 {
     ZQTabBarController controller;
     controller.view()->resize(520, 120);
@@ -239,19 +241,17 @@ TEST_F(TabBarTest, ATitleWiderThanItsTabIsCutAtItsEndAndShownWholeAsItsTip)
     renderToPng(controller.view(), QStringLiteral("tab_bar_long_titles"));
     const QFontMetrics metrics(controller.tabBar()->items()[0]->font());
     ASSERT_GT(metrics.horizontalAdvance(titles[0]), ZQTabBarItem::kWidth) << "the case needs a title wider than its tab";
+    int right = -ZQTabBar::kGap;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(titles[i].toStdString());
         ZQTabBarItem *tab = controller.tabBar()->items()[i];
-        EXPECT_EQ(tab->width(), ZQTabBarItem::kWidth);
-        if (metrics.horizontalAdvance(titles[i]) > tab->width()) {
-            EXPECT_TRUE(tab->shownTitle().endsWith(QChar(0x2026))) << tab->shownTitle().toStdString();
-            EXPECT_TRUE(titles[i].startsWith(tab->shownTitle().chopped(1)));
-            EXPECT_LE(metrics.horizontalAdvance(tab->shownTitle()), tab->width() - 2 * ZQTabBarItem::kTitleMargin);
-            EXPECT_EQ(tab->toolTip(), titles[i]);
-        } else {
-            EXPECT_EQ(tab->shownTitle(), titles[i]);
-            EXPECT_TRUE(tab->toolTip().isEmpty());
-        }
+        const int titleWidth = metrics.horizontalAdvance(titles[i]);
+        EXPECT_EQ(tab->width(), std::max(ZQTabBarItem::kWidth, titleWidth + 2 * ZQTabBarItem::kTitleMargin));
+        EXPECT_EQ(tab->shownTitle(), titles[i]);
+        EXPECT_TRUE(tab->toolTip().isEmpty());
+        // The row keeps its gaps: a wide tab pushes the ones after it.
+        EXPECT_EQ(tab->x(), right + ZQTabBar::kGap);
+        right = tab->x() + tab->width();
         // Drawn inside the tab: ink in the middle, none in its outermost columns (a title clipped
         // at both sides runs into them).
         const QRect frame(tab->mapTo(controller.view(), QPoint(0, 0)), tab->size());
