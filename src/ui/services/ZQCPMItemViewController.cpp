@@ -16,6 +16,7 @@
 #include "ui/widgets/ZQCustomImageTextCellView.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQSongsTableRowView.h"
+#include "ui/widgets/tables/ZQDefaultTableHeaderCell.h"
 #include "ui/widgets/tables/ZQSectionedTableViewController.h"
 
 #include <QApplication>
@@ -276,6 +277,11 @@ int ZQCPMItemViewController::numberOfRowsInTableView(ZQSectionedTableView *)
 void ZQCPMItemViewController::didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &)
 {
     loadViewConnections();
+    // A new list comes in the speaker's order: no column claims to sort it.
+    if (!m_sortColumn.isEmpty()) {
+        m_sortColumn.clear();
+        showSortArrow();
+    }
     m_contentTable->show();
     auto cpm = cpmSource();
     m_contentItems = cpm ? zqValuesFromMusicItems(cpm->currentRadioList()) : QVariantList();
@@ -421,19 +427,47 @@ void ZQCPMItemViewController::tableViewDidClickTableColumn(ZQSectionedTableView 
     if (column->identifier() == kCheckboxColumnIdentifier) {
         m_headerChecked = !m_headerChecked;
         setItemsSelected(m_headerChecked);
+        return;
     }
+    sortContentWithTableColumn(column);
 }
 
-void ZQCPMItemViewController::sortContentWithTableColumn(const ZQTableColumn *column, bool ascending)
+void ZQCPMItemViewController::showSortArrow()
 {
-    if (!column)
+    if (!m_contentTable)
         return;
-    sortContentItems(m_contentItems, ascending, column->identifier(), [this](const QVariantList &sorted) {
+    const bool ascending = m_sortAscending.value(m_sortColumn, true);
+    for (int i = 0; i < m_contentTable->numberOfColumns(); ++i) {
+        ZQTableColumn *c = m_contentTable->tableColumn(i);
+        if (auto header = std::dynamic_pointer_cast<ZQDefaultTableHeaderCell>(c->headerCell()))
+            header->setSortAscending(ascending, !m_sortColumn.isEmpty() && c->identifier() == m_sortColumn ? 0 : 1);
+    }
+    if (QHeaderView *header = m_contentTable->horizontalHeader())
+        header->viewport()->update();
+}
+
+void ZQCPMItemViewController::sortContentWithTableColumn(const ZQTableColumn *column)
+{
+    const QString id = column ? column->identifier() : QString();
+    if (!m_contentTable || !(id == kSongColumnIdentifier || id == kArtistColumnIdentifier || id == kPlaytimeColumnIdentifier))
+        return;
+    if (m_sectionedController && m_sectionedController->isSectioned())
+        return;
+    const qsizetype offset = std::min<qsizetype>(rowItemOffset(), m_contentItems.size());
+    const QVariantList head = m_contentItems.mid(0, offset);
+    const QVariantList rows = m_contentItems.mid(offset);
+    if (rows.isEmpty() || !zqMusicItemAt(rows, 0))
+        return;
+    const bool ascending = id == m_sortColumn ? !m_sortAscending.value(id, true) : true;
+    m_sortAscending[id] = ascending;
+    m_sortColumn = id;
+    showSortArrow();
+    sortContentItems(rows, ascending, id, [this, head](const QVariantList &sorted) {
         m_sectionedController = std::make_shared<ZQSectionedTableViewController>();
         m_sectionedController->setContentItems(sorted);
         m_contentTable->setSectionedTableViewController(m_sectionedController);
         m_contentTable->setDelegate(this);
-        reloadContent(sorted);
+        reloadContent(head + sorted);
     });
 }
 

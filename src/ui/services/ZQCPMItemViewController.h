@@ -16,6 +16,7 @@
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
 #include <QMap>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -111,7 +112,13 @@ public:
         return false;
     }
     void tableViewDidClickTableColumn(ZQSectionedTableView *table, const ZQTableColumn *column) override;
-    void sortContentWithTableColumn(const ZQTableColumn *column, bool ascending);
+    // A click on a sortable column's header ("Song", "Artist", "Playtime"): the rows sort by it,
+    // ascending first and reversed by the next click on the same column, and its header shows the
+    // arrow. A sectioned list and a list's own header item keep their places.
+    void sortContentWithTableColumn(const ZQTableColumn *column);
+    // The column the rows are sorted by now; empty while they are in the speaker's order.
+    QString sortColumn() const { return m_sortColumn; }
+    bool sortAscending() const { return m_sortAscending.value(m_sortColumn, true); }
 
     // ---- drag: the archive of one music item under the private general type; null (refused)
     // for a container, a radio station of a service other than TuneIn, or a row out of range.
@@ -165,6 +172,8 @@ protected:
     QMenu *m_menu = nullptr;
 
 private:
+    // The clicked column's header shows the arrow of its direction, the others none.
+    void showSortArrow();
     void startDrag(const QPoint &pressPos);
 
     QString m_nibName;
@@ -181,6 +190,8 @@ private:
     int m_lastSelectedIndex = -1;
     int m_lastSelectedRow = -1;
     bool m_headerChecked = false;
+    QHash<QString, bool> m_sortAscending; // by column, the direction its last sort had
+    QString m_sortColumn;
     bool m_connected = false;
     QPoint m_pressPos;
     bool m_pressed = false;

@@ -1,6 +1,8 @@
 #include "ui/services/ZQiHeartRadioCreateStationItemViewController.h"
 
 #include "model/sources/ZQCPMSource.h"
+#include "ui/services/ZQBrowsingConstants.h"
+#include "ui/widgets/tables/ZQTableColumn.h"
 
 #include <QWidget>
 
@@ -23,4 +25,14 @@ void ZQiHeartRadioCreateStationItemViewController::didCancelSearch()
 {
     if (QWidget *page = view())
         page->setFocus(Qt::OtherFocusReason);
+}
+
+void ZQiHeartRadioCreateStationItemViewController::tableViewDidClickTableColumn(ZQSectionedTableView *table,
+                                                                               const ZQTableColumn *column)
+{
+    if (column && column->identifier() != kCheckboxColumnIdentifier) {
+        sortContentWithTableColumn(column);
+        return;
+    }
+    ZQCPMTracksItemViewController::tableViewDidClickTableColumn(table, column);
 }

@@ -21,4 +21,6 @@ public:
     void didSearchWithText(const QString &text) override;
     // Only the keyboard focus moves to the page; the list and the ticks stay.
     void didCancelSearch() override;
+    // The check-box header ticks all or none; a sortable column's header sorts the rows by it.
+    void tableViewDidClickTableColumn(ZQSectionedTableView *table, const ZQTableColumn *column) override;
 };

@@ -28,6 +28,35 @@ std::shared_ptr<ZQCPMItemViewController> ZQiHeartRadioDiscoverStackedViewControl
                      [nib] { return std::make_shared<ZQiHeartRadioCategoriesItemViewController>(nib); });
 }
 
+ZQItemViewController *ZQiHeartRadioDiscoverStackedViewController::createStationOnTop() const
+{
+    Page top = topViewController();
+    return top && top->className() == QLatin1String("ZQiHeartRadioCreateStationItemViewController") ? top.get() : nullptr;
+}
+
+ZQControlPanelViewController::Buttons ZQiHeartRadioDiscoverStackedViewController::controlPanelButtons() const
+{
+    return ZQServiceTabStackedViewController::controlPanelButtons() | ZQControlPanelViewController::Search;
+}
+
+bool ZQiHeartRadioDiscoverStackedViewController::shouldShowSearchControls()
+{
+    return createStationOnTop() != nullptr;
+}
+
+void ZQiHeartRadioDiscoverStackedViewController::didSearchWithText(const QString &text)
+{
+    // The page searches itself; it does not hand the search back to the stack.
+    if (ZQItemViewController *page = createStationOnTop())
+        page->didSearchWithText(text);
+}
+
+void ZQiHeartRadioDiscoverStackedViewController::didCancelSearch()
+{
+    if (ZQItemViewController *page = createStationOnTop())
+        page->didCancelSearch();
+}
+
 std::shared_ptr<ZQCPMItemViewController> ZQiHeartRadioDiscoverStackedViewController::subControllerForCategoryName(const QString &name)
 {
     if (auto cpm = cpmSource())

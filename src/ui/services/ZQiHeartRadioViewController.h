@@ -28,11 +28,19 @@ public:
     explicit ZQiHeartRadioDiscoverStackedViewController(QObject *parent = nullptr);
     std::shared_ptr<ZQCPMItemViewController> subControllerForCategoryName(const QString &name) override;
 
+    // The bar's search field shows while the create-station page is on top, and searches there.
+    ZQControlPanelViewController::Buttons controlPanelButtons() const override;
+    bool shouldShowSearchControls() override;
+    void didSearchWithText(const QString &text) override;
+    void didCancelSearch() override;
+
 protected:
     std::shared_ptr<ZQCPMItemViewController> makeRootPage() override;
 
 private:
     std::shared_ptr<ZQCPMItemViewController> createStationPage();
+    // The create-station page when it is the top page, else null.
+    ZQItemViewController *createStationOnTop() const;
 };
 
 class ZQiHeartRadioViewController : public ZQCPMServiceViewController

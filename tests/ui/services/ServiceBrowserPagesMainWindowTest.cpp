@@ -190,6 +190,122 @@ ZQCPMItemViewController *topPageOf(ZQServiceViewController *root, int tab)
     return stack ? dynamic_cast<ZQCPMItemViewController *>(stack->topViewController().get()) : nullptr;
 }
 
+TEST_F(ServiceBrowserPagesMainWindowTest, IHeartRadiosCreateStationPageSearchesFromTheBarsField)
+{
+    const QString iheart = QStringLiteral("iHeartRadio");
+    fake().setAnswer("GetCpSubMenu", subMenuAnswer(iheart, {"Discover", "Favorites"}, {"50", "51"}));
+    fake().setAnswer("GetCurrentRadioList", serviceListAnswer(iheart, "Discover", "Discover", true,
+                                                              menuEntry("0", "Live Radio", "lr") + menuEntry("0", "Create Station", "cs"), 2));
+    auto *root = dynamic_cast<ZQiHeartRadioViewController *>(openService(ZQSourceIDiHeart, QStringLiteral("ZQiHeartRadioViewController")));
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return topPageOf(root, 0) && topPageOf(root, 0)->itemAtTableRow(1); }));
+    ZQiHeartRadioDiscoverStackedViewController *discover = root->discoverVC().get();
+    ZQControlPanelViewController *bar = discover->controlPanelViewController();
+    ASSERT_NE(bar, nullptr);
+    ZQSearchField *field = bar->searchField();
+    ASSERT_NE(field, nullptr) << "the Discover bar has a search field";
+    EXPECT_FALSE(field->isVisible()) << "not over the Discover lists";
+
+    // Opening "Create Station" as the user does: a double-click on its row.
+    // The speaker answers an empty list for it.
+    fake().setAnswer("GetSelectRadioList", serviceListAnswer(iheart, "Discover", "Create Station", false, QString(), 0));
+    ZQCustomMenuTableView *list = topPageOf(root, 0)->contentTable();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->rectOfRow(1).center());
+    ASSERT_TRUE(waitSent(fake(), "GetSelectRadioList"));
+    ASSERT_TRUE(pumpUntil([&] {
+        auto *top = topPageOf(root, 0);
+        return top && top->className() == QLatin1String("ZQiHeartRadioCreateStationItemViewController") && top->view()
+               && top->view()->isVisible();
+    })) << (topPageOf(root, 0) ? topPageOf(root, 0)->className().toStdString() : std::string("none"));
+    auto *page = dynamic_cast<ZQiHeartRadioCreateStationItemViewController *>(topPageOf(root, 0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return field->isVisible(); })) << "the create-station page is searchable";
+
+    // Typed into the field and confirmed: the speaker is asked.
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("rock fm"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitSent(fake(), "SearchQuery"));
+    EXPECT_EQ(sent(fake(), "SearchQuery").last().values, (QStringList{"rock fm", "0", "0"}));
+    qm::test::renderToPng(window, QStringLiteral("main_window_iheartradio_create_station_search"));
+}
+
+TEST_F(ServiceBrowserPagesMainWindowTest, ACreateStationColumnHeaderSortsTheRowsAndShowsItsArrow)
+{
+    const QString iheart = QStringLiteral("iHeartRadio");
+    fake().setAnswer("GetCpSubMenu", subMenuAnswer(iheart, {"Discover", "Favorites"}, {"50", "51"}));
+    fake().setAnswer("GetCurrentRadioList", serviceListAnswer(iheart, "Discover", "Discover", true,
+                                                              menuEntry("0", "Create Station", "cs"), 1));
+    auto *root = dynamic_cast<ZQiHeartRadioViewController *>(openService(ZQSourceIDiHeart, QStringLiteral("ZQiHeartRadioViewController")));
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return topPageOf(root, 0) && topPageOf(root, 0)->itemAtTableRow(0); }));
+    fake().setAnswer("GetSelectRadioList",
+                     serviceListAnswer(iheart, "Discover", "Create Station", false,
+                                       menuEntry("0", "Genres", "g")
+                                           + menuEntry("5", "Cc Station", "3", "<mediaid>c3</mediaid><description>Cid</description>")
+                                           + menuEntry("5", "Aa Station", "1", "<mediaid>c1</mediaid><description>Amy</description>")
+                                           + menuEntry("5", "Bb Station", "2", "<mediaid>c2</mediaid><description>Bo</description>"),
+                                       4));
+    ZQCustomMenuTableView *list = topPageOf(root, 0)->contentTable();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->rectOfRow(0).center());
+    ASSERT_TRUE(pumpUntil([&] {
+        auto *top = topPageOf(root, 0);
+        return top && top->className() == QLatin1String("ZQiHeartRadioCreateStationItemViewController") && top->itemAtTableRow(3);
+    })) << (topPageOf(root, 0) ? topPageOf(root, 0)->className().toStdString() : std::string("none"));
+    auto *page = topPageOf(root, 0);
+    ZQCustomMenuTableView *table = page->contentTable();
+    ASSERT_TRUE(pumpUntil([&] { return table->isVisible() && table->horizontalHeader()->isVisible(); }));
+    auto titles = [&] {
+        QStringList out;
+        for (int row = 0; row < 4; ++row)
+            out << (page->itemAtTableRow(row) ? page->itemAtTableRow(row)->title() : QString());
+        return out;
+    };
+    auto clickHeader = [&](const QString &identifier) {
+        QHeaderView *header = table->horizontalHeader();
+        for (int i = 0; i < table->numberOfColumns(); ++i)
+            if (table->tableColumn(i)->identifier() == identifier) {
+                const int x = header->sectionViewportPosition(i) + header->sectionSize(i) / 2;
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+                pumpMainQueue();
+                return;
+            }
+        ADD_FAILURE() << "no column " << identifier.toStdString();
+    };
+    auto arrowOn = [&](const QString &identifier) {
+        for (int i = 0; i < table->numberOfColumns(); ++i)
+            if (table->tableColumn(i)->identifier() == identifier)
+                if (auto cell = std::dynamic_pointer_cast<ZQDefaultTableHeaderCell>(table->tableColumn(i)->headerCell()))
+                    return cell->priority() == 0;
+        return false;
+    };
+    EXPECT_EQ(titles(), (QStringList{"Genres", "Cc Station", "Aa Station", "Bb Station"})) << "the speaker's order first";
+    EXPECT_FALSE(arrowOn(kSongColumnIdentifier));
+
+    struct Step
+    {
+        QString column;
+        QStringList titles;
+        bool ascending;
+    };
+    // The container has no artist: it sorts first by artist.
+    for (const Step &step : {Step{kSongColumnIdentifier, {"Aa Station", "Bb Station", "Cc Station", "Genres"}, true},
+                             Step{kSongColumnIdentifier, {"Genres", "Cc Station", "Bb Station", "Aa Station"}, false},
+                             Step{kArtistColumnIdentifier, {"Genres", "Aa Station", "Bb Station", "Cc Station"}, true}}) {
+        SCOPED_TRACE(step.column.toStdString());
+        clickHeader(step.column);
+        EXPECT_EQ(titles(), step.titles);
+        EXPECT_TRUE(arrowOn(step.column));
+        EXPECT_EQ(arrowOn(kSongColumnIdentifier), step.column == kSongColumnIdentifier) << "one arrow";
+        EXPECT_EQ(page->sortAscending(), step.ascending);
+    }
+    qm::test::renderToPng(window, QStringLiteral("main_window_iheartradio_create_station_sorted"));
+
+    // A row stands for the item it shows.
+    ASSERT_NE(page->itemAtTableRow(1), nullptr);
+    EXPECT_EQ(page->itemAtTableRow(1)->contentId(), QStringLiteral("1"));
+}
+
 TEST_F(ServiceBrowserPagesMainWindowTest, QobuzShowsNoLengthWhereTheAnswerGivesNone)
 {
     const QString qobuz = QStringLiteral("Qobuz");
