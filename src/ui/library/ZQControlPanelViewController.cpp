@@ -16,15 +16,90 @@
 #include "ui/widgets/ZQSearchField.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
-// The bar's view draws its background image stretched over itself.
+// A button's title keeps this much room on each side; no button is narrower than the least width.
+constexpr int kTitleMargin = 10;
+constexpr int kLeastButtonWidth = 60;
+
+// The bar's view draws its background image stretched over itself and lays out its controls in
+// rows: the buttons from the left, each as wide as its whole title needs, then the search field and
+// Refresh at the right end. What does not fit beside the controls before it goes to the next row,
+// so no button gives up any of its title and nothing lies over anything else.
 class ControlPanelView : public ZQCustomColorView
 {
 public:
+    static constexpr int kRowHeight = 44;
+    static constexpr int kMargin = 12;
+    static constexpr int kVerticalMargin = 7;
+    static constexpr int kSpacing = 8;
+    static constexpr int kButtonHeight = 30;
+    static constexpr int kLeastSearchWidth = 120;
+
     using ZQCustomColorView::ZQCustomColorView;
+
+    void relayout()
+    {
+        const int right = width() - kMargin;
+        int row = 0;
+        int x = kMargin;
+        for (QWidget *button : buttons()) {
+            const int w = button->minimumWidth();
+            if (x > kMargin && x + w > right) {
+                ++row;
+                x = kMargin;
+            }
+            button->setGeometry(x, rowTop(row) + (kRowHeight - kButtonHeight) / 2, w, kButtonHeight);
+            x += w + kSpacing;
+        }
+        // The search field and Refresh, right-aligned; the field takes the room left, within its
+        // least and greatest widths.
+        const QList<QWidget *> tail = trailing();
+        if (!tail.isEmpty()) {
+            if (x > kMargin && x + trailingLeastWidth() > right) {
+                ++row;
+                x = kMargin;
+            }
+            int room = right - x;
+            for (QWidget *widget : tail)
+                if (!isSearch(widget))
+                    room -= widget->maximumWidth() + kSpacing;
+            int end = right;
+            for (auto it = tail.rbegin(); it != tail.rend(); ++it) {
+                QWidget *widget = *it;
+                const int w = isSearch(widget) ? qBound(kLeastSearchWidth, room, widget->maximumWidth()) : widget->maximumWidth();
+                const int h = qMin(widget->maximumHeight(), kButtonHeight);
+                widget->setGeometry(end - w, rowTop(row) + (kRowHeight - h) / 2, w, h);
+                end -= w + kSpacing;
+            }
+        }
+        const int height = rowTop(row) + kRowHeight;
+        if (this->height() != height || minimumHeight() != height || maximumHeight() != height)
+            setFixedHeight(height);
+    }
+    // Narrow enough for any pane: a row for the widest control.
+    QSize minimumSizeHint() const override
+    {
+        int widest = trailing().isEmpty() ? 0 : trailingLeastWidth();
+        for (QWidget *button : buttons())
+            widest = qMax(widest, button->minimumWidth());
+        return QSize(2 * kMargin + widest, kRowHeight);
+    }
+    QSize sizeHint() const override
+    {
+        int w = 2 * kMargin - kSpacing;
+        for (QWidget *button : buttons())
+            w += button->minimumWidth() + kSpacing;
+        if (!trailing().isEmpty())
+            w += trailingLeastWidth() + kSpacing;
+        return QSize(qMax(2 * kMargin, w), kRowHeight);
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -35,7 +110,45 @@ protected:
         QPainter painter(this);
         painter.drawImage(rect(), backgroundImage());
     }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        ZQCustomColorView::resizeEvent(event);
+        relayout();
+    }
+
+private:
+    static int rowTop(int row) { return row * (kRowHeight - kVerticalMargin); }
+    static bool isSearch(const QWidget *widget) { return qobject_cast<const ZQSearchField *>(widget) != nullptr; }
+    QList<QWidget *> shown(std::initializer_list<const char *> names) const
+    {
+        QList<QWidget *> list;
+        for (const char *name : names)
+            if (auto *widget = findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly); widget && !widget->isHidden())
+                list << widget;
+        return list;
+    }
+    QList<QWidget *> buttons() const
+    {
+        return shown({"playButton", "addToQueueButton", "addToPlaylistButton", "createPlaylistButton", "deleteButton",
+                      "removeButton"});
+    }
+    QList<QWidget *> trailing() const { return shown({"searchField", "refreshButton"}); }
+    int trailingLeastWidth() const
+    {
+        int w = -kSpacing;
+        for (QWidget *widget : trailing())
+            w += (isSearch(widget) ? kLeastSearchWidth : widget->maximumWidth()) + kSpacing;
+        return qMax(0, w);
+    }
 };
+
+void relayoutBar(QWidget *view)
+{
+    if (auto *bar = dynamic_cast<ControlPanelView *>(view)) {
+        bar->updateGeometry();
+        bar->relayout();
+    }
+}
 
 // Hidden or shown, disabled or enabled, by one state of the bar.
 void applyState(QWidget *button, unsigned state)
@@ -64,6 +177,8 @@ ZQControlPanelViewController::ZQControlPanelViewController(Buttons buttons, QObj
 {
     auto *view = new ControlPanelView;
     m_ui->setupUi(view);
+    // The view places its controls itself (ControlPanelView::relayout).
+    delete view->layout();
     m_view = view;
     setup(buttons);
 }
@@ -118,6 +233,13 @@ void ZQControlPanelViewController::setup(Buttons buttons)
     // Beside a Remove button of its own, Delete must not read "Remove" too.
     title(m_deleteButton, speakerPlaysFromDeletingService() || m_removeButton ? "COM_SID_DELETE"
                                                                               : "COM_IDWS_MOIP_SKYPE_REMOVE_KR_MNT");
+    // Each button takes the room its whole title needs, whatever the language; the search field
+    // gives up room before any of them.
+    for (ZQCommonButton *button : {m_playButton, m_addToQueueButton, m_addToPlaylistButton, m_createPlaylistButton,
+                                   m_deleteButton, m_removeButton})
+        if (button)
+            button->setMinimumWidth(
+                std::max(kLeastButtonWidth, QFontMetrics(button->titleFont()).horizontalAdvance(button->text()) + 2 * kTitleMargin));
 
     if (m_refreshButton) {
         const QImage refresh = qm::ui::imageNamed(QStringLiteral("content_refresh_nor"), QSize(18, 18));
@@ -139,6 +261,7 @@ void ZQControlPanelViewController::setup(Buttons buttons)
     wire(m_refreshButton, &ZQControlPanelViewController::refresh);
 
     setPlayButtonsState(1);
+    relayoutBar(m_view);
 }
 
 void ZQControlPanelViewController::play()
@@ -217,6 +340,7 @@ void ZQControlPanelViewController::updateState()
             m_searchField->setVisible(*show);
         if (m_refreshButton)
             m_refreshButton->setVisible(*show);
+        relayoutBar(m_view);
     }
     if (const auto state = m_delegate->playControlButtonsState())
         setPlayButtonsState(*state);
@@ -231,10 +355,12 @@ void ZQControlPanelViewController::setPlayButtonsState(unsigned state)
     applyState(m_addToPlaylistButton, state);
     applyState(m_addToQueueButton, state);
     applyState(m_removeButton, state);
+    relayoutBar(m_view);
 }
 
 void ZQControlPanelViewController::setDeleteButtonState(unsigned state)
 {
     m_deleteButtonState = state;
     applyState(m_deleteButton, state);
+    relayoutBar(m_view);
 }

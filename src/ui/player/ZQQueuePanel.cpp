@@ -318,10 +318,12 @@ void ZQQueuePanel::buildPanel(const QString &objectName, const QList<QPushButton
     strip->setSpacing(8);
     for (QPushButton *button : buttons) {
         button->setParent(m_buttonBackgroundView);
-        // Equal halves whatever the titles; a title that does not fit is cut (see eventFilter).
+        // The strip is shared out by what each whole title needs, so that both show whole when
+        // they fit together; a title that still does not fit is cut (see eventFilter).
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         button->installEventFilter(this);
-        strip->addWidget(button, 1);
+        const QString title = qm::localized(button->property("titleKey").toString());
+        strip->addWidget(button, button->fontMetrics().horizontalAdvance(title) + kStripTitlePadding);
     }
     column->addWidget(m_buttonBackgroundView);
 
@@ -350,7 +352,7 @@ void ZQQueuePanel::setTailTruncatedTitle(QPushButton *button, const QString &key
     button->setProperty("titleKey", key);
     button->setProperty("truncates", true);
     button->setToolTip(text);
-    const int room = std::max(20, button->width() - 16);
+    const int room = std::max(20, button->width() - kStripTitlePadding);
     button->setText(button->fontMetrics().elidedText(text, Qt::ElideRight, room));
 }
 

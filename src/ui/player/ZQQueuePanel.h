@@ -152,6 +152,8 @@ public:
     static constexpr int kRowHeight = 40;
     static constexpr int kHeaderHeight = 30;
     static constexpr int kButtonStripHeight = 44;
+    // Room a strip button gives its title beyond the title itself (frame and margins).
+    static constexpr int kStripTitlePadding = 16;
     // Codes of the Remove all confirmation: its first button (Cancel) and second (OK).
     static constexpr int kAlertFirstButton = 1000;
     static constexpr int kAlertSecondButton = 1001;

@@ -63,6 +63,12 @@ public:
     static constexpr int kGroupVolumeHeight = 240;
     static constexpr int kQueueVolumeDivider = 10;
     static constexpr int kSpeakerListWidth = 300;
+    // The least size of the window. From this width on the player's controls anchored at its
+    // right (Surround first) stand clear of its Group button, and the library's bar and tabs fit
+    // beside the source list, the queue column and the speaker list; from this height on the
+    // queue keeps rows above the group volumes.
+    static constexpr int kLeastWindowWidth = 1180;
+    static constexpr int kLeastWindowHeight = 640;
     // The title label in the title bar.
     static constexpr int kTitleLabelWidth = 450;
     static constexpr int kTitleLabelHeight = 45;

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -244,6 +245,8 @@ void ZQSourceListViewController::reloadTable()
 {
     const auto speaker = selectedSpeaker();
     const QSignalBlocker blocker(m_table);
+    // The rows are made anew; the list stays where the user scrolled it, by the chosen row.
+    const int scrolled = m_table->verticalScrollBar()->value();
     m_table->clear();
     for (const Row &row : m_sourceArray) {
         auto *item = new QListWidgetItem(m_table);
@@ -252,6 +255,8 @@ void ZQSourceListViewController::reloadTable()
             item->setFlags(Qt::ItemIsEnabled);
         m_table->setItemWidget(item, makeCell(row, speaker));
     }
+    m_table->doItemsLayout();
+    m_table->verticalScrollBar()->setValue(scrolled);
 }
 
 QWidget *ZQSourceListViewController::cellForRow(int row) const

@@ -53,6 +53,13 @@ constexpr int kPopoverButtonSize = 28;
 constexpr int kPopoverExtraWidth = 60;
 constexpr int kPopoverMaxWidth = 420;
 
+// The one button whose card is open: opening another card closes it first.
+QPointer<ZQCustomSpeakerButton> &buttonWithOpenCard()
+{
+    static QPointer<ZQCustomSpeakerButton> button;
+    return button;
+}
+
 bool isPlaying(const std::shared_ptr<ZQMusicItem> &item)
 {
     return item && (item->playbackStatus() == 0 || item->playbackStatus() == 1);
@@ -480,6 +487,19 @@ void ZQCustomSpeakerButton::openTipPopover()
         popover->setBorderColor(Qt::transparent);
         popover->setBackgroundColor(Qt::transparent);
         popover->setKeepsInsideWindow(true);
+        // A click anywhere but on the card closes it; whatever closed it, the button's look
+        // goes back.
+        popover->setClosesWhenResignsKey(true);
+        connect(popover, &qm::ui::ArrowlessPopover::popoverDidClose, this, [this] {
+            if (cardIsShown())
+                return;
+            if (buttonWithOpenCard() == this)
+                buttonWithOpenCard() = nullptr;
+            if (m_selected)
+                setSelected();
+            else
+                setNormal();
+        });
         slot = popover;
     }
     m_titleLabel->setText(getSpeakerName(m_speakerItem));
@@ -494,9 +514,15 @@ void ZQCustomSpeakerButton::openTipPopover()
     // bottom-left coordinates gives that edge wherever the bar sits, in and out of full screen.
     // The card stays wholly inside the window.
     QWidget *host = window();
+    if (ZQCustomSpeakerButton *other = buttonWithOpenCard(); other && other != this)
+        other->closedPopover();
+    // A button's card of the other width (its entry became a group or a speaker) goes too.
+    if (QPointer<qm::ui::ArrowlessPopover> &otherCard = group ? m_tipPopover : m_tipPopoverGroup; otherCard && otherCard->isShown())
+        otherCard->close();
     const qm::ui::BottomLeft space(host);
     const QRectF button = space.frameOf(this);
     slot->showAtPoint(space.toQt({button.x() + button.width() / 2, button.y()}), host);
+    buttonWithOpenCard() = this;
     setSelectedButton();
     if (!qobject_cast<ZQWindow *>(host))
         closedPopover();
@@ -511,10 +537,29 @@ void ZQCustomSpeakerButton::enterEvent(QEnterEvent *event)
 void ZQCustomSpeakerButton::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
+    // The pointer may go on into the card below; anywhere else the card closes.
+    if (cardIsShown() && !cardContainsPointer()) {
+        closedPopover();
+        return;
+    }
     if (m_selected)
         setSelected();
     else
         setNormal();
+}
+
+bool ZQCustomSpeakerButton::cardIsShown() const
+{
+    return (m_tipPopover && m_tipPopover->isShown()) || (m_tipPopoverGroup && m_tipPopoverGroup->isShown());
+}
+
+bool ZQCustomSpeakerButton::cardContainsPointer() const
+{
+    const QPoint pointer = QCursor::pos();
+    for (const auto &popover : {m_tipPopover, m_tipPopoverGroup})
+        if (popover && popover->isShown() && popover->frameGeometry().contains(pointer))
+            return true;
+    return false;
 }
 
 void ZQCustomSpeakerButton::closeTipPopover(bool)
@@ -546,8 +591,9 @@ void ZQCustomSpeakerButton::setPopOverViewItems()
             return;
         }
     }
-    if (const auto mixed = speaker->mixedMusicItem())
-        fillPopUpDetails(mixed->musicItem());
+    // Without an item the card says so rather than showing empty texts.
+    const auto mixed = speaker->mixedMusicItem();
+    fillPopUpDetails(mixed ? mixed->musicItem() : nullptr);
 }
 
 void ZQCustomSpeakerButton::setPlayPauseImage(const QString &name)

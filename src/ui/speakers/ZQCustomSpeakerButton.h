@@ -103,6 +103,8 @@ public:
     void playActionButton();
     // Opens the pop-over as the pointer's entering does (tests call it with the pointer placed).
     void openTipPopover();
+    // Whether one of the button's cards is open.
+    bool cardIsShown() const;
     qm::ui::ArrowlessPopover *tipPopover() const { return m_tipPopover; }
     qm::ui::ArrowlessPopover *tipPopoverGroup() const { return m_tipPopoverGroup; }
     // The two content views and their fields.
@@ -135,6 +137,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
+    bool cardContainsPointer() const;
     void startSpeakerDragAction();
     // Runs the drag (a nested loop); tests replace it.
     virtual void execDrag(QDrag *drag);

@@ -4,12 +4,17 @@
 // songs and a speaker button's hover card. Each state is rendered to build/renders/ and probed:
 // the browser area fills its pane up to the queue column, the card lies inside the window under
 // its button, the song columns' headers stand over their texts, and no text is cut. And the
-// library's tabs as the user reaches them: This Computer in the source list, then Albums.
+// library's tabs as the user reaches them: This Computer in the source list, then Albums. The
+// window at its least size (renders of it and of 1800 x 1140), a source chosen below the fold of
+// the source list, and the speaker bar's hover cards as the pointer and clicks move on.
 
 #include "ui/player/PlayerFixtures.h"
 
 #include "support/model/FakeLocalLibrary.h"
 #include "model/ZQRequestConstants.h"
+#include "model/content/ZQQueuelist.h"
+#include "model/speaker/ZQSpeakerSource.h"
+#include "platform/NotificationCenter.h"
 #include "model/sources/ZQLocalSource.h"
 #include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
@@ -18,9 +23,11 @@
 #include "ui/platform/Color.h"
 #include "ui/shell/ZQAppDelegate.h"
 #include "ui/shell/ZQMainWindowController.h"
+#include "ui/shell/ZQSourceListCells.h"
 #include "ui/shell/ZQSourceListViewController.h"
 #include "ui/speakers/ZQCustomSpeakerButton.h"
 #include "ui/widgets/ZQAlbumsCollectionView.h"
+#include "ui/widgets/ZQCommonButton.h"
 #include "ui/widgets/ZQCustomImageTextCellView.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQTabBarItem.h"
@@ -29,12 +36,14 @@
 #include "ui/widgets/tables/ZQSectionedTableView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -44,6 +53,8 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,7 +92,9 @@ QStringList mainLookCutTexts(QWidget *root)
 {
     QStringList cut;
     for (QWidget *widget : root->findChildren<QWidget *>()) {
-        if (!widget->isVisibleTo(root) || widget->width() <= 0 || qobject_cast<ZQScrollingTextView *>(widget))
+        // Left out too: what lies in a pane shown at no width (its region on the screen is empty).
+        if (!widget->isVisibleTo(root) || widget->width() <= 0 || qobject_cast<ZQScrollingTextView *>(widget)
+            || (widget->isVisible() && widget->visibleRegion().isEmpty()))
             continue;
         if (auto *truncating = qobject_cast<ZQTailTruncatingLabel *>(widget)) {
             if (truncating->shownText() != truncating->text())
@@ -103,6 +116,11 @@ QStringList mainLookCutTexts(QWidget *root)
             const QString text = button->text();
             if (text.isEmpty())
                 continue;
+            // A title given up to an ellipsis is cut too.
+            if (text.endsWith(QChar(0x2026))) {
+                cut << QStringLiteral("%1 \"%2\" shown as \"%3\"").arg(mainLookDescribe(widget), button->toolTip(), text);
+                continue;
+            }
             const int picture = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
             const int needed = button->fontMetrics().horizontalAdvance(text) + picture;
             if (needed > button->width())
@@ -126,6 +144,38 @@ int mainLookFirstTextColumn(const QImage &image, const QRect &area)
 QRect mainLookFrameIn(const QWidget *widget, const QWidget *window)
 {
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+// Pairs of visible texts (labels and titled buttons) under `root` whose frames overlap.
+QStringList mainLookOverlappingTexts(QWidget *root)
+{
+    QList<QWidget *> texts;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(root) || widget->width() <= 0 || widget->height() <= 0)
+            continue;
+        const auto *label = qobject_cast<QLabel *>(widget);
+        const auto *button = qobject_cast<QAbstractButton *>(widget);
+        if ((label && !label->text().isEmpty()) || (button && !button->text().isEmpty()))
+            texts << widget;
+    }
+    QStringList overlapping;
+    for (int i = 0; i < texts.size(); ++i)
+        for (int j = i + 1; j < texts.size(); ++j)
+            if (!texts[i]->isAncestorOf(texts[j]) && !texts[j]->isAncestorOf(texts[i])
+                && mainLookFrameIn(texts[i], root).intersects(mainLookFrameIn(texts[j], root)))
+                overlapping << QStringLiteral("%1 over %2").arg(mainLookDescribe(texts[i]), mainLookDescribe(texts[j]));
+    return overlapping;
+}
+
+// The speaker's provider list with these services, all signed in.
+std::string mainLookCpList(const std::vector<std::pair<std::string, std::string>> &services)
+{
+    std::string list;
+    for (const auto &[id, name] : services)
+        list += "<cp><cpid>" + id + "</cpid><signinstatus>1</signinstatus><cpname>" + name
+                + "</cpname><username>demo</username></cp>";
+    return mainLookCpmAnswer("CpList", "<listtotalcount>" + std::to_string(services.size()) + "</listtotalcount><cplist>"
+                                           + list + "</cplist>");
 }
 
 class MainWindowLookTest : public qm::test::PlayerSpeakersTest
@@ -188,6 +238,19 @@ protected:
     }
 
     ZQMainWindowController &controller() const { return *delegate->mainWindowController(); }
+    // The speaker answers that it plays from its Wi-Fi input.
+    void playFromWifi()
+    {
+        fakeOf(speaker).setAnswer("GetFunc", "<UIC><method>CurrentFunc</method><version>1.0</version><user_identifier>"
+                                             "</user_identifier><response result=\"ok\"><function>wifi</function>"
+                                             "<submode>dlna</submode></response></UIC>");
+        speaker->performActionWithTemplateAndParams(kUICGetFunc);
+        ASSERT_TRUE(pumpUntil([this] {
+            const auto input = speaker->connectionSource();
+            return input && input->functionMode() == QLatin1String("wifi");
+        })) << "the speaker's input is not its Wi-Fi one";
+        settle();
+    }
     void settle()
     {
         for (int i = 0; i < 3; ++i) {
@@ -289,7 +352,7 @@ TEST_F(MainWindowLookTest, PanesPopoverHeadersAndTextsAtTheDefaultSizeAndHalfAsL
         QImage shot = qm::test::renderImage(window);
         qm::test::renderToPng(window, name("nothing-chosen"));
         expectBrowserFillsItsPane(shot, "nothing chosen");
-        EXPECT_EQ(mainLookCutTexts(window), QStringList()) << "nothing chosen";
+        EXPECT_EQ(mainLookCutTexts(window).join(QStringLiteral("; ")).toStdString(), "") << "nothing chosen";
 
         // TuneIn's browser: its Following page with the speaker's presets.
         choose(ZQSourceIDTuneIn);
@@ -298,7 +361,7 @@ TEST_F(MainWindowLookTest, PanesPopoverHeadersAndTextsAtTheDefaultSizeAndHalfAsL
         shot = qm::test::renderImage(window);
         qm::test::renderToPng(window, name("tunein"));
         expectBrowserFillsItsPane(shot, "TuneIn");
-        EXPECT_EQ(mainLookCutTexts(window), QStringList()) << "TuneIn";
+        EXPECT_EQ(mainLookCutTexts(window).join(QStringLiteral("; ")).toStdString(), "") << "TuneIn";
 
         // This computer's library: the Songs tab with its four songs.
         choose(ZQSourceIDMyMac);
@@ -320,7 +383,7 @@ TEST_F(MainWindowLookTest, PanesPopoverHeadersAndTextsAtTheDefaultSizeAndHalfAsL
                 songsTab = tab;
         ASSERT_TRUE(songsTab) << "no Songs tab";
         EXPECT_GE(mainLookFirstTextColumn(shot, mainLookFrameIn(songsTab, window)), 0) << "the Songs tab's title is not drawn";
-        EXPECT_EQ(mainLookCutTexts(window), QStringList()) << "Songs";
+        EXPECT_EQ(mainLookCutTexts(window).join(QStringLiteral("; ")).toStdString(), "") << "Songs";
         // Each text column's title starts within 2 points of its texts.
         QHeaderView *header = table->horizontalHeader();
         for (const char *column : {"Song", "Album", "Artist"}) {
@@ -360,7 +423,7 @@ TEST_F(MainWindowLookTest, PanesPopoverHeadersAndTextsAtTheDefaultSizeAndHalfAsL
         EXPECT_EQ(cardFrame.top(), buttonFrame.bottom() + 1) << "the card does not hang from the button";
         EXPECT_TRUE(cardFrame.left() <= buttonFrame.center().x() && buttonFrame.center().x() <= cardFrame.right())
             << "the card is not under its button";
-        EXPECT_EQ(mainLookCutTexts(card), QStringList()) << "the card";
+        EXPECT_EQ(mainLookCutTexts(card).join(QStringLiteral("; ")).toStdString(), "") << "the card";
         // The window with the card over it, as on the screen.
         QImage composed = qm::test::renderImage(window);
         {
@@ -446,6 +509,284 @@ TEST_F(MainWindowLookTest, ThisComputerShowsTheLibraryTabsInOrderAndAlbumsShowsT
                 drawn += std::abs(shot.pixelColor(x, y).lightness() - grey.lightness()) > 30 ? 1 : 0;
         EXPECT_GT(drawn, 100) << "tile " << index << " is bare";
     }
+}
+
+
+
+// The visible control of `type` named `name` under `root`, the last one found when several are.
+template <typename Widget>
+Widget *mainLookShown(QWidget *root, const char *name)
+{
+    Widget *found = nullptr;
+    for (Widget *candidate : root->findChildren<Widget *>(QLatin1String(name)))
+        if (candidate->isVisible())
+            found = candidate;
+    return found;
+}
+
+
+// The window cannot be made smaller than its panes need: at that size, with the library's Songs
+// tab shown and a song ticked, the speaker list is whole, the player's texts lie apart, no text is
+// cut, and the bar's buttons stand clear of each other and of the search field. Renders of that
+// size and of 1800 x 1140 are kept.
+TEST_F(MainWindowLookTest, AtItsLeastSizeThePanesShowWholeAndNothingOverlaps)
+{
+    const QSize least = window->minimumSize();
+    ASSERT_GT(least.width(), 0) << "the window has no minimum size";
+    ASSERT_GT(least.height(), 0) << "the window has no minimum size";
+    // The size it opens at is one it may have.
+    EXPECT_LE(least.width(), 1200);
+    EXPECT_LE(least.height(), 760);
+    window->resize(700, 500);
+    settle();
+    EXPECT_EQ(window->size(), least) << "the window went below its minimum";
+    playFromWifi();
+
+    choose(ZQSourceIDMyMac);
+    ZQSectionedTableView *table = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (auto *candidate : window->findChildren<ZQSectionedTableView *>(QStringLiteral("musicItemsTable")))
+            if (candidate->isVisible() && candidate->numberOfRows() == 4)
+                table = candidate;
+        return table != nullptr;
+    })) << "the Songs tab does not show the four songs";
+    settle();
+    // A tick on the first song, as the user gives it, brings the bar's play buttons.
+    int checkbox = -1;
+    for (int i = 0; i < table->numberOfColumns(); ++i)
+        if (table->tableColumn(i)->identifier() == QLatin1String("Checkbox"))
+            checkbox = i;
+    ASSERT_GE(checkbox, 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, checkbox)).center());
+    settle();
+    QWidget *browser = controller().browserView();
+    auto *play = mainLookShown<QAbstractButton>(browser, "playButton");
+    ASSERT_TRUE(play) << "a ticked song shows no Play button";
+    QWidget *bar = play->parentWidget();
+
+    const QImage shot = qm::test::renderImage(window);
+    qm::test::renderToPng(window, QStringLiteral("main-window-least-size-songs-ticked"));
+    EXPECT_EQ(mainLookCutTexts(window).join(QStringLiteral("; ")).toStdString(), "");
+    EXPECT_EQ(mainLookOverlappingTexts(controller().playerView()).join(QStringLiteral("; ")).toStdString(), "") << "the player";
+
+    // The speaker list keeps its width, wholly inside the window.
+    const QRect speakers = mainLookFrameIn(controller().speakerListView(), window);
+    EXPECT_EQ(speakers.width(), ZQMainWindowController::kSpeakerListWidth);
+    EXPECT_LE(speakers.right(), window->width() - 1) << "the speaker list is cut at the window's edge";
+    // The queue column and the browser beside it keep theirs.
+    EXPECT_GE(controller().browserView()->width(), bar->minimumSizeHint().width());
+
+    // The bar: every button shows its whole title in its own room; none touches another or the
+    // search field, all lie inside the bar.
+    QList<QWidget *> controls;
+    for (const char *name : {"playButton", "addToQueueButton", "addToPlaylistButton", "createPlaylistButton", "searchField"})
+        if (auto *control = mainLookShown<QWidget>(bar, name))
+            controls << control;
+    ASSERT_EQ(controls.size(), 5) << "the bar lacks some of Play, Add to queue, Add to playlist, Create playlist, search";
+    for (QWidget *control : controls) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_TRUE(bar->rect().contains(control->geometry()))
+            << "outside the bar: " << control->x() << "," << control->y() << " " << control->width() << "x" << control->height()
+            << " in " << bar->width() << "x" << bar->height();
+        if (auto *button = qobject_cast<qm::ui::TitleStyledButton *>(control)) {
+            EXPECT_LE(QFontMetrics(button->titleFont()).horizontalAdvance(button->text()) + 8, button->width())
+                << "\"" << button->text().toStdString() << "\" has no room";
+        }
+        for (QWidget *other : controls) {
+            if (other != control) {
+                EXPECT_FALSE(control->geometry().adjusted(0, 0, 2, 0).intersects(other->geometry()))
+                    << "touches " << other->objectName().toStdString();
+            }
+        }
+    }
+    // As drawn: the title of each button is drawn whole: lit points right of its first letter's
+    // start reach no further than the button.
+    for (QWidget *control : controls)
+        if (auto *button = qobject_cast<qm::ui::TitleStyledButton *>(control)) {
+            const QRect frame = mainLookFrameIn(button, window);
+            EXPECT_GE(mainLookFirstTextColumn(shot, frame.adjusted(2, 2, -2, -2)), frame.left() + 2)
+                << button->objectName().toStdString() << ": no title drawn";
+        }
+
+    // With the computer's queue beside the songs the bar has less room, and still holds all.
+    // The speaker's queue of this computer's songs comes in, as its answer to Add to queue would.
+    ASSERT_TRUE(speaker->queuelist());
+    speaker->queuelist()->addItem(ZQMusicItem::musicItemWithArtist(QStringLiteral("Mara Field"), QStringLiteral("Harbour Lights"),
+                                                                   QStringLiteral("Northern Coast"), QString(), 0, 0));
+    qm::NotificationCenter::defaultCenter().post(QString(kZQThisMacQueuelistDidChangeNotification),
+                                                 std::static_pointer_cast<void>(speaker));
+    ASSERT_TRUE(pumpUntil([&] {
+        settle();
+        return controller().queueListView()->width() > 0;
+    })) << "the queue column does not show";
+    settle();
+    qm::test::renderToPng(window, QStringLiteral("main-window-least-size-songs-ticked-queue"));
+    EXPECT_EQ(mainLookCutTexts(window).join(QStringLiteral("; ")).toStdString(), "") << "beside the queue";
+    EXPECT_EQ(mainLookOverlappingTexts(bar).join(QStringLiteral("; ")).toStdString(), "") << "beside the queue";
+    for (QWidget *control : controls)
+        EXPECT_TRUE(bar->rect().contains(control->geometry())) << control->objectName().toStdString() << " outside the bar";
+    EXPECT_LE(mainLookFrameIn(bar, window).right(), mainLookFrameIn(controller().browserView(), window).right());
+
+    // The same states at 1800 x 1140, for the record.
+    resizeWindow(QSize(1800, 1140));
+    qm::test::renderToPng(window, QStringLiteral("main-window-1800x1140-songs-ticked"));
+    EXPECT_EQ(mainLookCutTexts(window).join(QStringLiteral("; ")).toStdString(), "") << "1800 x 1140";
+}
+
+// A source chosen below the fold of the source list: the list stays where the user scrolled it,
+// and only the chosen row is lit; when the pointer has gone on, no other row keeps a highlight.
+TEST_F(MainWindowLookTest, AChosenSourceBelowTheFoldKeepsTheListInPlaceAndOnlyItsRowLit)
+{
+    fakeOf(speaker).setAnswer("GetCpList", mainLookCpList({{"TuneIn", "TuneIn"}, {"Amazon", "Amazon"}, {"21", "Tidal HiFi"},
+                                                           {"2", "Deezer"}, {"9", "7digital"}, {"1", "Spotify"},
+                                                           {"13", "Qobuz"}, {"0", "Pandora"}, {"12", "Rhapsody"},
+                                                           {"19", "MelOn"}, {"5", "iHeartRadio"}, {"4", "8tracks"},
+                                                           {"10", "Murfie"}, {"8", "JUKE"}}));
+    speaker->performActionWithTemplateAndParams(kCPMGetCpList);
+    // The speaker plays from its Wi-Fi input, so that a chosen source is drawn chosen.
+    playFromWifi();
+    ZQSourceListViewController *list = sourceList();
+    ASSERT_TRUE(list);
+    QListWidget *table = list->sourceTableView();
+    QScrollBar *scroll = table->verticalScrollBar();
+    ASSERT_TRUE(pumpUntil([&] { return list->sourceArray().size() > 16 && scroll->maximum() > 0; }))
+        << "the source list does not reach below the fold";
+    settle();
+    // This computer's row, the last source row, brought into view by scrolling to the end.
+    int row = -1;
+    for (int i = 0; i < list->sourceArray().size(); ++i)
+        if (list->sourceArray()[i].source && ZQLocalSource::isLocalLibrarySource(list->sourceArray()[i].source))
+            row = i;
+    ASSERT_GE(row, 0);
+    scroll->setValue(scroll->maximum());
+    settle();
+    const int scrolled = scroll->value();
+    ASSERT_GT(scrolled, 0);
+    const QRect rect = table->visualItemRect(table->item(row));
+    ASSERT_TRUE(table->viewport()->rect().contains(rect.center()));
+    const QPoint at = rect.center();
+    QTest::mouseMove(table->viewport(), at);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+    settle();
+
+    ASSERT_TRUE(pumpUntil([&] {
+        auto *cell = dynamic_cast<ZQHoverTrackingCell *>(list->cellForRow(row));
+        return cell && cell->isSelected();
+    })) << "the chosen row is not drawn chosen";
+    EXPECT_EQ(scroll->value(), scrolled) << "the list went back to the top";
+    EXPECT_EQ(table->itemAt(at), table->item(row)) << "the chosen row is no longer under the pointer";
+    const auto cellAt = [&](int index) { return dynamic_cast<ZQHoverTrackingCell *>(list->cellForRow(index)); };
+    ASSERT_TRUE(cellAt(row));
+    EXPECT_TRUE(cellAt(row)->isSelected());
+    const auto litRows = [&] {
+        QList<int> lit;
+        for (int i = 0; i < list->sourceArray().size(); ++i)
+            if (ZQHoverTrackingCell *cell = cellAt(i); cell && cell->backgroundColor() != QColor(Qt::black))
+                lit << i;
+        return lit;
+    };
+    EXPECT_EQ(litRows(), QList<int>{row});
+
+    // The pointer goes up over another row, then off the list: the chosen row alone stays lit,
+    // in the selected colour, in the drawn list too.
+    int other = row - 1;
+    while (other >= 0 && (!cellAt(other) || !table->viewport()->rect().contains(table->visualItemRect(table->item(other)))))
+        --other;
+    ASSERT_GE(other, 0) << "no other source row in view";
+    QTest::mouseMove(table->viewport(), table->visualItemRect(table->item(other)).center());
+    settle();
+    QTest::mouseMove(controller().browserView(), controller().browserView()->rect().center());
+    settle();
+    EXPECT_EQ(litRows(), QList<int>{row});
+    EXPECT_EQ(cellAt(row)->backgroundColor(), ZQSourceListCellColors::selected());
+    const QImage shot = qm::test::renderImage(window);
+    const QRect chosen = mainLookFrameIn(cellAt(row), window), passed = mainLookFrameIn(cellAt(other), window);
+    EXPECT_EQ(shot.pixelColor(chosen.right() - 3, chosen.top() + 3), ZQSourceListCellColors::selected());
+    EXPECT_EQ(shot.pixelColor(passed.right() - 3, passed.top() + 3), QColor(Qt::black));
+}
+
+// The speaker bar's hover card: one at a time; it goes when the pointer leaves the button
+// elsewhere than into the card, when the pointer leaves the card, and on a click elsewhere.
+TEST_F(MainWindowLookTest, TheHoverCardGoesWithThePointerOrAClickAndOnlyOneIsOpen)
+{
+    arrive(3);
+    settle();
+    QList<ZQCustomSpeakerButton *> buttons;
+    ASSERT_TRUE(pumpUntil([&] {
+        buttons.clear();
+        for (auto *candidate : window->findChildren<ZQCustomSpeakerButton *>())
+            if (candidate->isVisible())
+                buttons << candidate;
+        return buttons.size() == 2;
+    })) << "the bar does not show the two speakers";
+    const auto enter = [this](ZQCustomSpeakerButton *button) {
+        const QPoint middle = button->rect().center();
+        restPointerAt(button, middle);
+        QEnterEvent event(QPointF(middle), QPointF(button->mapTo(window, middle)), QPointF(button->mapToGlobal(middle)));
+        QCoreApplication::sendEvent(button, &event);
+        settle();
+    };
+    const auto leave = [this](QWidget *widget) {
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(widget, &event);
+        settle();
+    };
+    const auto openCards = [] {
+        int open = 0;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *card = qobject_cast<qm::ui::ArrowlessPopover *>(top); card && card->isShown()
+                && card->objectName().startsWith(QLatin1String("tipPopover")))
+                ++open;
+        return open;
+    };
+    ZQCustomSpeakerButton *first = buttons[0], *second = buttons[1];
+    const auto cardOf = [](ZQCustomSpeakerButton *button) {
+        for (qm::ui::ArrowlessPopover *card : {button->tipPopover(), button->tipPopoverGroup()})
+            if (card && card->isShown())
+                return true;
+        return false;
+    };
+
+    // Into the card below: it stays; out of the card: it goes, and the button's look with it.
+    enter(first);
+    ASSERT_TRUE(cardOf(first));
+    qm::ui::ArrowlessPopover *card = first->tipPopover();
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(first->songsTitle()->text().isEmpty()) << "the card's texts are empty";
+    restPointerAt(card->content(), card->content()->rect().center());
+    leave(first);
+    EXPECT_TRUE(cardOf(first)) << "the card went as the pointer moved into it";
+    restPointerAt(controller().browserView(), controller().browserView()->rect().center());
+    leave(card->content());
+    EXPECT_FALSE(cardOf(first));
+
+    // Off the button elsewhere than into the card: it goes.
+    enter(first);
+    ASSERT_TRUE(cardOf(first));
+    restPointerAt(controller().browserView(), controller().browserView()->rect().center());
+    leave(first);
+    EXPECT_FALSE(cardOf(first)) << "the card stayed after the pointer left its button";
+    EXPECT_NE(first->backgroundColor(), qm::ui::rgb255(40, 157, 253, 0.2)) << "the button kept its hover look";
+
+    // A click elsewhere in the window: it goes.
+    enter(first);
+    ASSERT_TRUE(cardOf(first));
+    QTest::mouseClick(controller().browserView(), Qt::LeftButton, {}, controller().browserView()->rect().center());
+    settle();
+    EXPECT_FALSE(cardOf(first)) << "the card stayed after a click elsewhere";
+
+    // Another button's card opening closes the first: never two.
+    enter(first);
+    ASSERT_TRUE(cardOf(first));
+    enter(second);
+    EXPECT_TRUE(cardOf(second));
+    EXPECT_FALSE(cardOf(first));
+    EXPECT_EQ(openCards(), 1);
+    EXPECT_FALSE(second->songsTitle()->text().isEmpty()) << "the second card's texts are empty";
+    second->closedPopover();
+    parkPointer();
+    settle();
+    EXPECT_EQ(openCards(), 0);
 }
 
 } // namespace
