@@ -541,6 +541,8 @@ TEST_F(MainWindowLookTest, AtItsLeastSizeThePanesShowWholeAndNothingOverlaps)
     settle();
     EXPECT_EQ(window->size(), least) << "the window went below its minimum";
     playFromWifi();
+    arrive(3);
+    settle();
 
     choose(ZQSourceIDMyMac);
     ZQSectionedTableView *table = nullptr;
@@ -567,6 +569,9 @@ TEST_F(MainWindowLookTest, AtItsLeastSizeThePanesShowWholeAndNothingOverlaps)
     const QImage shot = qm::test::renderImage(window);
     qm::test::renderToPng(window, QStringLiteral("main-window-least-size-songs-ticked"));
     EXPECT_EQ(mainLookCutTexts(window).join(QStringLiteral("; ")).toStdString(), "");
+    // With a second speaker found, the player offers Group and Surround; they lie apart.
+    for (const char *name : {"groupBtn", "surroundBtn"})
+        EXPECT_TRUE(mainLookShown<QAbstractButton>(controller().playerView(), name)) << name << " is not shown";
     EXPECT_EQ(mainLookOverlappingTexts(controller().playerView()).join(QStringLiteral("; ")).toStdString(), "") << "the player";
 
     // The speaker list keeps its width, wholly inside the window.
