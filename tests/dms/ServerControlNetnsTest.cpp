@@ -274,6 +274,11 @@ TEST_F(ServerControlNetnsVeth, FaultsOfTheDispatch)
         {"recognised without answer", action("UpdateObject", "<ObjectID>0</ObjectID>"), "501"},
         {"create object in the root",
          action("CreateObject", "<ContainerID>0</ContainerID><Elements>x</Elements>"), "713"},
+        // metadata whose text ends inside a reference: the parser would read past its end
+        {"create object with metadata cut inside a reference",
+         action("CreateObject", "<ContainerID>DLNA.ORG_AnyContainer</ContainerID><Elements>&lt;DIDL-Lite&gt;&amp;#"
+                                "</Elements>"),
+         "712"},
         {"destroy object", action("DestroyObject", "<ObjectID>1</ObjectID>"), "711"},
     };
     for (const Case &c : cases) {

@@ -4,6 +4,7 @@
 // LSAN_OPTIONS=suppressions=tests/lsan.supp (it suppresses only that node).
 #include "dms/device/DLNA_Description.h"
 #include "dms/device/DLNA_Device.h"
+#include "upnp/util/PeerXml.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string text(reinterpret_cast<const char *>(data), size);
-    IXML_Document *doc = ixmlParseBuffer(text.c_str());
+    IXML_Document *doc = UpnpParseXmlDocument(text.c_str());
     if (!doc)
         return 0;
     IXML_NodeList *devices = ixmlDocument_getElementsByTagName(doc, "device");

@@ -3,6 +3,7 @@
 // a subscriber's callback URL.
 
 #include "FakeClock.h"
+#include "fakes/FakeDescriptionServer.h"
 #include "support/Eventually.h"
 #include "support/Netns.h"
 #include "support/RawHttp.h"
@@ -29,6 +30,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -545,6 +547,66 @@ TEST_F(ControlNetnsVeth, FaultsByTheTable)
     char *value = nullptr;
     EXPECT_EQ(SoapGetServiceVarStatus(url.data(), "SystemUpdateID", &value), 404);
     EXPECT_EQ(value, nullptr);
+}
+
+// Texts that end inside a character reference or an unclosed CDATA section: the XML parser
+// would read past the end of its copy of them. Each road by which a peer's text reaches it
+// refuses them as malformed.
+namespace {
+
+const std::vector<std::pair<const char *, std::string>> &textsEndingInsideMarkup()
+{
+    static const std::vector<std::pair<const char *, std::string>> texts = {
+        {"character reference", "<a>&#"},
+        {"hexadecimal reference after the root", "<a>x</a>&#x1F"},
+        {"request cut inside a reference",
+         std::string(kEnvelopeStart) + "<s:Body><u:Browse xmlns:u=\"urn:schemas-upnp-org:service:ContentDirectory:1\">"
+                                       "<ObjectID>&#48"},
+        {"CDATA section left open", "<a><![CDATA[x\xc3"},
+    };
+    return texts;
+}
+
+} // namespace
+
+TEST_F(ControlNetnsVeth, TextsEndingInsideMarkupAreMalformedOnEveryRoad)
+{
+    std::atomic<int> actions{0};
+    onAction([&](ActionRequestRecord *rec) {
+        ++actions;
+        answerBrowse(rec);
+    });
+    qm::test::FakeDescriptionServer descriptions([] {
+        std::vector<qm::test::FakeDescriptionServer::Answer> answers;
+        for (const auto &[name, text] : textsEndingInsideMarkup())
+            answers.push_back({qm::test::FakeDescriptionServer::okAnswer(text)});
+        return answers;
+    }());
+    for (const auto &[name, text] : textsEndingInsideMarkup()) {
+        // a SOAP request: the answer to malformed XML
+        const std::string request = "POST /cdscontrol HTTP/1.1\r\nHOST: x\r\nCONTENT-TYPE: text/xml\r\n"
+                                    "SOAPACTION: \"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"\r\n"
+                                    "CONTENT-LENGTH: " +
+                                    std::to_string(text.size()) + "\r\n\r\n" + text;
+        const std::string reply = exchange(request);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 500 ", 0), 0u) << name << "\n" << reply;
+        EXPECT_EQ(fault(reply), std::make_pair(std::string("501"), std::string("XML error"))) << name;
+
+        // an event: refused as a malformed body (400), where a well-formed one for no
+        // subscription gets 412
+        const std::string notify = "NOTIFY / HTTP/1.1\r\nHOST: x\r\nSID: uuid:a\r\nSEQ: 1\r\nNT: upnp:event\r\n"
+                                   "NTS: upnp:propchange\r\nCONTENT-TYPE: text/xml\r\nCONTENT-LENGTH: " +
+                                   std::to_string(text.size()) + "\r\n\r\n" + text;
+        EXPECT_EQ(exchange(notify).rfind("HTTP/1.1 400 ", 0), 0u) << name;
+
+        // a description a device serves
+        IXML_Document *doc = nullptr;
+        EXPECT_EQ(UpnpDownloadXmlDoc(descriptions.location("/description.xml").c_str(), &doc), UPNP_E_INVALID_DESC)
+            << name;
+        EXPECT_EQ(doc, nullptr) << name;
+    }
+    EXPECT_EQ(descriptions.connections(), static_cast<int>(textsEndingInsideMarkup().size()));
+    EXPECT_EQ(actions.load(), 0);
 }
 
 TEST_F(ControlNetnsVeth, SubscriptionAnswersAndTimeouts)

@@ -5,6 +5,7 @@
 #include "dms/dlna/DLNA_MimeType.h"
 #include "dms/dlna/DLNA_ProtocolInfo.h"
 #include "dms/util/Util.h"
+#include "upnp/util/PeerXml.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -301,7 +302,7 @@ IXML_Document *CDS_parseXML(IXML_Document *document, const char *elementName)
     if (text) {
         Debug_PrintTraceLow(ZLT_MODULE_DLNA_CD, "DIDL Result is ...\n");
         Debug_PrintRaw(ZLT_MODULE_DLNA_CD, text);
-        if (ixmlParseBufferEx(text, &parsed) != IXML_SUCCESS)
+        if (UpnpParseXml(text, &parsed) != IXML_SUCCESS)
             parsed = nullptr;
     }
     ixmlNodeList_free(list);

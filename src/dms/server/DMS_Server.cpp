@@ -9,6 +9,7 @@
 #include "dms/dlna/DLNA_MimeType.h"
 #include "dms/server/DMS_UploadReceiver.h"
 #include "dms/server/UpnpEvent.h"
+#include "upnp/util/PeerXml.h"
 #include "upnp/webserver/WebServer.h"
 #include "dms/vfs/Util_VirtualFileSystem.h"
 #include "upnp/api/UpnpErrors.h"
@@ -395,7 +396,7 @@ int Service_RemoveTempUploadInfo(Server *server)
         IXML_Document *doc = nullptr;
         IXML_NodeList *items = nullptr;
         const char *id = cds->pendingObjectId;
-        if (!id && ixmlParseBufferEx(cds->pendingResult, &doc) == IXML_SUCCESS) {
+        if (!id && UpnpParseXml(cds->pendingResult, &doc) == IXML_SUCCESS) {
             items = ixmlDocument_getElementsByTagName(doc, "item");
             IXML_Node *item = items ? ixmlNodeList_item(items, 0) : nullptr;
             if (item)

@@ -16,6 +16,7 @@
 #include "dms/util/Util.h"
 #include "upnp/api/UpnpWebConfig.h"
 #include "upnp/threadutil/UpnpClock.h"
+#include "upnp/util/PeerXml.h"
 #include "upnp/util/UpnpTools.h"
 
 #include <arpa/inet.h>
@@ -503,7 +504,7 @@ void destroyObject(ActionRequestRecord *request, Server *server)
     ZLT_OS_MutexLock(server->uploadReceiver->mutex);
     if (objectId && cds->pendingResult && strlen(cds->pendingResult) > 10) {
         IXML_Document *doc = nullptr;
-        if (ixmlParseBufferEx(cds->pendingResult, &doc) == IXML_SUCCESS) {
+        if (UpnpParseXml(cds->pendingResult, &doc) == IXML_SUCCESS) {
             IXML_NodeList *items = ixmlDocument_getElementsByTagName(doc, "item");
             IXML_Node *item = items ? ixmlNodeList_item(items, 0) : nullptr;
             const char *id = item ? ixmlElement_getAttribute(reinterpret_cast<IXML_Element *>(item), "id") : nullptr;

@@ -9,6 +9,7 @@
 #include "upnp/soap/Soap.h"
 #include "upnp/ssdp/SsdpDevice.h"
 #include "upnp/threadutil/UpnpClock.h"
+#include "upnp/util/PeerXml.h"
 #include "upnp/uuid/Uuid.h"
 #include "upnp/webserver/WebServer.h"
 
@@ -726,7 +727,7 @@ int UpnpRegisterRootDevice2(int descriptionType, const char *description, size_t
             if (descriptionType == UPNPREG_FILENAME_DESC)
                 rc = readFile(description, &text);
             if (rc == 0) {
-                const int prc = ixmlParseBufferEx(text ? text : description, &h->DescDocument);
+                const int prc = UpnpParseXml(text ? text : description, &h->DescDocument);
                 if (prc != IXML_SUCCESS)
                     rc = parseError(prc);
             }
@@ -888,7 +889,7 @@ int UpnpDownloadXmlDoc(const char *url, IXML_Document **xmlDoc)
     const int rc = UpnpDownloadUrlItem(url, &body, type);
     if (rc != 0)
         return rc;
-    const int prc = ixmlParseBufferEx(body, xmlDoc);
+    const int prc = UpnpParseXml(body, xmlDoc);
     free(body);
     return prc == IXML_SUCCESS ? 0 : parseError(prc);
 }

@@ -5,6 +5,7 @@
 #include "upnp/http/HttpClientStream.h"
 #include "upnp/soap/Soap.h"
 #include "upnp/ssdp/SsdpCtrlpt.h"
+#include "upnp/util/PeerXml.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -80,7 +81,7 @@ int copyDocument(IXML_Document *doc, IXML_Document **out)
     DOMString text = ixmlPrintNode(reinterpret_cast<IXML_Node *>(doc));
     if (!text)
         return UPNP_E_INVALID_ACTION;
-    const int rc = ixmlParseBufferEx(text, out);
+    const int rc = UpnpParseXml(text, out);
     ixmlFreeDOMString(text);
     if (rc == IXML_INSUFFICIENT_MEMORY)
         return UPNP_E_OUTOF_MEMORY;

@@ -3,6 +3,7 @@
 #include "upnp/gena/Gena.h"
 #include "upnp/http/HttpMessage.h"
 #include "upnp/soap/Soap.h"
+#include "upnp/util/PeerXml.h"
 #include "upnp/util/UpnpString.h"
 #include "upnp/uuid/Uuid.h"
 
@@ -156,7 +157,7 @@ void gena_process_notification_event(SocketInfo *info, HttpMessage *event)
     IXML_Document *changed = nullptr;
     if (!has_xml_content_type(event) || body.empty() ||
         soap_element_depth(body.data(), body.size(), SOAP_MAX_ELEMENT_DEPTH) > SOAP_MAX_ELEMENT_DEPTH ||
-        ixmlParseBufferEx(body.c_str(), &changed) != IXML_SUCCESS) {
+        UpnpParseXml(body.c_str(), &changed) != IXML_SUCCESS) {
         error_respond(info, 400, event);
         return;
     }

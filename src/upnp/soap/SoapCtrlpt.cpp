@@ -1,6 +1,7 @@
 #include "upnp/soap/Soap.h"
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/http/HttpMessage.h"
+#include "upnp/util/PeerXml.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +72,7 @@ IXML_Document *nodeDocument(IXML_Node *node)
     if (!text)
         return nullptr;
     IXML_Document *doc = nullptr;
-    if (ixmlParseBufferEx(text, &doc) != IXML_SUCCESS)
+    if (UpnpParseXml(text, &doc) != IXML_SUCCESS)
         doc = nullptr;
     ixmlFreeDOMString(text);
     return doc;
@@ -207,7 +208,7 @@ int get_response_value(HttpMessage *hmsg, int code, const char *name, int *upnp_
     if (soap_element_depth(body.data(), body.size(), SOAP_MAX_ELEMENT_DEPTH) > SOAP_MAX_ELEMENT_DEPTH)
         return UPNP_E_BAD_RESPONSE;
     IXML_Document *doc = nullptr;
-    if (ixmlParseBufferEx(body.c_str(), &doc) != IXML_SUCCESS)
+    if (UpnpParseXml(body.c_str(), &doc) != IXML_SUCCESS)
         return UPNP_E_BAD_RESPONSE;
     IXML_Node *root = ixmlNode_getFirstChild(reinterpret_cast<IXML_Node *>(doc));
     while (root && ixmlNode_getNodeType(root) != eELEMENT_NODE)

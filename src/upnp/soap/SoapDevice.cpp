@@ -3,6 +3,7 @@
 #include "upnp/api/UpnpWebConfig.h"
 #include "upnp/http/HttpMessage.h"
 #include "upnp/threadutil/UpnpClock.h"
+#include "upnp/util/PeerXml.h"
 #include "upnp/util/PlainXmlReader.h"
 #include "upnp/util/UpnpTools.h"
 
@@ -755,7 +756,7 @@ void soap_device_callback(HttpParser *, HttpMessage *request, SocketInfo *info)
     // The library's parser only for what the plain reader leaves to it.
     const std::string body(text);
     IXML_Document *doc = xml_read_plain_document(body.data(), body.size());
-    const int prc = doc ? IXML_SUCCESS : ixmlParseBufferEx(body.c_str(), &doc);
+    const int prc = doc ? IXML_SUCCESS : UpnpParseXml(body.c_str(), &doc);
     if (prc != IXML_SUCCESS) {
         send_error_response(info, prc == IXML_INSUFFICIENT_MEMORY ? UPNP_E_OUTOF_MEMORY : 501, "XML error", request);
         return;

@@ -1,6 +1,7 @@
 #include "upnp/util/UpnpTools.h"
 #include "upnp/api/UpnpErrors.h"
 #include "upnp/net/Uri.h"
+#include "upnp/util/PeerXml.h"
 #include "upnp/util/PlainXmlReader.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ int newActionDoc(bool response, const char *ActionName, const char *ServType, IX
         snprintf(buffer, kActionBufferSize, "<u:%s xmlns:u=\"%s\">\r\n</u:%s>", ActionName, ServType, ActionName);
     // every answer starts here: read without the library's slow parser where it can be
     *doc = xml_read_plain_document(buffer, strlen(buffer));
-    const int rc = *doc ? IXML_SUCCESS : ixmlParseBufferEx(buffer, doc);
+    const int rc = *doc ? IXML_SUCCESS : UpnpParseXml(buffer, doc);
     free(buffer);
     return rc == IXML_SUCCESS ? 0 : toolsParseError(rc);
 }
@@ -150,7 +151,7 @@ IXML_Document *UpnpMakeActionResponse(const char *ActionName, const char *ServTy
 IXML_Document *UpnpCreatePropertySet(int NumArg, const char *Arg, ...)
 {
     IXML_Document *doc = nullptr;
-    if (ixmlParseBufferEx(kPropertySet, &doc) != IXML_SUCCESS)
+    if (UpnpParseXml(kPropertySet, &doc) != IXML_SUCCESS)
         return nullptr;
     va_list args;
     va_start(args, Arg);
@@ -173,7 +174,7 @@ int UpnpAddToPropertySet(IXML_Document **PropSet, const char *ArgName, const cha
 {
     if (!PropSet || !ArgName)
         return UPNP_E_INVALID_PARAM;
-    if (!*PropSet && ixmlParseBufferEx(kPropertySet, PropSet) != IXML_SUCCESS)
+    if (!*PropSet && UpnpParseXml(kPropertySet, PropSet) != IXML_SUCCESS)
         return UPNP_E_OUTOF_MEMORY;
     return appendProperty(*PropSet, ArgName, ArgValue);
 }
