@@ -33,6 +33,46 @@ public:
     void performActionWithData(const QString &) override {}
 };
 
+// What one input may change, made anew for each: the speakers and groups registries, the speaker
+// the answers are for, the cover cache and the media server the lists name. Kept from one input
+// to the next, they grow, and libFuzzer stops looking for leaks.
+struct FuzzWorld {
+    FuzzWorld()
+    {
+        auto info = std::make_shared<ZQRemoteDeviceInfo>();
+        info->setIp(QStringLiteral("127.0.0.2"));
+        speaker->initWithInfo(info);
+        speakers.appendSpeaker(speaker);
+        // Covers named by now-playing answers are kept in memory only, never in the user's cache.
+        ZQUICMusicInfo::setCoverCache(std::make_shared<ZQCache>(1 << 20, 0, QString()));
+    }
+    ~FuzzWorld()
+    {
+        speakers.waitForJobs();
+        drainQueues();
+        ZQUICMusicInfo::setCoverCache(nullptr);
+        speakers.removeSpeaker(*speaker);
+    }
+    FuzzWorld(const FuzzWorld &) = delete;
+    FuzzWorld &operator=(const FuzzWorld &) = delete;
+
+    // List and search answers finish on a background strand, then on the main queue.
+    static void drainQueues()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        do
+            QCoreApplication::processEvents();
+        while ((qm::pendingBackgroundBlocks() > 0 || qm::pendingMainQueueBlocks() > 0) &&
+               std::chrono::steady_clock::now() < until);
+    }
+
+    ZQSpeakersManager speakers{true};
+    ZQGroupsManager groups{speakers};
+    const std::shared_ptr<FuzzSpeaker> speaker = std::make_shared<FuzzSpeaker>();
+    const std::shared_ptr<ZQDMSSource> mediaServer =
+        std::make_shared<ZQDMSSource>(QStringLiteral("Den"), QStringLiteral("uuid:den"));
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -41,40 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static char name[] = "fuzz_speaker_handlers";
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    static ZQSpeakersManager speakers(true);
-    static ZQGroupsManager groups(speakers);
-    static const std::shared_ptr<FuzzSpeaker> speaker = [] {
-        auto info = std::make_shared<ZQRemoteDeviceInfo>();
-        info->setIp(QStringLiteral("127.0.0.2"));
-        auto s = std::make_shared<FuzzSpeaker>();
-        s->initWithInfo(info);
-        speakers.appendSpeaker(s);
-        return s;
-    }();
-    // Covers named by now-playing answers are kept in memory only, never in the user's cache.
-    [[maybe_unused]] static const bool coversInMemory = [] {
-        ZQUICMusicInfo::setCoverCache(std::make_shared<ZQCache>(1 << 20, 0, QString()));
-        return true;
-    }();
-    static const auto mediaServer = std::make_shared<ZQDMSSource>(QStringLiteral("Den"), QStringLiteral("uuid:den"));
+    FuzzWorld world;
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     if (const auto document = qm::XmlDocument::parse(bytes)) {
         const qm::XmlElement root = document->root();
         ZQBaseHandler::dispatch(makeHandler(sharedHandlerRegistry(), root.name(), root.childText(QStringLiteral("method"))),
-                                *document, speaker);
+                                *document, world.speaker);
         // The media-server and play-list readers the list answers share.
         const qm::XmlElement response = root.firstChild(QStringLiteral("response"));
-        (void)ZQMusicList::musicListFromResponseElement(response, mediaServer);
+        (void)ZQMusicList::musicListFromResponseElement(response, world.mediaServer);
         (void)ZQMusicList::playListFromResponseElement(response);
     }
     (void)ZQSpeakersManager::parsingVersionWithHtml(ZQDecodeText(bytes, QStringLiteral("CP949")));
-    speakers.waitForJobs();
-    // List and search answers finish on a background strand, then on the main queue.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    do
-        QCoreApplication::processEvents();
-    while ((qm::pendingBackgroundBlocks() > 0 || qm::pendingMainQueueBlocks() > 0)
-           && std::chrono::steady_clock::now() < until);
     return 0;
 }
