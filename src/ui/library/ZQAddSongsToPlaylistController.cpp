@@ -217,7 +217,14 @@ QWidget *ZQSongsTypeItemViewController::tableViewViewForTableColumn(ZQSectionedT
     m_cell->textView()->setText(item->title());
     m_cell->setTextAnimation(false);
     if (QLabel *image = m_cell->imageView()) {
-        const QImage cover = item->albumThumbnail();
+        // The item's own picture at once, its fetched cover when that comes.
+        QPointer<ZQSongsTypeItemViewController> self(this);
+        const QImage cover = m_covers
+                                 .cover(item, [self] {
+                                     if (self && self->m_table)
+                                         self->m_table->viewport()->update();
+                                 })
+                                 .value_or(item->albumThumbnail());
         image->setPixmap(cover.isNull() ? QPixmap()
                                         : QPixmap::fromImage(cover.scaled(29, 29, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
@@ -267,14 +274,6 @@ void ZQAddSongsSongItemViewController::loadView()
     QWidget *songs = view();
     setView(addSongsPageWithBar(addSongsTopBar(m_backButton, m_backItemText, QStringLiteral("backItemText")), songs));
     connect(m_backButton, &QPushButton::clicked, this, &ZQAddSongsSongItemViewController::backButtonClicked);
-}
-
-void ZQAddSongsSongItemViewController::loadViewConnections()
-{
-    if (m_connected)
-        return;
-    m_connected = true;
-    ZQDMSBaseSongsViewController::loadViewConnections();
 }
 
 void ZQAddSongsSongItemViewController::didSelectItemViewController()

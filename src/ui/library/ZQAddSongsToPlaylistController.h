@@ -9,6 +9,7 @@
 // or a literal, case-insensitive filter of the genres. Song pages list every song of their type.
 // Main thread only.
 
+#include "ui/library/ZQCoverRequests.h"
 #include "ui/library/ZQDMSBaseSongsViewController.h"
 #include "ui/library/ZQLocalSourceStackedViewController.h"
 #include "ui/library/ZQPlaylistTypeViewController.h"
@@ -107,6 +108,7 @@ private:
     QPointer<QPushButton> m_backButton;
     ZQCustomImageTextCellView *m_cell = nullptr;
     QString m_searchQueryKey;
+    ZQCoverRequests m_covers;
     bool m_connected = false;
 };
 
@@ -135,8 +137,6 @@ public:
     void setBackdelegate(ZQAddSongSongItemViewControllerDelegate *delegate) { m_backdelegate = delegate; }
 
     void didSelectItemViewController() override;
-    // The page is pushed on every visit: it is wired once.
-    void loadViewConnections() override;
     // The ticked songs, in the order they were ticked.
     void setSelectedItems(const ZQMusicItemList &items) override;
     // Stores a playlist of `name` with the ticked songs (none: an empty playlist).
@@ -160,7 +160,6 @@ private:
     QPointer<QLabel> m_backItemText;
     QPointer<QPushButton> m_backButton;
     ZQAddSongSongItemViewControllerDelegate *m_backdelegate = nullptr;
-    bool m_connected = false;
 };
 
 class ZQAddSongsStackedViewController : public ZQLocalSourceStackedViewController,

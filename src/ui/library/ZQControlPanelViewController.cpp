@@ -346,6 +346,8 @@ void ZQControlPanelViewController::updateState()
         setPlayButtonsState(*state);
     if (const auto state = m_delegate->deleteButtonState())
         setDeleteButtonState(*state);
+    if (const auto show = m_delegate->shouldShowCreatePlaylist(); show && m_createPlaylistButton)
+        m_createPlaylistButton->setVisible(*show);
 }
 
 void ZQControlPanelViewController::setPlayButtonsState(unsigned state)

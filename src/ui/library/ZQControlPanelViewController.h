@@ -57,6 +57,7 @@ public:
     virtual std::optional<bool> shouldShowSearchControls() { return std::nullopt; }
     virtual std::optional<unsigned> playControlButtonsState() { return std::nullopt; }
     virtual std::optional<unsigned> deleteButtonState() { return std::nullopt; }
+    virtual std::optional<bool> shouldShowCreatePlaylist() { return std::nullopt; }
     // The items Add to playlist hands to the main window's pop-up.
     virtual QList<std::shared_ptr<ZQMusicItem>> getSelectedItems() { return {}; }
 };

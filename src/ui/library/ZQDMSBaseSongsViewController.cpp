@@ -286,6 +286,14 @@ QWidget *ZQDMSBaseSongsViewController::responderView() const
 
 void ZQDMSBaseSongsViewController::loadViewConnections()
 {
+    if (m_viewsConnected || !songsTable())
+        return;
+    m_viewsConnected = true;
+    connectViews();
+}
+
+void ZQDMSBaseSongsViewController::connectViews()
+{
     auto *table = static_cast<ZQLibrarySongsTableView *>(songsTable());
     if (!table)
         return;

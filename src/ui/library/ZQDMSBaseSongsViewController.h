@@ -47,7 +47,9 @@ public:
     int lastSelectedIndex() const { return m_lastSelectedIndex; }
 
     QWidget *responderView() const override;
-    void loadViewConnections() override;
+    // Every push connects the page again; the page is wired once (connectViews), as soon as its
+    // table exists.
+    void loadViewConnections() final;
 
     // Shows the footer while `count` is below `totalCount`; the table lists `items`.
     void loadTableMoreViewForMusicList(const QVariantList &items, qsizetype count, qsizetype totalCount);
@@ -113,6 +115,8 @@ public:
 
 protected:
     void loadView() override;
+    // The wiring of the song table: run once per page; pages add theirs after the base's.
+    virtual void connectViews();
     // A bar shown above the song table (the songs page's back control and header); none here.
     // Asked once, while the view is made; the page's view takes it.
     virtual QWidget *loadTopBarView() { return nullptr; }
@@ -143,4 +147,5 @@ private:
     int m_lastSelectedRow = -1;
     int m_lastSelectedIndex = -1;
     bool m_updatingSelection = false;
+    bool m_viewsConnected = false;
 };

@@ -193,8 +193,12 @@ void ZQDMSItemViewController::menuSelectPlaylist(QAction *entry)
         qm::log(QStringLiteral("Library: the playlist \"%1\" is no longer stored").arg(name));
         return;
     }
+    const int before = playlists[index].songCount;
     link->addUniqueMusicItems(index, itemsForPlaylist());
-    showToast(qm::localized("HTS_SID_ADDED_TO_YOUR_PLAYLIST"), QApplication::activeWindow() ? nullptr : view());
+    // Songs the playlist held already are skipped: with none left, nothing was added.
+    const auto after = link->playlists();
+    if (index < after.size() && after[index].songCount > before)
+        showToast(qm::localized("HTS_SID_ADDED_TO_YOUR_PLAYLIST"), QApplication::activeWindow() ? nullptr : view());
 }
 
 void ZQDMSItemViewController::menuCreatePlaylist()
@@ -257,8 +261,7 @@ bool ZQDMSItemViewController::validateMenuItem(QAction *entry) const
 {
     if (!entry || !entry->property(kPlaylistNameProperty).isValid())
         return true;
-    // The link gives no playlist's songs, only its first one: an entry stays enabled unless the
-    // playlist is known to hold the one item chosen.
+    // Enabled while the playlist lacks at least one chosen item (tested as chosen, not expanded).
     ZQPlaylistsLink *link = ZQPlaylistsLink::shared();
     if (!link)
         return true;
@@ -267,12 +270,14 @@ bool ZQDMSItemViewController::validateMenuItem(QAction *entry) const
         if (const auto item = zqMusicItemAt(contentItems(), songIndex()))
             chosen.append(item);
     const QString name = entry->property(kPlaylistNameProperty).toString();
-    for (const auto &playlist : link->playlists()) {
-        if (playlist.name != name)
+    const auto playlists = link->playlists();
+    for (int index = 0; index < playlists.size(); ++index) {
+        if (playlists[index].name != name)
             continue;
-        if (playlist.songCount == 1 && chosen.size() == 1 && playlist.firstSong && chosen.first()
-            && playlist.firstSong->isEqual(chosen.first().get()))
-            return false;
+        for (const auto &item : chosen)
+            if (item && link->canAddSong(index, item))
+                return true;
+        return false;
     }
     return true;
 }

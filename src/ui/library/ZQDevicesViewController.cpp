@@ -465,6 +465,10 @@ ZQControlPanelViewController::Buttons ZQDevicesContentViewController::controlPan
     ZQControlPanelViewController::Buttons buttons(ZQControlPanelViewController::AllButtons);
     buttons.setFlag(ZQControlPanelViewController::Delete, false);
     buttons.setFlag(ZQControlPanelViewController::Remove, false);
+    // The queue and the playlists hold this computer's songs only: another server's songs put
+    // there could never play. Play sends them through the server's own playlist command.
+    buttons.setFlag(ZQControlPanelViewController::AddToQueue, false);
+    buttons.setFlag(ZQControlPanelViewController::AddToPlaylist, false);
     return buttons;
 }
 

@@ -60,8 +60,9 @@ void ZQMyMacAlbumListItemViewController::loadView()
 void ZQMyMacAlbumListItemViewController::loadViewConnections()
 {
     ZQAlbumsCollectionView *grid = albumsGrid();
-    if (!grid)
+    if (!grid || m_connected)
         return;
+    m_connected = true;
     grid->setDelegate(this);
     QPointer<ZQMyMacAlbumListItemViewController> self(this);
     m_tokens.push_back(qm::NotificationCenter::defaultCenter().addObserver(

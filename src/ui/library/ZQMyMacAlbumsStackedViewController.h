@@ -25,6 +25,7 @@ public:
     // Every album; a stored search text is not applied.
     void didSelectItemViewController() override;
     void reloadContent(const QVariantList &items) override;
+    // Every push connects the page again; the grid is wired once.
     void loadViewConnections() override;
 
     // ---- search: all three end in setSearchQueryKey
@@ -56,6 +57,7 @@ private:
 
     QString m_searchQueryKey;
     QPointer<ZQStackedViewController> m_delegate;
+    bool m_connected = false;
 };
 
 class ZQMyMacAlbumsStackedViewController : public ZQMyMacBrowseStackedViewController

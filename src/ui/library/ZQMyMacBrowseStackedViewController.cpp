@@ -177,9 +177,9 @@ QWidget *ZQMyMacAlbumSongsListViewController::loadTopBarView()
     return bar;
 }
 
-void ZQMyMacAlbumSongsListViewController::loadViewConnections()
+void ZQMyMacAlbumSongsListViewController::connectViews()
 {
-    ZQDMSBaseSongsViewController::loadViewConnections();
+    ZQDMSBaseSongsViewController::connectViews();
     if (m_topBar)
         m_topBar->setBackgroundColor(Qt::transparent);
     const QColor dim(255, 255, 255, qRound(0.6 * 255));

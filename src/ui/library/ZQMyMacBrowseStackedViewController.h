@@ -49,7 +49,7 @@ public:
 
     // Lists the songs under contentKey, every page of them.
     void didSelectItemViewController() override;
-    void loadViewConnections() override;
+    void connectViews() override;
     void loadMenu() override;
     void loadNextMusicList() override {}
     QList<Column> tableColumns() const override;

@@ -57,9 +57,9 @@ QList<ZQDMSBaseSongsViewController::Column> ZQMyMacContainerListItemViewControll
     return {{QString(kAlbumArtColumnIdentifier), 36}, {QString(kSongColumnIdentifier), 700}};
 }
 
-void ZQMyMacContainerListItemViewController::loadViewConnections()
+void ZQMyMacContainerListItemViewController::connectViews()
 {
-    ZQDMSBaseSongsViewController::loadViewConnections();
+    ZQDMSBaseSongsViewController::connectViews();
     ZQCustomMenuTableView *table = musicItemsTable();
     if (!table)
         return;

@@ -23,7 +23,7 @@ public:
 
     // Every container of the kind; a stored search text is not applied.
     void didSelectItemViewController() override;
-    void loadViewConnections() override;
+    void connectViews() override;
     QList<Column> tableColumns() const override;
     QString textForColumn(const QString &identifier, const ZQMusicItem &item) const override;
     QWidget *tableViewViewForTableColumn(ZQSectionedTableView *table, const ZQTableColumn *column, int row) override;

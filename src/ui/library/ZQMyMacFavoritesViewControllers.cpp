@@ -49,9 +49,9 @@ QList<ZQDMSBaseSongsViewController::Column> ZQMyMacFavoritesItemViewController::
             {QString(kPlaytimeColumnIdentifier), 70}, {QString(kGenreColumnIdentifier), 120}};
 }
 
-void ZQMyMacFavoritesItemViewController::loadViewConnections()
+void ZQMyMacFavoritesItemViewController::connectViews()
 {
-    ZQDMSBaseSongsViewController::loadViewConnections();
+    ZQDMSBaseSongsViewController::connectViews();
     QPointer<ZQMyMacFavoritesItemViewController> self(this);
     m_tokens.push_back(qm::NotificationCenter::defaultCenter().addObserver(
         QString(kZQThisMacFavoritesDidChangeNotification), nullptr, &qm::mainQueue(), [self](const qm::Notification &) {

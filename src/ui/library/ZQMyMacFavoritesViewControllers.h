@@ -17,7 +17,7 @@ public:
 
     // Every favourite, no row ticked.
     void didSelectItemViewController() override;
-    void loadViewConnections() override;
+    void connectViews() override;
     QList<Column> tableColumns() const override;
     void loadMenu() override;
     void loadNextMusicList() override {}

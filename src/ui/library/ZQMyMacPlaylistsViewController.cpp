@@ -143,10 +143,15 @@ void ZQMyMacPlaylistsViewController::playlistDidChange(const qm::Notification &n
 QImage ZQMyMacPlaylistsViewController::coverFor(const std::shared_ptr<ZQPlaylist> &playlist)
 {
     const auto first = playlist->songs().isEmpty() ? nullptr : playlist->songs().first();
+    // The first song's cover once it came; a default cover until then.
     if (const auto item = first ? first->musicItem() : nullptr) {
-        const QImage image = item->albumThumbnail();
-        if (!image.isNull())
-            return image;
+        QPointer<ZQMyMacPlaylistsViewController> self(this);
+        const std::optional<QImage> cover = m_covers.cover(item, [self] {
+            if (self && self->m_tableView)
+                self->m_tableView->viewport()->update();
+        });
+        if (cover && !cover->isNull())
+            return *cover;
     }
     QString &name = m_defaultCovers[playlist.get()];
     if (name.isEmpty())

@@ -8,6 +8,7 @@
 // by identity. Main thread only.
 
 #include "platform/NotificationCenter.h"
+#include "ui/library/ZQCoverRequests.h"
 #include "ui/library/ZQPlaylistSongListViewController.h"
 #include "ui/services/ZQStackedViewController.h"
 #include "ui/shell/ZQShellComponents.h"
@@ -94,6 +95,7 @@ private:
     std::optional<Playlists> m_playlists;
     qsizetype m_currentRenamedPlaylistIndex = kNotFound;
     QHash<const ZQPlaylist *, QString> m_defaultCovers;
+    ZQCoverRequests m_covers;
 };
 
 // The sheet that picks the playlist a set of items goes to: rows that would add nothing are

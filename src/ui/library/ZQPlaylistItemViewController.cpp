@@ -285,23 +285,15 @@ int ZQPlaylistItemViewController::numberOfRowsInTableView(ZQSectionedTableView *
 QImage ZQPlaylistItemViewController::coverFor(const std::shared_ptr<ZQPlaylist> &playlist)
 {
     const auto first = playlist->songs().isEmpty() ? nullptr : playlist->songs().first();
-    const auto item = first ? first->musicItem() : nullptr;
-    if (item) {
-        const QImage image = item->albumThumbnail();
-        if (!image.isNull())
-            return image;
-    }
-    if (item && !m_defaultCovers.contains(playlist.get())) {
+    // The first song's cover once it came; a default cover until then.
+    if (const auto item = first ? first->musicItem() : nullptr) {
         QPointer<ZQPlaylistItemViewController> self(this);
-        std::weak_ptr<ZQMusicItem> weak = item;
-        ZQMusicItem::requestAlbumThumbnailForItem(item, [self, weak](const QImage &image) {
-            const auto held = weak.lock();
-            if (!held || image.isNull())
-                return;
-            held->setAlbumThumbnail(image);
+        const std::optional<QImage> cover = m_covers.cover(item, [self] {
             if (self && self->m_table)
                 self->m_table->viewport()->update();
         });
+        if (cover && !cover->isNull())
+            return *cover;
     }
     QString &name = m_defaultCovers[playlist.get()];
     if (name.isEmpty())

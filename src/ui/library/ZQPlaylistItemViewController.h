@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include "platform/NotificationCenter.h"
+#include "ui/library/ZQCoverRequests.h"
 #include "ui/library/ZQDMSItemViewController.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
@@ -160,5 +161,6 @@ private:
     qm::ui::ModalRunner::Session m_addSongsSession = 0;
     // A default cover per playlist, chosen once.
     QHash<const ZQPlaylist *, QString> m_defaultCovers;
+    ZQCoverRequests m_covers;
     bool m_connected = false;
 };

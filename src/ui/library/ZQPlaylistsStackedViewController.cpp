@@ -80,6 +80,11 @@ bool ZQPlaylistsStackedViewController::shouldShowSearchControls()
     return m_playlistsPage && topViewController() == m_playlistsPage;
 }
 
+bool ZQPlaylistsStackedViewController::shouldShowCreatePlaylist()
+{
+    return !m_playlistsPage || topViewController() != m_playlistsPage;
+}
+
 ZQPlaylistSongListViewController *ZQPlaylistsStackedViewController::topSongList() const
 {
     return dynamic_cast<ZQPlaylistSongListViewController *>(topViewController().get());

@@ -33,6 +33,8 @@ public:
     void songListControllerDidPressBackButton(ZQPlaylistSongListViewController *songList) override;
 
     bool shouldShowSearchControls() override;
+    // The playlist page has its own Create playlist: the bar's is not shown beside it.
+    bool shouldShowCreatePlaylist() override;
     void didClickPlay() override;
     void didClickAddToQueue() override;
     void didClickRemove() override;

@@ -48,6 +48,7 @@ public:
     std::optional<bool> shouldShowSearchControls() override { return m_stack->shouldShowSearchControls(); }
     std::optional<unsigned> playControlButtonsState() override { return m_stack->playControlButtonsState(); }
     std::optional<unsigned> deleteButtonState() override { return m_stack->deleteButtonState(); }
+    std::optional<bool> shouldShowCreatePlaylist() override { return m_stack->shouldShowCreatePlaylist(); }
     QList<std::shared_ptr<ZQMusicItem>> getSelectedItems() override { return m_stack->getSelectedItems(); }
 
 private:
@@ -288,10 +289,12 @@ ZQMusicItemList ZQStackedViewController::expandedItems(const ZQMusicItemList &it
 void ZQStackedViewController::didClickAddToQueue()
 {
     const ZQMusicItemList items = expandedItems(selectedItems());
-    if (auto speaker = selectedSpeaker()) {
-        if (auto queue = speaker->queuelist())
-            queue->addItemsFromArray(items);
-    }
+    const auto speaker = selectedSpeaker();
+    const auto queue = speaker ? speaker->queuelist() : nullptr;
+    // Without a speaker's queue, or with nothing to put in, nothing was added.
+    if (!queue || items.isEmpty())
+        return;
+    queue->addItemsFromArray(items);
     ZQToastPopup::showToastPopupWithMessage(qm::localized("HTS_SID_ADDED_TO_YOUR_QUEUE"), windowContent(view()));
 }
 

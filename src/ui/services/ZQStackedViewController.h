@@ -98,6 +98,9 @@ public:
     void didClickAddToPlayList() override;
     // The create-playlist dialog; the new playlist gets the chosen songs.
     virtual void didClickCreatePlayList();
+    // Whether the bar shows its Create playlist over the top page; a page with a Create playlist
+    // of its own says no.
+    virtual bool shouldShowCreatePlaylist() { return true; }
     // The bar's Remove; the base removes nothing.
     virtual void didClickRemove() {}
     void didSearchWithText(const QString &text) override;

@@ -84,8 +84,16 @@ void ZQSpeakerBarController::buildSearchViews(QHBoxLayout *row)
     scope->setObjectName(QStringLiteral("allButtonBackground"));
     scope->setBackgroundColor(qm::ui::rgb255(63, 63, 63));
     auto *scopeRow = new QHBoxLayout(scope);
-    scopeRow->setContentsMargins(6, 0, 6, 0);
-    scopeRow->setSpacing(4);
+    scopeRow->setContentsMargins(0, 0, 0, 0);
+    // One control: a click on the words, the source's picture or the arrow opens the menu.
+    m_searchMenuButton = new QPushButton;
+    m_searchMenuButton->setObjectName(QStringLiteral("searchMenuButton"));
+    m_searchMenuButton->setFlat(true);
+    m_searchMenuButton->setCursor(Qt::PointingHandCursor);
+    m_searchMenuButton->setToolTip(qm::localized("COM_LFD_TXT_PRIMARY_SOURCE_ALL"));
+    auto *inside = new QHBoxLayout(m_searchMenuButton);
+    inside->setContentsMargins(6, 0, 6, 0);
+    inside->setSpacing(4);
     // Cut at the tail when a translation is longer than the button grows (kScopeMaxWidth).
     m_allButtonText = new ZQTailTruncatingLabel;
     m_allButtonText->setText(qm::localized("COM_LFD_TXT_PRIMARY_SOURCE_ALL"));
@@ -96,18 +104,22 @@ void ZQSpeakerBarController::buildSearchViews(QHBoxLayout *row)
     m_allButtonImage->setFixedSize(20, 20);
     m_allButtonImage->setScaledContents(true);
     m_allButtonImage->hide();
-    m_searchMenuButton = new QPushButton;
-    m_searchMenuButton->setObjectName(QStringLiteral("searchMenuButton"));
-    m_searchMenuButton->setFlat(true);
-    m_searchMenuButton->setFixedWidth(14);
-    scopeRow->addWidget(m_allButtonText, 1);
-    scopeRow->addWidget(m_allButtonImage);
+    auto *arrow = new QLabel;
+    arrow->setObjectName(QStringLiteral("searchMenuArrow"));
+    arrow->setFixedSize(10, 10);
+    arrow->setPixmap(QPixmap::fromImage(qm::ui::imageNamed(QStringLiteral("content_sorting_down"), QSize(10, 10))));
+    for (QWidget *part : {static_cast<QWidget *>(m_allButtonText), static_cast<QWidget *>(m_allButtonImage),
+                          static_cast<QWidget *>(arrow)})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inside->addWidget(m_allButtonText, 1);
+    inside->addWidget(m_allButtonImage);
+    inside->addWidget(arrow, 0, Qt::AlignVCenter);
     scopeRow->addWidget(m_searchMenuButton);
     // As wide as the label needs, from kScopeMinWidth to kScopeMaxWidth.
-    const QMargins margins = scopeRow->contentsMargins();
+    const QMargins margins = inside->contentsMargins();
     m_allButtonText->ensurePolished();
     const int label = m_allButtonText->fontMetrics().horizontalAdvance(m_allButtonText->text()) + 2;
-    const int needed = margins.left() + label + scopeRow->spacing() + m_searchMenuButton->width() + margins.right();
+    const int needed = margins.left() + label + inside->spacing() + arrow->width() + margins.right();
     scope->setFixedSize(qBound(kScopeMinWidth, needed, kScopeMaxWidth), 28);
     connect(m_searchMenuButton, &QPushButton::clicked, this, [this] { onSearchBarButton(); });
 
@@ -502,7 +514,7 @@ QMenu *ZQSpeakerBarController::getHiddenItems()
                 });
             }
         } else {
-            entry = m_scopeMenu->addAction(cutName(source->name()));
+            entry = m_scopeMenu->addAction(cutName(ZQSourceListViewController::displayNameForService(source->name())));
             entry->setIcon(QIcon(QPixmap::fromImage(qm::ui::imageNamed(source->iconName()))));
         }
         entry->setData(i);
@@ -550,7 +562,9 @@ void ZQSpeakerBarController::addItemsToSourceListMenu()
     m_sourceMenuButton->addItem(qm::localized("COM_LFD_TXT_PRIMARY_SOURCE_ALL"));
     const auto list = CPSourcesList(speakers().selectedZQSpeaker());
     for (int i = 1; i < list.size(); ++i)
-        m_sourceMenuButton->addItem(list[i]->name());
+        m_sourceMenuButton->addItem(std::dynamic_pointer_cast<ZQCPMSource>(list[i])
+                                        ? ZQSourceListViewController::displayNameForService(list[i]->name())
+                                        : list[i]->name());
     m_sourceMenuButton->setCurrentIndex(qBound(0, m_selectedMenu, m_sourceMenuButton->count() - 1));
 }
 
@@ -559,14 +573,14 @@ void ZQSpeakerBarController::menuButtonClicked(int index)
     if (index > 0) {
         m_allButtonImage->show();
         m_selectedMenu = index;
-        const auto list = CPSourcesList(speakers().selectedZQSpeaker());
-        m_searchMenuButton->setText(index < list.size() && list[index] ? list[index]->name() : QString());
+        // The one control names the source in its label, as the pop-up lists it.
+        if (m_sourceMenuButton && index < m_sourceMenuButton->count())
+            m_allButtonText->setText(m_sourceMenuButton->itemText(index));
     } else {
         m_selectedMenu = 0;
         m_allButtonText->setText(qm::localized("COM_LFD_TXT_PRIMARY_SOURCE_ALL"));
         m_allButtonText->show();
         m_allButtonImage->hide();
-        m_searchMenuButton->setText(QString());
     }
     if (!trimmedSearchString().isEmpty()) {
         removeAllGlobalSearchData();

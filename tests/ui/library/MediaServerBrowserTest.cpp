@@ -12,6 +12,7 @@
 #include "model/sources/ZQSourceSet.h"
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
+#include "ui/library/ZQControlPanelViewController.h"
 #include "ui/library/ZQDevicesViewController.h"
 #include "ui/library/ZQQueueLimit.h"
 #include "ui/library/ZQUICPlaybackMenuManager.h"
@@ -493,6 +494,31 @@ TEST_F(ServerFolderPage, PlaysSongsOpensFoldersAndKeepsTheLimit)
     stack()->didClickPlay();
     qm::test::pumpMainQueue();
     EXPECT_EQ(int(sentNamed("SetPlaylistPlaybackControl").size()), before);
+    root->view()->setParent(nullptr);
+}
+
+// Another server's ticked songs can be played, through the server's own playlist command, but
+// the bar offers no road into this computer's queue or playlists, where they could never play.
+TEST_F(ServerFolderPage, TheBarOffersNoQueueOrPlaylistRoadForAnotherServersSongs)
+{
+    auto *folder = showFolder(2, mediaServerSongs(0, 2));
+    ASSERT_NE(folder, nullptr);
+    auto *host = make<QWidget>();
+    host->resize(1000, 600);
+    root->view()->setParent(host);
+    root->view()->resize(host->size());
+    ASSERT_TRUE(showAndWait(host));
+    folder->setItemsSelected(true);
+    processEvents();
+    ASSERT_EQ(folder->selectedItems().size(), 2);
+    ZQControlPanelViewController *bar = stack()->controlPanelViewController();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->playButton(), nullptr);
+    EXPECT_TRUE(bar->playButton()->isVisible());
+    EXPECT_TRUE(bar->playButton()->isEnabled());
+    for (QWidget *button : {static_cast<QWidget *>(bar->addToQueueButton()), static_cast<QWidget *>(bar->addToPlaylistButton())})
+        EXPECT_FALSE(button && button->isVisible()) << (button ? button->objectName().toStdString() : std::string());
+    qm::test::renderToPng(host, QStringLiteral("media_server_folder_bar"));
     root->view()->setParent(nullptr);
 }
 

@@ -23,10 +23,13 @@
 #include "ui/shell/ZQGlobalSearchController.h"
 #include "ui/shell/ZQPlaylistsLink.h"
 #include "ui/shell/ZQPlaylistsManagerLink.h"
+#include "ui/shell/ZQSourceListViewController.h"
 #include "ui/shell/ZQSpeakerBarController.h"
 #include "ui/widgets/ZQToastPopup.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -648,6 +651,48 @@ TEST_F(GlobalSearchTest, TheScopeMenuListsEverySource)
     menu->actions()[0]->trigger();
     EXPECT_EQ(bar.selectedMenu(), 0);
     EXPECT_FALSE(bar.allButtonText()->isHidden());
+}
+
+// The scope is one control: a click on its words opens the menu, which names the services as
+// the source list does.
+TEST_F(GlobalSearchTest, TheScopeOpensFromItsWordsAndNamesServicesAsTheSourceListDoes)
+{
+    auto speaker = arrive(37);
+    QList<std::shared_ptr<ZQCPMSource>> listed;
+    for (const auto &[id, name] : QList<QPair<QString, QString>>{{ZQSourceIDAmazon, ZQSourceNameAmazon},
+                                                                   {ZQSourceIDTidalHiFi, ZQSourceNameTidalHiFi},
+                                                                   {ZQSourceIDDeezer, ZQSourceNameDeezer}}) {
+        auto source = ZQSourceFactory::sharedInstance().generateCPMSourceForID(id, name, false);
+        source->setSignedIn(true);
+        listed.append(source);
+    }
+    speaker->updateSources(listed);
+    select(speaker);
+    ZQSpeakerBarController bar(&noClasses);
+    auto *host = make<QWidget>();
+    host->resize(700, 60);
+    bar.view()->setParent(host);
+    bar.view()->resize(host->size());
+    ASSERT_TRUE(showAndWait(host));
+
+    QLabel *words = bar.allButtonText();
+    ASSERT_TRUE(words && words->isVisible());
+    QTest::mouseClick(words, Qt::LeftButton, {}, words->rect().center());
+    processEvents();
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu) << "a click on the scope's words opens no menu";
+    QStringList titles, named;
+    for (QAction *entry : menu->actions())
+        titles << entry->text();
+    for (const auto &source : ZQSpeakerBarController::CPSourcesList(speaker))
+        if (std::dynamic_pointer_cast<ZQCPMSource>(source))
+            named << ZQSourceListViewController::displayNameForService(source->name());
+    menu->close();
+    ASSERT_FALSE(named.isEmpty());
+    EXPECT_TRUE(named.contains(QStringLiteral("Amazon Music")) || named.contains(QStringLiteral("TIDAL")))
+        << named.join(QLatin1Char('|')).toStdString();
+    for (const QString &name : named)
+        EXPECT_TRUE(titles.contains(name)) << name.toStdString() << " not in " << titles.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace qm::test
