@@ -322,7 +322,8 @@ void ZQQueuePanel::buildPanel(const QString &objectName, const QList<QPushButton
         // they fit together; a title that still does not fit is cut (see eventFilter).
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         button->installEventFilter(this);
-        const QString title = qm::localized(button->property("titleKey").toString());
+        const QString key = button->property("titleKey").toString();
+        const QString title = qm::localized(key);
         strip->addWidget(button, button->fontMetrics().horizontalAdvance(title) + kStripTitlePadding);
     }
     column->addWidget(m_buttonBackgroundView);
