@@ -245,6 +245,8 @@ TEST_F(AlarmStationsChooserTest, ASpeakerRefusingTheFirstListIsSwitchedToTuneInO
     const int before = commandsNamed(fakeOf(speaker), "BrowseMainTuneIn");
     open();
     ASSERT_TRUE(pumpUntil([&] { return commandsNamed(fakeOf(speaker), "BrowseMainTuneIn") == before + 2; }));
+    // The second refusal still has to come back and be read: what it leaves is checked after.
+    ASSERT_TRUE(pumpUntil([&] { return chooser->stationStack()->candidateItemViewController() == nullptr; }));
     settle();
     EXPECT_EQ(commandsNamed(fakeOf(speaker), "BrowseMainTuneIn"), before + 2);
     EXPECT_EQ(top(), nullptr);
