@@ -26,7 +26,8 @@ public:
 
     static bool installed() { return access(kBinary, X_OK) == 0 && access(kClient, X_OK) == 0; }
 
-    // Listens on its socket; false with the reason when it does not come up within 20 s.
+    // Listens on its socket; false with the reason when it does not come up within a minute (a
+    // loaded machine has been seen to take over 20 s).
     bool start(const std::string &interface, std::string *why)
     {
         char pattern[] = "/tmp/qm-mpd-XXXXXX";
@@ -45,9 +46,12 @@ public:
                                                   QStringList{QStringLiteral("--no-daemon"), QString::fromStdString(conf)},
                                                   QStringList{}, ChildProcess::Errors::Discarded);
         if (waitFor([this] { return std::filesystem::exists(socket()) && client("status").find("volume") != std::string::npos; },
-                    std::chrono::seconds(20)))
+                    std::chrono::seconds(60)))
             return true;
-        *why = "mpd did not come up: " + readWholeFile(log());
+        // Ended by now, or ended here: its status tells which.
+        const bool ended = process_->waitForFinished(std::chrono::milliseconds(0));
+        *why = "mpd did not come up (" + (ended ? "it ended with status " + std::to_string(process_->exitCode()) : std::string("still starting")) +
+               "): " + readWholeFile(log());
         return false;
     }
 
