@@ -131,6 +131,7 @@ std::unique_ptr<ZLT_MediaInfo> FolderRecordReader::read(const QString &path, con
     setField(record->artist, info->value(kTagArtist).toString());
     setField(record->genre, info->value(kTagGenre).toString());
     setField(record->year, recordYear(info->value(kTagYear).toString()));
+    record->trackNumber = static_cast<int32_t>(std::clamp(info->value(kTagTrack).toLongLong(), 0LL, 0x7fffffffLL));
 
     const QString thumbnail = thumbnailFolder + QLatin1Char('/') + md5Name(path) + QStringLiteral(".jpg");
     if (!QFileInfo::exists(thumbnail))

@@ -43,6 +43,9 @@ public:
     void setAlbumArtLocalPath(const QString &v) { m_albumArtLocalPath = v; }
     qint32 type() const { return m_type; }
     void setType(qint32 v) { m_type = v; }
+    // The track number of the song's tag; 0 for none.
+    qint32 track() const { return m_track; }
+    void setTrack(qint32 v) { m_track = v; }
 
 private:
     QString m_objectId = QLatin1String("");
@@ -62,4 +65,5 @@ private:
     QString m_albumArtUri = QLatin1String("");
     QString m_albumArtLocalPath = QLatin1String("");
     qint32 m_type = 0;
+    qint32 m_track = 0;
 };

@@ -39,6 +39,8 @@ void fillFromTag(const TagLib::Tag &tag, const QString &fallbackTitle, QVariantM
     out.insert(kTagAlbum, textOr(tag.album(), kUnknown));
     out.insert(kTagGenre, textOr(tag.genre(), kUnknown));
     out.insert(kTagYear, QString::number(tag.year()));
+    if (tag.track() > 0)
+        out.insert(kTagTrack, QString::number(tag.track()));
 }
 
 QVariantMap fallbacks(const QString &fallbackTitle)

@@ -1,8 +1,8 @@
 #pragma once
-// The tag reader: one audio file's title, artist, album, genre, year and length as texts, read
-// with TagLib. Texts are read as Unicode in every format. A file that cannot be parsed gives
-// the fallbacks: the file name without its extension as title, "Unknown" for the rest, no
-// "Duration".
+// The tag reader: one audio file's title, artist, album, genre, year, track number and length as
+// texts, read with TagLib. Texts are read as Unicode in every format. A file that cannot be parsed
+// gives the fallbacks: the file name without its extension as title, "Unknown" for the rest, no
+// "Duration" and no "Track".
 
 #include <QByteArray>
 #include <QList>
@@ -19,6 +19,8 @@ inline constexpr const char *kTagAlbum = "Album";
 inline constexpr const char *kTagGenre = "Genre";
 inline constexpr const char *kTagYear = "Year";
 inline constexpr const char *kTagDuration = "Duration";
+// Digits; absent when the tag carries no track number.
+inline constexpr const char *kTagTrack = "Track";
 
 class TagLibPort
 {

@@ -55,6 +55,7 @@ LMCItem ZLT_LMC_Inter_Interface::itemFromRow(const ZLT_LMC_ItemInfo &row)
     item.setAlbumArtLocalPath(text(row.albumArtLocalPath));
     item.setAlbumArtUri(text(row.albumArtUri));
     item.setType(row.type);
+    item.setTrack(row.track);
     return item;
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QMap>
 
 using namespace qm::test;
 using namespace qm::test::media;
@@ -344,4 +345,42 @@ TEST_F(LocalBrowse, EachFolderListsOnlyItsOwnSongs)
     const auto songs = facade().ZLT_LMC_GetContentsOfFolder(rock->objectId(), 0, 0);
     ASSERT_TRUE(songs && songs->size() == 1);
     EXPECT_EQ(songs->first().title(), QStringLiteral("Song A"));
+}
+
+TEST_F(LocalBrowse, ScannedSongsCarryTheirTagsTrackNumberOnEveryRoad)
+{
+    const QString folder = scratch.path() + QStringLiteral("/numbered");
+    Tags tags;
+    tags.artist = QStringLiteral("Band");
+    tags.album = QStringLiteral("Studio");
+    tags.genre = QStringLiteral("Rock");
+    tags.title = QStringLiteral("Numbered");
+    tags.track = 4;
+    ASSERT_TRUE(writeMusicFile(folder + QStringLiteral("/a.mp3"), 4, tags));
+    tags.title = QStringLiteral("Unnumbered");
+    tags.track = 0;
+    ASSERT_TRUE(writeMusicFile(folder + QStringLiteral("/b.mp3"), 4, tags));
+    facade().ZLT_DMS_SetMediaPathList({QUrl::fromLocalFile(folder + QLatin1Char('/'))});
+    facade().addedUserFolderDatasOnly();
+
+    // Title -> track number of each song a road gives.
+    const auto numbers = [](const std::optional<QList<LMCItem>> &songs) {
+        QMap<QString, int> out;
+        for (const LMCItem &song : songs.value_or(QList<LMCItem>{}))
+            out.insert(song.title(), song.track());
+        return out;
+    };
+    const QMap<QString, int> expected{{QStringLiteral("Numbered"), 4}, {QStringLiteral("Unnumbered"), 0}};
+    EXPECT_EQ(numbers(facade().ZLT_LMC_GetSongs(0, 0)), expected) << "all songs";
+    const auto album = named(facade().ZLT_LMC_GetAlbumList(0, 0), QStringLiteral("Studio"));
+    const auto genre = named(facade().ZLT_LMC_GetGenreList(0, 0), QStringLiteral("Rock"));
+    ASSERT_TRUE(album && genre);
+    EXPECT_EQ(numbers(facade().ZLT_LMC_GetContentsOfAlbum(album->objectId(), 0, 0)), expected) << "the album";
+    EXPECT_EQ(numbers(facade().ZLT_LMC_GetBrowseMixed(album->objectId(), genre->objectId(), 0, 0)), expected)
+        << "album and genre";
+    for (const LMCItem &song : facade().ZLT_LMC_GetSongs(0, 0).value_or(QList<LMCItem>{})) {
+        const auto one = facade().ZLT_LMC_GetObjectInfo(song.objectId());
+        ASSERT_TRUE(one) << song.title().toStdString();
+        EXPECT_EQ(one->track(), expected.value(song.title())) << song.title().toStdString();
+    }
 }

@@ -77,6 +77,31 @@ TEST(TagReader, ReadsEveryFormatAsUnicodeWithFallbacks)
     }
 }
 
+TEST(TagReader, TrackNumbersOfEveryFormatAndNoneWithout)
+{
+    qm::test::ScratchFolder dir;
+    struct Case {
+        Format format;
+        const char *fileName;
+        unsigned int track;
+    };
+    const Case cases[] = {{Format::Mp3, "t.mp3", 7},   {Format::M4a, "t.m4a", 12}, {Format::Flac, "t.flac", 3},
+                          {Format::Ogg, "t.ogg", 21},  {Format::Mp3, "n.mp3", 0},  {Format::Flac, "n.flac", 0}};
+    for (const Case &c : cases) {
+        Tags tags;
+        tags.title = QStringLiteral("Song");
+        tags.track = c.track;
+        const QString path = dir.file(QString::fromLatin1(c.fileName));
+        ASSERT_TRUE(writeTaggedFile(path, c.format, tags, 2000)) << c.fileName;
+        const QVariantMap info = read(path);
+        EXPECT_EQ(info.value(kTagTitle).toString(), QStringLiteral("Song")) << c.fileName;
+        if (c.track > 0)
+            EXPECT_EQ(info.value(kTagTrack).toString(), QString::number(c.track)) << c.fileName;
+        else
+            EXPECT_FALSE(info.contains(kTagTrack)) << c.fileName;
+    }
+}
+
 TEST(TagReader, LengthInMilliseconds)
 {
     qm::test::ScratchFolder dir;

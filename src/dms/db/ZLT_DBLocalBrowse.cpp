@@ -6,6 +6,7 @@
 #include "dms/debug/ZLT_Debug.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,9 +20,10 @@ constexpr size_t kMaxMixedId = 64;
 // browseIDs are 32-digit MD5 texts; a song id is "<container id>:<browseID>".
 constexpr size_t kMaxSongIdContainer = kMaxId - 1 - 32;
 
-// browseID, parentID, title, fullPath, genre, album, artist, year, mood, size, albumArt, albumPath, duration
+// browseID, parentID, title, fullPath, genre, album, artist, year, mood, size, albumArt, albumPath, duration,
+// track
 constexpr const char kSongRowColumns[] = "[browseID], [parentID], [title], [fullPath], [genre], [album], [artist], "
-                                         "[year], [mood], [size], [albumArt], [albumpath], [duration]";
+                                         "[year], [mood], [size], [albumArt], [albumpath], [duration], [track]";
 // The same, then the columns the ORDER BY needs
 const std::string kSongColumns = std::string(kSongRowColumns) + ", " + kSongOrderColumns;
 
@@ -99,6 +101,12 @@ ZLT_LMC_Object **runList(Source &st, int pageSize, int kind, ErrorLog log, Fill 
     return list;
 }
 
+// A stored track number as the record holds it: 0 for none or one out of range.
+int32_t trackOf(int64_t stored)
+{
+    return stored > 0 && stored <= INT32_MAX ? static_cast<int32_t>(stored) : 0;
+}
+
 // The list form of a text: "<unknown>" for null, empty or a single blank; a text that does
 // not fit the field is cut to cutTo characters.
 void listText(char *field, size_t width, const char *text, size_t cutTo)
@@ -128,6 +136,7 @@ void fillListSong(Statement &st, ZLT_LMC_ItemInfo *r, const char *containerId)
         copyField(r->albumArtUri, sizeof r->albumArtUri, artUri(art).c_str());
     put(r->albumArtLocalPath, sizeof r->albumArtLocalPath, st.columnText(11), 259);
     r->duration = st.columnInt(12);
+    r->track = trackOf(st.columnInt(13));
     copyField(r->date, sizeof r->date, "<unknown>");
 }
 
@@ -145,6 +154,7 @@ void fillPlainSong(Statement &st, ZLT_LMC_ItemInfo *r)
         copyField(r->albumArtUri, sizeof r->albumArtUri, artUri(art).c_str());
     put(r->albumArtLocalPath, sizeof r->albumArtLocalPath, st.columnText(11), 259);
     r->duration = st.columnInt(12);
+    r->track = trackOf(st.columnInt(13));
 }
 
 // The restriction of one category id of a mixed list; empty for a bare name.

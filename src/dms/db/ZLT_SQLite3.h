@@ -176,6 +176,7 @@ typedef struct {
     char mood[11];
     char albumArtLocalPath[260];
     char albumArtUri[260];
+    int32_t track; // 0: none
 } ZLT_LMC_ItemInfo;
 
 typedef struct {

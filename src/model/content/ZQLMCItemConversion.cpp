@@ -28,6 +28,8 @@ std::shared_ptr<ZQMusicItem> ZQLMCItemConversion::musicItem(const LMCItem &song)
     item->setLocalSourceLMCItem(std::make_shared<LMCItem>(song));
     item->setMediaId(song.objectId());
     item->setContentId(song.objectId());
+    if (song.track() > 0)
+        item->setTrackNumber(QString::number(song.track()));
     return item;
 }
 

@@ -743,8 +743,12 @@ QWidget *ZQDMSBaseSongsViewController::tableViewViewForTableColumn(ZQSectionedTa
         return cell;
     }
     auto *text = static_cast<ZQCustomImageTextCellView *>(cell);
-    if (text->textView())
-        text->textView()->setText(textForColumn(id, *item));
+    if (text->textView()) {
+        // The column's one cell draws every row: a row without a text (no track number) must
+        // not show the row drawn before it.
+        const QString shown = textForColumn(id, *item);
+        text->textView()->setText(shown.isNull() ? QString(QLatin1String("")) : shown);
+    }
     const auto speaker = selectedSpeaker();
     const auto current = speaker ? speaker->musicItem() : nullptr;
     text->setPlaying(current && !current->mediaId().isEmpty() && current->mediaId() == item->mediaId());

@@ -139,6 +139,8 @@ void setCommon(TagLib::Tag &tag, const Tags &tags, bool numericYear)
         tag.setGenre(tagText(tags.genre));
     if (numericYear && !tags.year.isEmpty())
         tag.setYear(tags.year.toUInt());
+    if (tags.track > 0)
+        tag.setTrack(tags.track);
 }
 
 TagLib::FLAC::Picture *flacPicture(const Tags &tags)

@@ -25,6 +25,8 @@ struct Tags {
     QString title, artist, album, genre;
     // Digits; ID3v2 and MP4 store the number, Xiph comments the text as it is (DATE).
     QString year;
+    // The track number; 0 writes none.
+    unsigned int track = 0;
     // An encoded picture (front cover) and its MIME type.
     QByteArray picture;
     QString pictureMime = QStringLiteral("image/jpeg");

@@ -11,6 +11,11 @@
 #include "ui/player/PlayerFixtures.h"
 
 #include "support/model/FakeLocalLibrary.h"
+#include "mediahost/ZELTA_MAC_DMS_Lib.h"
+#include "mediahost/ZLT_HTTP_Interface.h"
+#include "model/sources/ZQLocalBrowseBridge.h"
+#include "support/ScratchHome.h"
+#include "support/media/AudioFiles.h"
 #include "model/ZQRequestConstants.h"
 #include "model/content/ZQQueuelist.h"
 #include "model/speaker/ZQSpeakerSource.h"
@@ -44,7 +49,11 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -792,6 +801,108 @@ TEST_F(MainWindowLookTest, TheHoverCardGoesWithThePointerOrAClickAndOnlyOneIsOpe
     parkPointer();
     settle();
     EXPECT_EQ(openCards(), 0);
+}
+
+// The same window over this computer's real library: tagged files in a shared folder, scanned into
+// the media server's database and read back through the local-browse bridge.
+class MainWindowScannedLibraryTest : public MainWindowLookTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_scratch.isValid());
+        m_home.emplace(m_scratch.path() + QStringLiteral("/home"));
+        facade().ZLT_DMS_SetRegisterContentType(1);
+        ASSERT_EQ(ZLT_Check_DBOpen(facade().generateDBfilePath().toUtf8().constData()), 0);
+        if (sqlite3 *db = ZLT_GetCurDB(ZLT_DB_MAIN))
+            sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+        ZLT_HTTP_dbDropMac(0);
+        m_previousBrowse = ZQLocalBrowse::shared();
+        ZQLocalBrowse::setShared(&m_bridge);
+        MainWindowLookTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MainWindowLookTest::TearDown();
+        ZQLocalBrowse::setShared(m_previousBrowse);
+        facade().ZLT_DMS_SetRegisterContentType(2);
+        facade().ZLT_DMS_SetMediaPathList({});
+        ZLT_destoryDB();
+        m_home.reset();
+    }
+    static ZELTA_MAC_DMS_Lib &facade() { return ZELTA_MAC_DMS_Lib::sharedInstance(); }
+    QString musicFolder() const { return m_scratch.path() + QStringLiteral("/music"); }
+    // Writes the file with these tags into the music folder.
+    void writeSong(const char *file, const char *title, unsigned int track)
+    {
+        QDir().mkpath(musicFolder());
+        qm::test::media::Tags tags;
+        tags.title = QString::fromUtf8(title);
+        tags.artist = QStringLiteral("Mara Field");
+        tags.album = QStringLiteral("Northern Coast");
+        tags.track = track;
+        ASSERT_TRUE(qm::test::media::writeTaggedFile(musicFolder() + QLatin1Char('/') + QLatin1String(file),
+                                                     qm::test::media::Format::Mp3, tags, 2000));
+    }
+    // Shares the music folder and scans it, as a rebuild does.
+    void scanMusicFolder()
+    {
+        facade().ZLT_DMS_SetMediaPathList({QUrl::fromLocalFile(musicFolder() + QLatin1Char('/'))});
+        facade().addedUserFolderDatasOnly();
+    }
+
+private:
+    QTemporaryDir m_scratch;
+    ZQLocalBrowseBridge m_bridge;
+    ZQLocalBrowse *m_previousBrowse = nullptr;
+    std::optional<qm::test::ScratchHome> m_home;
+};
+
+// The Songs tab's "No." column gives each scanned song the track number of its tag, and nothing
+// for a song whose tag has none; the number is drawn in its cell.
+TEST_F(MainWindowScannedLibraryTest, TheSongsNumberColumnShowsTheTagsTrackNumbers)
+{
+    writeSong("a.mp3", "Harbour Lights", 7);
+    writeSong("b.mp3", "Long Way Home", 12);
+    writeSong("c.mp3", "Paper Boats", 0);
+    scanMusicFolder();
+
+    choose(ZQSourceIDMyMac);
+    ZQSectionedTableView *table = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (auto *candidate : window->findChildren<ZQSectionedTableView *>(QStringLiteral("musicItemsTable")))
+            if (candidate->isVisible() && candidate->numberOfRows() == 3)
+                table = candidate;
+        return table != nullptr;
+    })) << "the Songs tab does not show the three scanned songs";
+    settle();
+    int songColumn = -1, numberColumn = -1;
+    for (int i = 0; i < table->numberOfColumns(); ++i) {
+        if (table->tableColumn(i)->identifier() == QLatin1String("Song"))
+            songColumn = i;
+        if (table->tableColumn(i)->identifier() == QLatin1String("No."))
+            numberColumn = i;
+    }
+    ASSERT_GE(songColumn, 0);
+    ASSERT_GE(numberColumn, 0) << "the Songs tab has no number column";
+    const auto textAt = [&](int column, int row) {
+        auto *cell = dynamic_cast<ZQCustomImageTextCellView *>(table->viewAtColumn(column, row));
+        return cell && cell->textView() ? cell->textView()->text() : QString();
+    };
+    const QImage shot = qm::test::renderImage(window);
+    qm::test::renderToPng(window, QStringLiteral("main-window-songs-numbers"));
+    const std::pair<const char *, const char *> expected[] = {
+        {"Harbour Lights", "7"}, {"Long Way Home", "12"}, {"Paper Boats", ""}};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        // The rows keep the library's order, by title.
+        EXPECT_EQ(textAt(songColumn, row), QString::fromUtf8(expected[row].first));
+        EXPECT_EQ(textAt(numberColumn, row), QString::fromUtf8(expected[row].second));
+        const QRect cell = table->visualRect(table->model()->index(row, numberColumn));
+        const QRect frame(table->viewport()->mapTo(window, cell.topLeft()), cell.size());
+        const bool drawn = mainLookFirstTextColumn(shot, frame.adjusted(1, 1, -1, -1)) >= 0;
+        EXPECT_EQ(drawn, *expected[row].second != '\0') << "number drawn: " << drawn;
+    }
 }
 
 } // namespace
