@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 namespace qm::test {
@@ -390,6 +391,44 @@ std::string amazonSong(int n, const std::string &title)
            "</mediaid><tracklength>214</tracklength></menuitem>";
 }
 
+const char *const kAmazonPlaylists[] = {"Road Trip", "Sunday Morning", "Workout"};
+const char *const kAmazonGenres[] = {"Classical", "Folk", "Jazz", "Rock"};
+
+// A tab's folders: their entry type, id prefix and titles (none for Songs). An entry's id is its
+// prefix and its place in the whole list, so a search result opens as the same folder.
+struct AmazonFolders
+{
+    const char *type;
+    const char *prefix;
+    const char *const *titles;
+    int count;
+};
+
+AmazonFolders amazonFolders(const std::string &menu)
+{
+    if (menu == "Albums")
+        return {"4", "az-al", kAmazonAlbums, int(std::size(kAmazonAlbums))};
+    if (menu == "Artists")
+        return {"3", "az-ar", kAmazonArtists, int(std::size(kAmazonArtists))};
+    if (menu == "Playlists")
+        return {"7", "az-pl", kAmazonPlaylists, int(std::size(kAmazonPlaylists))};
+    if (menu == "Genres")
+        return {"8", "az-g", kAmazonGenres, int(std::size(kAmazonGenres))};
+    return {"", "", nullptr, 0};
+}
+
+// The song count a folder's entry gives, by its place.
+std::string amazonSongCount(const std::string &menu, int place)
+{
+    if (menu == "Albums")
+        return std::to_string(place % 3 + 1);
+    if (menu == "Artists")
+        return std::to_string(place + 2);
+    if (menu == "Playlists")
+        return std::to_string(place * 5 + 1);
+    return std::to_string(place + 10);
+}
+
 // The entries of a tab whose titles hold `text` (any when empty), and their count.
 std::pair<std::string, int> amazonEntries(int menu, const std::string &text)
 {
@@ -403,32 +442,34 @@ std::pair<std::string, int> amazonEntries(int menu, const std::string &text)
     };
     std::string entries;
     int count = 0;
-    const auto add = [&](const std::string &type, const char *title, const std::string &prefix, int songs,
-                         const std::string &artist = {}) {
-        if (!holds(title))
-            return;
-        entries += amazonEntry(type, title, prefix + std::to_string(count), std::to_string(songs), artist);
-        ++count;
-    };
     const std::string name = kAmazonMenus[menu];
-    if (name == "Albums") {
-        for (const char *title : kAmazonAlbums)
-            add("4", title, "az-al", count % 3 + 1, "Mara Field");
-    } else if (name == "Artists") {
-        for (const char *title : kAmazonArtists)
-            add("3", title, "az-ar", count + 2);
-    } else if (name == "Playlists") {
-        for (const char *title : {"Road Trip", "Sunday Morning", "Workout"})
-            add("7", title, "az-pl", count * 5 + 1);
-    } else if (name == "Genres") {
-        for (const char *title : {"Classical", "Folk", "Jazz", "Rock"})
-            add("8", title, "az-g", count + 10);
+    const AmazonFolders folders = amazonFolders(name);
+    if (folders.titles) {
+        for (int place = 0; place < folders.count; ++place) {
+            if (!holds(folders.titles[place]))
+                continue;
+            entries += amazonEntry(folders.type, folders.titles[place], folders.prefix + std::to_string(place),
+                                   amazonSongCount(name, place), name == "Albums" ? "Mara Field" : "");
+            ++count;
+        }
     } else {
         for (const char *title : kAmazonSongs)
             if (holds(title))
                 entries += amazonSong(++count, title);
     }
     return {entries, count};
+}
+
+// The title of the folder of that id, as its entry names it; the id itself when none has it.
+std::string amazonFolderTitle(const std::string &id)
+{
+    for (const char *menu : kAmazonMenus) {
+        const AmazonFolders folders = amazonFolders(menu);
+        for (int place = 0; place < folders.count; ++place)
+            if (id == folders.prefix + std::to_string(place))
+                return folders.titles[place];
+    }
+    return id;
 }
 
 std::string amazonRoot(int menu)
@@ -444,7 +485,8 @@ std::string amazonFolder(int menu, const std::string &id)
     int count = 0;
     for (const char *title : kAmazonSongs)
         entries += amazonSong(++count, title);
-    return serviceList("Amazon", kAmazonMenus[menu], id, false, entries, count);
+    // The sub-list's category is the folder's title, as the page's header shows it.
+    return serviceList("Amazon", kAmazonMenus[menu], amazonFolderTitle(id), false, entries, count);
 }
 
 std::string amazonSearch(const std::string &category, const std::string &text)

@@ -533,6 +533,70 @@ TEST_F(AmazonBrowserTest, TheDemoSpeakerOffersAmazonWithAlphabeticAlbumsAndItsSe
     demoRoot.unSubscribeNotifications();
 }
 
+// An album opened from the demo speaker's Albums tab, from its list and from a search, heads its
+// page with the album's title.
+TEST_F(AmazonBrowserTest, TheDemoSpeakersAlbumPageIsHeadedByTheAlbumsTitle)
+{
+    qm::test::DemoSpeaker::Options options;
+    options.address = "127.0.0.11";
+    options.name = "Demo Kitchen";
+    qm::test::DemoSpeaker demo(options);
+    auto kitchen = discoverDemoSpeaker(demo, options);
+    ASSERT_NE(kitchen, nullptr);
+    ASSERT_TRUE(pumpUntil([&] {
+        auto source = serviceSourceOf(kitchen, ZQSourceIDAmazon);
+        return source && source->isSignedIn();
+    })) << "listed and signed in";
+    ASSERT_TRUE(selectRelisted(kitchen));
+    ASSERT_TRUE(pumpUntil([&] { return ZQServiceViewController::selectedSpeaker() == kitchen; }));
+    kitchen->performActionWithTemplateAndParams(kCPMSetSelectAmazonCP);
+    ZQAmazonViewController demoRoot(&classes);
+    demoRoot.initWithDefaultNib();
+    demoRoot.setSource(std::dynamic_pointer_cast<ZQAmazonCPMSource>(serviceSourceOf(kitchen, ZQSourceIDAmazon)));
+    demoRoot.serviceWillLoad();
+    demoRoot.serviceDidLoad();
+    auto albums = demoRoot.amazonAlbumsStackedViewController();
+    ASSERT_TRUE(pumpUntil([&] { return demoRoot.selectedTabIndex() == kAlbumsTab && !albums->browserList()->contentItems().isEmpty(); }));
+
+    // Opens the album of that title from the list on top and waits for its song page.
+    const auto openAlbum = [&](const QString &title) -> ZQCPMItemViewController * {
+        auto *list = albums->browserList().get();
+        const QVariantList items = list->contentItems();
+        int index = -1;
+        for (int i = 0; i < items.size(); ++i)
+            if (auto item = zqMusicItemFromValue(items.at(i)); item && item->title() == title)
+                index = i;
+        EXPECT_GE(index, 0) << title.toStdString() << " is not listed";
+        if (index < 0)
+            return nullptr;
+        list->doubleClickRow(index);
+        ZQCPMItemViewController *page = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            page = dynamic_cast<ZQCPMItemViewController *>(albums->topViewController().get());
+            return page && page->className() == QStringLiteral("ZQAmazonSongsItemViewController")
+                   && !page->contentItems().isEmpty();
+        })) << title.toStdString() << " does not open";
+        return page;
+    };
+    for (const char *title : {"The Blue Hour", "Dawn Chorus"}) {
+        SCOPED_TRACE(title);
+        ZQCPMItemViewController *page = openAlbum(QString::fromUtf8(title));
+        ASSERT_TRUE(page && page->backButtonTitle());
+        EXPECT_EQ(page->backButtonTitle()->text(), QString::fromUtf8(title));
+        // Back, as the page's back button goes.
+        albums->backToUpperList();
+        ASSERT_TRUE(pumpUntil([&] { return albums->topViewController() == albums->browserList(); }));
+    }
+
+    // A search's only result, the fourth album, opens as itself.
+    albums->didSearchWithText(QStringLiteral("blue"));
+    ASSERT_TRUE(pumpUntil([&] { return albums->browserList()->contentItems().size() == 1; }));
+    ZQCPMItemViewController *page = openAlbum(QStringLiteral("The Blue Hour"));
+    ASSERT_TRUE(page && page->backButtonTitle());
+    EXPECT_EQ(page->backButtonTitle()->text(), QStringLiteral("The Blue Hour"));
+    demoRoot.unSubscribeNotifications();
+}
+
 // ---- the pages' rules
 
 TEST(AmazonListPageRules, SongCountsAndSectionKeys)
