@@ -14,6 +14,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -103,6 +104,16 @@ void ZQToastPopup::show(const QString &message, QWidget *host, bool fromModelFor
     const int labelWidth = QFontMetrics(toast->m_label->font()).horizontalAdvance(message);
     if (labelWidth > toast->width() - 22)
         toast->m_label->setFixedWidth(toast->width() - 50);
+    // A host that lays its children out in a column gives the toast a bar of its own: the bar
+    // grows to the wrapped text's lines.
+    host->layout()->activate();
+    if (QLayout *row = toast->m_backgroundView->layout()) {
+        const QMargins margins = row->contentsMargins();
+        const int lines = toast->m_label->heightForWidth(toast->m_label->width());
+        const int button = toast->m_closeButton->sizeHint().height();
+        toast->setMinimumHeight(std::max(lines, button) + margins.top() + margins.bottom());
+        host->layout()->activate();
+    }
 
     auto *fadeIn = new QPropertyAnimation(toast->m_plateOpacity, "opacity", toast);
     fadeIn->setDuration(kFadeInMs);

@@ -20,6 +20,7 @@
 #include "ui/speakers/setup/ZQSpeakerWinCell.h"
 #include "ui/speakers/setup/ZQSpeakerWinController.h"
 #include "ui/speakers/setup/ZQSpeakerWinDelegate.h"
+#include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQToastPopup.h"
@@ -29,6 +30,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -841,6 +843,63 @@ TEST_F(SpeakerSetupWizardShellTest, AddSpeakerOpensTheWizardOverTheDimmedWindowA
     EXPECT_TRUE(alive.isNull()) << "the main window drops the wizard once it closed";
     pumpUntil([&] { return !wizardIsDimmed(window->contentView()); });
     EXPECT_FALSE(wizardIsDimmed(window->contentView()));
+}
+
+// Add Speaker on a computer without a Wi-Fi network: the toast on the instructions page is as tall
+// as its text's lines, inside the page, and every line is drawn.
+TEST_F(SpeakerSetupWizardShellTest, TheNoNetworkToastOfAddSpeakerShowsEveryLineOfItsText)
+{
+    ZQSpeakerWinController *made = nullptr;
+    classes.registry.add(QString::fromLatin1(ZQShellClassNames::kSetupWizard), [this, &made] {
+        auto wizard = std::make_unique<ZQSpeakerWinController>(quickEnvironment());
+        made = wizard.get();
+        return wizard;
+    });
+    wifi->setNetworkName(QStringLiteral("wlan0"), QString());
+    build();
+    controller->menuItem(QStringLiteral("menuItemAddSpeaker"))->trigger();
+    pumpMainQueue();
+    ASSERT_NE(made, nullptr);
+    made->goToSelectDeviveView();
+    made->secondFamilyClick();
+    made->setupWifiView2Next()->click();
+    drainQueues();
+    QWidget *page = made->setupWifiView2();
+    const auto toasts = page->findChildren<ZQToastPopup *>();
+    ASSERT_EQ(toasts.size(), 1);
+    ZQToastPopup *toast = toasts.first();
+    QLabel *label = toast->label();
+    ASSERT_EQ(label->text(), qm::localized("Please connect to prefered wifi AP."));
+    QApplication::processEvents();
+
+    const QRect room = label->contentsRect();
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
+                                                           Qt::TextWordWrap | Qt::AlignCenter, label->text());
+    EXPECT_GE(room.height(), needed.height()) << "the text needs " << needed.height() << " points, the label has "
+                                              << room.height();
+    EXPECT_GE(room.width(), needed.width());
+    // The label lies inside its toast, and the toast inside the page.
+    EXPECT_TRUE(toast->rect().contains(QRect(label->mapTo(toast, QPoint(0, 0)), label->size())));
+    EXPECT_TRUE(page->rect().contains(QRect(toast->mapTo(page, QPoint(0, 0)), toast->size())));
+
+    // Drawn in white on the dark plate down to its last line: the lowest text row lies in the
+    // last line's band. The plate is faded in by then.
+    if (auto *fade = qobject_cast<QGraphicsOpacityEffect *>(toast->backgroundView()->graphicsEffect()))
+        fade->setOpacity(1);
+    const QImage shot = qm::test::renderImage(made->mainWindow());
+    qm::test::renderToPng(made->mainWindow(), QStringLiteral("setup_wizard_no_network_toast"));
+    const QRect frame(label->mapTo(made->mainWindow(), room.topLeft()), room.size());
+    int lowest = -1, highest = -1;
+    for (int y = frame.top(); y <= frame.bottom(); ++y)
+        for (int x = frame.left(); x <= frame.right(); ++x)
+            if (shot.pixelColor(x, y).lightness() > 180) {
+                highest = highest < 0 ? y : highest;
+                lowest = y;
+                break;
+            }
+    ASSERT_GE(highest, 0) << "no text drawn";
+    EXPECT_GE(lowest - highest + 1, needed.height() - label->fontMetrics().height())
+        << "the drawn text spans " << lowest - highest + 1 << " points of " << needed.height();
 }
 
 TEST_F(SpeakerSetupWizardShellTest, TheWifiRouteHandsTheHomeNetworkToAFakeSpeakerAndKeepsThePassPhraseNowhereElse)
