@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace qm::test {
 
 // A "CPM" answer as the speaker sends it.
@@ -222,6 +224,7 @@ protected:
         manager.speakerDiscovered(found);
         if (!pumpUntil([&] { return found->name() == QString::fromStdString(options.name); }))
             return nullptr;
+        m_demoChannels[found.get()] = &demo.channel();
         return found;
     }
     // The application's class table in `registry`, the panes these tests do not look at (the
@@ -272,11 +275,38 @@ protected:
     }
     // Selects `kitchen` and waits for the service list its selection asks for again: that answer
     // replaces the speaker's sources, so a root made before it would keep the old ones.
+    // A selection can ask for the list more than once (the arrival's and the selection's own): all
+    // of them are answered and read before this returns, so the sources stay from then on.
     bool selectRelisted(const std::shared_ptr<ZQSpeaker> &kitchen)
     {
         const auto before = kitchen->cpmSources();
         select(kitchen);
-        return pumpUntil([&] { return kitchen->cpmSources() != before; });
+        if (!pumpUntil([&] { return kitchen->cpmSources() != before; }))
+            return false;
+        const auto demo = m_demoChannels.find(kitchen.get());
+        if (demo == m_demoChannels.end())
+            return true;
+        FakeSpeaker &channel = *demo->second;
+        // Every request sent so far has reached the stand-in, which answers in order ...
+        const auto volumes = [&] {
+            int count = 0;
+            for (const auto &request : channel.requests())
+                count += request.name == "GetVolume" ? 1 : 0;
+            return count;
+        };
+        drainQueues();
+        const int asked = volumes();
+        kitchen->performActionWithTemplateAndParams(kUICGetVolume);
+        if (!pumpUntil([&] { return volumes() > asked; }))
+            return false;
+        // ... and an answer pushed behind theirs is read after them.
+        const QString marker = QStringLiteral("relisted-%1").arg(++m_settledAnswers);
+        channel.pushEvent("<UIC><method>SoftwareVersion</method><version>1.0</version><user_identifier></user_identifier>"
+                          "<response result=\"ok\"><version>" + marker.toStdString() + "</version></response></UIC>");
+        if (!pumpUntil([&] { return kitchen->softwareVersion() == marker; }))
+            return false;
+        pumpMainQueue();
+        return true;
     }
     static DemoSpeaker::Options demoKitchenOptions()
     {
@@ -289,6 +319,7 @@ protected:
     std::shared_ptr<ZQSpeaker> speaker;
     std::shared_ptr<ZQTuneInCPMSource> tuneIn;
     int m_settledAnswers = 0;
+    std::map<const ZQSpeaker *, FakeSpeaker *> m_demoChannels; // the stand-ins' channels, by speaker
 };
 
 } // namespace qm::test
