@@ -396,12 +396,17 @@ TEST_F(ServiceBrowserPagesMainWindowTest, ASignInFormNamesItsOwnService)
         auto source = serviceSourceOf(speaker, c.id);
         ASSERT_TRUE(source);
         source->setSignedIn(false);
-        ZQServiceViewController *root = openService(c.id, c.rootClass);
-        ASSERT_NE(root, nullptr);
-        // What the user reads on the form that covers the browser.
+        ASSERT_NE(openService(c.id, c.rootClass), nullptr);
+        // What the user reads on the form that covers the browser. The list may build the
+        // service's root anew when the sign-in state it shows changes: the one shown is read.
+        auto *menu = dynamic_cast<ZQSourceMenuViewController *>(controller->sourceViewController());
+        ASSERT_NE(menu, nullptr);
         QStringList shown;
         ASSERT_TRUE(pumpUntil([&] {
             shown.clear();
+            ZQServiceViewController *root = menu->activeSourceController();
+            if (!root || root->className() != c.rootClass)
+                return false;
             for (const QLabel *label : root->view()->findChildren<QLabel *>())
                 if (label->isVisible() && !label->text().isEmpty())
                     shown << label->text();
