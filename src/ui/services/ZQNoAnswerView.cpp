@@ -2,6 +2,7 @@
 
 #include "platform/Resources.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -34,12 +35,48 @@ ZQNoAnswerView::ZQNoAnswerView(QWidget *parent) : QWidget(parent)
     connect(m_retryButton, &QPushButton::clicked, this, [this] { retry(); });
 }
 
+ZQNoAnswerView *ZQNoAnswerView::showOnView(QWidget *host, std::function<void()> retry)
+{
+    if (!host)
+        return nullptr;
+    auto *shown = host->findChild<ZQNoAnswerView *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!shown) {
+        // Placed by hand, not by the host's layout: a form's own layout would take it in as a row.
+        shown = new ZQNoAnswerView(host);
+        shown->setGeometry(host->rect());
+        host->installEventFilter(shown);
+    }
+    shown->setRetry(std::move(retry));
+    shown->show();
+    shown->raise();
+    return shown;
+}
+
+ZQNoAnswerView *ZQNoAnswerView::shownOnView(QWidget *host)
+{
+    auto *shown = host ? host->findChild<ZQNoAnswerView *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return shown && !shown->isHidden() ? shown : nullptr;
+}
+
+void ZQNoAnswerView::removeFromView(QWidget *host)
+{
+    if (auto *shown = shownOnView(host))
+        shown->hide();
+}
+
 void ZQNoAnswerView::retry()
 {
     hide();
     // Retry may replace this view's action while it runs.
     if (const std::function<void()> again = m_retry)
         again();
+}
+
+bool ZQNoAnswerView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void ZQNoAnswerView::paintEvent(QPaintEvent *)

@@ -126,7 +126,7 @@ void ZQSignInOutActivationController::standardStateUpdate()
 
 void ZQSignInOutActivationController::onRegister()
 {
-    showLoader();
+    showLoader([this] { onRegister(); });
     m_codeRequestOut = true;
     if (const auto own = speaker(); own && source())
         own->performActionWithTemplateAndParams(kCPMRegisterDeviceWithCPName, {source()->name()});
@@ -174,7 +174,7 @@ void ZQSignInOutActivationController::onRegisterContinue()
 {
     if (const auto own = speaker())
         own->performActionWithTemplateAndParams(kCPMCheckRegistrationComplete, {QString(m_code.cpName)});
-    showLoader();
+    showLoader([this] { onRegisterContinue(); });
 }
 
 void ZQSignInOutActivationController::onRegisterCancel()
@@ -457,7 +457,7 @@ void ZQSignInOutAmazonController::performInitActions()
 
 void ZQSignInOutAmazonController::getCode()
 {
-    showLoader();
+    showLoader([this] { getCode(); });
     m_codeRequestOut = true;
     if (const auto own = speaker())
         own->performActionWithTemplateAndParams(kCPMRegisterDeviceWithCPName, {QString(ZQSourceNameAmazon)});
@@ -517,7 +517,7 @@ void ZQSignInOutAmazonController::deAutorize()
 
 void ZQSignInOutAmazonController::unlinkConfirmed()
 {
-    showLoader();
+    showLoader([this] { unlinkConfirmed(); });
     if (const auto own = speaker())
         own->performActionWithTemplateAndParams(kUICUnregisterDevice);
     closeWithoutObserving();

@@ -14,6 +14,7 @@
 #include "ui/platform/Fonts.h"
 #include "ui/platform/Images.h"
 #include "ui/platform/WindowNotifications.h"
+#include "ui/services/ZQNoAnswerView.h"
 #include "ui/signin/ZQActivationCodeRegisterSpeakerController.h"
 #include "ui/signin/ZQAmazonRegisterSpeakerController.h"
 #include "ui/signin/ZQRegisterSpeakerController.h"
@@ -497,6 +498,7 @@ void ZQSignInOutWindowController::setPresentedView(QWidget *scene)
     if (!scene || scene == m_presentedView || !m_contentView)
         return;
     if (m_presentedView) {
+        ZQNoAnswerView::removeFromView(m_presentedView);
         m_presentedView->hide();
         m_presentedView->setParent(m_shelf);
     }
@@ -603,7 +605,7 @@ void ZQSignInOutWindowController::requestCPSignIn()
         if (m_speaker)
             m_speaker->performActionWithTemplateAndParams(kCPMRegisterDevice);
         m_wispPageWanted = true;
-        showLoader();
+        showLoader([this] { requestCPSignIn(); });
         return;
     }
     if (m_loginTextField->text().isEmpty() || m_passwordTextField->text().isEmpty()) {
@@ -614,7 +616,7 @@ void ZQSignInOutWindowController::requestCPSignIn()
     if (m_speaker && m_source)
         m_speaker->performActionWithTemplateAndParams(
             kCPMSetSignIn, {m_source->name(), m_loginTextField->text(), m_passwordTextField->text()});
-    showLoader();
+    showLoader([this] { requestCPSignIn(); });
 }
 
 void ZQSignInOutWindowController::returnPressedInLogin()
@@ -690,22 +692,32 @@ void ZQSignInOutWindowController::signOut()
 {
     if (m_speaker && m_source)
         m_speaker->performActionWithTemplateAndParams(kCPMSetSignOut, {m_source->name()});
-    showLoader();
+    showLoader([this] { signOut(); });
 }
 
-void ZQSignInOutWindowController::showLoader()
+void ZQSignInOutWindowController::showLoader(std::function<void()> again)
 {
-    QPointer<QPushButton> button = m_signInButton;
-    // The watchdog's removal posts no removal notice: enable Sign in here.
-    ZQLoaderView::showLoaderOnView(m_presentedView, [button] {
-        if (button)
-            button->setEnabled(true);
+    QPointer<ZQSignInOutWindowController> self(this);
+    QPointer<QWidget> scene = m_presentedView;
+    ZQNoAnswerView::removeFromView(scene);
+    // The watchdog's removal posts no removal notice: enable Sign in here, and say that the
+    // speaker did not answer rather than leave the form as if nothing had been asked.
+    ZQLoaderView::showLoaderOnView(m_presentedView, [self, scene, again] {
+        if (!self)
+            return;
+        if (self->m_signInButton)
+            self->m_signInButton->setEnabled(true);
+        ZQNoAnswerView::showOnView(scene, [self, again] {
+            if (self)
+                again();
+        });
     });
 }
 
 void ZQSignInOutWindowController::removeLoader()
 {
     ZQLoaderView::removeLoaderFromView(m_presentedView);
+    ZQNoAnswerView::removeFromView(m_presentedView);
 }
 
 // ---- handlers

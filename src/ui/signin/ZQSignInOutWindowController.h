@@ -165,7 +165,9 @@ protected:
     bool concerns(const qm::Notification &notification) const;
     bool isWisp() const;
     void observe(const QString &name, std::function<void(const qm::Notification &)> handler);
-    void showLoader();
+    // Covers the scene while `again` (the request just sent) is awaited; no answer in time shows
+    // the no-answer view, whose Retry runs `again`.
+    void showLoader(std::function<void()> again);
     void removeLoader();
     static QWidget *mainWindowContentView();
     // Where the scenes not shown wait (a subclass parents its own scenes here).

@@ -4,10 +4,13 @@
 #include "ui/signin/SignInFixtures.h"
 
 #include "platform/Resources.h"
+#include "support/FakeClock.h"
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ModalRunner.h"
+#include "ui/services/ZQNoAnswerView.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -196,6 +199,54 @@ TEST_F(SignInWindowMainWindowTest, ThePasswordIsInNoLogLineAndNoFieldOnceTheWind
     pumpMainQueue();
     processEvents();
     EXPECT_EQ(menu->loginWindow(), nullptr);
+}
+
+TEST_F(SignInWindowMainWindowTest, ASignInTheSpeakerDoesNotAnswerSaysSoAndRetrySendsItAgain)
+{
+    using namespace std::chrono_literals;
+    qm::test::FakeClock clock;
+    auto sirius = sourceOf(speaker, ZQSourceIDSiriusXM);
+    sirius->setSignedIn(false);
+    fake().setAnswer("SetSignIn", std::string());
+    ASSERT_TRUE(chooseService(ZQSourceIDSiriusXM));
+    auto *signIn = dynamic_cast<ZQSignInOutWindowController *>(menu->loginWindow());
+    ASSERT_NE(signIn, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return signIn->view()->isVisible(); }));
+    pumpMainQueue();
+    QWidget *form = signIn->presentedView();
+    ASSERT_NE(form, nullptr);
+    signIn->loginTextField()->setText(QStringLiteral("ann"));
+    signIn->passwordTextField()->setText(QStringLiteral("pw"));
+    signIn->signInButton()->click();
+    ASSERT_TRUE(waitSent(fake(), "SetSignIn", 1));
+    const QStringList asked = sent(fake(), "SetSignIn").last().values;
+    EXPECT_EQ(overlays(form), 1);
+    EXPECT_EQ(ZQNoAnswerView::shownOnView(form), nullptr);
+
+    // The watchdog ends the wait: the form says why instead of coming back as if nothing was asked.
+    clock.advance(46s);
+    ASSERT_TRUE(pumpUntil([&] { return ZQNoAnswerView::shownOnView(form) != nullptr; }));
+    ZQNoAnswerView *message = ZQNoAnswerView::shownOnView(form);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->geometry(), form->rect());
+    EXPECT_EQ(message->messageLabel()->text(), QStringLiteral("No answer from the speaker"));
+    EXPECT_TRUE(message->retryButton()->isVisible());
+    EXPECT_TRUE(pumpUntil([&] { return overlays(form) == 0; }));
+    processEvents();
+    qm::test::renderToPng(signIn->view(), QStringLiteral("signin_window_no_answer_siriusxm"));
+
+    // Retry sends the same sign-in again; this time the speaker answers it.
+    fake().setAnswer("SetSignIn", qm::test::signInAnswer(sirius->name(), true, QStringLiteral("ann")));
+    QTest::mouseClick(message->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitSent(fake(), "SetSignIn", 2));
+    EXPECT_EQ(sent(fake(), "SetSignIn").last().values, asked);
+    EXPECT_EQ(ZQNoAnswerView::shownOnView(form), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return signIn->state() == 2; }));
+    EXPECT_EQ(ZQNoAnswerView::shownOnView(signIn->presentedView()), nullptr);
+    clock.advance(46s);
+    qm::test::drainQueues();
+    EXPECT_EQ(ZQNoAnswerView::shownOnView(signIn->presentedView()), nullptr);
+    EXPECT_EQ(ZQNoAnswerView::shownOnView(form), nullptr);
 }
 
 TEST_F(SignInWindowMainWindowTest, SpotifyOpensNoWindow)
