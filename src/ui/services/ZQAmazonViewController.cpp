@@ -436,7 +436,11 @@ void ZQAmazonViewController::update()
         if (ZQShellComponent *screen = registerSpeakerController(); screen && screen->view())
             screen->view()->setParent(nullptr);
         cpm->cpSubMenu();
-        ZQLoaderView::showLoaderOnView(view());
+        QPointer<ZQAmazonViewController> self(this);
+        showLoaderUntilAnswer([self] {
+            if (self)
+                self->update();
+        });
         return;
     }
     // Attached on the next turn, unless the root went or the speaker signed in meanwhile.
@@ -513,6 +517,6 @@ void ZQAmazonViewController::tabBarController(ZQTabBarController *, QWidget *sel
         cpm->setSearchQueryText(QString());
     if (index < 0 || !cpm)
         return;
-    cpm->setSelectCpSubMenuWithIndex(quint64(index), 0, 40);
-    ZQLoaderView::showLoaderOnView(view());
+    if (cpm->setSelectCpSubMenuWithIndex(quint64(index), 0, 40))
+        showLoaderUntilAnswer(tabRetry(selected));
 }

@@ -38,9 +38,15 @@ void ZQMelonBaseStackedViewController::updateContentFromSpeaker(const std::share
     // The root's sub-menu selection brings the list; when none went out, nothing will.
     if (Page top = topViewController(); top && top->view())
         top->view()->hide();
-    if (auto *root = dynamic_cast<ZQCPMServiceViewController *>(parentViewController()); root && !root->tabChangeAsked())
+    auto *root = dynamic_cast<ZQCPMServiceViewController *>(parentViewController());
+    if (root && !root->tabChangeAsked())
         return;
-    ZQLoaderView::showLoaderOnView(view());
+    // The wait is the root's tab selection: no answer in time, the root says so and retries it.
+    QPointer<ZQCPMServiceViewController> owner(root);
+    ZQLoaderView::showLoaderOnView(view(), [owner] {
+        if (owner && owner->tabBarController())
+            owner->showNoAnswer(owner->tabRetry(owner->tabBarController()->selectedViewController()));
+    });
 }
 
 std::shared_ptr<ZQCPMItemViewController> ZQMelonBaseStackedViewController::subListTracks(const QString &className)

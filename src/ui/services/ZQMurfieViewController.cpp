@@ -151,8 +151,8 @@ void ZQMurfieViewController::tabBarController(ZQTabBarController *, QWidget *sel
     // No sub-menu of the tab's name (or none listed yet): nothing to ask, nothing to wait for.
     if (subMenu < 0)
         return;
-    cpm->setSelectCpSubMenuWithIndex(quint64(subMenu), 0, 40);
-    ZQLoaderView::showLoaderOnView(view());
+    if (cpm->setSelectCpSubMenuWithIndex(quint64(subMenu), 0, 40))
+        showLoaderUntilAnswer(tabRetry(selected));
 }
 
 std::shared_ptr<ZQMurfieArtistStackedViewController> ZQMurfieViewController::browserVC()

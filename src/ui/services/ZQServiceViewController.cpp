@@ -186,6 +186,16 @@ void ZQServiceViewController::showNoAnswer(std::function<void()> retry)
     m_noAnswerView->raise();
 }
 
+std::function<void()> ZQServiceViewController::tabRetry(QWidget *selected)
+{
+    QPointer<ZQServiceViewController> self(this);
+    QPointer<QWidget> shown(selected);
+    return [self, shown] {
+        if (self && self->m_tabBarController && shown && self->m_tabBarController->selectedViewController() == shown)
+            self->tabBarController(self->m_tabBarController, shown);
+    };
+}
+
 void ZQServiceViewController::dismissNoAnswer()
 {
     if (m_noAnswerView)

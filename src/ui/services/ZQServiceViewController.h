@@ -132,6 +132,11 @@ public:
     // before. Shown only while no answer has come since.
     ZQNoAnswerView *noAnswerView() const;
     bool isShowingNoAnswer() const;
+    // Says so over the page once a watchdog ended a wait (also one a tab's stack showed); Retry
+    // runs `retry`.
+    void showNoAnswer(std::function<void()> retry);
+    // A retry that selects the tab of `selected` again, while it is still the tab shown.
+    std::function<void()> tabRetry(QWidget *selected);
 
 protected:
     // Covers the root with the busy overlay while the answer to a request just sent is awaited.
@@ -158,7 +163,6 @@ private:
     std::shared_ptr<ZQSource> m_source;
     QPointer<ZQTabBarController> m_tabBarController;
     QPointer<ZQItemViewController> m_selectedViewController;
-    void showNoAnswer(std::function<void()> retry);
 
     // Clicks on the tab bar reach the root through it, so a picked tab first drops the no-answer view.
     class TabRelay : public ZQTabBarControllerDelegate

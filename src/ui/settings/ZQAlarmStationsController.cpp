@@ -18,6 +18,7 @@
 #include "ui/settings/ZQSettingsWindowLook.h"
 #include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQCustomColorView.h"
+#include "ui/services/ZQNoAnswerView.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQWindow.h"
@@ -332,26 +333,37 @@ QWidget *ZQAlarmStationStackedViewController::lockedView()
     return view();
 }
 
-void ZQAlarmStationStackedViewController::showLoader()
+void ZQAlarmStationStackedViewController::showLoader(std::function<void()> again)
 {
     QPointer<ZQAlarmStationStackedViewController> self(this);
-    // No answer in time: a back step may be asked for again.
-    ZQLoaderView::showLoaderOnView(lockedView(), [self] {
-        if (self)
-            self->m_backStepOut = false;
+    QPointer<QWidget> locked = lockedView();
+    ZQNoAnswerView::removeFromView(locked);
+    ZQNoAnswerView::removeFromView(view());
+    // No answer in time: a back step may be asked for again, and the page says why it stays.
+    ZQLoaderView::showLoaderOnView(locked, [self, locked, again] {
+        if (!self)
+            return;
+        self->m_backStepOut = false;
+        ZQNoAnswerView::showOnView(locked, [self, again] {
+            if (self)
+                again();
+        });
     });
 }
 
 void ZQAlarmStationStackedViewController::hideLoader()
 {
     ZQLoaderView::removeLoaderFromView(lockedView());
-    if (view() != lockedView())
+    ZQNoAnswerView::removeFromView(lockedView());
+    if (view() != lockedView()) {
         ZQLoaderView::removeLoaderFromView(view());
+        ZQNoAnswerView::removeFromView(view());
+    }
 }
 
 void ZQAlarmStationStackedViewController::didSelectItemViewController()
 {
-    showLoader();
+    showLoader([this] { didSelectItemViewController(); });
     if (const auto source = tuneIn())
         source->browseMainFromIndex(0, 0, kCPMTuneInBrowseModeMain);
 }
@@ -373,7 +385,7 @@ void ZQAlarmStationStackedViewController::didChooseStation(const std::shared_ptr
 void ZQAlarmStationStackedViewController::didChooseMusicItem(const std::shared_ptr<ZQMusicItem> &item)
 {
     m_selectedMusicItem = item;
-    showLoader();
+    showLoader([this, item] { didChooseMusicItem(item); });
     if (!item || !item->isContainerType())
         return;
     if (const auto source = tuneIn())
@@ -391,7 +403,7 @@ void ZQAlarmStationStackedViewController::didClickBackButton()
         source->selectUpperRadioListFromIndex(0, kStationsPageCount, kCPMTuneInBrowseModeMain);
     if (ZQAlarmStationsViewController *top = topPage())
         top->setWillBePoped(true);
-    showLoader();
+    showLoader([this] { didClickBackButton(); });
     if (auto *chooser = dynamic_cast<ZQAlarmStationStackedViewControllerDelegate *>(m_delegate.data()))
         chooser->selectedStationItem(false);
 }

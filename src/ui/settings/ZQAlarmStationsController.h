@@ -189,7 +189,9 @@ public:
 
     void reloadContent(const qm::Notification &notification);
     void reloadContentError(const qm::Notification &notification);
-    void showLoader();
+    // Covers the page while `again` (the request just sent) is awaited; no answer in time shows the
+    // no-answer view, whose Retry runs `again`.
+    void showLoader(std::function<void()> again);
     void hideLoader();
 
 protected:

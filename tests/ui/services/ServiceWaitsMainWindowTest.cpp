@@ -8,7 +8,9 @@
 #include "platform/Resources.h"
 #include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
+#include "ui/services/ZQAmazonViewController.h"
 #include "ui/services/ZQMelOnViewController.h"
+#include "ui/services/ZQMurfieViewController.h"
 #include "ui/services/ZQNoAnswerView.h"
 #include "ui/services/ZQTidalViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
@@ -38,6 +40,14 @@ std::string waitsTidalList(const QString &root, int count)
     for (int i = 0; i < count; ++i)
         entries += qm::test::menuEntry(QStringLiteral("0"), QStringLiteral("%1 %2").arg(root).arg(i), QStringLiteral("f%1").arg(i));
     return qm::test::serviceListAnswer(kWaitsTidalName, root, root, true, entries, count);
+}
+
+std::string waitsNamedList(const QString &service, const QString &root, int count)
+{
+    QString entries;
+    for (int i = 0; i < count; ++i)
+        entries += qm::test::menuEntry(QStringLiteral("0"), QStringLiteral("%1 %2").arg(root).arg(i), QStringLiteral("n%1").arg(i));
+    return qm::test::serviceListAnswer(service, root, root, true, entries, count);
 }
 
 std::string waitsPresetsAnswer(const QString &title)
@@ -219,6 +229,45 @@ TEST_F(ServiceWaitsMainWindowTest, AWaitTheWatchdogEndsSaysSoAndRetryAsksAgain)
              return choose<ZQTuneInViewController>(ZQSourceIDTuneIn, "ZQTuneInViewController");
          },
          "GetPresetList", [&] { fake().setAnswer("GetPresetList", waitsPresetsAnswer(QStringLiteral("Jazz FM"))); }},
+        {"an Amazon tab's sub-menu",
+         [&](int &before) -> ZQServiceViewController * {
+             serviceSourceOf(speaker, ZQSourceIDAmazon)->setSignedIn(true);
+             fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(QStringLiteral("Amazon"), {"Songs", "Albums", "Artists"},
+                                                                      {"81", "82", "83"}));
+             fake().setAnswer("GetCurrentRadioList", waitsNamedList(QStringLiteral("Amazon"), QStringLiteral("Artists"), 2));
+             fake().setAnswer("SetSelectCpSubMenu", std::string());
+             auto *amazon = choose<ZQAmazonViewController>(ZQSourceIDAmazon, "ZQAmazonViewController");
+             if (!amazon || !pumpUntil([&] { return !covered(amazon) && amazon->selectedTabIndex() >= 0; }))
+                 return nullptr;
+             drainQueues();
+             settleAnswers();
+             before = sentCount("SetSelectCpSubMenu");
+             clickTab(amazon, amazon->stackedControllerIndexWithIdenificator(QStringLiteral("Albums")));
+             return amazon;
+         },
+         "SetSelectCpSubMenu",
+         [&] { fake().setAnswer("SetSelectCpSubMenu", waitsNamedList(QStringLiteral("Amazon"), QStringLiteral("Albums"), 2)); }},
+        {"a MelOn tab's stack",
+         [&](int &before) -> ZQServiceViewController * {
+             const QString name = QString(ZQSourceNameMelon);
+             fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(name, {"Latest", "Chart", "DJ", "My"}, {"1", "2", "3", "4"}));
+             fake().setAnswer("GetCurrentRadioList", waitsNamedList(name, QStringLiteral("Latest"), 1));
+             fake().setAnswer("SetSelectCpSubMenu", waitsNamedList(name, QStringLiteral("Latest"), 1));
+             auto *melon = choose<ZQMelOnViewController>(ZQSourceIDMelon, "ZQMelOnViewController");
+             if (!melon || !pumpUntil([&] {
+                     return !covered(melon) && melon->selectedTabIndex() >= 0
+                            && serviceSourceOf(speaker, ZQSourceIDMelon)->submenus().size() == 4;
+                 }))
+                 return nullptr;
+             fake().setAnswer("SetSelectCpSubMenu", std::string());
+             drainQueues();
+             settleAnswers();
+             before = sentCount("SetSelectCpSubMenu");
+             clickTab(melon, 1);
+             return melon;
+         },
+         "SetSelectCpSubMenu",
+         [&] { fake().setAnswer("SetSelectCpSubMenu", waitsNamedList(QString(ZQSourceNameMelon), QStringLiteral("Chart"), 2)); }},
         {"a Tidal tab's sub-menu",
          [&](int &before) -> ZQServiceViewController * {
              fake().setAnswer("GetCpSubMenu",

@@ -10,9 +10,11 @@
 #include "../services/ServiceFixtures.h"
 
 #include "platform/Resources.h"
+#include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/Images.h"
 #include "ui/platform/ModalRunner.h"
+#include "ui/services/ZQNoAnswerView.h"
 #include "ui/speakers/ZQSettingsCellView.h"
 #include "ui/widgets/ZQCustomSlider.h"
 #include "ui/widgets/ZQDayAlarmButton.h"
@@ -451,6 +453,94 @@ TEST_F(AlarmListWindowTest, AGoneSpeakersAlarmShowsNoNameAndCannotBeSwitched)
     EXPECT_EQ(row->timeLabel()->text(), QStringLiteral("1:40 PM"));
     EXPECT_TRUE(row->dayButtons().at(1)->isChecked());
     EXPECT_FALSE(rows.requestSwitch(5)) << "rows are range-checked";
+}
+
+TEST_F(AlarmListWindowTest, AStationListTheSpeakerDoesNotAnswerSaysSoAndRetryAsksAgain)
+{
+    using namespace std::chrono_literals;
+    const auto kitchen = arriveWithAlarms(2, {{0, "06", "30", "0x7F", true}});
+    FakeSpeaker &fake = fakeOf(kitchen);
+    fake.setAnswer("BrowseMainTuneIn", "");
+    fake.setAnswer("GetSelectRadioListTuneIn", "");
+    build();
+    select(kitchen);
+    auto &list = openList(1);
+    QTest::mouseClick(list.addButton(), Qt::LeftButton);
+    pumpMainQueue();
+    ASSERT_EQ(editors.size(), 1u);
+    ZQEditAlarmViewController *adding = editors.back();
+    ASSERT_NE(adding, nullptr);
+    FakeClock clock;
+
+    QPointer<ZQAlarmStationsController> chooser;
+    const auto noAnswerOn = [](QWidget *page) { return ZQNoAnswerView::shownOnView(page); };
+    const auto pickStation = [&] {
+        chooser = dynamic_cast<ZQAlarmStationsController *>(adding->stationsPopup());
+        ASSERT_NE(chooser, nullptr);
+        ZQAlarmStationStackedViewController *stack = chooser->stationStack();
+        struct Wait
+        {
+            const char *what;
+            std::string command;
+            QString values;
+            // Opens the wait; the page it covers.
+            std::function<QWidget *()> open;
+            std::string answer;
+            int pagesAfter;
+        };
+        const std::vector<Wait> waits = {
+            {"the first list", "BrowseMainTuneIn", QStringLiteral("0,0,0"), [&] { return stack->view(); },
+             alarmStationsList(true, menuEntry("0", "Music", "c-music") + menuEntry("0", "Talk", "c-talk")), 1},
+            {"a container's list", "GetSelectRadioListTuneIn", QStringLiteral("c-music,0,40"),
+             [&] {
+                 ZQCustomMenuTableView *table = stack->topPage()->contentTableView();
+                 const QPoint music = table->rectOfRow(0).center();
+                 QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, music);
+                 QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, music);
+                 QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, music);
+                 return stack->topPage()->view();
+             },
+             alarmStationsList(false, menuEntry("2", "Jazz FM", "s-jazz")), 2},
+        };
+        for (const Wait &w : waits) {
+            SCOPED_TRACE(w.what);
+            QWidget *page = w.open();
+            ASSERT_TRUE(waitCommands(fake, w.command));
+            ASSERT_EQ(valuesSent(fake, w.command), QStringList{w.values});
+            EXPECT_EQ(noAnswerOn(page), nullptr);
+            // The watchdog ends the wait: the page says why it stays as it was.
+            clock.advance(46s);
+            ASSERT_TRUE(pumpUntil([&] { return noAnswerOn(page) != nullptr; }));
+            ZQNoAnswerView *message = noAnswerOn(page);
+            EXPECT_TRUE(message->isVisible());
+            EXPECT_EQ(message->geometry(), page->rect());
+            EXPECT_EQ(message->messageLabel()->text(), QStringLiteral("No answer from the speaker"));
+            EXPECT_EQ(int(stack->viewControllers().size()), w.pagesAfter - 1);
+            renderToPng(chooser->window(), QStringLiteral("alarm-station-chooser-no-answer-%1").arg(w.command.c_str()));
+            // Retry asks the same again; answered now, the list comes and the message goes.
+            fake.setAnswer(w.command, w.answer);
+            QTest::mouseClick(message->retryButton(), Qt::LeftButton);
+            ASSERT_TRUE(waitCommands(fake, w.command, 2));
+            EXPECT_EQ(valuesSent(fake, w.command), (QStringList{w.values, w.values}));
+            ASSERT_TRUE(pumpUntil([&] { return int(stack->viewControllers().size()) == w.pagesAfter; }));
+            EXPECT_EQ(noAnswerOn(page), nullptr);
+            EXPECT_EQ(noAnswerOn(stack->topPage()->view()), nullptr);
+            clock.advance(46s);
+            pumpMainQueue();
+            EXPECT_EQ(noAnswerOn(stack->topPage()->view()), nullptr) << "the answer stopped the watchdog";
+        }
+    };
+    QTimer driver;
+    driver.setSingleShot(true);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        pickStation();
+        if (chooser && chooser->window()->isVisible())
+            chooser->closeWindow();
+    });
+    driver.start(0);
+    QTest::mouseClick(adding->stationButton(), Qt::LeftButton);
+    EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
+    EXPECT_TRUE(pumpUntil([&] { return chooser.isNull(); }));
 }
 
 } // namespace
