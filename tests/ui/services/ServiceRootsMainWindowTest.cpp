@@ -23,6 +23,8 @@
 #include "ui/services/ZQiHeartRadioViewController.h"
 #include "ui/services/ZQAmazonViewController.h"
 #include "ui/shell/ZQMainWindowController.h"
+#include "ui/widgets/tables/ZQDefaultTableHeaderCell.h"
+#include "ui/widgets/tables/ZQTableColumn.h"
 #include "ui/shell/ZQSourceListViewController.h"
 #include "ui/shell/ZQSourceMenuViewController.h"
 #include "ui/services/tracks/ZQ7DigitalPlayListsViewController.h"
@@ -40,6 +42,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTest>
 
 namespace {
@@ -194,6 +197,26 @@ TEST_F(ServiceRootsMainWindowTest, ADeezerTrackListOpensTheDeezerTrackTable)
     EXPECT_TRUE(tracks->view()->isVisible());
     processEvents();
     qm::test::renderToPng(window, QStringLiteral("main_window_deezer_track_table"));
+
+    // At the window's default width every column title shows whole within the browsing area.
+    ASSERT_EQ(window->width(), 1200);
+    ZQCustomMenuTableView *trackTable = tracks->contentTable();
+    QHeaderView *header = trackTable->horizontalHeader();
+    int titled = 0;
+    for (int i = 0; i < trackTable->numberOfColumns(); ++i) {
+        ZQTableColumn *column = trackTable->tableColumn(i);
+        if (column->title().isEmpty())
+            continue;
+        ++titled;
+        SCOPED_TRACE(column->title().toStdString());
+        const int left = header->sectionViewportPosition(i);
+        const int width = header->sectionSize(i);
+        const double title = column->headerCell()->cellSizeForBounds(QRectF()).width();
+        EXPECT_GE(left, 0);
+        EXPECT_LE(left + width, trackTable->viewport()->width()) << "cut by the area's edge";
+        EXPECT_GE(width, title + 10) << "the title with its insets";
+    }
+    EXPECT_EQ(titled, 3) << "Name, Artist and Album";
 }
 
 TEST_F(ServiceRootsMainWindowTest, SevenDigitalPlaylistsOpenThePlaylistsPageAndAPlaylistItsTrackTable)

@@ -4,8 +4,12 @@
 #include "ui/widgets/tables/ZQMusicItemsTableHeaderView.h"
 #include "ui/widgets/tables/ZQTableColumn.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+
+#include <algorithm>
+#include <cmath>
 
 static bool isReturnKey(const QKeyEvent *event)
 {
@@ -88,6 +92,38 @@ void ZQMusicItemsTableView::configureTableView()
     for (int i = 0; i < numberOfColumns(); ++i)
         tableColumn(i)->setHeaderCell(makeHeaderCell(tableColumn(i)->title()));
     setRowHeight(kRowHeight);
+}
+
+bool ZQMusicItemsTableView::viewportEvent(QEvent *event)
+{
+    const bool handled = ZQCustomMenuTableView::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        fitColumnsToWidth();
+    return handled;
+}
+
+void ZQMusicItemsTableView::fitColumnsToWidth()
+{
+    const int room = viewport()->width();
+    int fixed = 0;
+    int flexible = 0;
+    for (int i = 0; i < numberOfColumns(); ++i)
+        (tableColumn(i)->width() > kFixedColumnWidth ? flexible : fixed) += tableColumn(i)->width();
+    if (flexible <= 0 || room <= 0)
+        return;
+    const double scale = std::min(1.0, double(std::max(0, room - fixed)) / flexible);
+    for (int i = 0; i < numberOfColumns(); ++i) {
+        ZQTableColumn *column = tableColumn(i);
+        int width = column->width();
+        if (width > kFixedColumnWidth) {
+            // The title, its insets and the sort arrow stay whole.
+            const auto cell = column->headerCell();
+            const int title = cell ? int(std::ceil(cell->cellSizeForBounds(QRectF()).width())) + 30 : 0;
+            width = std::max(title, int(std::floor(width * scale)));
+        }
+        if (horizontalHeader()->sectionSize(i) != width)
+            horizontalHeader()->resizeSection(i, width);
+    }
 }
 
 std::shared_ptr<ZQTableHeaderCell> ZQMusicItemsTableView::makeHeaderCell(const QString &title) const

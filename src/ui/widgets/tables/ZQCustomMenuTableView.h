@@ -88,8 +88,14 @@ public:
     // checked now.
     bool toggleFirstColumnCheckboxState();
 
+    // The text columns (those laid out wider than kFixedColumnWidth) give up the width the
+    // browsing area lacks, in proportion, but never below their title; narrower ones keep theirs.
+    void fitColumnsToWidth();
+    static constexpr int kFixedColumnWidth = 100;
+
 protected:
     std::shared_ptr<ZQTableHeaderCell> makeHeaderCell(const QString &title) const override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void configureTableView();
