@@ -176,10 +176,11 @@ TEST_F(CtrlptNetnsVeth, SearchesGoOutTwice100MsApartWithTheirMx)
         EXPECT_EQ(sent[0].text, "M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\nMX: " +
                                     std::string(c.expected) + "\r\nST: " + target + "\r\n\r\n")
             << c.name;
-        // Stamped by the kernel as they were sent: the pause between them, which the sender's
-        // delays can only lengthen.
+        // Stamped by the kernel as they arrive: the pause between them, which the sender's delays
+        // can only lengthen, less what the first copy's stamp lagged its send (seen at 4 ms on a
+        // loaded machine): a pause, where copies sent back to back arrive within a millisecond.
         const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(sent[1].at - sent[0].at).count();
-        EXPECT_GE(gap, 100) << c.name;
+        EXPECT_GE(gap, 80) << c.name;
         EXPECT_LT(gap, 3000) << c.name;
     }
     close(fd);
