@@ -42,8 +42,11 @@ public:
                             << "pid_file \"" << dir_ << "/pid\"\nlog_file \"" << log() << "\"\n"
                             << "log_level \"verbose\"\nzeroconf_enabled \"no\"\n"
                             << "audio_output {\n  type \"null\"\n  name \"null\"\n}\n";
-        process_ = std::make_unique<ChildProcess>(QString::fromLatin1(kBinary),
-                                                  QStringList{QStringLiteral("--no-daemon"), QString::fromStdString(conf)},
+        // Its standard error goes to a file of its own: what it says before its log is open is
+        // kept, and nobody has to read a pipe of a long-lived child.
+        const std::string command = "exec " + quoted(kBinary) + " --no-daemon " + quoted(conf) + " 2>" + quoted(errors());
+        process_ = std::make_unique<ChildProcess>(QStringLiteral("/bin/sh"),
+                                                  QStringList{QStringLiteral("-c"), QString::fromStdString(command)},
                                                   QStringList{}, ChildProcess::Errors::Discarded);
         if (waitFor([this] { return std::filesystem::exists(socket()) && client("status").find("volume") != std::string::npos; },
                     std::chrono::seconds(60)))
@@ -51,7 +54,7 @@ public:
         // Ended by now, or ended here: its status tells which.
         const bool ended = process_->waitForFinished(std::chrono::milliseconds(0));
         *why = "mpd did not come up (" + (ended ? "it ended with status " + std::to_string(process_->exitCode()) : std::string("still starting")) +
-               "): " + readWholeFile(log());
+               "): " + readWholeFile(log()) + readWholeFile(errors());
         return false;
     }
 
@@ -93,6 +96,7 @@ public:
 
 private:
     std::string socket() const { return dir_ + "/socket"; }
+    std::string errors() const { return dir_ + "/stderr"; }
 
     std::string dir_;
     std::unique_ptr<ChildProcess> process_;
