@@ -146,3 +146,18 @@ TEST_F(MpdNetnsVeth, ListsSearchesPlaysAndSeeks)
     EXPECT_NE(mpd->client("status").find("[paused]"), std::string::npos) << mpd->client("status");
     EXPECT_EQ(mpd->client("status").find("ERROR"), std::string::npos) << mpd->client("status");
 }
+
+// mpd started as soon as the namespace is made, before the rest of the suite has taken its
+// seconds: its UPnP database binds the interface's IPv6 link-local address, which must be usable
+// at once (a tentative address made it end with "UPNP_E_SOCKET_BIND" now and then).
+TEST(MpdStartNetnsVeth, ItsUpnpDatabaseOpensInAFreshNamespace)
+{
+    QM_REQUIRE_NETNS();
+    if (!Mpd::installed())
+        GTEST_SKIP() << "mpd and mpc are not installed (scripts/setup installs them)";
+    for (const char *interface : {"qm1", "qm0"}) {
+        Mpd mpd;
+        std::string why;
+        EXPECT_TRUE(mpd.start(interface, &why)) << interface << ": " << why;
+    }
+}

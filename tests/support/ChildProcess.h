@@ -41,6 +41,9 @@ public:
     // is then killed and reaped.
     bool waitForFinished(std::chrono::milliseconds timeout);
 
+    // True once the child has ended (it is then reaped); never waits and never ends it.
+    bool hasFinished() { return started() && reap(false); }
+
     void terminate() const;
 
     // What has been read so far (all of it once the child has finished).

@@ -48,11 +48,16 @@ public:
         process_ = std::make_unique<ChildProcess>(QStringLiteral("/bin/sh"),
                                                   QStringList{QStringLiteral("-c"), QString::fromStdString(command)},
                                                   QStringList{}, ChildProcess::Errors::Discarded);
-        if (waitFor([this] { return std::filesystem::exists(socket()) && client("status").find("volume") != std::string::npos; },
-                    std::chrono::seconds(60)))
+        bool ended = false;
+        const bool up = waitFor(
+            [&] {
+                // One that ended (its database failed to open) never comes up: no use waiting.
+                ended = process_->hasFinished();
+                return ended || (std::filesystem::exists(socket()) && client("status").find("volume") != std::string::npos);
+            },
+            std::chrono::seconds(60));
+        if (up && !ended)
             return true;
-        // Ended by now, or ended here: its status tells which.
-        const bool ended = process_->waitForFinished(std::chrono::milliseconds(0));
         *why = "mpd did not come up (" + (ended ? "it ended with status " + std::to_string(process_->exitCode()) : std::string("still starting")) +
                "): " + readWholeFile(log()) + readWholeFile(errors());
         return false;
