@@ -87,23 +87,29 @@ protected:
         for (const auto &[menu, tab] : cases) {
             SCOPED_TRACE(menu.toStdString());
             this->settle();
+            // What went out before has arrived (a late one would be counted as sent here).
+            this->settleSends(this->speaker);
             const size_t before = this->fake().requests().size();
             this->fake().pushEvent(qm::test::serviceListErrorAnswer(this->name, menu, "Not &lt;b&gt;now&lt;/b&gt;"));
             ASSERT_TRUE(pumpUntil([&] { return this->root->selectedTabIndex() == tab && this->toastShown(); }));
             this->settle();
-            EXPECT_EQ(this->namesSince(before), QStringList()) << "no stack re-requests";
+            this->settleSends(this->speaker);
+            EXPECT_EQ(this->namesSince(before), QStringList{"GetVolume"}) << "no stack re-requests, only the marker";
         }
     }
     // serviceDidLoad with the current tab shown sends only the sub-menu request.
     void expectUpdateOnlyRefocuses()
     {
         this->settle();
+        // A tab change's selection still on its way would be counted as the update's.
+        this->settleSends(this->speaker);
         const size_t before = this->fake().requests().size();
         const int subMenus = this->sentCount("GetCpSubMenu");
         this->root->serviceDidLoad();
         ASSERT_TRUE(this->waitSent(this->fake(), "GetCpSubMenu", subMenus + 1));
         this->settle();
-        EXPECT_EQ(this->namesSince(before), QStringList{"GetCpSubMenu"});
+        this->settleSends(this->speaker);
+        EXPECT_EQ(this->namesSince(before), (QStringList{"GetCpSubMenu", "GetVolume"})) << "the update's request, then the marker";
         EXPECT_FALSE(this->rootLoader());
     }
 };
