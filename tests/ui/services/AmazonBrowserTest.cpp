@@ -356,6 +356,10 @@ TEST_F(AmazonBrowserTest, EachTabSelectsTheSubMenuOfItsNameAndItsListLandsThere)
     // An error with a message toasts it; an empty message shows nothing and leaves the overlay.
     select(speaker);
     pumpMainQueue();
+    // What the selection asked has been answered and read: a list read later would take the
+    // overlay away.
+    settleSends(speaker);
+    settleAnswers();
     ZQLoaderView::showLoaderOnView(root->view());
     post(kCPMAmazonRadioListErrorNotification, {{kZQErrorMessageKey, QString()}});
     EXPECT_TRUE(rootCovered());
