@@ -26,40 +26,6 @@ void ZQCPMCategoriesItemViewController::loadViewConnections()
         cellWithIdentifier(id);
 }
 
-void ZQCPMCategoriesItemViewController::didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker)
-{
-    m_requested.clear();
-    ZQCPMItemViewController::didReceiveMusicList(speaker);
-}
-
-void ZQCPMCategoriesItemViewController::requestThumbnail(const std::shared_ptr<ZQMusicItem> &item)
-{
-    if (m_requested.contains(item.get()))
-        return;
-    m_requested.insert(item.get());
-    ++m_imageRequests;
-    // Asked after the paint: a cached picture answers at once, and its repaint inside the paint
-    // would draw the row again.
-    std::weak_ptr<ZQMusicItem> weakItem = item;
-    QPointer<ZQCPMCategoriesItemViewController> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, weakItem] {
-            auto pending = weakItem.lock();
-            if (!self || !pending)
-                return;
-            ZQMusicItem::requestAlbumThumbnailForItem(pending, [self, weakItem](const QImage &image) {
-                auto loaded = weakItem.lock();
-                if (!loaded || image.isNull())
-                    return;
-                loaded->setAlbumThumbnail(image);
-                if (self)
-                    self->repaintRowOfItem(loaded);
-            });
-        },
-        Qt::QueuedConnection);
-}
-
 QString ZQCPMCategoriesItemViewController::cellIdentifierForItem(const std::shared_ptr<ZQMusicItem> &item,
                                                                  const std::shared_ptr<ZQCPMSource> &source)
 {
@@ -105,6 +71,6 @@ QWidget *ZQCPMCategoriesItemViewController::tableViewViewForTableColumn(ZQSectio
     // never the one it last drew for another row.
     if (cell->imageView())
         cell->imageView()->setPixmap(QPixmap::fromImage(item->albumThumbnail()));
-    requestThumbnail(item);
+    requestThumbnailOncePerList(item);
     return cell;
 }

@@ -9,8 +9,6 @@
 
 #include "ui/services/ZQCPMItemViewController.h"
 
-#include <QSet>
-
 class ZQCPMSource;
 
 class ZQCPMCategoriesItemViewController : public ZQCPMItemViewController
@@ -20,7 +18,6 @@ public:
     using ZQCPMItemViewController::ZQCPMItemViewController;
 
     void loadViewConnections() override;
-    void didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker) override;
     QWidget *tableViewViewForTableColumn(ZQSectionedTableView *table, const ZQTableColumn *column, int row) override;
 
     // The cell an entry gets with `source` as the selected service; empty for none.
@@ -29,11 +26,5 @@ public:
     // Whether the entry shows its artist on the right.
     static bool showsArtist(const std::shared_ptr<ZQMusicItem> &item, const std::shared_ptr<ZQCPMSource> &source);
     // How often a picture was asked for.
-    int imageRequests() const { return m_imageRequests; }
-
-private:
-    void requestThumbnail(const std::shared_ptr<ZQMusicItem> &item);
-
-    int m_imageRequests = 0;
-    QSet<const ZQMusicItem *> m_requested; // asked for in this list
+    int imageRequests() const { return thumbnailRequests(); }
 };

@@ -269,6 +269,34 @@ void ZQCPMItemViewController::updateContentFromSpeaker(const std::shared_ptr<ZQS
     m_contentTable->hide();
 }
 
+void ZQCPMItemViewController::requestThumbnailOncePerList(const std::shared_ptr<ZQMusicItem> &item)
+{
+    if (!item || m_thumbnailsAsked.contains(item.get()))
+        return;
+    m_thumbnailsAsked.insert(item.get());
+    ++m_thumbnailRequests;
+    // Asked after the paint: a cached picture answers at once, and its repaint inside the paint
+    // would draw the row again.
+    std::weak_ptr<ZQMusicItem> weakItem = item;
+    QPointer<ZQCPMItemViewController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, weakItem] {
+            auto pending = weakItem.lock();
+            if (!self || !pending)
+                return;
+            ZQMusicItem::requestAlbumThumbnailForItem(pending, [self, weakItem](const QImage &image) {
+                auto loaded = weakItem.lock();
+                if (!loaded || image.isNull())
+                    return;
+                loaded->setAlbumThumbnail(image);
+                if (self)
+                    self->repaintRowOfItem(loaded);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
 int ZQCPMItemViewController::numberOfRowsInTableView(ZQSectionedTableView *)
 {
     return int(m_contentItems.size());
@@ -276,6 +304,7 @@ int ZQCPMItemViewController::numberOfRowsInTableView(ZQSectionedTableView *)
 
 void ZQCPMItemViewController::didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &)
 {
+    m_thumbnailsAsked.clear();
     loadViewConnections();
     // A new list comes in the speaker's order: no column claims to sort it.
     if (!m_sortColumn.isEmpty()) {

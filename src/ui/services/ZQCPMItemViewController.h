@@ -168,6 +168,11 @@ protected:
     bool toggleItemAtTableRow(int row);
     // Repaints the row that shows `item` now, if any.
     void repaintRowOfItem(const std::shared_ptr<ZQMusicItem> &item);
+    // Asks for an item's picture once per list, just after the paint that needed it; the picture
+    // is stored on its item and repaints the row showing that item now (none when the list moved on).
+    void requestThumbnailOncePerList(const std::shared_ptr<ZQMusicItem> &item);
+    // How often requestThumbnailOncePerList asked.
+    int thumbnailRequests() const { return m_thumbnailRequests; }
 
     QMenu *m_menu = nullptr;
 
@@ -190,6 +195,8 @@ private:
     int m_lastSelectedIndex = -1;
     int m_lastSelectedRow = -1;
     bool m_headerChecked = false;
+    QSet<const ZQMusicItem *> m_thumbnailsAsked; // in this list
+    int m_thumbnailRequests = 0;
     QHash<QString, bool> m_sortAscending; // by column, the direction its last sort had
     QString m_sortColumn;
     bool m_connected = false;

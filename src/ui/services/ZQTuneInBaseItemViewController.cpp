@@ -33,41 +33,6 @@ void ZQTuneInBaseItemViewController::loadViewConnections()
         cellWithIdentifier(id);
 }
 
-void ZQTuneInBaseItemViewController::didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker)
-{
-    m_requested.clear();
-    ZQCPMItemViewController::didReceiveMusicList(speaker);
-}
-
-void ZQTuneInBaseItemViewController::requestThumbnail(const std::shared_ptr<ZQMusicItem> &item)
-{
-    if (m_requested.contains(item.get()))
-        return;
-    m_requested.insert(item.get());
-    ++m_imageRequests;
-    // Asked after the paint: a cached picture answers at once, and its repaint inside the paint
-    // would draw the row again.
-    std::weak_ptr<ZQMusicItem> weakItem = item;
-    QPointer<ZQTuneInBaseItemViewController> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, weakItem] {
-            auto pending = weakItem.lock();
-            if (!self || !pending)
-                return;
-            ZQMusicItem::requestAlbumThumbnailForItem(pending, [self, weakItem](const QImage &image) {
-                auto loaded = weakItem.lock();
-                if (!loaded || image.isNull())
-                    return;
-                loaded->setAlbumThumbnail(image);
-                // The picture stays with its item; only the row showing that item now is redrawn.
-                if (self)
-                    self->repaintRowOfItem(loaded);
-            });
-        },
-        Qt::QueuedConnection);
-}
-
 std::optional<double> ZQTuneInBaseItemViewController::tableViewHeightOfRow(ZQSectionedTableView *, int)
 {
     return kTuneInStationsRowHeight;
@@ -122,7 +87,7 @@ QWidget *ZQTuneInBaseItemViewController::tableViewViewForTableColumn(ZQSectioned
     if (identifier == kZQItemImageWithDescriptionCell) {
         if (cell->imageView())
             cell->imageView()->setPixmap(QPixmap::fromImage(item->albumThumbnail()));
-        requestThumbnail(item);
+        requestThumbnailOncePerList(item);
         if (auto *described = qobject_cast<ZQCustomImageWithDescriptionsTextCellView *>(cell);
             described && described->rightTextView()) {
             described->rightTextView()->setText(item->artist().isNull() ? QString() : item->artist());

@@ -12,8 +12,6 @@
 
 #include "ui/services/ZQCPMItemViewController.h"
 
-#include <QSet>
-
 class ZQTuneInBaseItemViewController : public ZQCPMItemViewController
 {
     Q_OBJECT
@@ -24,7 +22,6 @@ public:
     explicit ZQTuneInBaseItemViewController(const QString &nibName = QString(), QObject *parent = nullptr);
 
     void loadViewConnections() override;
-    void didReceiveMusicList(const std::shared_ptr<ZQSpeaker> &speaker) override;
     std::optional<double> tableViewHeightOfRow(ZQSectionedTableView *table, int row) override;
     QWidget *tableViewViewForTableColumn(ZQSectionedTableView *table, const ZQTableColumn *column, int row) override;
     void loadMenu();
@@ -33,16 +30,10 @@ public:
     // The cell identifier a list element gets; empty for none.
     static QString cellIdentifierForItem(const std::shared_ptr<ZQMusicItem> &item);
     // How often a picture was asked for (tests: none without an address).
-    int imageRequests() const { return m_imageRequests; }
+    int imageRequests() const { return thumbnailRequests(); }
 
 protected:
     // The title text as drawn (the search page marks the query in it).
     virtual void fillTitle(class ZQCustomImageTextCellView *cell, const std::shared_ptr<ZQMusicItem> &item);
     bool isPlayingItem(const std::shared_ptr<ZQMusicItem> &item) const;
-
-private:
-    void requestThumbnail(const std::shared_ptr<ZQMusicItem> &item);
-
-    int m_imageRequests = 0;
-    QSet<const ZQMusicItem *> m_requested; // asked for in this list
 };
