@@ -244,6 +244,8 @@ inline constexpr QLatin1String kZQNoSpeakersFound{"ZQNoSpeakersFound"};
 inline constexpr QLatin1String kZQLoaderShowNotification{"kZQLoaderShowNotification"};
 inline constexpr QLatin1String kZQLoaderRemoveNotification{"kZQLoaderRemoveNotification"};
 inline constexpr QLatin1String kZQPlayActionDidSend{"ZQPlayActionDidSend"};
+// Posted (no object) when a player's watchdog ends the wait for the answer to a play.
+inline constexpr QLatin1String kZQPlayActionDidTimeOut{"ZQPlayActionDidTimeOut"};
 inline constexpr QLatin1String kZQServicesMenuSettingsNotification{"ZQServicesMenuSettingsNotification"};
 inline constexpr QLatin1String kZQPlayerDidChange{"ZQPlayerDidChange"};
 inline constexpr QLatin1String kZQNowPlayingPlayerDidChange{"ZQNowPlayingPlayerDidChange"};

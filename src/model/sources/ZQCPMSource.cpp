@@ -7,6 +7,7 @@
 #include "platform/TextValue.h"
 
 #include <algorithm>
+#include <utility>
 
 std::shared_ptr<ZQCPMSourceSubMenu> ZQCPMSourceSubMenu::subMenuWithName(const QString &name, const QString &identifier)
 {
@@ -77,9 +78,26 @@ void ZQCPMSource::playMusicItem(const std::shared_ptr<ZQMusicItem> &item, const 
 {
     if (!item || !target)
         return;
-    target->setQ_startindex(quint64(std::max<qint64>(0, qm::longLongValue(item->contentId()))));
-    ZQSpeakerAction::startActionWithTemplate(kCPMSetPlaySelect, {item->contentId()}, target);
+    sendPlayRequest({kCPMSetPlaySelect, {item->contentId()},
+                     quint64(std::max<qint64>(0, qm::longLongValue(item->contentId()))), target});
+}
+
+void ZQCPMSource::sendPlayRequest(const PlayRequest &request)
+{
+    const auto target = request.target.lock();
+    if (!target)
+        return;
+    if (request.queueStart)
+        target->setQ_startindex(*request.queueStart);
+    ZQSpeakerAction::startActionWithTemplate(request.command, request.values, target);
+    // Kept before the play mark, which is what its follower reacts to.
+    m_sentPlay = request;
     target->sendPlayPauseAction();
+}
+
+std::optional<ZQCPMSource::PlayRequest> ZQCPMSource::takeSentPlayRequest()
+{
+    return std::exchange(m_sentPlay, std::nullopt);
 }
 
 namespace {
@@ -144,10 +162,7 @@ void ZQCPMSource::playSelected(const Items &items)
     const auto target = speaker();
     if (!target)
         return;
-    target->setQ_startindex(0);
-    ZQSpeakerAction::startActionWithTemplate(kCPMSetPlaySelectItems, {TemplateValue::markup(playSelectionMarkup(items))},
-                                             target);
-    target->sendPlayPauseAction();
+    sendPlayRequest({kCPMSetPlaySelectItems, {TemplateValue::markup(playSelectionMarkup(items))}, 0, target});
 }
 
 void ZQCPMSource::playCpPlaylistSelectedTrack(const std::shared_ptr<ZQMusicItem> &item)

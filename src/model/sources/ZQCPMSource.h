@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 inline constexpr QLatin1String kCPMSortTypeDate{"date"};
 inline constexpr QLatin1String kCPMSortTypeName{"name"};
@@ -47,6 +48,20 @@ public:
     void playMusicItem(const std::shared_ptr<ZQMusicItem> &item);
     void playMusicItem(const std::shared_ptr<ZQMusicItem> &item, const std::shared_ptr<ZQSpeakerLink> &speaker);
     void playSelected(const Items &items);
+    // A play as sent: its command and values, the queue start set before it (if any) and the
+    // speaker it went to.
+    struct PlayRequest
+    {
+        QString command;
+        TemplateValues values;
+        std::optional<quint64> queueStart;
+        std::weak_ptr<ZQSpeakerLink> target;
+    };
+    // Sends a play (queue start, command, then the play mark) and keeps it as the last one sent.
+    void sendPlayRequest(const PlayRequest &request);
+    // The play sent last, once: the speaker's play notification names no command, so whoever
+    // follows it takes the request here; a play mark that finds none was no play of this source.
+    std::optional<PlayRequest> takeSentPlayRequest();
     void playCpPlaylistSelectedTrack(const std::shared_ptr<ZQMusicItem> &item);
     void skipCurrentTrack();
     void setPreviousTrack();
@@ -114,4 +129,5 @@ private:
     QString m_parentCategoryName;
     bool m_categoryRoot = false;
     QString m_searchQueryText;
+    std::optional<PlayRequest> m_sentPlay;
 };

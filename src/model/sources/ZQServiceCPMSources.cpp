@@ -85,9 +85,7 @@ void ZQBrowsingCPMSource::playPreset(const std::shared_ptr<ZQTuneInPresetItem> &
 {
     if (!preset || !target)
         return;
-    ZQSpeakerAction::startActionWithTemplate(kCPMSetPlayPreset,
-                                             {preset->contentId(), QString::number(preset->presetType())}, target);
-    target->sendPlayPauseAction();
+    sendPlayRequest({kCPMSetPlayPreset, {preset->contentId(), QString::number(preset->presetType())}, std::nullopt, target});
 }
 
 void ZQTuneInCPMSource::browseMainFromIndex(quint64 start, quint64 count, const QString &browseMode)

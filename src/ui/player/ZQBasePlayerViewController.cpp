@@ -1,6 +1,7 @@
 #include "ui/player/ZQBasePlayerViewController.h"
 
 #include "ui/library/ZQUICPlaybackMenuManager.h"
+#include "model/ZQRequestConstants.h"
 #include "model/cache/ZQCache.h"
 #include "model/content/ZQMusicItem.h"
 #include "model/registry/ZQMixedSpeakerListItem.h"
@@ -442,6 +443,8 @@ void ZQBasePlayerViewController::showLoaderOnPlayPauseBtn()
     ZQLoaderView::showLoaderOnViewColor(Qt::transparent, m_progressPlaceholderView, m_progressPlaceholderView->size(), [button] {
         if (button)
             button->show();
+        // Whoever sent the play may say so and offer it again.
+        qm::NotificationCenter::defaultCenter().post(kZQPlayActionDidTimeOut);
     });
 }
 

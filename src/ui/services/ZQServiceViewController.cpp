@@ -184,6 +184,19 @@ void ZQServiceViewController::showNoAnswer(std::function<void()> retry)
     });
     m_noAnswerView->show();
     m_noAnswerView->raise();
+    m_noAnswerForPlay = false;
+}
+
+void ZQServiceViewController::showPlayNoAnswer(std::function<void()> retry)
+{
+    showNoAnswer(std::move(retry));
+    m_noAnswerForPlay = true;
+}
+
+void ZQServiceViewController::dismissPlayNoAnswer()
+{
+    if (m_noAnswerForPlay)
+        dismissNoAnswer();
 }
 
 std::function<void()> ZQServiceViewController::tabRetry(QWidget *selected)
@@ -200,6 +213,7 @@ void ZQServiceViewController::dismissNoAnswer()
 {
     if (m_noAnswerView)
         m_noAnswerView->hide();
+    m_noAnswerForPlay = false;
 }
 
 ZQItemViewController *ZQServiceViewController::pageForView(const QList<ZQStackedViewController::Page> &pages,
@@ -350,12 +364,48 @@ void ZQCPMServiceViewController::subscribeNotifications()
     observe(names.savePresetError, m_subscribedSpeaker, guarded(&ZQCPMServiceViewController::didSavePresetError));
     observe(kCPMSignOutStatusNotification, m_subscribedSpeaker,
             guarded(&ZQCPMServiceViewController::signStatusChanged));
+    // Each play mark takes the request behind it: this source's play, or none for anyone else's.
+    if (auto cpm = cpmSource())
+        cpm->takeSentPlayRequest();
+    m_sentPlay.reset();
+    observe(kZQPlayActionDidSend, m_subscribedSpeaker, [this](const qm::Notification &notification) {
+        if (!concernsRoot(notification))
+            return;
+        auto cpm = cpmSource();
+        m_sentPlay = cpm ? cpm->takeSentPlayRequest() : std::nullopt;
+        dismissPlayNoAnswer();
+    });
+    observe(kZQPlayActionDidTimeOut, nullptr, [this](const qm::Notification &) { playDidTimeOut(); });
+    observe(kMusicItemDidChangeNotification, m_subscribedSpeaker, [this](const qm::Notification &notification) {
+        if (concernsRoot(notification))
+            dismissPlayNoAnswer();
+    });
+}
+
+void ZQCPMServiceViewController::playDidTimeOut()
+{
+    if (!m_sentPlay)
+        return;
+    const auto target = m_sentPlay->target.lock();
+    const auto selected = selectedSpeaker();
+    if (!target || !selected || target != std::static_pointer_cast<ZQSpeakerLink>(selected))
+        return;
+    QPointer<ZQCPMServiceViewController> self(this);
+    showPlayNoAnswer([self] {
+        if (!self || !self->m_sentPlay)
+            return;
+        const auto request = *self->m_sentPlay;
+        self->dismissNoAnswer();
+        if (auto cpm = self->cpmSource())
+            cpm->sendPlayRequest(request);
+    });
 }
 
 void ZQCPMServiceViewController::unSubscribeNotifications()
 {
     ZQServiceViewController::unSubscribeNotifications();
     m_subMenuWait.reset();
+    m_sentPlay.reset();
 }
 
 void ZQCPMServiceViewController::requestPresets()

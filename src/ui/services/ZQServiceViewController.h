@@ -27,8 +27,12 @@
 //   button that opens the services menu's sign-in window) and a log line names the class.
 // - Tab stacks made by makeTabStacks get the root as parent and, when they are content-provider
 //   stacks, the root's class registry, before their views load.
+// - A play of the root's source that the speaker does not answer (the player's watchdog ends its
+//   wait) says so over the page; Retry sends the same play again. Another play, or the speaker's
+//   now-playing answer, takes the message away.
 // Main thread only.
 
+#include "model/sources/ZQCPMSource.h"
 #include "platform/NotificationCenter.h"
 #include "ui/services/ZQStackedViewController.h"
 #include "ui/widgets/ZQTabBarController.h"
@@ -36,6 +40,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ZQCPMSource;
@@ -145,6 +150,10 @@ protected:
     void showLoaderUntilAnswer(std::function<void()> retry);
     // An answer came, or the user moved on: the no-answer view goes.
     void dismissNoAnswer();
+    // The no-answer view for a play nobody answered; a now-playing answer or another play
+    // dismisses only this one (dismissPlayNoAnswer).
+    void showPlayNoAnswer(std::function<void()> retry);
+    void dismissPlayNoAnswer();
     // Reads the view; the base's is a tab strip over a content area.
     virtual void loadView();
     // The tab stacks go to the tab bar here.
@@ -181,6 +190,7 @@ private:
     bool m_live = false;
     TabRelay m_tabRelay{this};
     QPointer<ZQNoAnswerView> m_noAnswerView;
+    bool m_noAnswerForPlay = false;
 };
 
 // The skeleton of an outside-service root.
@@ -350,7 +360,12 @@ private:
     std::shared_ptr<ZQSpeaker> m_subscribedSpeaker;
     void askSubMenusAtLoad();
 
+    // The player's watchdog ended the wait for a play: say so when it was this root's last one.
+    void playDidTimeOut();
+
     qm::ObserverToken m_subMenuWait;
+    // This root's source's play the speaker was last asked for (none once another play went out).
+    std::optional<ZQCPMSource::PlayRequest> m_sentPlay;
     bool m_sourceSet = false;
     bool m_askedAtLoad = false;
     bool m_tabChangeAsked = true;

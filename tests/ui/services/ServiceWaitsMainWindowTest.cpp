@@ -8,6 +8,9 @@
 #include "platform/Resources.h"
 #include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
+#include "ui/player/ZQBasePlayerViewController.h"
+#include "ui/player/ZQPlayersManager.h"
+#include "ui/services/ZQCPMItemViewController.h"
 #include "ui/services/ZQAmazonViewController.h"
 #include "ui/services/ZQMelOnViewController.h"
 #include "ui/services/ZQMurfieViewController.h"
@@ -77,7 +80,7 @@ protected:
         if (auto murfie = serviceSourceOf(speaker, ZQSourceIDMurfie))
             murfie->setSignedIn(false);
         speaker->setConnectionSource(ZQSpeakerSourceFactory::sourceFromString(QStringLiteral("wifi")));
-        controller = std::make_unique<ZQMainWindowController>(manager, &players, registry);
+        controller = std::make_unique<ZQMainWindowController>(manager, playersForWindow(), registry);
         window = showMainWindow(*controller);
         ASSERT_NE(window, nullptr);
         list = dynamic_cast<ZQSourceListViewController *>(controller->sourceListViewController());
@@ -90,6 +93,8 @@ protected:
         controller.reset();
         ServiceSpeakerTest::TearDown();
     }
+    // The players the window is given; recording ones unless a test needs the real manager.
+    virtual ZQPlayersManagerRole *playersForWindow() { return &players; }
     int rowOf(const QString &identifier) const
     {
         const auto &rows = list->sourceArray();
@@ -337,6 +342,113 @@ TEST_F(ServiceWaitsMainWindowTest, AWaitTheWatchdogEndsSaysSoAndRetryAsksAgain)
     ASSERT_TRUE(pumpUntil([&] { return showsNoAnswer(root); }));
     clickTab(root, 0);
     EXPECT_FALSE(showsNoAnswer(root));
+}
+
+// The real players manager: its play button's watchdog ends the wait for a play.
+class ServicePlayWaitMainWindowTest : public ServiceWaitsMainWindowTest
+{
+protected:
+    ZQPlayersManagerRole *playersForWindow() override
+    {
+        realPlayers = std::make_unique<ZQPlayersManager>(&registry);
+        return realPlayers.get();
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        realPlayers.reset();
+        ServiceWaitsMainWindowTest::TearDown();
+    }
+    ZQBasePlayerViewController *player() const
+    {
+        return dynamic_cast<ZQBasePlayerViewController *>(controller->playerViewController());
+    }
+    std::string radioInfo(const char *status)
+    {
+        return "<CPM><method>RadioInfo</method><version>1.0</version><user_identifier></user_identifier>"
+               "<response result=\"ok\"><cpname>Tidal HiFi</cpname><mediaid>m1</mediaid><title>Tide</title>"
+               "<artist>Sea</artist><playstatus>"
+               + std::string(status) + "</playstatus></response></CPM>";
+    }
+
+    std::unique_ptr<ZQPlayersManager> realPlayers;
+};
+
+TEST_F(ServicePlayWaitMainWindowTest, APlayTheSpeakerDoesNotAnswerSaysSoAndRetrySendsItAgain)
+{
+    qm::test::FakeClock clock;
+    // Something stopped on the speaker: the pane shows a player with its play button.
+    fake().pushEvent(radioInfo("stop"));
+    ASSERT_TRUE(pumpUntil([&] {
+        processEvents();
+        return player() && player()->playPauseBtn() && player()->playPauseBtn()->isVisible();
+    }));
+
+    fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(kWaitsTidalName, {"New", "TIDAL Rising"}, {"10", "11"}));
+    fake().setAnswer("SetSelectCpSubMenu",
+                     qm::test::serviceListAnswer(kWaitsTidalName, QStringLiteral("New"), QStringLiteral("New"), true,
+                                                 qm::test::menuEntry(QStringLiteral("1"), QStringLiteral("Track 7"), QStringLiteral("7"),
+                                                                     QStringLiteral("<mediaid>m7</mediaid>"))
+                                                     + qm::test::menuEntry(QStringLiteral("1"), QStringLiteral("Track 8"), QStringLiteral("8"),
+                                                                           QStringLiteral("<mediaid>m8</mediaid>")),
+                                                 2));
+    fake().setAnswer("SetPlaySelect", std::string());
+    auto *root = choose<ZQTidalViewController>(ZQSourceIDTidalHiFi, "ZQTidalViewController");
+    ASSERT_NE(root, nullptr);
+    auto top = [&] {
+        auto *stack = dynamic_cast<ZQStackedViewController *>(root->stackAt(0).get());
+        return stack ? dynamic_cast<ZQCPMItemViewController *>(stack->topViewController().get()) : nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !covered(root) && top() && top()->itemAtTableRow(1); }));
+    processEvents();
+
+    // The second track is played: the play button waits, the speaker never answers.
+    ZQCustomMenuTableView *table = top()->contentTable();
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->rectOfRow(1).center());
+    ASSERT_TRUE(waitSent(fake(), "SetPlaySelect", 1));
+    const QStringList played = sent(fake(), "SetPlaySelect").last().values;
+    EXPECT_EQ(played, QStringList{QStringLiteral("8")});
+    ASSERT_TRUE(pumpUntil([&] { return !player()->playPauseBtn()->isVisible(); })) << "the play button waits";
+    EXPECT_FALSE(showsNoAnswer(root));
+
+    clock.advance(46s);
+    ASSERT_TRUE(pumpUntil([&] { return showsNoAnswer(root); }));
+    ZQNoAnswerView *message = root->noAnswerView();
+    EXPECT_EQ(message->messageLabel()->text(), QStringLiteral("No answer from the speaker"));
+    EXPECT_EQ(message->retryButton()->text(), qm::localized("COM_SID_RETRY"));
+    EXPECT_TRUE(message->retryButton()->isVisible());
+    processEvents();
+    qm::test::renderToPng(window, QStringLiteral("main_window_no_answer_play"));
+
+    // Retry plays the same track again and waits again.
+    QTest::mouseClick(message->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitSent(fake(), "SetPlaySelect", 2));
+    EXPECT_EQ(sent(fake(), "SetPlaySelect").last().values, played);
+    EXPECT_FALSE(showsNoAnswer(root));
+    ASSERT_TRUE(pumpUntil([&] { return !player()->playPauseBtn()->isVisible(); }));
+
+    // Still nothing: said again; then the speaker reports the track playing and the message goes.
+    clock.advance(46s);
+    ASSERT_TRUE(pumpUntil([&] { return showsNoAnswer(root); }));
+    fake().pushEvent(radioInfo("play"));
+    ASSERT_TRUE(pumpUntil([&] { return !showsNoAnswer(root); }));
+    clock.advance(46s);
+    drainQueues();
+    EXPECT_FALSE(showsNoAnswer(root)) << "the answer ended the wait";
+
+    // A play the page did not send (the player's own button) is not offered again as this one.
+    ASSERT_TRUE(pumpUntil([&] {
+        processEvents();
+        return player() && player()->playPauseBtn() && player()->playPauseBtn()->isVisible();
+    }));
+    QTest::mouseClick(player()->playPauseBtn(), Qt::LeftButton);
+    ASSERT_TRUE(waitSent(fake(), "SetPlaybackControl", 1));
+    ASSERT_TRUE(pumpUntil([&] { return !player()->playPauseBtn()->isVisible(); }));
+    clock.advance(46s);
+    ASSERT_TRUE(pumpUntil([&] { return player()->playPauseBtn()->isVisible(); }));
+    drainQueues();
+    EXPECT_FALSE(showsNoAnswer(root));
+    EXPECT_EQ(sentCount("SetPlaySelect"), 2);
 }
 
 TEST_F(ServiceWaitsMainWindowTest, AChosenServiceIsBrowsedByOneRootThatAsksForItsSubMenusOnce)
