@@ -78,5 +78,16 @@ TEST_F(MediaDbCrash, KilledMidRegistrationLeavesADatabaseThatOpensAndRescans)
     EXPECT_EQ(one("PRAGMA integrity_check"), "ok");
 }
 
+// The scan's commits go to the write-ahead log without waiting for the disk each time, which a
+// crash cannot turn into a broken database (the test above); without the log that setting could,
+// and never is the database written with syncs off.
+TEST_F(MediaDbCrash, OpenedDatabaseCommitsToTheLogWithoutASyncEach)
+{
+    ZLT_destoryDB();
+    ASSERT_EQ(ZLT_readyToUseDB(ZLT_DB_MAIN), 0);
+    EXPECT_EQ(one("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(one("PRAGMA synchronous"), "1") << "NORMAL";
+}
+
 } // namespace
 } // namespace qm::test

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QImage>
 
 #include <sys/stat.h>
@@ -377,4 +378,71 @@ TEST_F(FolderRegistration, ReadersOnSeveralThreadsWriteTheRowsOfOne)
         for (qsizetype i = 0; i < one.size(); ++i)
             ASSERT_EQ(several[i].toStdString(), one[i].toStdString()) << threads << " readers, line " << i;
     }
+}
+
+// A scan writes the database it always wrote: every row of every table, in order, is compared
+// with the rows kept in tests/mediahost/data (the scratch folder's path written as "<root>").
+// Where a change of the scan means other rows, the file is written anew beside the test binary.
+TEST_F(FolderRegistration, ScanWritesTheRowsItAlwaysWrote)
+{
+    MusicLibraryOptions options;
+    options.files = 160;
+    options.tracksPerAlbum = 4;
+    options.albumsPerArtist = 2;
+    options.coverSize = 16;
+    ASSERT_EQ(writeMusicLibrary(music() + QStringLiteral("/lib"), options).size(), 160);
+    song(QStringLiteral("0 untagged.mp3"));
+    Tags flac;
+    flac.title = QStringLiteral("flac");
+    flac.artist = QStringLiteral("Ärtist");
+    flac.picture = pictureBytes(24, 24, "PNG");
+    flac.pictureMime = QStringLiteral("image/png");
+    ASSERT_TRUE(writeTaggedFile(musicFile(QStringLiteral("z/pic.flac")), Format::Flac, flac));
+    scratch.write(QStringLiteral("music/0 noise.ogg"), QByteArray(5000, '\x5a'));
+    share({music()});
+
+    ASSERT_EQ(ZLT_Check_DBOpen(facade().generateDBfilePath().toUtf8().constData()), 0);
+    skipDiskSyncs();
+    // a full rebuild, whatever a scan before this one left
+    ZLT_HTTP_DropFileDB(ZLT_DB_MAIN);
+    ZLT_HTTP_dbDropMac(ZLT_DB_MAIN);
+    facade().resetTmpUserFuction();
+    facade().addedUserFolderDatasOnly();
+    QStringList rows = tableRows(ZLT_GetCurDB(ZLT_DB_MAIN));
+    ASSERT_GE(rows.filter(QStringLiteral("audio_tb|")).size(), 162);
+    // Ids and file names are digests of paths: each digest of a path under the scratch folder is
+    // written as the digest of the path with "<root>" in it, in the case it came in.
+    const QString root = scratch.path();
+    std::vector<std::pair<QString, QString>> digests;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList paths{root};
+    while (it.hasNext())
+        paths.append(it.next());
+    for (const QString &path : paths) {
+        const QString shown = QStringLiteral("<root>") + path.mid(root.size());
+        for (const QString &suffix : {QString(), QStringLiteral("/")}) {
+            const QString name = QStringLiteral("md5(") + shown + suffix + QLatin1Char(')');
+            digests.emplace_back(md5(path + suffix), name);
+            digests.emplace_back(md5(path + suffix).toLower(), name.toLower());
+        }
+    }
+    for (QString &row : rows) {
+        // twice: a digest of a thumbnail's path holds the digest of its song's path
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto &[digest, name] : digests)
+                row.replace(digest, name);
+        row.replace(root, QStringLiteral("<root>"));
+    }
+
+    QFile kept(QStringLiteral(QM_TEST_SOURCE_DIR "/mediahost/data/folder-scan-rows.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << kept.fileName().toStdString();
+    const QStringList expected = QString::fromUtf8(kept.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (rows != expected) {
+        QFile now(QStringLiteral("folder-scan-rows.txt"));
+        if (now.open(QIODevice::WriteOnly))
+            now.write(rows.join(QLatin1Char('\n')).toUtf8() + '\n');
+    }
+    ASSERT_EQ(rows.size(), expected.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(rows[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
 }

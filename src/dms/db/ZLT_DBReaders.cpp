@@ -414,6 +414,11 @@ void openReaders(sqlite3 *writer, const char *path)
         wal = mode && sqlite3_stricmp(mode, "wal") == 0;
     }
     sqlite3_finalize(stmt);
+    // With the log a commit need not wait for the disk: a crash loses at most the last commits,
+    // never the database, which the log's checkpoints sync. Where the pragma fails the default,
+    // FULL, stays: slower, as safe.
+    if (wal)
+        sqlite3_exec(writer, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     ReaderPool &p = pool();
     std::lock_guard lock(p.mutex);
     ++p.generation;
