@@ -81,12 +81,15 @@ TEST_F(MediaDbCrash, KilledMidRegistrationLeavesADatabaseThatOpensAndRescans)
 // The scan's commits go to the write-ahead log without waiting for the disk each time, which a
 // crash cannot turn into a broken database (the test above); without the log that setting could,
 // and never is the database written with syncs off.
-TEST_F(MediaDbCrash, OpenedDatabaseCommitsToTheLogWithoutASyncEach)
+TEST_F(MediaDbCrash, OpenedDatabaseCommitsToALongLogWithoutASyncEach)
 {
     ZLT_destoryDB();
     ASSERT_EQ(ZLT_readyToUseDB(ZLT_DB_MAIN), 0);
     EXPECT_EQ(one("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(one("PRAGMA synchronous"), "1") << "NORMAL";
+    // copied back into the file seldom enough that a large library's scan does not copy its
+    // index pages over and over
+    EXPECT_EQ(one("PRAGMA wal_autocheckpoint"), "10000");
 }
 
 } // namespace

@@ -419,6 +419,10 @@ void openReaders(sqlite3 *writer, const char *path)
     // FULL, stays: slower, as safe.
     if (wal)
         sqlite3_exec(writer, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // A scan's commit of 50 songs dirties a few hundred pages of a large library's indexes: with
+    // the default checkpoint every 1,000 pages most of the scan went copying the same pages into
+    // the file again. The log now grows to some 40 MB before it is copied back.
+    sqlite3_exec(writer, "PRAGMA wal_autocheckpoint=10000", nullptr, nullptr, nullptr);
     ReaderPool &p = pool();
     std::lock_guard lock(p.mutex);
     ++p.generation;
