@@ -546,12 +546,6 @@ bool ZQMainWindowController::entryIsGroup() const
     return main && main->groupMode() != 0;
 }
 
-void ZQMainWindowController::hideQueueColumnUnlessGroup()
-{
-    if (!entryIsGroup())
-        hideQueueColumn();
-}
-
 void ZQMainWindowController::putQueue(ZQShellComponent *queue, ZQShellComponent *other)
 {
     removeFromSuperview(viewOf(other));
@@ -599,7 +593,7 @@ void ZQMainWindowController::willSelectSpeaker(const qm::Notification &notificat
         showQueueColumn();
     } else {
         setGroupVolumePane(0, 0);
-        hideQueuearea();
+        updateQueueColumn();
     }
 }
 
@@ -628,8 +622,10 @@ void ZQMainWindowController::updateBrowserViewContentFromSpeaker(const std::shar
             putIntoPane(m_browserView, screen);
             removeFromSuperview(viewOf(m_sourceViewController.get()));
             removeFromSuperview(viewOf(m_otherMusicSourcesViewController.get()));
-            hideQueueColumn();
         }
+        // Back on Wi-Fi the column comes back as the rule has it, not as it was left.
+        if (!mode.isEmpty())
+            updateQueueColumn();
     }
     if (speaker && object && object.get() == static_cast<const void *>(speaker.get()))
         playerDidChange();
@@ -637,17 +633,13 @@ void ZQMainWindowController::updateBrowserViewContentFromSpeaker(const std::shar
 
 void ZQMainWindowController::showOtherMusicSources()
 {
-    const auto entry = selectedEntry();
     ZQShellComponent *grid = otherMusicSourcesViewController();
     putIntoPane(m_browserView, viewOf(grid));
     if (auto *sources = dynamic_cast<ZQOtherMusicSourcesRole *>(grid))
         sources->loadContent();
     removeFromSuperview(m_hardwareConnectionScreen);
     removeFromSuperview(viewOf(m_sourceViewController.get()));
-    const auto group = entry ? entry->group() : nullptr;
-    const auto main = group ? group->mainSpeaker() : nullptr;
-    if (!(main && main->groupMode() != 0))
-        hideQueueColumn();
+    updateQueueColumn();
 }
 
 void ZQMainWindowController::updateWindowTitle()
@@ -771,11 +763,7 @@ void ZQMainWindowController::switchPlayerMode()
 
 void ZQMainWindowController::playernomusic()
 {
-    const auto selected = selectedSpeaker();
-    const auto source = selected ? selected->selectedCPMSource() : nullptr;
-    const auto local = ZQLocalSourceLink::localSource();
-    if (source && local && std::static_pointer_cast<ZQSource>(source) == local)
-        notificationHandlerForMyMacDeviceSelected();
+    updateQueueColumn();
     replacePlayerViewForSource(nullptr);
 }
 
@@ -803,69 +791,90 @@ void ZQMainWindowController::hideMorePopup()
 
 void ZQMainWindowController::hideQueuearea()
 {
-    const auto speaker = selectedSpeaker();
-    const auto source = speaker ? speaker->selectedCPMSource() : nullptr;
-    if (!inputIs<ZQWifiSpeakerSource>(speaker) || std::dynamic_pointer_cast<ZQDMSSource>(std::shared_ptr<ZQSource>(source))) {
-        hideQueueColumnUnlessGroup();
-        return;
-    }
-    const auto item = nowPlayingItem(speaker);
-    if (m_globalSearchDisplaying)
-        return;
-    if (!m_cpQueue)
-        putServiceQueue();
-    if (!item) {
-        hideQueueColumnUnlessGroup();
-        return;
-    }
-    const QString service = item->cpname();
-    if (kServicesWithoutQueue.contains(service)) {
-        hideQueueColumnUnlessGroup();
-    } else if (kServicesWithQueue.contains(service)) {
-        putServiceQueue();
-        showQueueColumn();
-    } else if (!m_thisMacQueue) {
-        putThisMacQueue();
-        showQueueColumn();
-    }
+    updateQueueColumn();
 }
 
 void ZQMainWindowController::showthismacqueue()
 {
-    if (m_globalSearchDisplaying)
-        return;
-    const auto speaker = selectedSpeaker();
-    const auto source = speaker ? speaker->selectedCPMSource() : nullptr;
-    if (!inputIs<ZQWifiSpeakerSource>(speaker) || std::dynamic_pointer_cast<ZQDMSSource>(std::shared_ptr<ZQSource>(source))) {
-        hideQueueColumnUnlessGroup();
-        return;
-    }
-    if (m_thisMacQueue)
-        return;
-    const auto queue = speaker->queuelist();
-    if (queue && !queue->items().isEmpty()) {
-        putThisMacQueue();
-        showQueueColumn();
-    }
+    updateQueueColumn();
 }
 
 void ZQMainWindowController::hideQueueareaOnDMS()
 {
-    if (entryIsGroup() || m_globalSearchDisplaying)
-        return;
-    hideQueueColumn();
-    m_cpQueue = false;
-    m_thisMacQueue = false;
+    updateQueueColumn();
 }
 
 void ZQMainWindowController::notificationHandlerForMyMacDeviceSelected()
 {
-    ZQShellComponent *player = m_players ? m_players->currentPlayer() : nullptr;
-    if (!player || player->className() != QLatin1String(ZQShellClassNames::kNoMusicPlayer) || m_globalSearchDisplaying
-        || m_thisMacQueue)
+    updateQueueColumn();
+}
+
+ZQMainWindowController::QueueColumn ZQMainWindowController::queueColumnRule() const
+{
+    if (m_globalSearchDisplaying)
+        return QueueColumn::GlobalSearch;
+    const auto speaker = selectedSpeaker();
+    if (!speaker)
+        return QueueColumn::Hidden;
+    // The source browsed, a service or not: a media server is never a service, so the service
+    // accessor would not see one.
+    const std::shared_ptr<ZQSource> source = speaker->selectedContentSource();
+    // An external input, the other-sources grid or another media server: the browser takes the
+    // whole width.
+    if (!inputIs<ZQWifiSpeakerSource>(speaker) || speaker->isOtherSourceScreenDisplayed()
+        || std::dynamic_pointer_cast<ZQDMSSource>(source))
+        return QueueColumn::Hidden;
+    // An item without a service's name is no music, as the player pane has it.
+    auto item = nowPlayingItem(speaker);
+    if (item && item->cpname().isEmpty())
+        item = nullptr;
+    if (item) {
+        const QString service = item->cpname();
+        if (kServicesWithQueue.contains(service))
+            return QueueColumn::Service;
+        if (kServicesWithoutQueue.contains(service))
+            return QueueColumn::Hidden;
+        // This computer's library, a media server or a service without a list of its own.
+        return QueueColumn::ThisComputer;
+    }
+    // Nothing plays: this computer's queue while its library is browsed or the queue holds songs.
+    const auto local = ZQLocalSourceLink::localSource();
+    const auto queue = speaker->queuelist();
+    if ((source && local && source == local) || (queue && !queue->items().isEmpty()))
+        return QueueColumn::ThisComputer;
+    return QueueColumn::Hidden;
+}
+
+void ZQMainWindowController::updateQueueColumn()
+{
+    const QueueColumn rule = queueColumnRule();
+    // A group's column holds its volumes: it is never hidden here, and shows this computer's
+    // queue unless a service's is called for.
+    if (rule == QueueColumn::Hidden && entryIsGroup()) {
+        if (!m_thisMacQueue && !m_cpQueue)
+            putThisMacQueue();
         return;
-    putThisMacQueue();
-    showQueueColumn();
+    }
+    switch (rule) {
+    case QueueColumn::GlobalSearch:
+        showQueueColumn();
+        return;
+    case QueueColumn::ThisComputer:
+        if (!m_thisMacQueue || viewOf(m_macQueuelistViewController.get())->parentWidget() != m_queueListView)
+            putThisMacQueue();
+        showQueueColumn();
+        return;
+    case QueueColumn::Service:
+        putServiceQueue();
+        showQueueColumn();
+        return;
+    case QueueColumn::Hidden:
+        // The service queue stays placed behind the hidden column, where its page is looked for.
+        if (!m_cpQueue)
+            putServiceQueue();
+        hideQueueColumn();
+        return;
+    }
 }
 
 void ZQMainWindowController::notificationHandlerForSearchGlobal()
@@ -893,15 +902,13 @@ void ZQMainWindowController::showGlobalSearchView()
 void ZQMainWindowController::hideGlobalSearch()
 {
     m_globalSearchDisplaying = false;
-    if (entryIsGroup()) {
-        removeFromSuperview(viewOf(m_globallistViewController.get()));
-        putThisMacQueue();
-        return;
-    }
-    hideQueueColumn();
-    if (auto *bar = dynamic_cast<ZQSpeakerBarRole *>(m_speakerBarController.get()))
-        bar->removeSearchText();
-    hideQueuearea();
+    removeFromSuperview(viewOf(m_globallistViewController.get()));
+    if (!entryIsGroup())
+        if (auto *bar = dynamic_cast<ZQSpeakerBarRole *>(m_speakerBarController.get()))
+            bar->removeSearchText();
+    m_thisMacQueue = false;
+    m_cpQueue = false;
+    updateQueueColumn();
 }
 
 // ---- network changes and the no-speaker screens

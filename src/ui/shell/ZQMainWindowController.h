@@ -332,8 +332,10 @@ private:
     void applyRightColumn();
     void showQueueColumn() { setQueueColumn(kQueueWidth, kBrowserQueueGap); }
     void hideQueueColumn() { setQueueColumn(0, 0); }
-    // Hides the column unless the selected entry is a group (a group keeps it for its volumes).
-    void hideQueueColumnUnlessGroup();
+    // What the queue column shows, from the state now alone: the same whatever came before.
+    enum class QueueColumn { Hidden, ThisComputer, Service, GlobalSearch };
+    QueueColumn queueColumnRule() const;
+    void updateQueueColumn();
     // The selected entry has a group whose main speaker is in a group mode.
     bool entryIsGroup() const;
     void putQueue(ZQShellComponent *queue, ZQShellComponent *other);
