@@ -857,7 +857,7 @@ void ZQMainWindowController::updateQueueColumn()
     }
     switch (rule) {
     case QueueColumn::GlobalSearch:
-        showQueueColumn();
+        showSearchColumn();
         return;
     case QueueColumn::ThisComputer:
         if (!m_thisMacQueue || viewOf(m_macQueuelistViewController.get())->parentWidget() != m_queueListView)
@@ -886,7 +886,7 @@ void ZQMainWindowController::notificationHandlerForSearchGlobal()
 void ZQMainWindowController::showGlobalSearchView()
 {
     m_globalSearchDisplaying = true;
-    showQueueColumn();
+    showSearchColumn();
     if (m_thisMacQueue) {
         removeFromSuperview(viewOf(m_macQueuelistViewController.get()));
         m_thisMacQueue = false;

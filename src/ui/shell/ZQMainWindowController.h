@@ -60,6 +60,9 @@ public:
     // The column and pane sizes the controller sets: shown and hidden.
     static constexpr int kQueueWidth = 232;
     static constexpr int kBrowserQueueGap = 10;
+    // The results page needs more than a queue: its four tabs, source headers and two-column
+    // rows would be cut at the queue's width.
+    static constexpr int kSearchColumnWidth = 340;
     static constexpr int kGroupVolumeHeight = 240;
     static constexpr int kQueueVolumeDivider = 10;
     static constexpr int kSpeakerListWidth = 300;
@@ -331,6 +334,7 @@ private:
     // room, so that the browser area reaches the next pane rather than a bare strip.
     void applyRightColumn();
     void showQueueColumn() { setQueueColumn(kQueueWidth, kBrowserQueueGap); }
+    void showSearchColumn() { setQueueColumn(kSearchColumnWidth, kBrowserQueueGap); }
     void hideQueueColumn() { setQueueColumn(0, 0); }
     // What the queue column shows, from the state now alone: the same whatever came before.
     enum class QueueColumn { Hidden, ThisComputer, Service, GlobalSearch };

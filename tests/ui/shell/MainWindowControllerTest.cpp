@@ -341,11 +341,11 @@ TEST_F(MainWindowControllerTest, TheQueueColumnFollowsWhatPlays)
     EXPECT_TRUE(controller->globalSearchDisplaying());
     EXPECT_TRUE(shownIn(page->view(), controller->queueListView()));
     EXPECT_EQ(page->loaders, 1);
-    EXPECT_EQ(controller->queueWidthConstraint(), 232);
+    EXPECT_EQ(controller->queueWidthConstraint(), ZQMainWindowController::kSearchColumnWidth);
     play(speaker, QStringLiteral("Deezer"));
     play(speaker, QStringLiteral("TuneIn"));
     EXPECT_TRUE(shownIn(page->view(), controller->queueListView()));
-    EXPECT_EQ(controller->queueWidthConstraint(), 232);
+    EXPECT_EQ(controller->queueWidthConstraint(), ZQMainWindowController::kSearchColumnWidth);
     auto *bar = dynamic_cast<qm::test::RecordingSpeakerBar *>(controller->speakerBarController());
     ASSERT_TRUE(bar);
     const int cleared = bar->cleared;
