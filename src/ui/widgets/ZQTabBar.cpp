@@ -3,6 +3,7 @@
 #include "ui/platform/Color.h"
 #include "ui/widgets/ZQTabBarItem.h"
 
+#include <QRegion>
 #include <QResizeEvent>
 
 ZQTabBar::ZQTabBar(QWidget *parent) : ZQCustomColorView(parent)
@@ -102,6 +103,22 @@ void ZQTabBar::placeItemsView()
     const int y = (height() - m_itemsView->height()) / 2;
     const int x = m_isCentered ? (width() - m_itemsView->width()) / 2 : int(m_offsetSpace);
     m_itemsView->move(x, y);
+    // Only whole tabs are drawn: the row ends after the last tab that fits in the strip, so a tab
+    // the strip's edge (or a scroll button beside it) would cut is left out, not cut.
+    if (m_isCentered) {
+        m_itemsView->clearMask();
+        return;
+    }
+    int start = -1, end = 0;
+    for (ZQTabBarItem *item : items()) {
+        const int left = x + item->x();
+        if (left >= 0 && left + item->width() <= width()) {
+            start = start < 0 ? item->x() : start;
+            end = item->x() + item->width();
+        }
+    }
+    // An empty region would unset the mask: one point off the row stands for "nothing".
+    m_itemsView->setMask(start >= 0 ? QRegion(start, 0, end - start, m_itemsView->height()) : QRegion(-1, -1, 1, 1));
 }
 
 void ZQTabBar::resizeEvent(QResizeEvent *event)

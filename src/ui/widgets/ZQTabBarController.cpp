@@ -163,10 +163,46 @@ void ZQTabBarController::readjustTabBar()
     m_leftButton->setVisible(int(m_tabBar->offsetSpace()) != 0);
 }
 
+ZQTabBarItem *ZQTabBarController::firstWholeTab() const
+{
+    // The first tab that starts at or right of the strip's left edge.
+    const int offset = int(m_tabBar->offsetSpace());
+    for (ZQTabBarItem *tab : m_tabBar->items())
+        if (tab->x() + offset >= 0)
+            return tab;
+    return nullptr;
+}
+
+int ZQTabBarController::stepLeft() const
+{
+    // One tab back: the tab before the first whole one, with its gap (102 for a usual tab).
+    ZQTabBarItem *before = nullptr;
+    const int offset = int(m_tabBar->offsetSpace());
+    for (ZQTabBarItem *tab : m_tabBar->items())
+        if (tab->x() + offset < 0)
+            before = tab;
+    const int step = before ? before->width() + ZQTabBar::kGap : kStep;
+    return std::min(step, -offset);
+}
+
+int ZQTabBarController::stepRight() const
+{
+    ZQTabBarItem *first = firstWholeTab();
+    return first ? first->width() + ZQTabBar::kGap : kStep;
+}
+
+bool ZQTabBarController::tabsLeftOnTheRight() const
+{
+    // A tab beyond the strip's right edge, as it is laid out between the buttons.
+    const int offset = int(m_tabBar->offsetSpace());
+    const QList<ZQTabBarItem *> tabs = m_tabBar->items();
+    return !tabs.isEmpty() && tabs.last()->x() + tabs.last()->width() + offset > m_tabBar->width();
+}
+
 void ZQTabBarController::leftButtonClicked()
 {
     if (int(m_tabBar->offsetSpace()) < 0) {
-        m_tabBar->decreaseOffsetBy(kStep);
+        m_tabBar->decreaseOffsetBy(unsigned(stepLeft()));
         readjustTabBar();
     } else {
         m_leftButton->hide();
@@ -176,8 +212,8 @@ void ZQTabBarController::leftButtonClicked()
 void ZQTabBarController::rightButtonClicked()
 {
     const int total = rowWidth();
-    if (total + int(m_tabBar->offsetSpace()) > m_view->width()) {
-        m_tabBar->increaseOffsetBy(kStep);
+    if (total + int(m_tabBar->offsetSpace()) > m_view->width() || tabsLeftOnTheRight()) {
+        m_tabBar->increaseOffsetBy(unsigned(stepRight()));
         readjustTabBar();
     } else {
         m_rightButton->hide();

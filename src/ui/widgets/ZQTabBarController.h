@@ -68,6 +68,11 @@ protected:
 private:
     void lightSelectedTab();
     int rowWidth() const;
+    ZQTabBarItem *firstWholeTab() const;
+    // Scroll steps of one whole tab each way.
+    int stepLeft() const;
+    int stepRight() const;
+    bool tabsLeftOnTheRight() const;
 
     QPointer<QWidget> m_view;
     ZQTabBar *m_tabBar = nullptr;
