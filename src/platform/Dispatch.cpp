@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/ThreadChecker.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -217,9 +218,9 @@ protected:
             std::call_once(warned, [] { log("Main queue: no application object, blocks are dropped"); });
             return;
         }
-        // One event per block; the blocks themselves keep their order in m_blocks. The event is
-        // never read and is made under m_lock, which the receiver takes before Qt deletes the
-        // event: the thread sanitizer sees that lock, not Qt's own event-queue lock.
+        // One event per block; the blocks themselves keep their order in m_blocks. Event filters
+        // read the event before the receiver takes m_lock: its delivery acquires what this post
+        // releases (the thread sanitizer does not see Qt's event-queue lock).
         QObject *target = receiver(app);
         QEvent *event;
         {
@@ -228,6 +229,7 @@ protected:
             ++m_pending;
             event = new QEvent(eventType());
         }
+        threadCheckerRelease(event);
         QCoreApplication::postEvent(target, event);
     }
 
@@ -282,6 +284,19 @@ private:
     std::deque<Block> m_blocks;
     std::atomic<std::size_t> m_pending{0};
 };
+
+#if defined(QM_THREAD_CHECKER)
+// Runs first for every event Qt delivers (data: receiver, event, result), before any filter reads
+// it: what was released on the event happened before. Registered before main(), while no other
+// thread can be delivering.
+bool acquirePostedEvent(void **data)
+{
+    threadCheckerAcquire(data[1]);
+    return false;
+}
+[[maybe_unused]] const bool gPostedEventsAcquired =
+    QInternal::registerCallback(QInternal::EventNotifyCallback, acquirePostedEvent);
+#endif
 
 MainQueue &theMainQueue()
 {

@@ -1,4 +1,5 @@
 #include "platform/SleepInhibitor.h"
+#include "platform/ThreadChecker.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusConnection>
@@ -30,6 +31,8 @@ public:
     QString introspect(const QString &) const override { return QString(); }
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
+        // made on the test's thread, called on the bus thread
+        qm::threadCheckerAcquire(this);
         if (message.member() != QLatin1String("Inhibit"))
             return false;
         int fds[2];
@@ -84,6 +87,7 @@ TEST(SleepInhibitor, HoldsLogindsInhibitionUntilEnded)
     {
         QDBusConnection server = QDBusConnection::connectToBus(bus.address(), QStringLiteral("fake-logind"));
         ASSERT_TRUE(server.isConnected());
+        qm::threadCheckerRelease(&logind);
         ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &logind));
         logind.moveToThread(&serverThread);
         ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.login1")));

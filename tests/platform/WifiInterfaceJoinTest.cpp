@@ -1,5 +1,6 @@
 #include "platform/WifiInterface.h"
 
+#include "platform/ThreadChecker.h"
 #include "support/MainQueuePump.h"
 #include "support/PrivateBus.h"
 
@@ -27,6 +28,8 @@ const QString kWifiJoinRoot = QStringLiteral("/org/freedesktop/NetworkManager");
 class WifiJoinNetworkManager : public QDBusVirtualObject
 {
 public:
+    // what the bus thread recorded, read on the test's thread
+    ~WifiJoinNetworkManager() override { qm::threadCheckerAcquire(this); }
     QString introspect(const QString &) const override { return QString(); }
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
@@ -69,6 +72,7 @@ public:
         } else {
             return false;
         }
+        qm::threadCheckerRelease(this);
         return connection.send(reply);
     }
 

@@ -2,18 +2,65 @@
 
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
+#include "platform/ThreadChecker.h"
 
 #include <QAbstractSocket>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QTcpSocket>
 
 #include <arpa/inet.h>
 
+#include <functional>
 #include <mutex>
 
-// The owner's socket as seen from the dispatch scheduler's threads: a tick posts to it only while
-// it lives (the controller clears it on the owning thread before the socket goes).
+namespace {
+
+// A timer tick on its way from a scheduler thread to the socket's thread. It is ours rather than
+// a queued call's slot object so that the thread sanitizer sees it handed over: it is released
+// once made, and acquired where Qt delivers it (Dispatch.cpp) or drops it undelivered.
+class TickEvent : public QEvent
+{
+public:
+    explicit TickEvent(std::function<void()> block)
+        : QEvent(type())
+        , m_block(std::move(block))
+    {
+    }
+    ~TickEvent() override { qm::threadCheckerAcquire(this); }
+
+    static QEvent::Type type()
+    {
+        static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return registered;
+    }
+
+    void run() const { m_block(); }
+
+private:
+    std::function<void()> m_block;
+};
+
+// Lives as the socket's child, so in its thread and no longer than it.
+class TickReceiver : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() != TickEvent::type())
+            return QObject::event(event);
+        static_cast<TickEvent *>(event)->run();
+        return true;
+    }
+};
+
+} // namespace
+
+// The owner's tick receiver as seen from the dispatch scheduler's threads: a tick posts to it only
+// while it lives (the controller clears it on the owning thread before the socket goes).
 struct ZQSocketController::Relay
 {
     std::mutex lock;
@@ -67,7 +114,7 @@ void ZQSocketController::attachSocket(QAbstractSocket *socket)
 {
     m_socket = socket;
     m_relay = std::make_shared<Relay>();
-    m_relay->context = socket;
+    m_relay->context = new TickReceiver(socket);
     const std::weak_ptr<ZQSocketController> weak = weak_from_this();
     const auto with = [weak](auto member) {
         return [weak, member] {
@@ -303,13 +350,12 @@ void ZQSocketController::startTimer(TimerKind kind, std::chrono::milliseconds de
             std::lock_guard guard(relay->lock);
             if (!relay->context)
                 return;
-            QMetaObject::invokeMethod(
-                relay->context,
-                [weak, kind, generation] {
-                    if (const auto self = weak.lock())
-                        self->timerFired(kind, generation);
-                },
-                Qt::QueuedConnection);
+            auto *tick = new TickEvent([weak, kind, generation] {
+                if (const auto self = weak.lock())
+                    self->timerFired(kind, generation);
+            });
+            qm::threadCheckerRelease(tick);
+            QCoreApplication::postEvent(relay->context, tick);
         });
 }
 
