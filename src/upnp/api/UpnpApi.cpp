@@ -43,7 +43,7 @@ unsigned short LOCAL_PORT_V6 = 0;
 char gUpnpSdkNLSuuid[37] = "";
 char AGENT_NAME[200] = DEFAULT_AGENT_NAME;
 char INFO_NAME[200] = DEFAULT_AGENT_NAME;
-volatile int gDiscoveryDisable = 0;
+std::atomic<int> gDiscoveryDisable{0};
 HandleInfo *HandleTable[NUM_HANDLE];
 
 namespace {

@@ -8,6 +8,7 @@
 #include "upnp/threadutil/LinkedList.h"
 #include "upnp/util/UpnpUtil.h"
 
+#include <atomic>
 #include <ixml.h>
 #include <netinet/in.h>
 #include <pthread.h>
@@ -176,7 +177,7 @@ extern unsigned short LOCAL_PORT_V4;
 extern unsigned short LOCAL_PORT_V6;
 extern char gUpnpSdkNLSuuid[37];
 extern char INFO_NAME[200];
-extern volatile int gDiscoveryDisable;
+extern std::atomic<int> gDiscoveryDisable; // set by the caller's thread, read by the advertisers
 extern HandleInfo *HandleTable[NUM_HANDLE];
 
 #define HandleLock() pthread_mutex_lock(&GlobalHndRWLock)
