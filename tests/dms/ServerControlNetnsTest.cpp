@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -179,6 +180,7 @@ protected:
 
     uint16_t port_ = 0;
     EngineInfo *engine_ = nullptr;
+    std::optional<FakeClock> clock_;
 };
 
 } // namespace
@@ -430,7 +432,8 @@ TEST_F(ServerControlNetnsVeth, SubscriberGetsTheInitialEventAndSystemUpdateId)
 // value of its moment, once the 2 s are over (the sequence numbers count the events sent).
 TEST_F(ServerControlNetnsVeth, LibraryChangesAreEventedAtMostOnceInTwoSeconds)
 {
-    FakeClock clock;
+    // Kept until the engine has stopped: its threads read the clock up to then.
+    FakeClock &clock = clock_.emplace();
     qm::test::EventSubscriber subscriber(otherIp());
     ASSERT_TRUE(subscriber.bound());
     ASSERT_EQ(splitReply(qm::test::exchangeFrom(otherIp(), ip(), port_,

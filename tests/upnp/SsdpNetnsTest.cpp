@@ -17,6 +17,7 @@
 #include <functional>
 #include <cstring>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -100,6 +101,8 @@ protected:
         location_ = "http://" + std::string(UpnpGetServerIpAddress()) + ":49400/description.xml";
     }
     void TearDown() override { UpnpFinish(); }
+
+    std::optional<FakeClock> clock_; // destroyed after TearDown: the stack's threads read it
 
     // The NOTIFYs of one pass sent to the group, and how many went to the broadcast address.
     std::vector<Datagram> pass(const std::function<void()> &send, size_t *broadcasts)
@@ -231,7 +234,7 @@ TEST_F(SsdpNetnsVeth, AnswersSearchesByTheRules)
     };
     // The stack's clock stands still, so an answer put off by its MX would never come: those
     // that come were sent at once.
-    FakeClock clock;
+    clock_.emplace();
     const int fd = searcher();
     sockaddr_in group = {};
     group.sin_family = AF_INET;
