@@ -25,18 +25,19 @@
 // between their own threads (the network access and D-Bus threads, queued signals, implicitly
 // shared buffers, the image scaler's worker threads, the PDF view's page renderer) shows as
 // racing. Their calls into the checker's interceptors (malloc, free, memcpy, pthread) are
-// ignored too. A "race:" pattern matches any frame of either access's stack, not the top one
-// alone: a race in our own code is hidden too when its stack passes through one of these
-// libraries (Qt's event loop, a slot call, a thread's run), which is most of the application's.
+// ignored too. Only reports whose top frame is in one of them are suppressed ("race_top:"): a
+// race of ours reached from Qt's event loop, a slot call or a thread's run is still reported.
+// What we hand over through Qt's queues is annotated where it is posted and delivered
+// (platform/ThreadChecker.h).
 extern "C" const char *__tsan_default_suppressions()
 {
-    return "race:libQt6Core.so.6\n"
-           "race:libQt6Gui.so.6\n"
-           "race:libQt6Network.so.6\n"
-           "race:libQt6DBus.so.6\n"
-           "race:libQt6Pdf.so.6\n"
-           "race:libglib-2.0.so.0\n"
-           "race:libdbus-1.so.3\n"
+    return "race_top:libQt6Core.so.6\n"
+           "race_top:libQt6Gui.so.6\n"
+           "race_top:libQt6Network.so.6\n"
+           "race_top:libQt6DBus.so.6\n"
+           "race_top:libQt6Pdf.so.6\n"
+           "race_top:libglib-2.0.so.0\n"
+           "race_top:libdbus-1.so.3\n"
            "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
            "called_from_lib:libQt6Network.so.6\n"
@@ -44,8 +45,10 @@ extern "C" const char *__tsan_default_suppressions()
            "called_from_lib:libQt6Pdf.so.6\n"
            "called_from_lib:libglib-2.0.so.0\n"
            "called_from_lib:libdbus-1.so.3\n"
-           // glibc's time-zone state: tzset_internal runs under glibc's own lock, which the
-           // checker does not see (Qt's local-time conversions on two threads).
+           // glibc's time-zone state: tzset_internal frees and copies its saved TZ under glibc's
+           // own lock, which the checker does not see (local-time conversions on two threads).
+           // The allocator's interceptor is the top frame there, so this one matches any frame;
+           // tzset_internal calls nothing of ours, so only glibc's own accesses are matched.
            "race:tzset_internal\n";
 }
 #endif
