@@ -34,6 +34,7 @@
 #include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQToastPopup.h"
+#include "ui/services/ZQNoAnswerView.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -253,13 +254,23 @@ void ZQMainWindowController::speakerDidNotAnswer()
 {
     if (!m_mainWindow || !m_mainWindow->isVisible())
         return;
-    for (auto *toast : m_mainWindow->findChildren<ZQToastPopup *>())
-        if (toast->isVisible())
+    // The view that waited may say so itself in answer to the same watchdog, a turn later: look
+    // once it has, so that two messages never lie over each other.
+    QPointer<ZQMainWindowController> self(this);
+    qm::mainQueue().async([self] {
+        if (!self || !self->m_mainWindow || !self->m_mainWindow->isVisible())
             return;
-    const auto speaker = m_speakers.selectedZQSpeaker();
-    const QString text = noAnswerText(speaker ? speaker->name() : QString());
-    qm::log(QStringLiteral("Wait ended by its watchdog: %1").arg(text));
-    ZQToastPopup::showToastPopupWithMessage(text, m_mainWindow);
+        for (auto *toast : self->m_mainWindow->findChildren<ZQToastPopup *>())
+            if (toast->isVisible())
+                return;
+        for (auto *message : self->m_mainWindow->findChildren<ZQNoAnswerView *>())
+            if (message->isVisible())
+                return;
+        const auto speaker = self->m_speakers.selectedZQSpeaker();
+        const QString text = noAnswerText(speaker ? speaker->name() : QString());
+        qm::log(QStringLiteral("Wait ended by its watchdog: %1").arg(text));
+        ZQToastPopup::showToastPopupWithMessage(text, self->m_mainWindow);
+    });
 }
 
 void ZQMainWindowController::registerObservers()

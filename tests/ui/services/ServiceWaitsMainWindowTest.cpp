@@ -21,6 +21,7 @@
 #include "ui/shell/ZQSourceListViewController.h"
 #include "ui/shell/ZQSourceMenuViewController.h"
 #include "ui/widgets/ZQLoaderView.h"
+#include "ui/widgets/ZQToastPopup.h"
 #include "ui/widgets/ZQTabBarItem.h"
 #include "ui/widgets/ZQWindow.h"
 
@@ -311,7 +312,9 @@ TEST_F(ServiceWaitsMainWindowTest, AWaitTheWatchdogEndsSaysSoAndRetryAsksAgain)
         EXPECT_FALSE(QRect(tabs->mapTo(window, QPoint()), tabs->size())
                          .intersects(QRect(message->mapTo(window, QPoint()), message->size())))
             << "the tabs stay within reach";
+        drainQueues();
         processEvents();
+        EXPECT_FALSE(ZQToastPopup::isToastPresentedOnView(window)) << "one message, the page's: no toast over it";
         qm::test::renderToPng(window, QStringLiteral("main_window_no_answer_%1").arg(c.command.c_str()));
 
         // Retry asks the same again and waits again.
@@ -417,7 +420,9 @@ TEST_F(ServicePlayWaitMainWindowTest, APlayTheSpeakerDoesNotAnswerSaysSoAndRetry
     EXPECT_EQ(message->messageLabel()->text(), QStringLiteral("No answer from the speaker"));
     EXPECT_EQ(message->retryButton()->text(), qm::localized("COM_SID_RETRY"));
     EXPECT_TRUE(message->retryButton()->isVisible());
+    drainQueues();
     processEvents();
+    EXPECT_FALSE(ZQToastPopup::isToastPresentedOnView(window)) << "one message, the page's: no toast over it";
     qm::test::renderToPng(window, QStringLiteral("main_window_no_answer_play"));
 
     // Retry plays the same track again and waits again.
