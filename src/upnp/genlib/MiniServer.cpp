@@ -189,7 +189,13 @@ void addRequestJob(mserv_request_t *request, ThreadPriority priority)
     ThreadPoolAdd(&gMiniServerThreadPool, &job, nullptr);
 }
 
-void admitStream(mserv_request_t *request)
+// A fresh download admitted in this round of the loop, started on the loop's own thread when
+// the round ends (only the loop's thread touches it).
+mserv_request_t *gStreamOnLoop = nullptr;
+
+// onLoop: the loop's thread may start the request itself (its body then yields to a thread of
+// the share: see miniserver_on_loop).
+void admitStream(mserv_request_t *request, bool onLoop = false)
 {
     {
         std::lock_guard lock(gShareMutex);
@@ -200,6 +206,10 @@ void admitStream(mserv_request_t *request)
         }
         ++gAdmitted;
         request->admitted = 1;
+    }
+    if (onLoop && !gStreamOnLoop) {
+        gStreamOnLoop = request;
+        return;
     }
     addRequestJob(request, MED_PRIORITY);
 }
@@ -398,10 +408,14 @@ void dispatch(Arriving *a)
     request->counted = 1;
     a->parser = nullptr;
     a->fd = -1;
-    if (request->requestClass == MSERV_CLASS_CONTROL)
+    const HttpMessage &msg = request->parser->msg;
+    if (request->requestClass == MSERV_CLASS_CONTROL) {
         gControlReady.push_back(request);
-    else
-        admitStream(request);
+    } else {
+        // Not an upload, nor a body that waits on its own thread.
+        const bool download = msg.method == HTTPMETHOD_GET || msg.method == HTTPMETHOD_SIMPLEGET;
+        admitStream(request, download && !web_server_waits_bounded(&msg));
+    }
 }
 
 // Reads what has arrived; the connection is dispatched or dropped when its request is done.
@@ -528,7 +542,7 @@ bool acceptConnections(int listenSock, std::vector<Arriving> *arriving, std::vec
         readArriving(&arriving->back(), now);
         // A control request read whole is answered before the next accept: the listener stays
         // readable, so the next poll returns at once for any connection still queued.
-        if (!gControlReady.empty())
+        if (!gControlReady.empty() || gStreamOnLoop)
             return true;
     }
     return true;
@@ -670,6 +684,9 @@ void releaseLoop(LoopState *loop)
     for (mserv_request_t *request : gControlReady)
         addRequestJob(request, HIGH_PRIORITY);
     gControlReady.clear();
+    if (gStreamOnLoop)
+        addRequestJob(gStreamOnLoop, MED_PRIORITY);
+    gStreamOnLoop = nullptr;
     releaseAtStop(&loop->arriving, &loop->overCap, &loop->parked);
     forgetStopWrite(loop->s);
     closeAll(loop->s);
@@ -689,8 +706,9 @@ void loopDropped(void *arg)
 
 // ---- answering on the loop's thread ----
 
-// A control request is answered on the loop's own thread: no other thread wakes for it, and the
-// next request finds the loop on the processor its code is warm on. Should an answer take long
+// A control request is answered on the loop's own thread, and a download's headers are sent
+// there (its body parks for a thread of the share): no other thread wakes before the first
+// byte, and the next request finds the loop on the processor its code is warm on. Should an answer take long
 // (a peer that reads slowly, a long look-up), the watch gives the loop to another thread after
 // one to two of its periods, and the answering thread leaves the loop once its answer is done.
 constexpr int kAnswerWatchMs = 10;
@@ -713,6 +731,8 @@ struct AnswerWatch {
 };
 AnswerWatch gWatch;
 std::atomic<bool> gWatchParked{false};
+// Set on the loop's thread while it answers.
+thread_local bool tOnLoop = false;
 
 // A job that takes the loop from the answer the watch saw, unless that answer ended first (its
 // thread then goes on with the loop).
@@ -796,7 +816,7 @@ void stopWatch()
         watch.join();
 }
 
-// Answers a control request on the loop's thread: true when the loop is still this thread's.
+// Answers a request on the loop's thread: true when the loop is still this thread's.
 bool answerOnLoop(LoopState *loop, mserv_request_t *request)
 {
     gAnsweringLoop = loop;
@@ -809,7 +829,9 @@ bool answerOnLoop(LoopState *loop, mserv_request_t *request)
         gWatchParked = false;
         gWatch.wake.notify_all();
     }
+    tOnLoop = true;
     handle_request(request);
+    tOnLoop = false;
     uint64_t expected = answering;
     return gAnswer.compare_exchange_strong(expected, number << 2 | kLooping);
 }
@@ -918,14 +940,20 @@ void *RunMiniServer(void *arg)
         }
         if ((fds[1].revents & POLLIN) && readStop(s->miniServerStopSock))
             break;
-        if (gControlReady.empty())
+        if (gControlReady.empty() && !gStreamOnLoop)
             continue;
-        // This round's control requests: the first on this thread, the others on threads of
-        // their own.
-        mserv_request_t *mine = gControlReady.front();
-        for (size_t i = 1; i < gControlReady.size(); ++i)
-            addRequestJob(gControlReady[i], HIGH_PRIORITY);
-        gControlReady.clear();
+        // This round's first control request is answered on this thread, else its download
+        // starts here; the others run on threads of their own.
+        mserv_request_t *mine = gStreamOnLoop;
+        if (!gControlReady.empty()) {
+            mine = gControlReady.front();
+            for (size_t i = 1; i < gControlReady.size(); ++i)
+                addRequestJob(gControlReady[i], HIGH_PRIORITY);
+            gControlReady.clear();
+            if (gStreamOnLoop)
+                addRequestJob(gStreamOnLoop, MED_PRIORITY);
+        }
+        gStreamOnLoop = nullptr;
         if (!answerOnLoop(loop, mine))
             return nullptr; // the loop went on on another thread meanwhile
     }
@@ -1072,6 +1100,11 @@ int miniserver_wait_writable(int socket)
         }
     }
     return rc;
+}
+
+int miniserver_on_loop(void)
+{
+    return tOnLoop && tStream ? 1 : 0;
 }
 
 void miniserver_park(StreamBody *body)

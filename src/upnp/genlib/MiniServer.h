@@ -99,6 +99,9 @@ void MiniServer_GetStats(MiniServerStats *stats);
 // when the body should yield its thread instead (only on a stream's thread), or a negative code.
 #define MSERV_PARK 1
 int miniserver_wait_writable(int socket);
+// 1 on the loop's thread while it starts a download: a body longer than a moment's sending
+// should park (miniserver_park) and go on on a thread of the share, so that the loop goes on.
+int miniserver_on_loop(void);
 struct StreamBody;
 // Takes over a body that yields (allocated with malloc; its socket and file): the request job
 // returns without closing the connection, whose client slot stays taken until the body ends.

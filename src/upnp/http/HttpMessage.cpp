@@ -34,6 +34,8 @@ const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 const size_t kChunkRoom = 10; // reserved in front of and behind the data for chunk framing
 const size_t kMaxBodyPiece = 1024 * 1024;
+// A body the loop's own thread sends whole when the socket takes it at once (artwork, short files).
+const uint64_t kLoopBodyBytes = 64 * 1024;
 
 bool atLeast11(int major, int minor)
 {
@@ -897,31 +899,47 @@ int http_Download(const char *url_str, int timeout_secs, char **document, size_t
     return rc;
 }
 
+namespace {
+
+// 1 once the mini-server holds a copy of the body, else a negative code.
+int parkBody(StreamBody *body)
+{
+    // the parked copy holds a file of its own: the caller closes the one it gave
+    StreamBody *copy = static_cast<StreamBody *>(malloc(sizeof(StreamBody)));
+    if (!copy)
+        return UPNP_E_OUTOF_MEMORY;
+    *copy = *body;
+    if (!copy->ownsFile) {
+        copy->file = fcntl(body->file, F_DUPFD_CLOEXEC, 0);
+        copy->ownsFile = 1;
+        if (copy->file < 0) {
+            free(copy);
+            return UPNP_E_OUTOF_MEMORY;
+        }
+    }
+    body->ownsFile = 0;
+    miniserver_park(copy);
+    return 1;
+}
+
+} // namespace
+
 int http_RunStreamBody(StreamBody *body)
 {
+    // The loop's thread sends the headers of a download and a short body; a longer one goes
+    // on on a thread of its own, so the loop is back to its connections at once.
+    if (miniserver_on_loop() && body->remaining > kLoopBodyBytes)
+        return parkBody(body);
     for (;;) {
         const int rc = stepBody(body);
         if (rc != 1)
             return rc;
+        // the loop's thread never waits for a peer
+        if (miniserver_on_loop())
+            return parkBody(body);
         const int wait = miniserver_wait_writable(body->socket);
-        if (wait == MSERV_PARK) {
-            // the parked copy holds a file of its own: the caller closes the one it gave
-            StreamBody *copy = static_cast<StreamBody *>(malloc(sizeof(StreamBody)));
-            if (!copy)
-                return UPNP_E_OUTOF_MEMORY;
-            *copy = *body;
-            if (!copy->ownsFile) {
-                copy->file = fcntl(body->file, F_DUPFD_CLOEXEC, 0);
-                copy->ownsFile = 1;
-                if (copy->file < 0) {
-                    free(copy);
-                    return UPNP_E_OUTOF_MEMORY;
-                }
-            }
-            body->ownsFile = 0;
-            miniserver_park(copy);
-            return 1;
-        }
+        if (wait == MSERV_PARK)
+            return parkBody(body);
         if (wait != 0)
             return wait;
     }

@@ -901,12 +901,16 @@ int get_file_info(const char *filename, VirtualFileInfo *info)
     return info->contentType ? 0 : UPNP_E_OUTOF_MEMORY;
 }
 
+bool web_server_waits_bounded(const HttpMessage *req)
+{
+    return req->msg.buf && memmem(req->msg.buf, req->msg.length, "PLAYSTATION 3", 13);
+}
+
 void web_server_callback(HttpParser *parser, HttpMessage *req, SocketInfo *info)
 {
     int major = 1, minor = 1;
     http_CalcResponseVersion(req->major_version, req->minor_version, &major, &minor);
-    const bool playstation = req->msg.buf && memmem(req->msg.buf, req->msg.length, "PLAYSTATION 3", 13);
-    int timeout = playstation ? kTimeoutPlaystation : kTimeoutForever;
+    int timeout = web_server_waits_bounded(req) ? kTimeoutPlaystation : kTimeoutForever;
     const bool simpleGet = req->method == HTTPMETHOD_SIMPLEGET;
 
     Request r;

@@ -86,6 +86,9 @@ void web_server_destroy(void);
 int web_server_set_alias(const char *alias_name, char *alias_content, size_t alias_content_length,
                          time_t last_modified);
 int web_server_set_root_dir(const char *root_dir);
+// True when the answer's body waits for its peer a bounded time, on the thread that sends it
+// (a PlayStation 3's requests).
+bool web_server_waits_bounded(const HttpMessage *req);
 void web_server_callback(HttpParser *parser, HttpMessage *req, SocketInfo *info);
 void http_SetExpCallback(UpnpExportCallback callback);
 UpnpExportCallback http_GetExpCallback(void);
