@@ -463,6 +463,28 @@ TEST_F(DlnaServingNetnsVeth, SongWhoseFileIsGoneIs404AndReported)
     EXPECT_EQ(curl("-I", path).status(), 404);
 }
 
+// The rows of songs just served are kept for the next request: a song taken out of the library,
+// or registered again with other bytes, is served as the database says now.
+TEST_F(DlnaServingNetnsVeth, SongsTakenOutOrRegisteredAgainAreServedAsTheDatabaseSaysNow)
+{
+    std::string local;
+    const std::string path = addSong("kept.mp3", 5000, &local);
+    for (int i = 0; i < 2; ++i) {
+        const Reply r = curl("", path);
+        EXPECT_EQ(r.status(), 200) << r.headers;
+        EXPECT_TRUE(r.has("Content-Length: 5000")) << r.headers;
+    }
+    ASSERT_EQ(ZLT_deleteAllRowInAllTables(ZLT_DB_MAIN), 0);
+    EXPECT_EQ(curl("", path).status(), 404);
+    EXPECT_EQ(curl("-I", path).status(), 404);
+
+    ASSERT_EQ(addSong("kept.mp3", 7000), path);
+    const Reply again = curl("", path);
+    EXPECT_EQ(again.status(), 200) << again.headers;
+    EXPECT_TRUE(again.has("Content-Length: 7000")) << again.headers;
+    EXPECT_TRUE(again.body() == qm::test::readWholeFile(local));
+}
+
 TEST_F(DlnaServingNetnsVeth, FilesOfTheVirtualFileSystem)
 {
     const std::string icon = dir + "/icon.png";

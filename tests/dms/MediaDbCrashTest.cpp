@@ -3,6 +3,7 @@
 #include "MediaDbFixture.h"
 
 #include <csignal>
+#include <filesystem>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,8 +89,21 @@ TEST_F(MediaDbCrash, OpenedDatabaseCommitsToALongLogWithoutASyncEach)
     EXPECT_EQ(one("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(one("PRAGMA synchronous"), "1") << "NORMAL";
     // copied back into the file seldom enough that a large library's scan does not copy its
-    // index pages over and over
-    EXPECT_EQ(one("PRAGMA wal_autocheckpoint"), "10000");
+    // index pages over and over: some 3,000 pages of commits stay in the log (SQLite's own
+    // checkpoint after 1,000 would have started it over), and 10,000 are copied back
+    sqlite3 *db = ZLT_GetCurDB(ZLT_DB_MAIN);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE [pages] ([b] BLOB)", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto logPages = [this] { return std::filesystem::file_size(dbPath() + "-wal") / 4096; };
+    const auto commitPages = [db](int pages) {
+        for (int i = 0; i < pages / 100; ++i)
+            ASSERT_EQ(sqlite3_exec(db, "INSERT INTO [pages] SELECT zeroblob(100 * 4096)", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+    };
+    commitPages(3000);
+    EXPECT_GE(logPages(), 3000u);
+    commitPages(8000);
+    EXPECT_LT(logPages(), 10500u) << "checkpointed at 10,000 pages, then started over";
+    EXPECT_EQ(one("SELECT COUNT(*) FROM [pages]"), "110");
 }
 
 } // namespace

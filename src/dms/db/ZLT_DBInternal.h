@@ -76,6 +76,10 @@ sqlite3 *readDb();
 // log) and before it closes (waits for the readers still running, after interrupting them).
 void openReaders(sqlite3 *writer, const char *path);
 void closeReaders();
+// Counts the main connection's commits; odd while one is under way (and, without the write-ahead
+// log, from the first commit on). The same even value read before and after a look-up means
+// that no commit came in between: what it found may be kept until the count changes.
+uint64_t mainDatabaseChanges();
 // A count remembered under key for the snapshot this thread's read (ZLT_beginRead) holds:
 // false outside such a read, or when the database has changed since. Counts that do not
 // depend on the request's values are worth remembering this way.

@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 using namespace zltdb;
@@ -361,10 +364,59 @@ int ZLT_getAllContentsCount(const char *key)
     return 0;
 }
 
+namespace {
+
+// The rows of the files served last, while no commit came since they were read: a renderer
+// asks for the same song again and again (ranges, a seek, the next play), and the look-up
+// is most of the time to its first byte.
+struct ServedRows {
+    std::mutex mutex; // guards rows
+    std::unordered_map<std::string, std::pair<uint64_t, ZLT_AllContentsItemInfo>> rows;
+};
+constexpr size_t kMaxServedRows = 64;
+
+ServedRows &servedRows()
+{
+    static ServedRows kept;
+    return kept;
+}
+
+// A copy of the row kept for key at changes, or null.
+ZLT_AllContentsItemInfo *keptRow(const char *key, uint64_t changes)
+{
+    if (changes & 1)
+        return nullptr;
+    ServedRows &kept = servedRows();
+    std::lock_guard lock(kept.mutex);
+    const auto it = kept.rows.find(key);
+    if (it == kept.rows.end() || it->second.first != changes)
+        return nullptr;
+    auto *info = static_cast<ZLT_AllContentsItemInfo *>(malloc(sizeof(ZLT_AllContentsItemInfo)));
+    if (info)
+        *info = it->second.second;
+    return info;
+}
+
+void keepRow(const char *key, uint64_t changes, const ZLT_AllContentsItemInfo &info)
+{
+    if ((changes & 1) || mainDatabaseChanges() != changes)
+        return; // a commit came while it was read
+    ServedRows &kept = servedRows();
+    std::lock_guard lock(kept.mutex);
+    if (kept.rows.size() >= kMaxServedRows)
+        kept.rows.clear();
+    kept.rows[key] = {changes, info};
+}
+
+} // namespace
+
 ZLT_AllContentsItemInfo *ZLT_getAllContentsItemInfos(const char *key)
 {
     if (!mediaKeyIsValid(key))
         return nullptr;
+    const uint64_t changes = mainDatabaseChanges();
+    if (ZLT_AllContentsItemInfo *info = keptRow(key, changes))
+        return info;
     // The serving threads look keys up side by side, on read connections of their own.
     ReadConnection reader;
     sqlite3 *db = reader.get() ? reader.get() : zelta_db.load();
@@ -387,6 +439,7 @@ ZLT_AllContentsItemInfo *ZLT_getAllContentsItemInfos(const char *key)
     info->size = static_cast<uint64_t>(st.columnInt(2));
     copyCol(info->protocolInfo, st, 3);
     info->type = static_cast<uint8_t>(st.columnInt(4));
+    keepRow(key, changes, *info);
     return info;
 }
 

@@ -3,6 +3,7 @@
 #include "dms/debug/ZLT_Debug.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -19,6 +20,49 @@ namespace {
 
 // Idle read connections kept for the next reader; more readers at once open more.
 constexpr size_t kMaxIdleReaders = 8;
+
+// The pages the write-ahead log grows to before a commit copies it back. A scan's commit of 50
+// songs dirties a few hundred pages of a large library's indexes: with the default checkpoint
+// every 1,000 pages most of the scan went copying the same pages into the file again. The log
+// now grows to some 40 MB before it is copied back.
+constexpr int kCheckpointPages = 10000;
+
+// Odd from the moment a commit of the main connection starts until it is visible to readers.
+std::atomic<uint64_t> gChanges{0};
+
+int commitStarts(void *)
+{
+    gChanges.fetch_or(1);
+    return 0; // the commit goes on
+}
+
+// After a commit, in write-ahead-log mode: it is visible now.
+int commitDone(void *, sqlite3 *db, const char *name, int pages)
+{
+    uint64_t changing = gChanges.load();
+    if (changing & 1)
+        gChanges.compare_exchange_strong(changing, changing + 1);
+    // what the log's automatic checkpoint did, which this hook takes the place of
+    if (pages >= kCheckpointPages)
+        sqlite3_wal_checkpoint(db, name);
+    return SQLITE_OK;
+}
+
+// A commit that failed is rolled back: nothing changed.
+void rolledBack(void *)
+{
+    uint64_t changing = gChanges.load();
+    if (changing & 1)
+        gChanges.compare_exchange_strong(changing, changing + 1);
+}
+
+// Another connection (or none): whatever was read before is from another database.
+void databaseReplaced()
+{
+    uint64_t now = gChanges.load();
+    while (!gChanges.compare_exchange_weak(now, (now | 1) + 1)) {
+    }
+}
 
 struct ReaderPool {
     std::mutex mutex; // guards everything below
@@ -419,10 +463,12 @@ void openReaders(sqlite3 *writer, const char *path)
     // FULL, stays: slower, as safe.
     if (wal)
         sqlite3_exec(writer, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    // A scan's commit of 50 songs dirties a few hundred pages of a large library's indexes: with
-    // the default checkpoint every 1,000 pages most of the scan went copying the same pages into
-    // the file again. The log now grows to some 40 MB before it is copied back.
-    sqlite3_exec(writer, "PRAGMA wal_autocheckpoint=10000", nullptr, nullptr, nullptr);
+    // Commits are counted (mainDatabaseChanges); the log's hook then checkpoints too.
+    databaseReplaced();
+    sqlite3_commit_hook(writer, commitStarts, nullptr);
+    sqlite3_rollback_hook(writer, rolledBack, nullptr);
+    if (wal)
+        sqlite3_wal_hook(writer, commitDone, nullptr);
     ReaderPool &p = pool();
     std::lock_guard lock(p.mutex);
     ++p.generation;
@@ -438,6 +484,7 @@ void closeReaders()
         std::unique_lock lock(p.mutex);
         p.enabled = false;
         ++p.generation;
+        databaseReplaced();
         idle.swap(p.idle);
         // Look-ups still running are cut short; their connections close as they end.
         for (sqlite3 *db : p.busy)
@@ -447,6 +494,8 @@ void closeReaders()
     for (sqlite3 *db : idle)
         closeReader(db);
 }
+
+uint64_t mainDatabaseChanges() { return gChanges.load(); }
 
 } // namespace zltdb
 
