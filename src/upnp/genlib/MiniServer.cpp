@@ -617,6 +617,9 @@ void resumeParked(Parked *p)
     request->counted = 1;
     request->body = p->body;
     p->body = nullptr;
+    // counted out before its thread can send a byte: a peer that has read it all never sees it
+    // still parked
+    --gParkedCount;
     admitStream(request);
 }
 
