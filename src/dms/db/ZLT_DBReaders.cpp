@@ -36,12 +36,18 @@ int commitStarts(void *)
     return 0; // the commit goes on
 }
 
-// After a commit, in write-ahead-log mode: it is visible now.
-int commitDone(void *, sqlite3 *db, const char *name, int pages)
+// The commit under way, if any, is over: visible, or rolled back.
+void commitEnded()
 {
     uint64_t changing = gChanges.load();
     if (changing & 1)
         gChanges.compare_exchange_strong(changing, changing + 1);
+}
+
+// After a commit, in write-ahead-log mode: it is visible now.
+int commitDone(void *, sqlite3 *db, const char *name, int pages)
+{
+    commitEnded();
     // what the log's automatic checkpoint did, which this hook takes the place of
     if (pages >= kCheckpointPages)
         sqlite3_wal_checkpoint(db, name);
@@ -49,12 +55,7 @@ int commitDone(void *, sqlite3 *db, const char *name, int pages)
 }
 
 // A commit that failed is rolled back: nothing changed.
-void rolledBack(void *)
-{
-    uint64_t changing = gChanges.load();
-    if (changing & 1)
-        gChanges.compare_exchange_strong(changing, changing + 1);
-}
+void rolledBack(void *) { commitEnded(); }
 
 // Another connection (or none): whatever was read before is from another database.
 void databaseReplaced()
