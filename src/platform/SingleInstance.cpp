@@ -17,7 +17,7 @@ namespace qm {
 
 namespace {
 
-// A request is one short line; anything longer is not ours.
+// A reopen request is one short line; anything longer is not ours.
 constexpr qint64 kMaxRequestBytes = 64;
 
 int openLockFile(const QString &path)
@@ -97,20 +97,30 @@ void SingleInstance::serveConnection()
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > kMaxRequestBytes)
+            const qint64 limit = m_queryHandler ? kMaxQueryBytes : kMaxRequestBytes;
+            while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine(limit + 1);
+                if (line == kReopenRequest) {
+                    socket->write(kReopenAnswer);
+                    socket->flush();
+                    socket->disconnectFromServer();
+                    emit reopenRequested();
+                    return;
+                }
+                if (line == kPingRequest) {
+                    socket->write(kPingAnswer);
+                    socket->flush();
+                    continue;
+                }
+                if (!m_queryHandler || !line.endsWith('\n')) {
                     socket->abort();
-                return;
+                    return;
+                }
+                socket->write(m_queryHandler(line.chopped(1)) + '\n');
+                socket->flush();
             }
-            const QByteArray line = socket->readLine(kMaxRequestBytes + 1);
-            if (line != kReopenRequest) {
+            if (socket->bytesAvailable() > limit)
                 socket->abort();
-                return;
-            }
-            socket->write(kReopenAnswer);
-            socket->flush();
-            socket->disconnectFromServer();
-            emit reopenRequested();
         });
     }
 }

@@ -14,10 +14,12 @@
 // ends, so a crashed copy never blocks the next start. Main thread only (the socket's server lives
 // on the thread that acquired), except isHeld().
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 class QLocalServer;
 
@@ -61,6 +63,15 @@ public:
     // The one line a reopen request sends, and its answer.
     static constexpr const char *kReopenRequest = "reopen\n";
     static constexpr const char *kReopenAnswer = "ok\n";
+    // Answered on the acquiring thread, so that a watcher can tell that it still turns.
+    static constexpr const char *kPingRequest = "ping\n";
+    static constexpr const char *kPingAnswer = "pong\n";
+
+    // Other requests (one line without its newline, at most kMaxQueryBytes) go to `handler`, whose
+    // answer is sent followed by a newline; without one they are refused.
+    static constexpr qint64 kMaxQueryBytes = 4096;
+    using QueryHandler = std::function<QByteArray(const QByteArray &line)>;
+    void setQueryHandler(QueryHandler handler) { m_queryHandler = std::move(handler); }
 
 signals:
     // A later start asked this copy to show itself (delivered on the acquiring thread).
@@ -76,6 +87,7 @@ private:
     bool m_acquired = false;
     Result m_result = Result::Failed;
     QLocalServer *m_server = nullptr;
+    QueryHandler m_queryHandler;
 };
 
 } // namespace qm

@@ -90,6 +90,40 @@ TEST_F(SingleInstanceTest, NothingRunningAnswersNoRequestAndStrangersAreCutOff)
     EXPECT_EQ(reopened, 0);
 }
 
+TEST_F(SingleInstanceTest, PingsAreAnsweredAndQueriesGoToTheirHandler)
+{
+    qm::SingleInstance running(QStringLiteral("app"), folder());
+    ASSERT_EQ(running.acquire(), Result::Primary);
+    const auto exchange = [&](const QByteArray &request, int lines) {
+        QLocalSocket socket;
+        socket.connectToServer(running.socketPath());
+        EXPECT_TRUE(socket.waitForConnected(2000));
+        socket.write(request);
+        socket.flush();
+        QByteArray answer;
+        qm::test::pumpUntil([&] {
+            answer += socket.readAll();
+            return answer.count('\n') >= lines || socket.state() == QLocalSocket::UnconnectedState;
+        });
+        return answer;
+    };
+    // Two pings on one connection, each answered.
+    EXPECT_EQ(exchange("ping\nping\n", 2), QByteArray("pong\npong\n"));
+    // Without a handler a query is cut off, as any stranger.
+    EXPECT_EQ(exchange("windows\n", 1), QByteArray());
+
+    QList<QByteArray> heard;
+    running.setQueryHandler([&](const QByteArray &line) {
+        heard << line;
+        return QByteArray("[") + line + "]";
+    });
+    EXPECT_EQ(exchange("find {\"name\":\"x\"}\nping\n", 2), QByteArray("[find {\"name\":\"x\"}]\npong\n"));
+    EXPECT_EQ(heard, QList<QByteArray>{QByteArray("find {\"name\":\"x\"}")});
+    // A line longer than a query may be is cut off unanswered.
+    EXPECT_EQ(exchange(QByteArray(qm::SingleInstance::kMaxQueryBytes + 10, 'x'), 1), QByteArray());
+    EXPECT_EQ(heard.size(), 1);
+}
+
 TEST_F(SingleInstanceTest, NoFolderMeansNoLock)
 {
     qm::SingleInstance nowhere(QStringLiteral("app"), QStringLiteral("/proc/no-such-folder"));

@@ -84,6 +84,7 @@ ZQAppDelegate::ZQAppDelegate(Environment environment)
     // What the main interface holds: the windows, the main window's controller, the speaker list.
     m_window = new ZQWindow;
     m_window->setWindowTitle(QStringLiteral("Quillmesh"));
+    m_window->setObjectName(QStringLiteral("mainWindow"));
     m_window->resize(1200, 760);
     // Smaller, the panes would be cut or drawn over each other.
     m_window->setMinimumSize(ZQMainWindowController::kLeastWindowWidth, ZQMainWindowController::kLeastWindowHeight);

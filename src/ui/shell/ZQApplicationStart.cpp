@@ -22,6 +22,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/WifiInterface.h"
 #include "ui/platform/Appearance.h"
+#include "ui/platform/WalkProbe.h"
 #include "ui/platform/WindowNotifications.h"
 #include "ui/shell/ZQAppDelegate.h"
 #include "ui/shell/ZQPlaylistsManagerLink.h"
@@ -247,6 +248,8 @@ int runApplication(QApplication &app, const StartOptions &options)
         log(shown ? "Quillmesh is already running: its window is shown" : "Quillmesh is already running and did not answer");
         return options.smokeTest ? 1 : 0;
     }
+    if (ui::WalkProbe::wanted())
+        ui::WalkProbe::install(instance);
 
     ZQSpeakersManager &speakers = ZQSpeakersManager::sharedInstance();
     ZQGroupsManager::sharedInstance();

@@ -15,6 +15,8 @@
 class ZQScrollingTextView : public QWidget
 {
     Q_OBJECT
+    // What it shows, for assistive tools and a robot user.
+    Q_PROPERTY(QString text READ text)
 public:
     static constexpr int kTickMs = 100;
     static constexpr double kGap = 15;

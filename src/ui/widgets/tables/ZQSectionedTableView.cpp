@@ -1,5 +1,7 @@
 #include "ui/widgets/tables/ZQSectionedTableView.h"
 
+#include "ui/platform/ShownText.h"
+
 #include "ui/platform/Color.h"
 #include "ui/platform/Images.h"
 #include "ui/widgets/tables/ZQMusicItemsTableHeaderView.h"
@@ -113,7 +115,15 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid())
+        if (!index.isValid())
+            return QVariant();
+        // A view-based cell names what it shows for assistive tools.
+        if (role == Qt::AccessibleTextRole) {
+            if (m_table->isGroupRow(index.row()) || m_table->isFooterView(index.row()))
+                return QVariant();
+            return qm::ui::shownTextWithin(m_table->viewAtColumn(index.column(), index.row()));
+        }
+        if (role != Qt::DisplayRole)
             return QVariant();
         return m_table->dataSource()->tableViewObjectValue(m_table->tableColumn(index.column()), index.row());
     }
