@@ -936,7 +936,8 @@ QAbstractButton *ZQSpeakerListViewController::rowButton(const ZQDeviceInfo &info
 }
 
 void ZQSpeakerListViewController::showWindowController(std::unique_ptr<ZQShellComponent> &slot, const QString &className,
-                                                       const ZQDeviceInfo &info, bool keep, QAbstractButton *anchor)
+                                                       const ZQDeviceInfo &info, bool keep, QAbstractButton *anchor,
+                                                       bool modal)
 {
     m_lastDialog = className;
     if (!slot || !keep)
@@ -950,6 +951,10 @@ void ZQSpeakerListViewController::showWindowController(std::unique_ptr<ZQShellCo
         if (anchor)
             dialog->setButtonOrigin(anchor->mapTo(anchor->window(), QPoint(0, 0)));
         dialog->update();
+        if (!modal) {
+            dialog->showWindow();
+            return;
+        }
     }
     if (QWidget *window = slot->view())
         qm::ui::ModalRunner::instance().runModal(window);
@@ -972,7 +977,10 @@ void ZQSpeakerListViewController::showEqualizer(const ZQDeviceInfo &info)
 
 void ZQSpeakerListViewController::showSurroundSetup(const ZQDeviceInfo &info)
 {
-    showWindowController(m_surroundSetupController, kSurroundDialog, info, true, rowButton(info, &ZQSpeakerCell::surroundButton));
+    // Opened as the player's Surround button opens it: its pages are a pop-over of their own,
+    // which a modal run of the never-shown host would block with the main window.
+    showWindowController(m_surroundSetupController, kSurroundDialog, info, true, rowButton(info, &ZQSpeakerCell::surroundButton),
+                         false);
 }
 
 void ZQSpeakerListViewController::ungroupWithGroup(const std::shared_ptr<ZQSpeakerGroup> &group)

@@ -196,9 +196,10 @@ protected:
 
     ZQSpeakersManager &speakers() const { return m_speakers; }
     std::shared_ptr<ZQSpeaker> speakerFor(const ZQDeviceInfo &info) const;
-    // `anchor`: the row's button that opened the dialog; its pop-over opens beside it.
+    // `anchor`: the row's button that opened the dialog; its pop-over opens beside it. `modal`:
+    // the dialog's window runs modally; otherwise it is shown and leaves the main window live.
     void showWindowController(std::unique_ptr<ZQShellComponent> &slot, const QString &className, const ZQDeviceInfo &info,
-                              bool keep, QAbstractButton *anchor = nullptr);
+                              bool keep, QAbstractButton *anchor = nullptr, bool modal = true);
     // The button of the row showing the record's speaker, found by `button`; null without a row.
     QAbstractButton *rowButton(const ZQDeviceInfo &info, QPushButton *(ZQSpeakerCell::*button)() const);
 

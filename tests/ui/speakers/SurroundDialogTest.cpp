@@ -84,17 +84,14 @@ protected:
         ASSERT_NE(window, nullptr);
         settle();
     }
-    // Lets queued work run. Inside a modal run the test body is itself a main-queue block, so
-    // the queue never drains there: the events are turned a few times instead.
+    // Lets queued work run.
     static void settle()
     {
         for (int i = 0; i < 3; ++i) {
-            if (!s_inRun)
-                pumpMainQueue();
+            pumpMainQueue();
             processEvents();
         }
     }
-    static inline bool s_inRun = false;
     // Opens a dialog of this test for `main`, as the player pane does.
     ZQSurroundSetup &open(const std::shared_ptr<ZQSpeaker> &main)
     {
@@ -139,17 +136,27 @@ protected:
             out << item->speakerName();
         return out;
     }
-    // Runs `during` inside the modal run that `openRun` starts; fails the run after 30 s.
-    static void whileRunning(const std::function<void()> &openRun, const std::function<void()> &during)
+    // Presses the row's Surround button and gives the set-up once its pop-over shows. The press
+    // returns at once: a modal run of the never-shown host would block the pop-over (the guard
+    // ends such a run and fails the test).
+    ZQSurroundSetup *openFromRow(ZQSpeakerCell *row)
     {
-        const ModalRunGuard guard;
-        qm::mainQueue().async([during] {
-            s_inRun = true;
-            during();
-            s_inRun = false;
-        });
-        openRun();
-        s_inRun = false;
+        {
+            const ModalRunGuard guard(std::chrono::seconds(5));
+            row->surroundButton()->click();
+        }
+        settle();
+        auto *s = dynamic_cast<ZQSurroundSetup *>(list->surroundSetupController());
+        return s && s->surroundBtnPopover() && s->surroundBtnPopover()->isVisible() ? s : nullptr;
+    }
+    // A click on a button of the pop-over through the pop-over's window, as the window system
+    // delivers it: a pop-over that a modal run blocks takes none.
+    static void clickInPopover(ZQSurroundSetup &s, QAbstractButton *button)
+    {
+        QWidget *popover = s.surroundBtnPopover();
+        ASSERT_TRUE(popover && popover->windowHandle());
+        QTest::mouseClick(popover->windowHandle(), Qt::LeftButton, {}, button->mapTo(popover, button->rect().center()));
+        settle();
     }
     // Lists the group and selects its entry.
     void listAndSelect(const std::shared_ptr<ZQSpeakerGroup> &group)
@@ -216,18 +223,17 @@ TEST_F(SurroundDialogTest, ARowsSurroundButtonRunsThePlacementPageAndNextThenDon
     settle();
     ZQSpeakerCell *row = rowOf(a);
     ASSERT_TRUE(row);
+    ZQSurroundSetup *s = openFromRow(row);
+    ASSERT_TRUE(s) << "no set-up shown";
     ZQSurroundSetup *seen = nullptr;
-
-    whileRunning([&] { row->surroundButton()->click(); }, [&] {
-        settle();
-        auto *s = dynamic_cast<ZQSurroundSetup *>(list->surroundSetupController());
-        ASSERT_TRUE(s);
+    {
         seen = s;
         ASSERT_TRUE(s->surroundBtnPopover());
         EXPECT_TRUE(s->surroundBtnPopover()->isVisible());
         EXPECT_EQ(s->surroundBtnPopover()->content(), s->viewStep1());
         EXPECT_EQ(s->titleLabel1()->text(), qm::localized("HTS_SID_STEREO_SURROUND_SETUP"));
-        EXPECT_EQ(qm::ui::ModalRunner::instance().modalWindow(), s->window());
+        // Opened as the player opens it: the pop-over is no part of a run that would block it.
+        EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
         EXPECT_TRUE(waitCommands(fakeOf(a), "GetChVolMultich"));
         EXPECT_EQ(s->window()->windowTitle(), qm::localized("HTS_SID_STEREO_SURROUND_SETUP") + " (" + a->name() + ")");
         // 2 channels, A at front left; the strip offers B, C, D.
@@ -239,17 +245,15 @@ TEST_F(SurroundDialogTest, ARowsSurroundButtonRunsThePlacementPageAndNextThenDon
         EXPECT_EQ(at(*s, "fr")->speaker(), b);
         EXPECT_TRUE(s->nextButton()->isEnabled());
         EXPECT_EQ(stripNames(*s), (QStringList{c->name(), d->name()}));
-        // A real click: the pop-over takes input during the host's modal run.
-        QTest::mouseClick(s->nextButton(), Qt::LeftButton);
-
-        settle();
+        // A click through the pop-over's window reaches its button.
+        clickInPopover(*s, s->nextButton());
         ASSERT_TRUE(s->surroundBtnPopover());
         EXPECT_EQ(s->surroundBtnPopover()->content(), s->viewStep2());
         EXPECT_TRUE(waitCommands(fakeOf(a), "SetEqualizeVolMultich"));
         EXPECT_TRUE(waitCommands(fakeOf(b), "SetEqualizeVolMultich"));
         EXPECT_EQ(s->testTableView()->count(), 2);
-        QTest::mouseClick(s->doneButton(), Qt::LeftButton);
-    });
+        clickInPopover(*s, s->doneButton());
+    }
 
     EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
     ASSERT_TRUE(seen);
@@ -276,10 +280,9 @@ TEST_F(SurroundDialogTest, ARowsSurroundButtonSetsUpThatRowsSpeakerBesideTheRowW
     ZQSpeakerCell *row = rowOf(a);
     ASSERT_TRUE(row);
     bool seen = false;
-    whileRunning([&] { row->surroundButton()->click(); }, [&] {
-        settle();
-        auto *s = dynamic_cast<ZQSurroundSetup *>(list->surroundSetupController());
-        ASSERT_TRUE(s && s->surroundBtnPopover());
+    ZQSurroundSetup *s = openFromRow(row);
+    ASSERT_TRUE(s) << "no set-up shown";
+    {
         seen = true;
         // The row's speaker, not the selected one.
         EXPECT_EQ(s->selSpeaker(), a);
@@ -313,8 +316,8 @@ TEST_F(SurroundDialogTest, ARowsSurroundButtonSetsUpThatRowsSpeakerBesideTheRowW
             for (int y = inPage.top(); y <= inPage.bottom(); ++y)
                 white += qGray(page.pixel(x, y)) > 220 ? 1 : 0;
         EXPECT_GT(white, 20) << "the swap button is drawn empty";
-        QTest::mouseClick(s->cancel1Button(), Qt::LeftButton);
-    });
+        clickInPopover(*s, s->cancel1Button());
+    }
     EXPECT_TRUE(seen);
     EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
     EXPECT_EQ(manager.selectedZQSpeaker(), b) << "the selection stays";
@@ -576,10 +579,9 @@ TEST_F(SurroundDialogTest, LosingTheFrontLeftSpeakerClosesTheSetUpWithAToast)
     settle();
     ZQSpeakerCell *row = rowOf(a);
     ASSERT_TRUE(row);
-    whileRunning([&] { row->surroundButton()->click(); }, [&] {
-        settle();
-        auto *s = dynamic_cast<ZQSurroundSetup *>(list->surroundSetupController());
-        ASSERT_TRUE(s && s->surroundBtnPopover());
+    {
+        ZQSurroundSetup *s = openFromRow(row);
+        ASSERT_TRUE(s) << "no set-up shown";
         dropItem(*s, 0, "fr");
         s->swapSpeakers();
         settle();
@@ -587,7 +589,7 @@ TEST_F(SurroundDialogTest, LosingTheFrontLeftSpeakerClosesTheSetUpWithAToast)
         // B joins a group elsewhere: it sat in front left, so the set-up closes.
         qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidJoinGroup, b);
         settle();
-    });
+    }
     EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
     auto *s = dynamic_cast<ZQSurroundSetup *>(list->surroundSetupController());
     ASSERT_TRUE(s);
