@@ -393,12 +393,15 @@ void QJDMSSettingsWindowController::windowWillClose(const qm::Notification &noti
         });
         return;
     }
-    // Any other window that closes ends the settings window's modal run.
+    // Only its own close ends the settings window's session: another window's (a menu, a
+    // dialog of the main window) has nothing to do with it.
+    if (!closing || closing != m_window)
+        return;
     if (m_session) {
         qm::ui::ModalRunner::instance().endModalSession(m_session);
         m_session = 0;
     }
-    qm::ui::ModalRunner::instance().stopModal();
+    qm::ui::ModalRunner::instance().stopModalFor(m_window);
 }
 
 void QJDMSSettingsWindowController::windowDidBecomeMain(const qm::Notification &)
@@ -465,7 +468,8 @@ void QJDMSSettingsWindowController::mediaLibraryUpdated()
 
 void QJDMSSettingsWindowController::mediaLibraryStarted()
 {
-    qm::ui::ModalRunner::instance().stopModal();
+    // The server's news ends this window's run only, never a dialog of the main window's.
+    qm::ui::ModalRunner::instance().stopModalFor(m_window);
     if (m_centerViewController)
         m_centerViewController->mediaLibraryStarted();
 }
@@ -477,7 +481,7 @@ constexpr int kNoSharedFolderError = -1001;
 
 void QJDMSSettingsWindowController::errorHappened(const QJDMSError &error)
 {
-    qm::ui::ModalRunner::instance().stopModal();
+    qm::ui::ModalRunner::instance().stopModalFor(m_window);
     const QString description = error.localizedDescription();
     qm::log(QStringLiteral("dict value is %1").arg(description));
     const int count = error.userInfo.value(kDMSErrorCount).toInt();
@@ -510,7 +514,7 @@ void QJDMSSettingsWindowController::errorHappened(const QJDMSError &error)
 
 void QJDMSSettingsWindowController::showAlertWithError(const QJDMSError &error)
 {
-    qm::ui::ModalRunner::instance().stopModal();
+    qm::ui::ModalRunner::instance().stopModalFor(m_window);
     const QString message = error.userInfo.value(kDMSErrorMessageText).toString();
     const QString informative = error.userInfo.value(kDMSErrorInformativeText).toString();
     if (error.userInfo.contains(kDMSUpdateLink)) {

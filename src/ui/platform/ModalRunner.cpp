@@ -84,6 +84,27 @@ void ModalRunner::stopModal(int code)
     run->loop->exit(0);
 }
 
+bool ModalRunner::stopModalFor(const QWidget *window, int code)
+{
+    if (!window)
+        return false;
+    for (auto it = m_runs.rbegin(); it != m_runs.rend(); ++it) {
+        Run *run = *it;
+        if (run->window != window || run->stopped)
+            continue;
+        run->stopped = true;
+        run->code = code;
+        run->loop->exit(0);
+        return true;
+    }
+    return false;
+}
+
+bool ModalRunner::isRunning(const QWidget *window) const
+{
+    return window && std::any_of(m_runs.begin(), m_runs.end(), [&](const Run *run) { return run->window == window; });
+}
+
 QWidget *ModalRunner::modalWindow() const
 {
     return m_runs.empty() ? nullptr : m_runs.back()->window.data();

@@ -24,14 +24,21 @@ public:
     // Returns the code given to stopModal(); kResponseAbort when the window is destroyed while it
     // runs (a run for a window that is gone would never end).
     int runModal(QWidget *window);
-    // Ends the innermost run; nothing when none runs.
+    // Ends the innermost run; nothing when none runs. For the window's own buttons (OK, Cancel),
+    // which only the innermost run's window can take.
     void stopModal(int code = kResponseStop);
+    // Ends the run of `window`, wherever it is in the stack (an inner run goes on until it ends
+    // itself; the outer returns after it). Nothing when `window` runs none: a window's close or a
+    // callback about one window never ends another's run. True when a run was ended.
+    bool stopModalFor(const QWidget *window, int code = kResponseStop);
 
     using Session = quint64;
     Session beginModalSession(QWidget *window);
     void endModalSession(Session session);
 
     int runDepth() const { return int(m_runs.size()); }
+    // Whether `window` runs modally now (at any depth).
+    bool isRunning(const QWidget *window) const;
     // The window of the innermost run, or nullptr.
     QWidget *modalWindow() const;
     bool hasSession(Session session) const;

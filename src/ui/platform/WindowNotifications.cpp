@@ -37,7 +37,9 @@ bool WindowNotifications::eventFilter(QObject *watched, QEvent *event)
     if (!watched->isWidgetType())
         return false;
     auto *window = static_cast<QWidget *>(watched);
-    if (!window->isWindow())
+    // Menus, lists of combo boxes and other pop-ups come and go with a click: no window of the
+    // program closes when one does.
+    if (!window->isWindow() || window->windowType() == Qt::Popup)
         return false;
     switch (event->type()) {
     case QEvent::Close: {

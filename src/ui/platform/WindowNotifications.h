@@ -1,6 +1,7 @@
 #pragma once
 // Window notifications: one application event filter turns Close, WindowActivate and Resize of
-// every top-level widget into named notifications on the default notification centre. The object
+// every top-level widget but pop-ups (menus, combo lists) into named notifications on the default
+// notification centre. The object
 // is the window (as QWidget *, through qm::unowned), so observers filter with that pointer.
 //
 //   qm::ui::WindowNotifications::install();

@@ -1062,7 +1062,7 @@ void ZQDefaultPlayerViewController::windowWillClose(QWidget *window)
         runner.endModalSession(m_modalSession);
         m_modalSession = 0;
     }
-    runner.stopModal();
+    runner.stopModalFor(window);
     window->removeEventFilter(this);
     // Dropped once its close has been handled; a fresh one is made next time.
     std::shared_ptr<ZQShellComponent> closing(m_settingsWindowDevice.release());

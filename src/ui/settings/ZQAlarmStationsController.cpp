@@ -593,8 +593,7 @@ void ZQAlarmStationsController::okButtonAction()
 void ZQAlarmStationsController::closeWindow()
 {
     auto &modal = qm::ui::ModalRunner::instance();
-    if (m_window && modal.modalWindow() == m_window)
-        modal.stopModal();
+    modal.stopModalFor(m_window);
     if (m_window && m_window->isVisible())
         m_window->close();
 }

@@ -764,8 +764,7 @@ void ZQEditAlarmViewController::dropStationsPopup()
     if (QWidget *chooserWindow = chooser->view()) {
         // Still running (the editor goes, or a new chooser replaces it): its run ends here.
         auto &modal = qm::ui::ModalRunner::instance();
-        if (modal.modalWindow() == chooserWindow)
-            modal.stopModal();
+        modal.stopModalFor(chooserWindow);
         // A second close would tell every window's observers of a close again.
         if (chooserWindow->isVisible())
             chooserWindow->close();

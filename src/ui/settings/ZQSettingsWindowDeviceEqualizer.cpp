@@ -559,8 +559,7 @@ void ZQSettingsWindowDevice::equalizerClose()
     getEqualizerSetting();
     auto &modal = qm::ui::ModalRunner::instance();
     // Only a run of this window: the main window's session ends when the window closes.
-    if (modal.modalWindow() == m_window)
-        modal.stopModal();
+    modal.stopModalFor(m_window);
     closeWindow();
 }
 

@@ -407,7 +407,7 @@ void ZQMainWindowController::hideAllModalDialogs()
                     ZQDimViewController::removeLoaderFromView(qobject_cast<ZQWindow *>(x) ? qobject_cast<ZQWindow *>(x)->contentView() : x);
                     endModalSession();
                 } else {
-                    qm::ui::ModalRunner::instance().stopModal();
+                    qm::ui::ModalRunner::instance().stopModalFor(x);
                     TQVSheetManager::removeSheet(x, main);
                 }
             }
@@ -433,9 +433,9 @@ bool ZQMainWindowController::confirmClose(ZQShellComponent *controller, bool end
         return true;
     if (endSessionFirst) {
         endModalSession();
-        modal.stopModal();
+        modal.stopModalFor(controller->view());
     } else {
-        modal.stopModal();
+        modal.stopModalFor(controller->view());
         endModalSession();
     }
     beginModalSession(controller->view());
@@ -448,18 +448,18 @@ bool ZQMainWindowController::windowShouldClose(QWidget *window)
         return true;
     auto &modal = qm::ui::ModalRunner::instance();
     if (window == windowOf(m_appTutorialController.get())) {
-        modal.stopModal();
+        modal.stopModalFor(window);
         return confirmClose(m_appTutorialController.get(), false);
     }
     if (window == windowOf(m_setupController.get())) {
-        modal.stopModal();
+        modal.stopModalFor(window);
         return confirmClose(m_setupController.get(), true);
     }
     if (window == m_mainWindow) {
         // Quitting decides; the main window itself never closes here.
         if (m_shouldExit)
             return true;
-        modal.stopModal();
+        modal.stopModalFor(window);
         showAppExitPopUp();
         return false;
     }
@@ -476,7 +476,9 @@ void ZQMainWindowController::windowWillClose(const qm::Notification &notificatio
         m_handedOverWindow = nullptr;
         return;
     }
-    qm::ui::ModalRunner::instance().stopModal();
+    // A window's close ends its own run only (a menu or a notice closing while a dialog asks is
+    // no answer to the dialog).
+    qm::ui::ModalRunner::instance().stopModalFor(w);
     dropClosedWindow(w);
     // Whatever window it was, the dimming it put on the main window goes with it: a dim view
     // left behind swallows every click of the main window.
@@ -503,7 +505,7 @@ void ZQMainWindowController::dropClosedWindow(QWidget *w)
         if (!slot || windowOf(slot.get()) != w)
             return false;
         endFor(w);
-        modal.stopModal();
+        modal.stopModalFor(w);
         // The controller goes once the close has run.
         qm::mainQueue().async([component = slot.release()] { delete component; });
         return true;

@@ -247,6 +247,7 @@ void ZQSourceMenuViewController::endSession()
 
 void ZQSourceMenuViewController::signInOutViewControllerOnClose()
 {
+    QPointer<QWidget> login = m_loginWindow ? m_loginWindow->view() : nullptr;
     if (m_loginWindow) {
         if (QWidget *w = m_loginWindow->view())
             w->close();
@@ -256,7 +257,7 @@ void ZQSourceMenuViewController::signInOutViewControllerOnClose()
         m_loginWindow.release()->deleteLater();
     }
     endSession();
-    qm::ui::ModalRunner::instance().stopModal();
+    qm::ui::ModalRunner::instance().stopModalFor(login);
 }
 
 void ZQSourceMenuViewController::stopModalSession(ZQSignInOutWindowRole *controller)
@@ -264,10 +265,12 @@ void ZQSourceMenuViewController::stopModalSession(ZQSignInOutWindowRole *control
     endSession();
     if (controller) {
         controller->drawMiniPopup();
-        if (QWidget *popup = controller->minipopupwindowobj())
+        if (QWidget *popup = controller->minipopupwindowobj()) {
             qm::ui::ModalRunner::instance().runModal(popup);
+            // Its answer ended its run; nothing else is asked to end.
+            qm::ui::ModalRunner::instance().stopModalFor(popup);
+        }
     }
-    qm::ui::ModalRunner::instance().stopModal();
     if (m_loginWindow && m_loginWindow->view())
         m_modalSession = qm::ui::ModalRunner::instance().beginModalSession(m_loginWindow->view());
 }

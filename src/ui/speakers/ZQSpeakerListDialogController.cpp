@@ -74,10 +74,9 @@ void ZQSpeakerListDialogController::close(QObject *sender)
 
 void ZQSpeakerListDialogController::closeListDialog()
 {
-    // Asked before closing: a window that ends the run itself as it closes has then done so.
-    const bool running = isRunningModal();
-    if (QWidget *w = window())
+    // A window that ends its run as it closes has done so by now; any other ends here.
+    QWidget *w = window();
+    if (w)
         w->close();
-    if (running)
-        qm::ui::ModalRunner::instance().stopModal();
+    qm::ui::ModalRunner::instance().stopModalFor(w);
 }

@@ -97,8 +97,7 @@ void endMiniPopupRun(std::unique_ptr<ZQMiniPopupController> &popup, QObject *fil
     if (popupWindow && filter)
         popupWindow->removeEventFilter(filter);
     auto &modal = qm::ui::ModalRunner::instance();
-    if (popupWindow && modal.modalWindow() == popupWindow)
-        modal.stopModal();
+    modal.stopModalFor(popupWindow);
     qm::ui::ModalRunner::Session none = 0;
     dropMiniPopup(popup, none, views);
 }

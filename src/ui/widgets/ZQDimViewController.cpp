@@ -168,7 +168,7 @@ void ZQMiniPopupController::setSubTitle(const QString &subTitle)
 
 void ZQMiniPopupController::closeWindow()
 {
-    qm::ui::ModalRunner::instance().stopModal();
+    qm::ui::ModalRunner::instance().stopModalFor(m_mainWindow);
     if (m_mainWindow)
         m_mainWindow->close();
 }

@@ -167,7 +167,9 @@ void ZQWindow::customizePopUp()
     m_titleBar->setTitleBarColor(qm::ui::colorWithRed(221 / 255.0, 221 / 255.0, 221 / 255.0, 1));
     m_titleBar->setTitleColor(Qt::black);
     setBackgroundColor(Qt::white);
-    observeWillClose(nullptr);
+    // Its own close ends its own run only: another window's close (a menu's, a notice's) while
+    // this one asks is no answer to it.
+    observeWillClose(qm::ui::WindowNotifications::objectOf(this));
 }
 
 int ZQWindow::runModal()
@@ -177,7 +179,7 @@ int ZQWindow::runModal()
 
 void ZQWindow::windowWillClose()
 {
-    qm::ui::ModalRunner::instance().stopModal();
+    qm::ui::ModalRunner::instance().stopModalFor(this);
 }
 
 void ZQWindow::keyDown(QKeyEvent *event)

@@ -81,8 +81,8 @@ public:
     // Application window: 35-point black title bar, centred buttons, black background; the modal
     // run ends when this window closes.
     void customize();
-    // Pop-up window: 35-point light grey title bar, black title, white background; the modal run
-    // ends when any window closes, for as long as this window exists.
+    // Pop-up window: 35-point light grey title bar, black title, white background; its modal run
+    // ends when it closes.
     void customizePopUp();
 
     // Runs the application's modal loop for this window; gives the code it was stopped with.

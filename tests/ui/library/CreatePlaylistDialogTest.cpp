@@ -5,13 +5,18 @@
 #include "ui/library/PlaylistsFixtures.h"
 
 #include "platform/Resources.h"
+#include "support/ui/ModalRunGuard.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ModalRunner.h"
+#include "ui/platform/WindowNotifications.h"
+#include "platform/NotificationCenter.h"
 #include "ui/library/ZQCreatePlaylistViewController.h"
 #include "ui/library/ZQMyMacSongsViewControllers.h"
 #include "ui/library/ZQPlaylistNameRule.h"
 #include "model/content/ZQGlobalSearchManager.h"
 #include "ui/shell/ZQGlobalSearchController.h"
+#include "ui/shell/ZQMainWindowController.h"
+#include "ui/shell/ZQShellComponents.h"
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
 #include <QMenu>
@@ -235,6 +240,73 @@ TEST_F(CreatePlaylistDialogTest, TheBarsButtonAndARowsMenuCreateThePlaylistWithT
     menu->close();
     processEvents();
     EXPECT_EQ(songsOf(QStringLiteral("From the menu")), (QStringList{"song:Song 00", "song:Song 02"}));
+}
+
+// The same road as a person takes it, every press through the window system: the right click on
+// the table's window, the menu's entries on the menus' windows, the name and Return on the dialog's.
+// The menus close as the dialog opens; their closing is no answer to it.
+TEST_F(CreatePlaylistDialogTest, ARowsMenuThroughTheWindowSystemKeepsTheDialogUntilItIsAnswered)
+{
+    // The main window's controller hears every window close, as in the application.
+    ZQMainWindowController windows(manager, nullptr, sharedShellClassRegistry());
+    fill(3);
+    auto stack = std::make_shared<ZQMyMacSongsStackedViewController>();
+    stack->loadViewIfNeeded();
+    QWidget *host = adopt(stack->view());
+    host->resize(1000, 500);
+    ASSERT_TRUE(showAndWait(host));
+    auto *page = dynamic_cast<ZQMyMacSongsItemViewController *>(stack->topViewController().get());
+    ASSERT_NE(page, nullptr);
+    auto *table = page->musicItemsTable();
+    const QPoint at = table->viewport()->mapTo(host, QPoint(table->columnViewportPosition(2) + 10, table->rectOfRow(1).center().y()));
+    QTest::mouseClick(host->windowHandle(), Qt::RightButton, {}, at);
+    processEvents();
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no menu after the right click";
+    QAction *add = menu->actions().at(2);
+    ASSERT_TRUE(add->menu());
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(add).center());
+    processEvents();
+    QMenu *playlists = add->menu();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(playlists));
+    ASSERT_FALSE(playlists->actions().isEmpty());
+    QAction *create = playlists->actions().first();
+    EXPECT_EQ(create->text(), qm::localized("COM_TEXT_PLAYLIST_ADD_P_KR_LIST"));
+
+    // Once the dialog has been up a while, the name is typed into its window and Return pressed.
+    bool answered = false;
+    int seenUp = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget *dialog = qm::ui::ModalRunner::instance().modalWindow();
+        if (!dialog || dialog->objectName() != QLatin1String("ZQCreatePlaylistViewController") || !dialog->isVisible())
+            return;
+        if (++seenUp == 1) {
+            // The dialog takes the key from the menus, and on X their close reaches the
+            // windows' observers while it asks (the offscreen platform only hides them).
+            for (QMenu *m : {menu, playlists})
+                qm::NotificationCenter::defaultCenter().post(QString::fromLatin1(qm::ui::kWindowWillCloseNotification),
+                                                             qm::unowned(qm::ui::WindowNotifications::objectOf(m)));
+        }
+        if (seenUp < 10 || answered)
+            return;
+        answered = true;
+        for (const QChar c : QStringLiteral("Walk"))
+            QTest::keyClick(dialog->windowHandle(), c.toLatin1());
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+    });
+    timer.start();
+    {
+        const qm::test::ModalRunGuard guard(std::chrono::seconds(10));
+        QTest::mouseClick(playlists->windowHandle(), Qt::LeftButton, {}, playlists->actionGeometry(create).center());
+        // A run ended at once leaves the answer nowhere to go: wait a little for it anyway.
+        QTest::qWait(400);
+    }
+    timer.stop();
+    EXPECT_TRUE(answered) << "the dialog did not stay up";
+    EXPECT_EQ(storedNames(), QStringList{"Walk"});
+    EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
 }
 
 } // namespace

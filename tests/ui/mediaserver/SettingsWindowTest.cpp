@@ -508,17 +508,21 @@ TEST_F(SettingsWindowTest, TheUpdateAlertOpensTheUpdatePageOnlyWhenAsked)
     EXPECT_EQ(opened.size(), 1);
 }
 
-TEST_F(SettingsWindowTest, ClosingAnotherWindowEndsTheModalRun)
+TEST_F(SettingsWindowTest, OnlyItsOwnCloseEndsItsModalSession)
 {
     makeWindow();
     window->displayMainWindow();
     ASSERT_TRUE(window->isModal());
+    // Another window (a menu, a dialog of the main window) closing is nothing to this one.
     auto *other = make<QWidget>();
     other->show();
     other->close();
     settle();
-    EXPECT_FALSE(window->isModal());
+    EXPECT_TRUE(window->isModal());
     EXPECT_TRUE(window->window()->isVisible());
+    window->window()->close();
+    settle();
+    EXPECT_FALSE(window->isModal());
 }
 
 } // namespace

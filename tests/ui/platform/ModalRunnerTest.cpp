@@ -58,6 +58,33 @@ TEST_F(ModalRunnerTest, StopWithoutRunDoesNothingAndDestroyedWindowAbortsItsRun)
     EXPECT_EQ(ModalRunner::instance().runDepth(), 0);
 }
 
+TEST_F(ModalRunnerTest, AWindowEndsOnlyItsOwnRun)
+{
+    auto &runner = ModalRunner::instance();
+    auto *outer = make<QWidget>();
+    auto *inner = make<QWidget>();
+    auto *stranger = make<QWidget>();
+    std::vector<std::string> steps;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            // Another window (a menu, a notice) is no reason for the inner run to end.
+            EXPECT_FALSE(runner.stopModalFor(stranger));
+            EXPECT_FALSE(runner.stopModalFor(nullptr));
+            EXPECT_TRUE(runner.isRunning(outer));
+            EXPECT_TRUE(runner.isRunning(inner));
+            // The outer window goes first: its run is over once the inner one ends by itself.
+            EXPECT_TRUE(runner.stopModalFor(outer, 3));
+            EXPECT_FALSE(runner.stopModalFor(outer)); // once
+            steps.push_back("inner still running: " + std::to_string(runner.modalWindow() == inner));
+            QTimer::singleShot(0, [&] { EXPECT_TRUE(runner.stopModalFor(inner, 5)); });
+        });
+        steps.push_back("inner returned " + std::to_string(runner.runModal(inner)));
+    });
+    steps.push_back("outer returned " + std::to_string(runner.runModal(outer)));
+    EXPECT_EQ(steps, (std::vector<std::string>{"inner still running: 1", "inner returned 5", "outer returned 3"}));
+    EXPECT_FALSE(runner.isRunning(outer));
+}
+
 TEST_F(ModalRunnerTest, SessionMakesWindowModalWithoutBlocking)
 {
     auto *window = make<QWidget>();

@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QTest>
 
 namespace {
 
@@ -35,6 +37,19 @@ TEST_F(WindowNotificationsTest, CloseOfTopLevelWindowPostsWillCloseWithTheWindow
     const auto records = recorder.records(QString::fromLatin1(kWindowWillCloseNotification));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].object, WindowNotifications::objectOf(window));
+}
+
+TEST_F(WindowNotificationsTest, AMenuThatClosesIsNoWindowClosing)
+{
+    auto *window = make<QWidget>();
+    ASSERT_TRUE(showAndWait(window));
+    auto *menu = new QMenu(window);
+    menu->addAction(QStringLiteral("Create playlist"));
+    menu->popup(window->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    recorder.clear();
+    menu->close();
+    EXPECT_EQ(recorder.count(QString::fromLatin1(kWindowWillCloseNotification)), 0);
 }
 
 TEST_F(WindowNotificationsTest, RefusedCloseIsNotAnnounced)

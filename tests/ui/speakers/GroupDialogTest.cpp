@@ -248,7 +248,12 @@ TEST_F(GroupDialogTest, CancelAndAClickOutsideEndTheRunAndSendNothing)
         ZQCreateGroupController *d = listDialog();
         ASSERT_TRUE(d && d->groupBtnPopover());
         boxOf(*d, b)->click();
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(1300, 60));
+        // The pop-over holds the pointer, so the window system hands it the press, here over
+        // the source list, well away from it.
+        QWidget *popover = d->groupBtnPopover();
+        const QPoint outside = popover->mapFromGlobal(window->mapToGlobal(QPoint(200, 300)));
+        ASSERT_FALSE(popover->rect().contains(outside));
+        QTest::mouseClick(popover->windowHandle(), Qt::LeftButton, {}, outside);
     });
     EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
     EXPECT_FALSE(listDialog()->groupBtnPopover());

@@ -55,29 +55,29 @@ TEST_F(ZQWindowTest, CustomizedWindowEndsTheRunWhenItClosesNotWhenAnotherDoes)
     EXPECT_TRUE(stillRunningAfterOtherClosed);
 }
 
-TEST_F(ZQWindowTest, PopUpWindowEndsTheRunWhenAnyOtherWindowCloses)
-{
-    auto *popUp = make<ZQWindow>();
-    popUp->customizePopUp();
-    auto *other = make<QWidget>();
-    other->show();
-    QTimer::singleShot(0, [&] { other->close(); });
-    EXPECT_EQ(popUp->runModal(), ModalRunner::kResponseStop);
-    EXPECT_TRUE(popUp->isVisible()); // only the run ended
-}
-
-TEST_F(ZQWindowTest, ClosingASheetOfAnotherWindowEndsThePopUpRun)
+// A pop-up window asks a question of its own: another window closing, or a sheet of another
+// window, is no answer to it (a menu closing as it opened used to end it at once).
+TEST_F(ZQWindowTest, PopUpWindowEndsTheRunWhenItClosesNotWhenAnotherWindowOrASheetDoes)
 {
     auto *main = make<ZQWindow>();
     main->show();
     auto *sheet = new QDialog(main);
     auto *popUp = make<ZQWindow>();
     popUp->customizePopUp();
+    auto *other = make<QWidget>();
+    other->show();
+    bool stillRunning = false;
     QTimer::singleShot(0, [&] {
+        other->close();
         TQVSheetManager::beginSheet(sheet, main, nullptr);
         sheet->close();
+        QTimer::singleShot(0, [&] {
+            stillRunning = ModalRunner::instance().modalWindow() == popUp;
+            popUp->close();
+        });
     });
     EXPECT_EQ(popUp->runModal(), ModalRunner::kResponseStop);
+    EXPECT_TRUE(stillRunning);
 }
 
 TEST_F(ZQWindowTest, NestedRunOfTwoWindowsReturnsToTheOuter)
