@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -91,6 +92,7 @@ QRect ArrowlessPopover::frameForPoint(const QPoint &p, const QSize &size, int po
 
 void ArrowlessPopover::showAtPoint(const QPoint &point, QWidget *window)
 {
+    m_shownOver = window ? window->window() : nullptr;
     relayout();
     const QPoint global = window ? window->mapToGlobal(point) : point;
     QRect frame = frameForPoint(global, size(), m_position);
@@ -109,6 +111,17 @@ void ArrowlessPopover::showAtPoint(const QPoint &point, QWidget *window)
 
 bool ArrowlessPopover::eventFilter(QObject *watched, QEvent *event)
 {
+    // A transient panel goes on Escape, as a person expects of anything that closes by a click
+    // elsewhere; it takes no focus, so the key arrives at the window below it.
+    if (m_closesWhenResignsKey && isVisible() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && event->spontaneous()) {
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (target && (target->window() == this || target->window() == m_shownOver
+                       || (parentWidget() && target->window() == parentWidget()->window()))) {
+            close();
+            return true;
+        }
+    }
     if (m_closesWhenResignsKey && isVisible() && event->type() == QEvent::MouseButtonPress) {
         auto *target = qobject_cast<QWidget *>(watched);
         // A press anywhere but on the panel (or a menu it opened) takes the key away from it.

@@ -80,6 +80,8 @@ private:
     void relayout();
 
     QPointer<QWidget> m_content;
+    // The window it was last shown over: Escape there closes it.
+    QPointer<QWidget> m_shownOver;
     int m_position = BelowPoint;
     int m_borderWidth = 0;
     int m_cornerRadius = 0;
