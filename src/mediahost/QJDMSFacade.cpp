@@ -1,6 +1,10 @@
 #include "mediahost/QJDMSFacade.h"
 
+#include "mediahost/QJDMSManager.h"
 #include "mediahost/ZELTA_MAC_DMS_Lib.h"
+
+static_assert(kQJDMSDiskFullError == ZLT_HTTP_ERR_DISK_FULL && kQJDMSWriteFailedError == ZLT_HTTP_ERR_WRITE_FAILED,
+              "the manager reads the facade's write failures by their codes");
 
 namespace {
 

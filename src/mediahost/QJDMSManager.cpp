@@ -49,8 +49,10 @@ QJDMSManager::QJDMSManager(QJDMSManagerEnvironment environment) : m_env(std::mov
         m_env.applicationVersion = QCoreApplication::applicationVersion();
     if (m_env.hostName.isEmpty())
         m_env.hostName = QSysInfo::machineHostName();
+    if (!m_env.iTunesLibraryPath)
+        m_env.iTunesLibraryPath = [] { return qm::settings::iTunesLibraryPath(); };
     if (!m_env.iTunesLibraryExists)
-        m_env.iTunesLibraryExists = [] { return QFileInfo(qm::settings::iTunesLibraryPath()).isFile(); };
+        m_env.iTunesLibraryExists = [path = m_env.iTunesLibraryPath] { return QFileInfo(path()).isFile(); };
     m_facade = m_env.facade;
 }
 
@@ -172,15 +174,27 @@ bool QJDMSManager::startEngine(int startupMode, int contentType)
 
     // The engine reads the icon folder when it starts, so the export runs first, in the same job
     // (a job waiting for another on the same pool could wait for ever on a small pool).
-    qm::globalQueue().async([weak, startupMode] {
+    const QStringList folders = m_musicLibraryPathList;
+    const int registeredType = m_sourceContentType;
+    qm::globalQueue().async([weak, startupMode, folders, registeredType] {
         auto self = weak.lock();
         if (!self)
             return;
         self->imageResourceExport();
-        int result = self->startDMSWithContentMode(startupMode);
+        int mode = startupMode;
+        // Songs added while the program was not running (the watch starts now) are found here.
+        if (mode == 2 && !self->libraryMatchesSharedContent(folders, registeredType)) {
+            qm::log("Log:The shared content changed since the library was made: it is made again");
+            mode = 1;
+            qm::mainQueue().async([weak] {
+                if (auto s = weak.lock(); s && s->m_delegate)
+                    s->m_delegate->mediaLibraryStartUpdating();
+            });
+        }
+        int result = self->startDMSWithContentMode(mode, folders, registeredType);
         self->m_lastErrorCode = result;
         if (result == -1101) {
-            result = self->startDMSWithContentMode(1);
+            result = self->startDMSWithContentMode(1, folders, registeredType);
             self->m_lastErrorCode = result;
         }
         qm::mainQueue().async([weak, result] {
@@ -192,13 +206,15 @@ bool QJDMSManager::startEngine(int startupMode, int contentType)
     return true;
 }
 
-int QJDMSManager::startDMSWithContentMode(int mode)
+int QJDMSManager::startDMSWithContentMode(int mode, const QStringList &folders, int contentType)
 {
     std::lock_guard lock(m_lock);
     if (m_facade->ZLT_DMS_GetCurrentStatus() == 1) {
         qm::log("Log:======================== Try to start engine, but engine already started!");
         return 0;
     }
+    if (mode != 2)
+        beginRebuild(folders, contentType);
     qm::log(QStringLiteral("Log:======================== Try to start DMS with content mode: %1").arg(mode));
     const int result = m_facade->ZLT_DMS_Start(mode);
     if (result == 0) {
@@ -354,12 +370,54 @@ void QJDMSManager::methodCallResponse(int)
         m_status = 3;
     else if (status == 0)
         m_status = 0;
+    QString stamp;
+    {
+        std::lock_guard lock(m_stampMutex);
+        std::swap(stamp, m_pendingStamp);
+    }
+    if (!stamp.isEmpty())
+        defaults().setText(kQJDMSLibraryStampKey, stamp);
     setIsMusicLibraryUpdated(true);
     flushScanErrors();
 }
 
+void QJDMSManager::beginRebuild(const QStringList &folders, int contentType)
+{
+    // Taken before the scan: what changes while it runs makes the next start scan again.
+    const QString stamp = sharedContentStamp(folders, contentType, m_env.iTunesLibraryPath());
+    {
+        std::lock_guard lock(m_stampMutex);
+        m_pendingStamp = stamp;
+    }
+    defaults().setBool(kQJDMSIsLibraryUpdated, false);
+    defaults().sync();
+}
+
+bool QJDMSManager::libraryMatchesSharedContent(const QStringList &folders, int contentType) const
+{
+    const QString stored = defaults().textValue(kQJDMSLibraryStampKey);
+    return !stored.isEmpty() && stored == sharedContentStamp(folders, contentType, m_env.iTunesLibraryPath());
+}
+
+bool QJDMSManager::isLibraryWriteFailure(int result)
+{
+    return result == kQJDMSDiskFullError || result == kQJDMSWriteFailedError;
+}
+
 void QJDMSManager::processErrorResponse(int errorCode)
 {
+    if (isLibraryWriteFailure(errorCode)) {
+        // Registration stopped (a start in mode 0): not a file refused but the library cut short.
+        const QJDMSError error = errorWithResult(errorCode);
+        qm::log(QStringLiteral("Error:Error: %1").arg(error.localizedDescription()));
+        setIsMusicLibraryUpdated(false);
+        std::weak_ptr<QJDMSManager> weak = weak_from_this();
+        qm::mainQueue().async([weak, error] {
+            if (auto self = weak.lock(); self && self->m_delegate)
+                self->m_delegate->errorHappened(error);
+        });
+        return;
+    }
     // A scan can refuse thousands of files: they reach the settings window once, counted, when
     // the registration ends.
     const QJDMSError error = errorWithResult(errorCode);
@@ -403,6 +461,10 @@ QJDMSError QJDMSManager::errorWithResult(int result)
     case -1006: text = QStringLiteral("Internal error (web server error)"); break;
     case -1007: text = QStringLiteral("Internal error (dms device error)"); break;
     case -1101: text = QStringLiteral("Database Error (in case, mode = \"ONLY\")"); break;
+    case kQJDMSDiskFullError:
+        text = QStringLiteral("Database Error (the disk is full: the music library could not be saved)");
+        break;
+    case kQJDMSWriteFailedError: text = QStringLiteral("Database Error (the music library could not be saved)"); break;
     case -2001: text = QStringLiteral("Audio file not Added : The file path length is long"); break;
     case -2002: text = QStringLiteral("Audio file not Added : The file name length is long"); break;
     default: text = QStringLiteral("Unknown error."); break;

@@ -38,6 +38,9 @@ inline constexpr QLatin1String kSourceMediaType{"kSourceMediaType"};
 inline constexpr QLatin1String kDMSDIsFirstAppLaunch{"kDMSDIsFirstAppLaunch"};
 inline constexpr QLatin1String kQJDMSIsLibraryUpdated{"kQJDMSIsLibraryUpdated"};
 inline constexpr QLatin1String kQJDMSUUIDKey{"DMS_UUID_KEY"};
+// What the shared folders looked like when the database was last filled (sharedContentStamp):
+// a start that would reuse the database rebuilds it when they look different now.
+inline constexpr QLatin1String kQJDMSLibraryStampKey{"QJDMSLibraryStamp"};
 inline constexpr QLatin1String kQJDMSManagerIPKey{"ip"};
 inline constexpr QLatin1String kQJDMSManagerNameKey{"name"};
 inline constexpr QLatin1String kQJDMSManagerAllowFlagKey{"flag"};
@@ -51,6 +54,10 @@ inline constexpr QLatin1String kQJDMSDeviceListDidChange{"QJDMSDeviceListDidChan
 // Posted on the main thread, object the manager, when the server started, stopped, or could not
 // start (isAllowAccess() and currentStatus() tell how it stands).
 inline constexpr QLatin1String kQJDMSStatusDidChange{"QJDMSStatusDidChange"};
+// Start results and errors of a registration whose songs the database did not take: its disk is
+// full, or the write failed otherwise (the facade's ZLT_HTTP_ERR_DISK_FULL, ZLT_HTTP_ERR_WRITE_FAILED).
+inline constexpr int kQJDMSDiskFullError = -1008;
+inline constexpr int kQJDMSWriteFailedError = -1009;
 inline constexpr uint8_t kQJDMSLibraryAddDeviceAllowSuccessful = 0;
 inline constexpr uint8_t kQJDMSLibraryAddDeviceAllowFailed = 1;
 inline constexpr uint8_t kQJDMSLibraryRemoveDeviceAllowSuccessful = 1;
@@ -72,6 +79,8 @@ struct QJDMSManagerEnvironment
     QString hostName;                               // default: the computer's host name
     // Whether an iTunes library file is there; default: the file of the iTunes settings.
     std::function<bool()> iTunesLibraryExists;
+    // The iTunes library file the facade registers; default: the one of the iTunes settings.
+    std::function<QString()> iTunesLibraryPath;
     // Pauses every speaker that plays from this computer's library before a refresh rebuilds the
     // database (the settings module passes the speakers manager's); without one none is paused.
     std::function<void()> pauseLibrarySpeakers;
@@ -95,7 +104,8 @@ public:
     bool startDMS();
     void dmsStartupModeDetermine();
     bool startEngine(int startupMode, int contentType);
-    int startDMSWithContentMode(int mode);
+    // folders and contentType: what the start registers (taken on the main thread).
+    int startDMSWithContentMode(int mode, const QStringList &folders, int contentType);
     void stopEngineScheduleTimer(bool showIndicatorWithTimer, float interval);
     void restartEngineWithForceFlag(bool force);
     void restartEngine();
@@ -109,6 +119,9 @@ public:
     void processErrorResponse(int errorCode) override;
     void notifiedAllowDeviceInfo(const QString &ip, const QString &agent) override;
     static QJDMSError errorWithResult(int result);
+    // The facade's codes for a registration the database could not take (a full disk, another
+    // write failure): the library is not complete.
+    static bool isLibraryWriteFailure(int result);
     static QJDMSError alertError(const QString &message, const QString &informative, bool updateLink = false);
     void updateSliderAndTurnOnAllowAccess(bool on) { setAllowAccess(on); }
     void imageResourceExport();
@@ -173,6 +186,10 @@ public:
     void invalidateFSEventStream();
     void restartFSEventStream();
     void refreshContents();
+    // A digest of the shared content as a scan would find it, at the level of folders: every
+    // folder below the shared ones with its modification time, and the iTunes library file's
+    // time and size, as the content type uses them. Cheap: no file inside a folder is looked at.
+    static QString sharedContentStamp(const QStringList &folders, int contentType, const QString &iTunesLibrary);
     // Folders the watch covers now (shared folders and their sub-folders).
     QStringList watchedFolders() const;
     bool isWatching() const { return m_watcher != nullptr; }
@@ -216,7 +233,13 @@ private:
     void endActivity();
     void scheduleWatchedChange();
     void updateWatchedFolders();
-    void refreshFinished();
+    void refreshFinished(int result);
+    // Before the database is emptied and filled again (any thread): the library is out of date
+    // until the registration finishes, on disk at once so that a kill meanwhile rescans.
+    void beginRebuild(const QStringList &folders, int contentType);
+    // Whether the database was filled from the shared content as it is now.
+    bool libraryMatchesSharedContent(const QStringList &folders, int contentType) const;
+    void reportLibraryWriteFailure(int code);
     void flushScanErrors();
     int indexOfDevice(const QString &ip, const QString &name) const;
 
@@ -259,5 +282,8 @@ private:
     std::mutex m_scanErrorsMutex;
     int m_scanErrorCount = 0;
     int m_scanErrorCode = 0;
+    // The stamp of the content the running registration reads, stored once it finishes.
+    std::mutex m_stampMutex;
+    QString m_pendingStamp;
     std::vector<qm::ObserverToken> m_observers;
 };

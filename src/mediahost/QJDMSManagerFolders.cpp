@@ -8,16 +8,63 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSet>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int kMaxSharedFolders = 10;
+
+void stampTime(QCryptographicHash &hash, const struct stat &st)
+{
+    const qint64 times[] = {qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_size)};
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(times), sizeof times));
+}
+
+// Adds every folder below `folder` (a path ending in "/") with its modification time, in name
+// order, following folder links once each as the scan does. Files are not looked at: adding,
+// removing or renaming one changes its folder's time, and a folder costs one look however many
+// songs it holds.
+void stampFolders(const std::string &folder, std::set<std::pair<dev_t, ino_t>> &seen, QCryptographicHash &hash)
+{
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) {
+        hash.addData(QByteArrayView("\1unreadable", 11));
+        return;
+    }
+    std::vector<std::string> folders;
+    while (const dirent *entry = readdir(dir)) {
+        const unsigned char type = entry->d_type;
+        if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
+            continue;
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            folders.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(folders.begin(), folders.end());
+    for (const std::string &name : folders) {
+        const std::string path = folder + name;
+        struct stat st = {};
+        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !seen.insert({st.st_dev, st.st_ino}).second)
+            continue;
+        hash.addData(QByteArrayView(path.c_str(), qsizetype(path.size() + 1)));
+        stampTime(hash, st);
+        stampFolders(path + "/", seen, hash);
+    }
+}
 
 QStringList components(const QString &path)
 {
@@ -25,6 +72,39 @@ QStringList components(const QString &path)
 }
 
 } // namespace
+
+QString QJDMSManager::sharedContentStamp(const QStringList &folders, int contentType, const QString &iTunesLibrary)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArray::number(contentType));
+    const auto addPath = [&hash](const QByteArray &path, const struct stat *st) {
+        hash.addData(QByteArrayView(path.constData(), path.size() + 1));
+        if (st)
+            stampTime(hash, *st);
+        else
+            hash.addData(QByteArrayView("\1missing", 8));
+    };
+    if (contentType == 1 || contentType == 3) {
+        for (const QString &folder : folders) {
+            QByteArray root = QFile::encodeName(folder);
+            if (!root.endsWith('/'))
+                root += '/';
+            struct stat st = {};
+            const bool there = stat(root.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+            addPath(root, there ? &st : nullptr);
+            if (!there)
+                continue;
+            std::set<std::pair<dev_t, ino_t>> seen = {{st.st_dev, st.st_ino}};
+            stampFolders(root.toStdString(), seen, hash);
+        }
+    }
+    if (contentType == 2 || contentType == 3) {
+        const QByteArray library = QFile::encodeName(iTunesLibrary);
+        struct stat st = {};
+        addPath(library, stat(library.constData(), &st) == 0 ? &st : nullptr);
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
 
 bool QJDMSManager::addMusicLibraryPath(const QString &path)
 {
@@ -232,28 +312,42 @@ void QJDMSManager::refreshContents()
     }
     m_refreshRunning = true;
     std::shared_ptr<QJDMSFacade> facade = m_facade;
-    qm::globalQueue().async([weak, facade] {
+    const QStringList folders = m_musicLibraryPathList;
+    const int contentType = m_sourceContentType;
+    qm::globalQueue().async([weak, facade, folders, contentType] {
         qm::mainQueue().async([weak] {
             if (auto self = weak.lock(); self && self->m_loaderDelegate)
                 self->m_loaderDelegate->showLoader();
         });
-        if (auto self = weak.lock())
+        if (auto self = weak.lock()) {
             self->m_refreshContentsInProgress = true;
+            self->beginRebuild(folders, contentType);
+        }
         const int first = facade->ZLT_DMS_RefreshContents();
+        int last = first;
         if (first == -1)
-            facade->ZLT_DMS_RefreshContents();
+            last = facade->ZLT_DMS_RefreshContents();
         if (auto self = weak.lock())
             self->m_refreshContentsInProgress = false;
-        qm::mainQueue().async([weak] {
+        qm::mainQueue().async([weak, last] {
             if (auto self = weak.lock())
-                self->refreshFinished();
+                self->refreshFinished(last);
         });
         qm::log(QStringLiteral("Log:======================== Refresh contents in DMS engine return value: %1").arg(first));
     });
 }
 
-void QJDMSManager::refreshFinished()
+void QJDMSManager::refreshFinished(int result)
 {
+    if (isLibraryWriteFailure(result)) {
+        // The database holds part of the library: it is not served as if it were whole. The
+        // server stops and says why; the next start scans again.
+        const QJDMSError error = errorWithResult(result);
+        qm::log(QStringLiteral("Error:Refresh failed: %1").arg(error.localizedDescription()));
+        stopEngineScheduleTimer(false, 0.0f);
+        if (m_delegate)
+            m_delegate->errorHappened(error);
+    }
     if (m_loaderDelegate) {
         m_loaderDelegate->hideLoader();
         qm::NotificationCenter::defaultCenter().post(QStringLiteral("kDMSRefreshContentsDone"));

@@ -269,10 +269,11 @@ int ZELTA_MAC_DMS_Lib::ZLT_DMS_Start(int mode)
         if (!anyContent) {
             if (startEngineOrUndo() != 0)
                 return -1;
-        } else if (innerProcess() != 0) {
-            // The registration that ran last could not start the engine.
+        } else if (const int rc = innerProcess(); rc != 0) {
+            // The engine could not start, or the database could not take the content: a library
+            // cut short by a full disk is not served as if it were whole.
             undoStart();
-            return -1;
+            return rc;
         }
         break;
     case 2:
@@ -332,15 +333,14 @@ int ZELTA_MAC_DMS_Lib::ZLT_DMS_RefreshContents()
     host->setSyncState(1);
     host->rebuildDatabase();
     resetTmpUserFuction();
-    if (m_usedFolder == 1)
-        addedUserFolderDatasOnly();
-    if (m_usedItunes == 1)
-        addedItunesDataOnly();
+    int rc = m_usedFolder == 1 ? registerUserFolders(false) : 0;
+    if (rc == 0 && m_usedItunes == 1)
+        rc = registerITunes(false);
     m_dbRefresh = 0;
     host->setSyncState(0);
     host->contentChanged();
     host->sendAlive();
-    return 0;
+    return isWriteFailure(rc) ? rc : 0;
 }
 
 void ZELTA_MAC_DMS_Lib::ZLT_DMS_GetLibVerInfo() const
@@ -596,7 +596,10 @@ int ZELTA_MAC_DMS_Lib::finishRegistration(bool startForm, const char *beforeCate
 {
     if (beforeCategories)
         qm::log(beforeCategories);
-    hostCalls()->updateCategories(ZLT_DB_MAIN);
+    if (const int rc = hostCalls()->updateCategories(ZLT_DB_MAIN); isWriteFailure(rc)) {
+        logWriteFailure(rc);
+        return rc;
+    }
     if (afterCategories)
         qm::log(afterCategories);
     // A rebuild start registers first and starts the engine once the database is filled.
@@ -614,12 +617,16 @@ int ZELTA_MAC_DMS_Lib::finishRegistration(bool startForm, const char *beforeCate
 int ZELTA_MAC_DMS_Lib::innerProcess()
 {
     int rc = 0;
-    if (m_usedFolder == 1 && addedUserFolderDatas() != 0)
-        rc = -1;
-    if (m_usedItunes == 1 && addedItunesData() != 0)
-        rc = -1;
+    if (m_usedFolder == 1)
+        rc = addedUserFolderDatas();
+    // After a failed write the rest would not fit either.
+    if (m_usedItunes == 1 && !isWriteFailure(rc)) {
+        const int iTunes = addedItunesData();
+        if (rc == 0)
+            rc = iTunes;
+    }
     hostCalls()->contentChanged();
-    return rc;
+    return isWriteFailure(rc) ? rc : rc != 0 ? -1 : 0;
 }
 
 int ZELTA_MAC_DMS_Lib::AddContentWithThread()
@@ -628,9 +635,23 @@ int ZELTA_MAC_DMS_Lib::AddContentWithThread()
     resetTmpUserFuction();
     std::thread([this] {
         pthread_setname_np(pthread_self(), "qm-dms-scan");
-        innerProcess();
+        // The engine serves already: the delegate hears of a library the disk could not take.
+        if (const int rc = innerProcess(); isWriteFailure(rc))
+            tellDelegateError(rc);
     }).detach();
     return 0;
+}
+
+bool ZELTA_MAC_DMS_Lib::isWriteFailure(int code)
+{
+    return code == ZLT_HTTP_ERR_DISK_FULL || code == ZLT_HTTP_ERR_WRITE_FAILED;
+}
+
+void ZELTA_MAC_DMS_Lib::logWriteFailure(int code)
+{
+    qm::log(code == ZLT_HTTP_ERR_DISK_FULL
+                ? "[Engine] the disk of the media database is full: registration stops, the library is not complete"
+                : "[Engine] the media database could not be written: registration stops, the library is not complete");
 }
 
 QString ZELTA_MAC_DMS_Lib::getApplicationName() const

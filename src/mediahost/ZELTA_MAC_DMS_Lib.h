@@ -6,7 +6,8 @@
 //
 // Result codes: 0 success; -1 already started, configuration, creation or engine start failed;
 // -3 engine creation answered -3; -1001 folders are used but none are set; -1101 a reuse start
-// without a usable database; -2001 and -2002 (to the delegate) a file path or file name of 256
+// without a usable database; -1008 and -1009 the database did not take the content (a full disk,
+// another write failure); -2001 and -2002 (to the delegate) a file path or file name of 256
 // characters or more.
 
 #include "mediahost/LMCContainer.h"
@@ -109,6 +110,8 @@ public:
     // reuses the database, mode 0 starts the engine and registers on a thread of its own, mode 5
     // repeats the last mode. 0 started; -1 this facade's engine runs already or the engine start
     // failed (then it is stopped and terminated, status 0, and a later start can succeed);
+    // ZLT_HTTP_ERR_DISK_FULL or ZLT_HTTP_ERR_WRITE_FAILED when a rebuild's registration could
+    // not be stored (stopped and terminated in the same way);
     // -1001 folders used but none set (modes 0, 1); -1101 a reuse without database. Whether
     // another copy of the application runs is the single-instance lock's answer, not this one's.
     int ZLT_DMS_Start(int mode);
@@ -117,7 +120,9 @@ public:
     // "uuid:" and the identifier while started; null otherwise.
     QString ZLT_DMS_getUDN() const;
     QString ZLT_DMS_generateUUID();
-    // Byebye, rebuild while descriptions are refused (media is still served), alive. 0.
+    // Byebye, rebuild while descriptions are refused (media is still served), alive. 0; the
+    // host's write failure when the database did not take the content (the delegate is not
+    // told that registration finished).
     int ZLT_DMS_RefreshContents();
     void ZLT_DMS_GetLibVerInfo() const;
 
@@ -165,8 +170,11 @@ public:
     void removeAndMakePath(const QString &path) const;
     void resetTmpUserFuction() const;
     // Registers the folders, then the iTunes library, as the settings ask. 0; -1 when the engine
-    // start that ends a rebuild failed.
+    // start that ends a rebuild failed; ZLT_HTTP_ERR_DISK_FULL or ZLT_HTTP_ERR_WRITE_FAILED when
+    // the database did not take the content (registration stops at the first such batch).
     int innerProcess();
+    // Whether a code is one of the host's write failures.
+    static bool isWriteFailure(int code);
     // Rebuilds the database and registers on a thread of its own. 0 at once.
     int AddContentWithThread();
     QString getApplicationName() const;
@@ -249,12 +257,15 @@ private:
     // Start the engine now; a failure stops and terminates it. 0 or -1.
     int startEngineOrUndo();
     void undoStart();
-    // Categories, then (a rebuild start) the engine, then the delegate. 0; -1 when the engine failed.
+    // Categories, then (a rebuild start) the engine, then the delegate. 0; -1 when the engine
+    // failed; a write failure (the delegate is not told: the library is not up to date).
     int finishRegistration(bool startForm, const char *beforeCategories, const char *afterCategories);
     int registerUserFolders(bool startEngine);
     // Reports the paths too long to register, then hands the records read of the others (in
     // their order) to the host as one batch, under the object lock.
-    void handOverFolderBatch(const QStringList &paths, std::vector<std::unique_ptr<ZLT_MediaInfo>> records);
+    // 0, or the host's write failure (ZLT_HTTP_ERR_DISK_FULL, ZLT_HTTP_ERR_WRITE_FAILED).
+    int handOverFolderBatch(const QStringList &paths, std::vector<std::unique_ptr<ZLT_MediaInfo>> records);
+    static void logWriteFailure(int code);
     int folderReaderThreads() const;
     int registerITunes(bool startForm);
     void Inner_LMC_DBCheck();

@@ -106,12 +106,20 @@ int ZELTA_MAC_DMS_Lib::registerUserFolders(bool startForm)
     qm::log("[Engine] start of UserFolder files add process");
     const QStringList paths = multiDirectoryScanning(zlt_UserDirPaths());
     qm::logf("arrs count is [%d]", static_cast<int>(paths.size()));
+    int failure = 0;
     if (paths.isEmpty()) {
         addedUserFolderDatasSubProcess(paths);
     } else {
         // The files are read ahead on the reader's threads; this thread hands the batches over.
         FolderRecordReader reader(paths, generateUsersThumbnailPath(), folderReaderThreads());
-        inBatches(paths, [&](const QStringList &batch) { handOverFolderBatch(batch, reader.take(batch.size())); });
+        inBatches(paths, [&](const QStringList &batch) {
+            if (failure == 0)
+                failure = handOverFolderBatch(batch, reader.take(batch.size()));
+        });
+    }
+    if (failure != 0) {
+        logWriteFailure(failure);
+        return failure;
     }
     if (m_usedFolder != 1 || m_usedItunes == 1)
         return 0; // the iTunes registration that follows finishes the run
@@ -139,7 +147,7 @@ int ZELTA_MAC_DMS_Lib::addedUserFolderDatasSubProcess(const QStringList &paths)
     return 0;
 }
 
-void ZELTA_MAC_DMS_Lib::handOverFolderBatch(const QStringList &paths, std::vector<std::unique_ptr<ZLT_MediaInfo>> records)
+int ZELTA_MAC_DMS_Lib::handOverFolderBatch(const QStringList &paths, std::vector<std::unique_ptr<ZLT_MediaInfo>> records)
 {
     RecordBatch batch;
     for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -152,12 +160,14 @@ void ZELTA_MAC_DMS_Lib::handOverFolderBatch(const QStringList &paths, std::vecto
     }
     qm::logf("[Engine] added count is [%d]", batch.count());
     qm::log("[Engine] user folder files Regist [start]");
+    int rc = 0;
     {
         std::lock_guard lock(m_objectLock);
         ZLT_MediaList list = batch.list();
-        hostCalls()->addMediaInfo(&list, ZLT_DB_MAIN);
+        rc = hostCalls()->addMediaInfo(&list, ZLT_DB_MAIN);
     }
     qm::log("[Engine] user folder files Regist [end]");
+    return isWriteFailure(rc) ? rc : 0;
 }
 
 int ZELTA_MAC_DMS_Lib::folderReaderThreads() const

@@ -14,11 +14,14 @@
 
 #include <QRandomGenerator>
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -67,6 +70,22 @@ bool allowArgumentsValid(const char *ip, const char *agent)
 int32_t &tablesCreated(int dbId)
 {
     return dbId == ZLT_DB_REPLACE ? gHost.is_rdb_created : gHost.is_sdb_created;
+}
+
+// The host's code for a database write that failed with rc (SQLite's code, or -1 without a
+// database). A disk that filled up earlier (while the tables were made again, say) shows later
+// as another error, such as a missing table: the room left on the database's disk tells.
+int writeFailure(int rc)
+{
+    if ((rc & 0xff) == SQLITE_FULL)
+        return ZLT_HTTP_ERR_DISK_FULL;
+    constexpr unsigned long long kRoomOfABatch = 1024 * 1024;
+    struct statvfs disk = {};
+    const char *folder = ZLT_GetDBCreationPath();
+    if (folder && *folder && statvfs(folder, &disk) == 0 &&
+        static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < kRoomOfABatch)
+        return ZLT_HTTP_ERR_DISK_FULL;
+    return ZLT_HTTP_ERR_WRITE_FAILED;
 }
 
 void createTablesOnce(int dbId)
@@ -526,7 +545,7 @@ int ZLT_HTTP_AddMediaInfoFromMediaLibrary(ZLT_MediaList *list, int dbId)
     if (rc != 0) {
         // Songs that did not reach the database are not reported as registered.
         notify(16, -1, 0);
-        return -1;
+        return writeFailure(rc);
     }
     notify(16, 100, 1);
     return 0;
@@ -560,9 +579,13 @@ int ZLT_HTTP_AddMediaInfoFromMediaLibraryiTunes(ZLT_MediaList *list, int dbId)
 
 int ZLT_updateDBforKXOnlyiOS(int dbId)
 {
-    for (int category : {ZLT_TB_ALBUM, ZLT_TB_ARTIST, ZLT_TB_GENRE, ZLT_TB_MOOD, ZLT_TB_YEAR})
-        ZLT_appendKXDependItemsOnlyiOS(dbId, category);
-    return 0;
+    int result = 0;
+    for (int category : {ZLT_TB_ALBUM, ZLT_TB_ARTIST, ZLT_TB_GENRE, ZLT_TB_MOOD, ZLT_TB_YEAR}) {
+        const int rc = ZLT_appendKXDependItemsOnlyiOS(dbId, category);
+        if (rc != 0 && result == 0)
+            result = writeFailure(rc);
+    }
+    return result;
 }
 
 char *ZLT_HTTP_MakeMD5(const char *text)

@@ -21,6 +21,11 @@ struct Server;
 // terminated); 17 with the request path when a requested media file cannot be opened.
 typedef int (*ZLT_HTTP_NotifyFunc)(int event, intptr_t value, int extra);
 
+// A registration whose rows the database did not take: its disk (or the user's quota) is full, or
+// the write failed otherwise. The songs of the failed batch are not in the database.
+#define ZLT_HTTP_ERR_DISK_FULL (-1008)
+#define ZLT_HTTP_ERR_WRITE_FAILED (-1009)
+
 // One batch of records for registration: count records behind items.
 typedef struct {
     int32_t count;
@@ -150,12 +155,14 @@ int ZLT_getAudio_tb_SongCount(const char *dbFolder);
 int ZLT_HTTP_DropFileDB(int dbId);
 // The rebuild: every table of the main database emptied, dropped and created again.
 void ZLT_HTTP_dbDropMac(int ignored);
-// Registers one batch of a shared-folder scan. 0; -1 (and notice (16, -1, 0)) for an empty list
-// or when the song rows could not be stored.
+// Registers one batch of a shared-folder scan. 0; -1 (and notice (16, -1, 0)) for an empty list;
+// ZLT_HTTP_ERR_DISK_FULL or ZLT_HTTP_ERR_WRITE_FAILED (and the same notice) when the rows could
+// not be stored.
 int ZLT_HTTP_AddMediaInfoFromMediaLibrary(ZLT_MediaList *list, int dbId);
 // Registers one batch of iTunes tracks under the container "iTunes". 0; -1 for a list without records.
 int ZLT_HTTP_AddMediaInfoFromMediaLibraryiTunes(ZLT_MediaList *list, int dbId);
-// Builds the category tables from the song rows: album, artist, genre, mood, year. 0.
+// Builds the category tables from the song rows: album, artist, genre, mood, year. 0; a write
+// failure as above when a table could not be written (the others are still built).
 int ZLT_updateDBforKXOnlyiOS(int dbId);
 // New 33-byte text of 32 upper-case hex digits (caller frees); null for null.
 char *ZLT_HTTP_MakeMD5(const char *text);

@@ -158,6 +158,44 @@ TEST_F(FolderRegistration, BatchesOfFifty)
     EXPECT_EQ(delegate->done().size(), doneBefore);
 }
 
+TEST_F(FolderRegistration, AWriteTheDatabaseRefusesEndsTheRegistrationUnfinished)
+{
+    const QString folder = scratch.path() + QStringLiteral("/many");
+    QDir().mkpath(folder);
+    for (int i = 0; i < 160; ++i)
+        ASSERT_TRUE(writeMp3Frames(folder + QStringLiteral("/%1.mp3").arg(i, 3, 10, QLatin1Char('0')), 2));
+    share({folder});
+    const struct {
+        const char *what;
+        int failBatchesFrom;
+        bool failCategories;
+        int failure;
+        std::vector<int> kept;
+    } cases[] = {
+        {"second batch, disk full", 1, false, ZLT_HTTP_ERR_DISK_FULL, {50}},
+        {"first batch, another write failure", 0, false, ZLT_HTTP_ERR_WRITE_FAILED, {}},
+        {"the category tables", -1, true, ZLT_HTTP_ERR_DISK_FULL, {50, 50, 50, 10}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool refresh : {false, true}) {
+            auto host = recordBatches();
+            host->failFolderBatchesFrom = c.failBatchesFrom;
+            host->failCategories = c.failCategories;
+            host->failure = c.failure;
+            const size_t doneBefore = delegate->done().size();
+            // A rebuild start's registration, then a refresh's.
+            EXPECT_EQ(refresh ? facade().ZLT_DMS_RefreshContents() : facade().addedUserFolderDatas(), c.failure);
+            EXPECT_EQ(RecordingHost::sizes(host->folderBatches), c.kept);
+            EXPECT_LE(host->refusedFolderBatches, 1) << "no batch is tried after the first refused one";
+            EXPECT_EQ(host->categoryBuilds.size(), c.failCategories ? 1u : 0u);
+            EXPECT_EQ(host->engineStarts, 0);
+            EXPECT_EQ(delegate->done().size(), doneBefore) << "an unfinished library is not reported registered";
+        }
+    }
+    EXPECT_TRUE(delegate->errors().empty()) << "no file was refused: the start or refresh answers the failure";
+}
+
 TEST_F(FolderRegistration, RecordsCarryTheTagsWithinTheirLimits)
 {
     const QString unicode = QString::fromUtf8("\xEC\x95\x84\xEC\x9D\xB4\xEC\x9C\xA0");

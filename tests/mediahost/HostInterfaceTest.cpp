@@ -285,7 +285,7 @@ TEST(HostInterface, DatabasePreparationAndRegistrationNotices)
 
     // A closed database: the rows are not stored, and that is not reported as registered.
     ZLT_destoryDB();
-    EXPECT_EQ(ZLT_HTTP_AddMediaInfoFromMediaLibrary(&one, ZLT_DB_MAIN), -1);
+    EXPECT_EQ(ZLT_HTTP_AddMediaInfoFromMediaLibrary(&one, ZLT_DB_MAIN), ZLT_HTTP_ERR_WRITE_FAILED);
     EXPECT_EQ(takeNotices(), (std::vector<Notice>{{16, -1, 0}}));
     // Counting a closed database opens it for the count only.
     EXPECT_EQ(ZLT_getAudio_tb_SongCount(folder.constData()), 1);

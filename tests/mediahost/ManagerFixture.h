@@ -47,6 +47,8 @@ public:
     int typeResult = 0;
     // While true ZLT_DMS_RefreshContents waits for release().
     bool blockRefresh = false;
+    // What ZLT_DMS_RefreshContents answers.
+    std::atomic<int> refreshResult{0};
     // Allow-table answers: without a started server every change fails.
     bool allowTableWorks() const { return m_running; }
 
@@ -139,7 +141,7 @@ public:
         }
         ++m_refreshCount;
         --m_refreshing;
-        return 0;
+        return refreshResult;
     }
     int ZLT_DMS_AddDeviceAllowed(const QString &ip, const QString &agent, int allow) override
     {
@@ -258,6 +260,7 @@ protected:
         env.applicationVersion = QStringLiteral("2.4");
         env.hostName = QStringLiteral("testhost");
         env.iTunesLibraryExists = [this] { return iTunesLibraryPresent; };
+        env.iTunesLibraryPath = [this] { return iTunesLibrary(); };
         env.pauseLibrarySpeakers = [this] { pauses << facade->refreshCount(); };
         env.watchReachability = false;
         return env;
@@ -269,6 +272,14 @@ protected:
         manager->setLoaderDelegate(loader);
         return manager;
     }
+    // The database as made from the shared content as it is now (what a finished registration stores).
+    void markLibraryCurrent(const QStringList &folders, int contentType)
+    {
+        store->setBool(kQJDMSIsLibraryUpdated, true);
+        store->setText(kQJDMSLibraryStampKey,
+                       QJDMSManager::sharedContentStamp(folders, contentType, iTunesLibrary()));
+    }
+    QString iTunesLibrary() const { return scratch.path() + QStringLiteral("/iTunes Music Library.xml"); }
     // Start and run the start job and its completion.
     void startAndSettle()
     {

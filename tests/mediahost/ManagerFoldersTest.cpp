@@ -6,7 +6,12 @@
 #include "support/NotificationRecorder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileSystemWatcher>
+
+#include <unistd.h>
+
+#include <functional>
 
 namespace qm::test {
 namespace {
@@ -224,6 +229,127 @@ TEST_F(ManagerRefreshTest, NothingHappensWhileTheServerIsStopped)
     EXPECT_EQ(facade->refreshCount(), 0);
     EXPECT_TRUE(pauses.isEmpty());
     EXPECT_EQ(done.count(), 0);
+}
+
+TEST_F(ManagerRefreshTest, ARefreshTheDiskCannotTakeStopsTheServerAndSaysWhy)
+{
+    manager->methodCallResponse(0); // the start's registration finished
+    ASSERT_TRUE(manager->isMusicLibraryUpdated());
+    for (const int code : {kQJDMSDiskFullError, kQJDMSWriteFailedError}) {
+        SCOPED_TRACE(code);
+        settings->errors.clear();
+        facade->setRunning(true);
+        facade->refreshResult = code;
+        const int before = facade->refreshCount();
+        manager->refreshContents();
+        ASSERT_TRUE(pumpUntil([this] { return !settings->errors.empty(); }));
+        ASSERT_TRUE(drainQueues());
+        ASSERT_EQ(settings->errors.size(), 1u);
+        EXPECT_EQ(settings->errors[0].code, code);
+        EXPECT_EQ(settings->errors[0].localizedDescription(), QJDMSManager::errorWithResult(code).localizedDescription());
+        EXPECT_FALSE(facade->running()) << "part of the library is not served as the whole";
+        EXPECT_EQ(manager->currentStatus(), 0);
+        EXPECT_FALSE(manager->isMusicLibraryUpdated()) << "the next start scans again";
+        EXPECT_EQ(facade->refreshCount(), before + 1) << "asked once: a second try would not fit either";
+    }
+}
+
+// The stamp of the shared folders against the one of the last registration: a start that would
+// reuse the database registers again when a song came or went while the program was not running.
+class ManagerReuseTest : public ManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        root = scratch.path() + QStringLiteral("/music");
+        for (const char *file : {"Rock/Live/a.mp3", "Rock/b.mp3", "Jazz/c.mp3"})
+            scratch.write(QStringLiteral("music/") + QLatin1String(file), "x");
+        store->setBool(QStringLiteral("kDMSDIsFirstAppLaunch"), false);
+        store->setInt(QStringLiteral("kSourceMediaType"), 1);
+        store->setList(QStringLiteral("kQJDMSManagerMusicLibraryKey"), {root});
+        markLibraryCurrent({root}, 1);
+        makeManager();
+    }
+    // The mode of the next start, and whether the settings window heard that the library updates.
+    QString nextStart()
+    {
+        facade->clearCalls();
+        settings->events.clear();
+        EXPECT_TRUE(manager->startDMS());
+        EXPECT_TRUE(drainQueues());
+        const QStringList starts = facade->callsNamed(QStringLiteral("Start"));
+        manager->stopEngineScheduleTimer(false, 0);
+        return starts.join(QLatin1Char(',')) +
+               (settings->events.contains(QStringLiteral("startUpdating")) ? QStringLiteral(" updating") : QString());
+    }
+    QString root;
+};
+
+TEST_F(ManagerReuseTest, AStartRegistersAgainWhenTheFoldersChangedWhileClosed)
+{
+    EXPECT_EQ(nextStart(), QStringLiteral("Start 2")) << "nothing changed";
+    EXPECT_EQ(nextStart(), QStringLiteral("Start 2"));
+    const struct
+    {
+        const char *what;
+        std::function<bool()> change;
+    } cases[] = {
+        {"a song copied into a sub-folder", [&] { return QFile::copy(root + "/Rock/b.mp3", root + "/Rock/Live/d.mp3"); }},
+        {"a song removed", [&] { return QFile::remove(root + "/Jazz/c.mp3"); }},
+        {"a song renamed", [&] { return QFile::rename(root + "/Rock/b.mp3", root + "/Rock/e.mp3"); }},
+        {"a folder added", [&] { return QDir().mkpath(root + "/Pop"); }},
+        {"a folder removed", [&] { return QDir(root + "/Pop").removeRecursively(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.change());
+        EXPECT_EQ(nextStart(), QStringLiteral("Start 1 updating"));
+        EXPECT_FALSE(manager->isMusicLibraryUpdated()) << "out of date until the registration finishes";
+        manager->methodCallResponse(0); // the registration of that start finished
+        EXPECT_EQ(nextStart(), QStringLiteral("Start 2")) << "the registration took the change in";
+    }
+}
+
+TEST_F(ManagerReuseTest, ARegistrationThatDidNotFinishIsMadeAgain)
+{
+    // A first start that ends before its registration does (a kill, a full disk) leaves the
+    // library out of date on disk: the next start registers, and so does the one after it.
+    store->setBool(kQJDMSIsLibraryUpdated, false);
+    EXPECT_EQ(nextStart(), QStringLiteral("Start 1 updating"));
+    EXPECT_EQ(qm::Defaults(store->filePath()).boolValue(kQJDMSIsLibraryUpdated), false);
+    EXPECT_EQ(nextStart(), QStringLiteral("Start 1 updating"));
+    manager->methodCallResponse(0);
+    EXPECT_EQ(nextStart(), QStringLiteral("Start 2"));
+
+    // A failed registration is an error of the start: said, and nothing marked current.
+    store->setBool(kQJDMSIsLibraryUpdated, false);
+    facade->startResults = {kQJDMSDiskFullError};
+    EXPECT_EQ(nextStart(), QStringLiteral("Start 1 updating"));
+    ASSERT_EQ(settings->errors.size(), 1u);
+    EXPECT_EQ(settings->errors[0].code, kQJDMSDiskFullError);
+    EXPECT_EQ(settings->errors[0].localizedDescription(),
+              QStringLiteral("Database Error (the disk is full: the music library could not be saved)"));
+    EXPECT_EQ(manager->currentStatus(), 0);
+    EXPECT_EQ(nextStart(), QStringLiteral("Start 1 updating"));
+}
+
+TEST_F(ManagerReuseTest, TheStampIsCheapAndFollowsWhatTheContentTypeShares)
+{
+    const QString library = scratch.write(QStringLiteral("iTunes.xml"), "<plist/>");
+    const QString folders = QJDMSManager::sharedContentStamp({root}, 1, library);
+    EXPECT_EQ(QJDMSManager::sharedContentStamp({root}, 1, library), folders);
+    EXPECT_NE(QJDMSManager::sharedContentStamp({root}, 3, library), folders);
+    EXPECT_NE(QJDMSManager::sharedContentStamp({root, root + QStringLiteral("/missing")}, 1, library), folders);
+    const QString iTunes = QJDMSManager::sharedContentStamp({root}, 2, library);
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Other")));
+    EXPECT_NE(QJDMSManager::sharedContentStamp({root}, 1, library), folders);
+    EXPECT_EQ(QJDMSManager::sharedContentStamp({root}, 2, library), iTunes) << "iTunes only: folders not looked at";
+    scratch.write(QStringLiteral("iTunes.xml"), "<plist><dict/></plist>");
+    EXPECT_NE(QJDMSManager::sharedContentStamp({root}, 2, library), iTunes);
+    // A folder link back up the tree is followed once: the walk ends.
+    ASSERT_EQ(symlink(qPrintable(root), qPrintable(root + QStringLiteral("/Rock/loop"))), 0);
+    EXPECT_FALSE(QJDMSManager::sharedContentStamp({root}, 1, library).isEmpty());
 }
 
 } // namespace

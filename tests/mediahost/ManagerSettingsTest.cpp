@@ -156,7 +156,7 @@ TEST_F(ManagerTest, FoldersChosenWithoutAnyFolderRegisterTheITunesLibrary)
 TEST_F(ManagerTest, AReuseWithoutDatabaseIsRetriedOnceAsARebuild)
 {
     store->setBool(QStringLiteral("kDMSDIsFirstAppLaunch"), false);
-    store->setBool(QStringLiteral("kQJDMSIsLibraryUpdated"), true);
+    markLibraryCurrent({}, 2);
     store->setInt(QStringLiteral("kSourceMediaType"), 2);
     makeManager();
     facade->startResults = {-1101, -1001};

@@ -89,12 +89,19 @@ private:
 class RecordingHost : public MediaHostCalls
 {
 public:
-    int addMediaInfo(ZLT_MediaList *list, int dbId) override { return keep(list, dbId, folderBatches); }
+    int addMediaInfo(ZLT_MediaList *list, int dbId) override
+    {
+        if (failFolderBatchesFrom >= 0 && static_cast<int>(folderBatches.size()) >= failFolderBatchesFrom) {
+            ++refusedFolderBatches;
+            return failure;
+        }
+        return keep(list, dbId, folderBatches);
+    }
     int addMediaInfoITunes(ZLT_MediaList *list, int dbId) override { return keep(list, dbId, iTunesBatches); }
     int updateCategories(int dbId) override
     {
         categoryBuilds.push_back(dbId);
-        return 0;
+        return failCategories ? failure : 0;
     }
     int startEngine() override
     {
@@ -116,6 +123,12 @@ public:
     std::vector<int> categoryBuilds;
     int engineStarts = 0;
     int startResult = 0;
+    // Folder batches from this one on (counted from 0) are refused with `failure`, as a database
+    // on a full disk refuses them; and so are the category tables while failCategories is set.
+    int failFolderBatchesFrom = -1;
+    bool failCategories = false;
+    int failure = ZLT_HTTP_ERR_DISK_FULL;
+    int refusedFolderBatches = 0;
 
 private:
     static int keep(ZLT_MediaList *list, int dbId, std::vector<std::vector<ZLT_MediaInfo>> &into)

@@ -266,7 +266,7 @@ int ZLT_appendKXDependItemsOnlyiOS(int dbId, int category)
         exec(db, "ROLLBACK"); // the table keeps its former rows
     Debug_PrintTraceLow(ZLT_MODULE_DB, "ZLT_CreateTempTable step 3 result is [%d]\n", rc);
     sqlite3_busy_timeout(db, 1000);
-    return 0;
+    return rc; // a full disk shows here as well as in the song rows
 }
 
 ZLT_KXDependItemInfo **ZLT_getKXDependItemInfos(int category, int *count)

@@ -325,6 +325,8 @@ int ZLT_publishThumbnailWithResInfo(int dbId, const char *thumbnailPath, const c
                                     int64_t size, const char *resolution);
 int ZLT_publishCaptionWithResInfo(int dbId, const char *captionPath, const char *itemPath, void *server,
                                   int64_t size);
+// Rebuilds one category table from the song rows. 0; -1 without a database or for an unknown
+// category; SQLite's code when the table could not be written (it keeps its former rows).
 int ZLT_appendKXDependItemsOnlyiOS(int dbId, int category);
 int ZLT_getKXDependItemCount(int dbId, int category);
 // The song groups of a category in group order (main database): a new array of *count new

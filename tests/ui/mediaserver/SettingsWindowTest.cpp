@@ -1,6 +1,7 @@
 #include "MediaServerSettingsFixture.h"
 
 #include "model/ZQRequestConstants.h"
+#include "platform/Settings.h"
 #include "support/FakeClock.h"
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
@@ -432,6 +433,10 @@ TEST_F(SettingsWindowTest, TheSwitchStopsWithTheIndicatorForFiveSecondsAndStarts
     for (const auto &[updated, start] : {std::pair{true, "Start 2"}, std::pair{false, "Start 1"}}) {
         SCOPED_TRACE(start);
         manager->setIsMusicLibraryUpdated(updated);
+        // the database holds the shared content as it is now
+        store->setText(kQJDMSLibraryStampKey,
+                       QJDMSManager::sharedContentStamp(manager->musicLibraryPathList(), manager->sourceContentType(),
+                                                        qm::settings::iTunesLibraryPath()));
         facade->clearCalls();
         page->slider()->setSliderToMaximum();
         settle();
