@@ -3,11 +3,15 @@
 #include "platform/Log.h"
 #include "platform/TextValue.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -93,16 +97,74 @@ qint64 toInt64(const QVariant &value)
     return isNumber(value) ? value.toLongLong() : 0;
 }
 
+// Why the store's file cannot be trusted, or null when it can (or is not there). QSettings writes
+// whole files (a temporary file renamed over the old one), every line ending in a line feed and
+// never a NUL byte, so anything else was spoiled by someone else: a cut, garbage, a directory.
+const char *damageOf(const QSettings &settings)
+{
+    const QFileInfo info(settings.fileName());
+    if (!info.exists() && !info.isSymLink())
+        return nullptr;
+    if (!info.isFile())
+        return "not a file";
+    if (settings.status() == QSettings::FormatError)
+        return "not readable as settings";
+    QFile file(info.filePath());
+    if (settings.status() == QSettings::AccessError || !file.open(QIODevice::ReadOnly))
+        return "cannot be read";
+    const QByteArray text = file.readAll();
+    if (text.isEmpty())
+        return "empty";
+    if (text.contains('\0'))
+        return "holds NUL bytes";
+    if (!text.endsWith('\n'))
+        return "cut short";
+    // Each line QSettings writes is a section header or a key with its value.
+    for (const QByteArray &line : text.split('\n'))
+        if (!line.isEmpty() && !(line.startsWith('[') && line.endsWith(']')) && !line.contains('='))
+            return "not settings";
+    return nullptr;
+}
+
+// Opens the store; a spoiled file is renamed aside (".damaged-<time>", kept for the user or a
+// support request) and the store starts empty, rather than reading what is left of it or failing
+// every write over a directory.
+std::unique_ptr<QSettings> openStore(const std::function<std::unique_ptr<QSettings>()> &make)
+{
+    std::unique_ptr<QSettings> settings = make();
+    const char *damage = damageOf(*settings);
+    if (!damage)
+        return settings;
+    const QString path = settings->fileName();
+    settings.reset();
+    const QString stem = path + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = stem + QLatin1Char('-') + QString::number(n);
+    if (QFile::rename(path, aside))
+        log(QStringLiteral("Settings file %1 is %2: kept as %3; starting with default settings")
+                .arg(path, QLatin1String(damage), aside));
+    else
+        log(QStringLiteral("Settings file %1 is %2 and cannot be moved aside to %3").arg(path, QLatin1String(damage), aside));
+    return make();
+}
+
 } // namespace
 
 Defaults &Defaults::standard()
 {
-    static Defaults instance(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                         QStringLiteral("Quillmesh"), QStringLiteral("Quillmesh")));
+    static Defaults instance(openStore([] {
+        return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmesh"),
+                                           QStringLiteral("Quillmesh"));
+    }));
     return instance;
 }
 
-Defaults::Defaults(const QString &filePath) : Defaults(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+Defaults::Defaults(const QString &filePath)
+    : Defaults(openStore([&filePath] { return std::make_unique<QSettings>(filePath, QSettings::IniFormat); }))
+{
+}
 
 Defaults::Defaults(std::unique_ptr<QSettings> settings) : m_settings(std::move(settings)) {}
 

@@ -10,6 +10,11 @@
 // as the int 12, the flag true as the text "1"; a missing key reads as the type's empty value
 // (null text, false, 0, empty data, list or map, invalid QVariant).
 //
+// The file is written whole (QSettings writes a temporary file and renames it over the old one),
+// so a crash leaves the old file or the new one. A file spoiled otherwise (cut short, garbage,
+// NUL bytes, empty, not a file) is renamed aside to "<name>.damaged-<yyyyMMdd-HHmmss>" when the
+// store opens, with a log line, and the store starts empty.
+//
 // One object may be used from any thread.
 
 #include <QByteArray>

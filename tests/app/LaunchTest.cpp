@@ -75,3 +75,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LaunchCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST(LaunchSettings, ASpoiledSettingsFileIsKeptAsideAndTheProgramStarts)
+{
+    QProcessEnvironment env = bareEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString folder = env.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Quillmesh");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray spoiled("[General]\nDMS_UUID_KEY=12345678-9abc-def0-1234-567\0\0\0\0", 52);
+    {
+        QFile file(folder + QStringLiteral("/Quillmesh.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(spoiled), spoiled.size());
+    }
+
+    const auto run = runProgram(QStringLiteral(QM_APP_BINARY), {QStringLiteral("--smoke-test")}, env);
+
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList aside = QDir(folder).entryList({QStringLiteral("Quillmesh.ini.damaged-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << QDir(folder).entryList().join(QLatin1Char(' ')).toStdString();
+    QFile kept(folder + QLatin1Char('/') + aside[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), spoiled);
+    // The log says so, in the log file or on standard error when it cannot be made.
+    QString logged = run.err;
+    const QString logs = env.value(QStringLiteral("XDG_STATE_HOME")) + QStringLiteral("/Quillmesh");
+    for (const QString &name : QDir(logs).entryList(QDir::Files))
+        if (QFile log(logs + QLatin1Char('/') + name); log.open(QIODevice::ReadOnly))
+            logged += QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("kept as ") + kept.fileName())) << logged.left(4000).toStdString();
+}
+
+} // namespace
