@@ -2,11 +2,13 @@
 // and its checks, contentFeatures validation, the extension list, the media key, and how the
 // mini-server classifies requests.
 
+#include "upnp/api/UpnpWebConfig.h"
 #include "upnp/genlib/MiniServer.h"
 #include "upnp/webserver/WebServer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -105,6 +107,53 @@ TEST(WebServerRange, RulesForOneFileLength)
             EXPECT_EQ(atoll(plan.rangeStartText), c.offset) << c.value;
         }
     }
+}
+
+TEST(WebServerRange, LengthNotKnownTakesNoRange)
+{
+    // A negative length (a body sent to its end) gives no end to count a range from: any range
+    // that reads is left unhonoured, whole body, no CONTENT-RANGE; a malformed one is refused.
+    const int64_t lengths[] = {UPNP_FILE_LENGTH_UNKNOWN, -4, -1, INT64_MIN};
+    struct Case {
+        const char *value;
+        int status;
+    } cases[] = {
+        {"bytes=9223372036854775807-", 0},
+        {"bytes=9223372036854775806-9223372036854775807", 0},
+        {"bytes=0-", 0},
+        {"bytes=100-199", 0},
+        {"bytes=5-1", 0},
+        {"bytes=-500", 0},
+        {"bytes=-9223372036854775807", 0},
+        {"bytes=-0", 416},
+        {"bytes=-", 400},
+        {"bytes=5x-", 400},
+        {"items=0-1", 400},
+    };
+    for (const int64_t length : lengths) {
+        for (const Case &c : cases) {
+            ResponsePlan plan = freshPlan();
+            EXPECT_EQ(web_server_apply_range(c.value, length, &plan), c.status) << c.value << " of " << length;
+            if (c.status != 0)
+                continue;
+            EXPECT_EQ(plan.isRangeActive, 0) << c.value << " of " << length;
+            EXPECT_EQ(plan.readSendSize, length) << c.value << " of " << length;
+            EXPECT_EQ(plan.rangeOffset, 0) << c.value << " of " << length;
+            EXPECT_STREQ(plan.rangeHeader, "") << c.value << " of " << length;
+            EXPECT_STREQ(plan.rangeStartText, "") << c.value << " of " << length;
+        }
+    }
+    // The far end of a known length still counts exactly.
+    ResponsePlan plan = freshPlan();
+    EXPECT_EQ(web_server_apply_range("bytes=9223372036854775000-", INT64_MAX, &plan), 0);
+    EXPECT_EQ(plan.rangeOffset, 9223372036854775000);
+    EXPECT_EQ(plan.readSendSize, 807);
+    plan = freshPlan();
+    EXPECT_EQ(web_server_apply_range("bytes=9223372036854775807-", INT64_MAX, &plan), 416);
+    plan = freshPlan();
+    EXPECT_EQ(web_server_apply_range("bytes=-9223372036854775807", INT64_MAX, &plan), 0);
+    EXPECT_EQ(plan.rangeOffset, 0);
+    EXPECT_EQ(plan.readSendSize, INT64_MAX);
 }
 
 TEST(WebServerScan, DlnaHeadersAndTheirChecks)

@@ -747,13 +747,21 @@ int web_server_apply_range(const char *value, int64_t fileLength, ResponsePlan *
             plan->isRangeActive = 0;
             return 400;
         }
-        if (suffix == 0 || fileLength < 0) // nothing asked for, or no known end to count from
+        if (suffix == 0) // nothing asked for
             return 416;
-        first = suffix >= fileLength ? 0 : fileLength - suffix;
-        last = fileLength - 1;
+        if (fileLength >= 0) {
+            first = suffix >= fileLength ? 0 : fileLength - suffix;
+            last = fileLength - 1;
+        }
     } else {
         if (readTwoNumbers(spec, &first, &last) < 0)
             return 400;
+    }
+    // A length that is not known (negative: a body sent to its end) has no end to count a range
+    // from; the range is not honoured and the whole body goes out, as HTTP allows.
+    if (fileLength < 0) {
+        plan->isRangeActive = 0;
+        return 0;
     }
     const auto length = static_cast<uint64_t>(fileLength);
     // A first byte at the end leaves nothing to send; so does a last byte before the first.
