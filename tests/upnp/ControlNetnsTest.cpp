@@ -20,7 +20,9 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -232,6 +234,96 @@ private:
 std::string subscribe(const std::string &headers)
 {
     return exchange("SUBSCRIBE /cdsevent HTTP/1.1\r\nHOST: x\r\n" + headers + "\r\n");
+}
+
+// A control point of this stack beside the device (its handle sits at 2), and what its callback
+// hears of events: the key, then the local SID and the property set.
+class ControlPoint {
+public:
+    static constexpr int kHandle = 2;
+
+    ControlPoint()
+    {
+        client_ = static_cast<HandleInfo *>(calloc(1, sizeof(HandleInfo)));
+        client_->HType = HND_CLIENT;
+        client_->Cookie = this;
+        client_->Callback = [](Upnp_EventType type, void *event, void *cookie) {
+            static_cast<ControlPoint *>(cookie)->heard(type, event);
+            return 0;
+        };
+        HandleLock();
+        HandleTable[kHandle] = client_;
+        HandleUnlock();
+    }
+    ~ControlPoint()
+    {
+        HandleLock();
+        HandleTable[kHandle] = nullptr;
+        HandleUnlock();
+        genaUnregisterClient(kHandle);
+        freeClientSubList(client_->ClientSubList);
+        free(client_);
+    }
+    ControlPoint(const ControlPoint &) = delete;
+    ControlPoint &operator=(const ControlPoint &) = delete;
+
+    // The events heard, waiting up to timeoutMs for at least n.
+    std::vector<std::pair<int, std::string>> events(size_t n, int timeoutMs = 30000)
+    {
+        std::unique_lock lock(mutex_);
+        cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return events_.size() >= n; });
+        return events_;
+    }
+    // The SID the publisher gave the subscription of that local SID ("" for none).
+    std::string publisherSid(const char *localSid)
+    {
+        HandleLock();
+        UpnpClientSubscription *sub = client_->ClientSubList;
+        while (sub && strcmp(UpnpClientSubscription_get_SID_cstr(sub), localSid) != 0)
+            sub = UpnpClientSubscription_get_Next(sub);
+        const std::string sid = sub ? UpnpClientSubscription_get_ActualSID_cstr(sub) : "";
+        HandleUnlock();
+        return sid;
+    }
+
+private:
+    void heard(int type, void *event)
+    {
+        if (type != UPNP_EVENT_NOTIFICATION)
+            return;
+        auto *rec = static_cast<EventNotificationRecord *>(event);
+        DOMString text = ixmlPrintNode(reinterpret_cast<IXML_Node *>(rec->ChangedVariables));
+        std::lock_guard lock(mutex_);
+        events_.emplace_back(rec->EventKey, std::string(rec->Sid) + " " + text);
+        ixmlFreeDOMString(text);
+        cv_.notify_all();
+    }
+
+    HandleInfo *client_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<std::pair<int, std::string>> events_;
+};
+
+// Subscribes the control point to the device's own service and waits for the first event: the
+// SID the device gave ("" when that failed).
+std::string subscribeOwnControlPoint(ControlPoint &cp)
+{
+    const std::string eventUrl =
+        "http://" + std::string(UpnpGetServerIpAddress()) + ":" + std::to_string(UpnpGetServerPort()) + "/cdsevent";
+    int timeout = 300;
+    char sid[44];
+    if (genaSubscribe(ControlPoint::kHandle, eventUrl.c_str(), &timeout, sid) != 0 || cp.events(1).empty())
+        return {};
+    return cp.publisherSid(sid);
+}
+
+// A NOTIFY of an event for the SID with that body.
+std::string notifyRequest(const std::string &sid, const std::string &body)
+{
+    return "NOTIFY / HTTP/1.1\r\nHOST: x\r\nSID: " + sid +
+           "\r\nSEQ: 1\r\nNT: upnp:event\r\nNTS: upnp:propchange\r\nCONTENT-TYPE: text/xml\r\nCONTENT-LENGTH: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 class ControlNetnsVeth : public testing::Test {
@@ -576,6 +668,10 @@ TEST_F(ControlNetnsVeth, TextsEndingInsideMarkupAreMalformedOnEveryRoad)
         ++actions;
         answerBrowse(rec);
     });
+    // an event is read only for a subscription: one of a control point of this stack
+    ControlPoint cp;
+    const std::string publisherSid = subscribeOwnControlPoint(cp);
+    ASSERT_FALSE(publisherSid.empty());
     qm::test::FakeDescriptionServer descriptions([] {
         std::vector<qm::test::FakeDescriptionServer::Answer> answers;
         for (const auto &[name, text] : textsEndingInsideMarkup())
@@ -592,12 +688,9 @@ TEST_F(ControlNetnsVeth, TextsEndingInsideMarkupAreMalformedOnEveryRoad)
         EXPECT_EQ(reply.rfind("HTTP/1.1 500 ", 0), 0u) << name << "\n" << reply;
         EXPECT_EQ(fault(reply), std::make_pair(std::string("501"), std::string("XML error"))) << name;
 
-        // an event: refused as a malformed body (400), where a well-formed one for no
-        // subscription gets 412
-        const std::string notify = "NOTIFY / HTTP/1.1\r\nHOST: x\r\nSID: uuid:a\r\nSEQ: 1\r\nNT: upnp:event\r\n"
-                                   "NTS: upnp:propchange\r\nCONTENT-TYPE: text/xml\r\nCONTENT-LENGTH: " +
-                                   std::to_string(text.size()) + "\r\n\r\n" + text;
-        EXPECT_EQ(exchange(notify).rfind("HTTP/1.1 400 ", 0), 0u) << name;
+        // an event: refused as a malformed body (400); for no subscription it is not read (412)
+        EXPECT_EQ(exchange(notifyRequest(publisherSid, text)).rfind("HTTP/1.1 400 ", 0), 0u) << name;
+        EXPECT_EQ(exchange(notifyRequest("uuid:a", text)).rfind("HTTP/1.1 412 ", 0), 0u) << name;
 
         // a description a device serves
         IXML_Document *doc = nullptr;
@@ -607,6 +700,64 @@ TEST_F(ControlNetnsVeth, TextsEndingInsideMarkupAreMalformedOnEveryRoad)
     }
     EXPECT_EQ(descriptions.connections(), static_cast<int>(textsEndingInsideMarkup().size()));
     EXPECT_EQ(actions.load(), 0);
+    EXPECT_EQ(cp.events(2, 0).size(), 1u) << "only the first event was heard";
+}
+
+TEST_F(ControlNetnsVeth, BodiesOfTooManyNodesAreRefusedAtOnce)
+{
+    // Each within the size limit, and each would cost the library's parser seconds.
+    std::string attributes, elements;
+    for (int i = 0; i < 26000; ++i) {
+        attributes += " a" + std::to_string(i) + "=\"x\"";
+        elements += "<b/>";
+    }
+    struct Case {
+        const char *name;
+        std::string action, event;
+    };
+    const std::string browse = "<u:Browse xmlns:u=\"urn:schemas-upnp-org:service:ContentDirectory:1\"";
+    const std::string propertySet = "<e:propertyset xmlns:e=\"urn:schemas-upnp-org:event-1-0\"><e:property>";
+    const Case cases[] = {
+        {"26,000 attributes", browse + attributes + "><ObjectID>0</ObjectID></u:Browse>",
+         propertySet + "<SystemUpdateID" + attributes + ">1</SystemUpdateID></e:property></e:propertyset>"},
+        {"26,000 elements", browse + "><ObjectID>0</ObjectID>" + elements + "</u:Browse>",
+         propertySet + "<SystemUpdateID>1" + elements + "</SystemUpdateID></e:property></e:propertyset>"},
+    };
+    std::atomic<int> actions{0};
+    onAction([&](ActionRequestRecord *rec) {
+        ++actions;
+        answerBrowse(rec);
+    });
+    ControlPoint cp;
+    const std::string publisherSid = subscribeOwnControlPoint(cp);
+    ASSERT_FALSE(publisherSid.empty());
+    // ten times what refusing takes on a loaded machine
+    const auto atOnce = std::chrono::milliseconds(250);
+    const auto timed = [](const std::string &request, std::string &reply) {
+        const auto start = std::chrono::steady_clock::now();
+        reply = exchange(request);
+        return std::chrono::steady_clock::now() - start;
+    };
+    for (const Case &c : cases) {
+        const std::string request = soapRequest("Browse", c.action);
+        ASSERT_LT(request.size() - request.find("\r\n\r\n") - 4, static_cast<size_t>(DEFAULT_SOAP_CONTENT_LENGTH));
+        std::string reply;
+        EXPECT_LT(timed(request, reply), atOnce) << c.name;
+        EXPECT_EQ(reply.rfind("HTTP/1.1 500 ", 0), 0u) << c.name << "\n" << reply.substr(0, 400);
+        EXPECT_EQ(fault(reply), std::make_pair(std::string("501"), std::string("XML error"))) << c.name;
+
+        // an event for no subscription (none is named by a part of its SID) is not read; one
+        // for ours is refused as too large
+        ASSERT_LT(c.event.size(), static_cast<size_t>(DEFAULT_SOAP_CONTENT_LENGTH));
+        for (const std::string &sid : {std::string("uuid:unknown"), publisherSid.substr(0, 6)}) {
+            EXPECT_LT(timed(notifyRequest(sid, c.event), reply), atOnce) << c.name << " " << sid;
+            EXPECT_EQ(reply.rfind("HTTP/1.1 412 ", 0), 0u) << c.name << " " << sid << "\n" << reply.substr(0, 400);
+        }
+        EXPECT_LT(timed(notifyRequest(publisherSid, c.event), reply), atOnce) << c.name;
+        EXPECT_EQ(reply.rfind("HTTP/1.1 400 ", 0), 0u) << c.name << "\n" << reply.substr(0, 400);
+    }
+    EXPECT_EQ(actions.load(), 0);
+    EXPECT_EQ(cp.events(2, 0).size(), 1u) << "only the first event was heard";
 }
 
 TEST_F(ControlNetnsVeth, SubscriptionAnswersAndTimeouts)
@@ -775,50 +926,25 @@ TEST_F(ControlNetnsVeth, ClientSideSubscribesAndReceivesEvents)
 {
     const std::string eventUrl =
         "http://" + std::string(UpnpGetServerIpAddress()) + ":" + std::to_string(UpnpGetServerPort()) + "/cdsevent";
-    // A control point of this stack: its handle sits beside the device's.
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::vector<std::pair<int, std::string>> events;
-    static std::function<void(int, void *)> sink;
-    sink = [&](int type, void *event) {
-        std::lock_guard lock(mutex);
-        if (type == UPNP_EVENT_NOTIFICATION) {
-            auto *rec = static_cast<EventNotificationRecord *>(event);
-            DOMString text = ixmlPrintNode(reinterpret_cast<IXML_Node *>(rec->ChangedVariables));
-            events.emplace_back(rec->EventKey, std::string(rec->Sid) + " " + text);
-            ixmlFreeDOMString(text);
-        }
-        cv.notify_all();
-    };
-    HandleLock();
-    auto *client = static_cast<HandleInfo *>(calloc(1, sizeof(HandleInfo)));
-    client->HType = HND_CLIENT;
-    client->Callback = [](Upnp_EventType type, void *event, void *) {
-        sink(type, event);
-        return 0;
-    };
-    HandleTable[2] = client;
-    HandleUnlock();
-
+    ControlPoint cp;
     int timeout = 5; // raised to the shortest time-out a control point asks for
     char sid[44];
-    ASSERT_EQ(genaSubscribe(2, eventUrl.c_str(), &timeout, sid), 0);
+    ASSERT_EQ(genaSubscribe(ControlPoint::kHandle, eventUrl.c_str(), &timeout, sid), 0);
     EXPECT_EQ(timeout, CP_MINIMUM_SUBSCRIPTION_TIME);
     EXPECT_EQ(std::string(sid).rfind("uuid:", 0), 0u);
     {
-        std::unique_lock lock(mutex);
-        cv.wait_for(lock, std::chrono::seconds(30), [&] { return !events.empty(); });
+        const auto events = cp.events(1);
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].first, 0);
         EXPECT_EQ(events[0].second.rfind(std::string(sid) + " ", 0), 0u) << "the local SID";
         EXPECT_NE(events[0].second.find("<SystemUpdateID>0</SystemUpdateID>"), std::string::npos) << events[0].second;
     }
     timeout = 40;
-    EXPECT_EQ(genaRenewSubscription(2, sid, &timeout), 0);
+    EXPECT_EQ(genaRenewSubscription(ControlPoint::kHandle, sid, &timeout), 0);
     EXPECT_EQ(timeout, 40);
-    EXPECT_EQ(genaRenewSubscription(2, "uuid:unknown", &timeout), UPNP_E_INVALID_SID);
-    EXPECT_EQ(genaUnSubscribe(2, sid), 0);
-    EXPECT_EQ(genaUnSubscribe(2, sid), UPNP_E_INVALID_SID);
+    EXPECT_EQ(genaRenewSubscription(ControlPoint::kHandle, "uuid:unknown", &timeout), UPNP_E_INVALID_SID);
+    EXPECT_EQ(genaUnSubscribe(ControlPoint::kHandle, sid), 0);
+    EXPECT_EQ(genaUnSubscribe(ControlPoint::kHandle, sid), UPNP_E_INVALID_SID);
 
     // Incoming NOTIFYs that name no subscription, or are malformed, are refused.
     struct Case {
@@ -840,10 +966,4 @@ TEST_F(ControlNetnsVeth, ClientSideSubscribesAndReceivesEvents)
             c.request + "CONTENT-LENGTH: " + std::to_string(set.size()) + "\r\n\r\n" + set;
         EXPECT_EQ(exchange(request).rfind("HTTP/1.1 " + std::to_string(c.status) + " ", 0), 0u) << c.name;
     }
-    HandleLock();
-    HandleTable[2] = nullptr;
-    HandleUnlock();
-    genaUnregisterClient(2);
-    freeClientSubList(client->ClientSubList);
-    free(client);
 }

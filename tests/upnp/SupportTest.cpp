@@ -268,10 +268,13 @@ TEST(ClientSubscription, ListLookupsAndRenewalCancel)
     ASSERT_NE(one, nullptr);
     UpnpClientSubscription_set_RenewEventId(one, id);
 
-    token tok = {"uuid:remote-2", 13};
+    token tok = {"uuid:remote-2-tail", 18};
     EXPECT_STREQ(UpnpClientSubscription_get_SID_cstr(GetClientSubActualSID(head, &tok)), "uuid:local-2");
-    token miss = {"uuid:remote-7", 13};
-    EXPECT_EQ(GetClientSubActualSID(head, &miss), nullptr);
+    // only the whole SID names a record: neither a part of one nor one with more after it
+    for (const char *other : {"uuid:remote-7-tail", "uuid:remote-2", "uuid:", "", "uuid:remote-2-tails"}) {
+        token miss = {other, strlen(other)};
+        EXPECT_EQ(GetClientSubActualSID(head, &miss), nullptr) << other;
+    }
 
     UpnpClientSubscription *copy = UpnpClientSubscription_dup(one);
     EXPECT_STREQ(UpnpClientSubscription_get_EventURL_cstr(copy), "http://10.0.0.9/ev1");

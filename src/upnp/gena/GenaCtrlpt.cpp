@@ -153,14 +153,11 @@ void gena_process_notification_event(SocketInfo *info, HttpMessage *event)
         error_respond(info, 412, event);
         return;
     }
-    const std::string body(event->entity.buf ? event->entity.buf : "", event->entity.length);
-    IXML_Document *changed = nullptr;
-    if (!has_xml_content_type(event) || body.empty() ||
-        soap_element_depth(body.data(), body.size(), SOAP_MAX_ELEMENT_DEPTH) > SOAP_MAX_ELEMENT_DEPTH ||
-        UpnpParseXml(body.c_str(), &changed) != IXML_SUCCESS) {
+    if (!has_xml_content_type(event) || !event->entity.buf || event->entity.length == 0) {
         error_respond(info, 400, event);
         return;
     }
+    // The body is read only for a subscription of ours: reading costs far more than the look-up.
     token sidToken = {sid.data(), sid.size()};
     EventNotificationRecord rec = {};
     UpnpEventCallback fn = nullptr;
@@ -190,8 +187,14 @@ void gena_process_notification_event(SocketInfo *info, HttpMessage *event)
         HandleUnlock();
     }
     if (!found) {
-        ixmlDocument_free(changed);
         error_respond(info, 412, event);
+        return;
+    }
+    const std::string body(event->entity.buf, event->entity.length);
+    IXML_Document *changed = nullptr;
+    if (soap_element_depth(body.data(), body.size(), SOAP_MAX_ELEMENT_DEPTH) > SOAP_MAX_ELEMENT_DEPTH ||
+        UpnpParseXml(body.c_str(), &changed) != IXML_SUCCESS) {
+        error_respond(info, 400, event);
         return;
     }
     error_respond(info, 200, event);

@@ -133,7 +133,8 @@ UpnpClientSubscription *GetClientSubClientSID(UpnpClientSubscription *head, cons
 UpnpClientSubscription *GetClientSubActualSID(UpnpClientSubscription *head, token *sid)
 {
     for (UpnpClientSubscription *sub = head; sub; sub = sub->m_next) {
-        if (strncmp(UpnpString_get_String(sub->m_ActualSID), sid->buff, sid->size) == 0)
+        if (UpnpString_get_Length(sub->m_ActualSID) == sid->size &&
+            memcmp(UpnpString_get_String(sub->m_ActualSID), sid->buff, sid->size) == 0)
             return sub;
     }
     return nullptr;

@@ -39,5 +39,6 @@ void free_client_subscription(UpnpClientSubscription *sub);
 void freeClientSubList(UpnpClientSubscription *list);
 void RemoveClientSubClientSID(UpnpClientSubscription **head, const UpnpString *sid);
 UpnpClientSubscription *GetClientSubClientSID(UpnpClientSubscription *head, const UpnpString *sid);
-// The first record whose actual SID starts with the token's bytes.
+// The first record whose actual SID is the token's bytes (a part of one names no record: an
+// event for "uuid:" alone is not one of ours).
 UpnpClientSubscription *GetClientSubActualSID(UpnpClientSubscription *head, token *sid);

@@ -40,7 +40,57 @@ bool endsInsideCdata(const char *text, size_t length)
     return !memmem(body, text + length - body, "]]>", 3);
 }
 
+// Where the markup that starts at text[at] ('<') ends: the index past it, or length.
+size_t pastMarkup(const char *text, size_t length, size_t at, const char *end)
+{
+    const size_t n = strlen(end);
+    const void *found = memmem(text + at, length - at, end, n);
+    return found ? static_cast<size_t>(static_cast<const char *>(found) - text) + n : length;
+}
+
+bool startsWith(const char *text, size_t length, size_t at, const char *prefix)
+{
+    const size_t n = strlen(prefix);
+    return length - at >= n && memcmp(text + at, prefix, n) == 0;
+}
+
 } // namespace
+
+bool UpnpXmlTextOverLimits(const char *text, size_t length)
+{
+    size_t elements = 0, attributes = 0;
+    for (size_t i = 0; i < length;) {
+        const void *open = memchr(text + i, '<', length - i);
+        if (!open)
+            break;
+        i = static_cast<size_t>(static_cast<const char *>(open) - text);
+        if (startsWith(text, length, i, "<!--")) {
+            i = pastMarkup(text, length, i + 4, "-->");
+        } else if (startsWith(text, length, i, "<![CDATA[")) {
+            i = pastMarkup(text, length, i + 9, "]]>");
+        } else if (startsWith(text, length, i, "<?")) {
+            i = pastMarkup(text, length, i + 2, "?>");
+        } else if (startsWith(text, length, i, "<!") || startsWith(text, length, i, "</")) {
+            i = pastMarkup(text, length, i + 2, ">");
+        } else {
+            if (++elements > UPNP_XML_MAX_ELEMENTS)
+                return true;
+            // a start tag: one '=' outside its quoted values per attribute
+            char quote = 0;
+            for (++i; i < length && (quote || text[i] != '>'); ++i) {
+                if (quote) {
+                    if (text[i] == quote)
+                        quote = 0;
+                } else if (text[i] == '"' || text[i] == '\'') {
+                    quote = text[i];
+                } else if (text[i] == '=' && ++attributes > UPNP_XML_MAX_ATTRIBUTES) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
 
 bool UpnpXmlTextOverrunsParser(const char *text)
 {
@@ -53,7 +103,7 @@ int UpnpParseXml(const char *text, IXML_Document **doc)
 {
     if (!text || !doc)
         return ixmlParseBufferEx(text, doc);
-    if (UpnpXmlTextOverrunsParser(text)) {
+    if (UpnpXmlTextOverrunsParser(text) || UpnpXmlTextOverLimits(text, strlen(text))) {
         *doc = nullptr;
         return IXML_FAILED;
     }

@@ -1,4 +1,5 @@
 #include "upnp/util/PlainXmlReader.h"
+#include "upnp/util/PeerXml.h"
 
 #include <array>
 #include <cstdint>
@@ -796,7 +797,9 @@ IXML_Document *PlainReader::read(const XmlPathStep *path, size_t steps, XmlFlatE
     path_ = path;
     steps_ = path ? steps : 0;
     flat_ = steps_ > 0 ? flat : nullptr;
-    if (memchr(p_, '\0', static_cast<size_t>(end_ - p_)))
+    // what UpnpParseXml refuses for its size is not read either, nor made to cost what it
+    // would cost the library
+    if (memchr(p_, '\0', static_cast<size_t>(end_ - p_)) || UpnpXmlTextOverLimits(p_, static_cast<size_t>(end_ - p_)))
         return nullptr;
     if (flat_)
         flat_->texts.reserve(static_cast<size_t>(end_ - p_) + 1);

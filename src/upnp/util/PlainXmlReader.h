@@ -14,7 +14,8 @@
 // attributes, text, the five named entities and character references, with whitespace around
 // it. Null for anything else (comments, CDATA, processing instructions, a document type, other
 // entities, empty namespace names, names with two colons, control characters or broken UTF-8,
-// or a text the library would refuse): such a text is left to ixmlParseBufferEx.
+// a text the library would refuse, or one over UpnpParseXml's element and attribute limits):
+// such a text is left to UpnpParseXml.
 IXML_Document *xml_read_plain_document(const char *text, size_t length);
 
 // One element of a path: its namespace and local name (null: any).
