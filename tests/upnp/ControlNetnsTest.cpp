@@ -144,17 +144,19 @@ std::pair<std::string, std::string> fault(const std::string &reply)
     return {between("<errorCode>", "</errorCode>"), between("<errorDescription>", "</errorDescription>")};
 }
 
-// A subscriber's callback URL: answers every NOTIFY with the given status and keeps it.
+// A subscriber's callback URL (on the other veth address unless said): answers every NOTIFY with
+// the given status and keeps it.
 class Subscriber {
 public:
-    explicit Subscriber(int status = 200) : status_(status)
+    explicit Subscriber(int status = 200, std::string address = otherAddress())
+        : address_(std::move(address)), status_(status)
     {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int on = 1;
         setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
         sockaddr_in addr = {};
         addr.sin_family = AF_INET;
-        inet_pton(AF_INET, otherAddress().c_str(), &addr.sin_addr);
+        inet_pton(AF_INET, address_.c_str(), &addr.sin_addr);
         EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
         listen(fd_, 16);
         socklen_t len = sizeof(addr);
@@ -168,7 +170,7 @@ public:
         thread_.join();
         close(fd_);
     }
-    std::string url() const { return "http://" + otherAddress() + ":" + std::to_string(port_) + "/event"; }
+    std::string url() const { return "http://" + address_ + ":" + std::to_string(port_) + "/event"; }
     void setStatus(int status) { status_ = status; }
 
     // The NOTIFYs received so far, waiting up to timeoutMs for at least n.
@@ -221,6 +223,7 @@ private:
         }
     }
 
+    std::string address_;
     int fd_ = -1;
     uint16_t port_ = 0;
     std::atomic<int> status_;
@@ -920,6 +923,88 @@ TEST_F(ControlNetnsVeth, KeyAdvancesAfterAFailedDeliveryAndExpiredSubscriptionsG
     };
     qm::test::eventually([&] { return left() == 0; });
     EXPECT_EQ(left(), 0);
+}
+
+TEST_F(ControlNetnsVeth, AFullEventTableTakesANewRendererOnceDeadSubscribersFail)
+{
+    static_assert(GENA_MAX_SUBSCRIPTIONS_PER_SERVICE == 8 * GENA_MAX_SUBSCRIPTIONS_PER_CLIENT);
+    const int share = GENA_MAX_SUBSCRIPTIONS_PER_CLIENT;
+    // Eight more subscriber addresses beside the other veth address.
+    std::vector<std::string> addresses;
+    for (int i = 0; i < 8; ++i) {
+        addresses.push_back("10.77.0." + std::to_string(40 + i));
+        ASSERT_EQ(system(("ip addr add " + addresses.back() + "/32 dev lo").c_str()), 0);
+    }
+    struct Removed {
+        const std::vector<std::string> &addresses;
+        ~Removed()
+        {
+            for (const std::string &a : addresses)
+                EXPECT_EQ(system(("ip addr del " + a + "/32 dev lo").c_str()), 0);
+        }
+    } removed{addresses};
+    const auto subscribeFrom = [](const std::string &from, const std::string &url) {
+        return exchange("SUBSCRIBE /cdsevent HTTP/1.1\r\nHOST: x\r\nCALLBACK: <" + url + ">\r\nNT: upnp:event\r\n\r\n",
+                        from);
+    };
+    HandleLock();
+    HandleInfo *h = nullptr;
+    GetHandleInfo(handle_, &h);
+    service_info *service = FindServiceId(&h->ServiceTable, kCdsId, kUdn);
+    HandleUnlock();
+    // how many subscriptions the service holds, how many of them last reached nobody, and how
+    // many had their first event sent (or tried)
+    enum Which { All, Failing, Sent };
+    const auto count = [&](Which which) {
+        HandleLock();
+        int n = 0;
+        for (const subscription *sub = service->subscriptionList; sub; sub = sub->next)
+            n += which == All || (which == Failing && sub->failedDeliveries > 0) || (which == Sent && sub->ToSendEventKey > 0)
+                     ? 1
+                     : 0;
+        HandleUnlock();
+        return n;
+    };
+
+    // A renderer that answers holds its whole share; seven addresses fill the rest of the table
+    // with callbacks that refuse every connection.
+    Subscriber live;
+    for (int i = 0; i < share; ++i)
+        ASSERT_EQ(subscribeFrom(otherAddress(), live.url()).rfind("HTTP/1.1 200 ", 0), 0u) << i;
+    for (int a = 0; a < 7; ++a)
+        for (int i = 0; i < share; ++i)
+            ASSERT_EQ(subscribeFrom(addresses[a], "http://" + addresses[a] + ":9/dead").rfind("HTTP/1.1 200 ", 0), 0u)
+                << addresses[a] << " " << i;
+    ASSERT_EQ(live.wait(share).size(), static_cast<size_t>(share));
+    ASSERT_TRUE(qm::test::eventually([&] { return count(Sent) == GENA_MAX_SUBSCRIPTIONS_PER_SERVICE; }))
+        << count(Sent);
+    ASSERT_EQ(count(All), GENA_MAX_SUBSCRIPTIONS_PER_SERVICE);
+    EXPECT_EQ(count(Failing), 7 * share);
+
+    // A new renderer: each of its subscriptions takes a dead one's place.
+    Subscriber newcomer(200, addresses[7]);
+    for (int i = 0; i < share; ++i)
+        EXPECT_EQ(subscribeFrom(addresses[7], newcomer.url()).rfind("HTTP/1.1 200 ", 0), 0u) << i;
+    EXPECT_EQ(newcomer.wait(share).size(), static_cast<size_t>(share));
+    // An address whose own share is full of dead ones makes room in it.
+    Subscriber revived(200, addresses[0]);
+    EXPECT_EQ(subscribeFrom(addresses[0], revived.url()).rfind("HTTP/1.1 200 ", 0), 0u);
+    EXPECT_EQ(revived.wait(1).size(), 1u);
+    EXPECT_EQ(count(All), GENA_MAX_SUBSCRIPTIONS_PER_SERVICE);
+    EXPECT_EQ(count(Failing), 6 * share - 1);
+    // Subscriptions that answer keep their places: the first renderer's share is still full.
+    EXPECT_EQ(subscribeFrom(otherAddress(), live.url()).rfind("HTTP/1.1 500 ", 0), 0u);
+
+    // Dead subscriptions go once enough events in a row reached nobody; those that answer stay.
+    const char *names[] = {"SystemUpdateID"};
+    const char *values[] = {"1"};
+    for (int i = 1; i < GENA_MAX_FAILED_DELIVERIES; ++i)
+        ASSERT_EQ(UpnpNotify(handle_, kUdn, kCdsId, names, values, 1), 0);
+    EXPECT_TRUE(qm::test::eventually([&] { return count(All) == 2 * share + 1; })) << count(All);
+    EXPECT_EQ(count(Failing), 0);
+    const size_t events = static_cast<size_t>(GENA_MAX_FAILED_DELIVERIES);
+    EXPECT_EQ(live.wait(share * events).size(), share * events);
+    EXPECT_EQ(newcomer.wait(share * events).size(), share * events);
 }
 
 TEST_F(ControlNetnsVeth, ClientSideSubscribesAndReceivesEvents)

@@ -11,9 +11,13 @@
 #define GENA_DEFAULT_TIMEOUT 1801
 #define GENA_INFINITE_TIMEOUT 300
 #define GENA_SOCKET_TIMEOUT 30
-// Subscriptions one service keeps, and those one client address may hold on a service.
+// Subscriptions one service keeps, and those one client address may hold on a service. When
+// one is full, a new subscription takes the place of one whose last event reached nobody.
 #define GENA_MAX_SUBSCRIPTIONS_PER_SERVICE 64
 #define GENA_MAX_SUBSCRIPTIONS_PER_CLIENT 8
+// A subscription whose events reach none of its delivery URLs this many times in a row is
+// dropped (a subscriber that answers anything is kept).
+#define GENA_MAX_FAILED_DELIVERIES 3
 // Expired subscriptions are swept this often.
 #define GENA_SWEEP_INTERVAL 60
 // The shortest time-out a control point asks for.

@@ -201,6 +201,28 @@ int subscriptionsOf(service_info *service, const std::string &host)
     return n;
 }
 
+// Whether the service takes one more subscription from host: while a limit is reached, the
+// oldest subscription whose last event reached nobody goes (the host's own when its share is
+// full). Expects the handle-table lock; expired subscriptions are gone already.
+bool roomFor(const HandleInfo *h, service_info *service, const std::string &host)
+{
+    for (;;) {
+        const bool serviceFull = (h->MaxSubscriptions != -1 && service->TotalSubscriptions >= h->MaxSubscriptions) ||
+                                 service->TotalSubscriptions >= GENA_MAX_SUBSCRIPTIONS_PER_SERVICE;
+        const bool hostFull = subscriptionsOf(service, host) >= GENA_MAX_SUBSCRIPTIONS_PER_CLIENT;
+        if (!serviceFull && !hostFull)
+            return true;
+        const subscription *oldest = nullptr; // the list is newest first
+        for (const subscription *s = service->subscriptionList; s; s = s->next)
+            if (s->failedDeliveries > 0 && (!hostFull || sameHost(s, host)))
+                oldest = s;
+        if (!oldest)
+            return false;
+        const std::string sid = oldest->sid;
+        RemoveSubscriptionSID(sid.c_str(), service);
+    }
+}
+
 void processSubscription(SocketInfo *info, HttpMessage *request)
 {
     bool present = false;
@@ -233,16 +255,6 @@ void processSubscription(SocketInfo *info, HttpMessage *request)
         error_respond(info, 404, request);
         return;
     }
-    // Expired subscriptions do not count against the limits.
-    for (subscription *s = GetFirstSubscription(service); s; s = GetNextSubscription(service, s)) {
-    }
-    if ((h->MaxSubscriptions != -1 && service->TotalSubscriptions >= h->MaxSubscriptions) ||
-        service->TotalSubscriptions >= GENA_MAX_SUBSCRIPTIONS_PER_SERVICE ||
-        subscriptionsOf(service, host) >= GENA_MAX_SUBSCRIPTIONS_PER_CLIENT) {
-        HandleUnlock();
-        error_respond(info, 500, request);
-        return;
-    }
     const std::string callback = headerText(request, HDR_CALLBACK, &present);
     if (!present) {
         HandleUnlock();
@@ -255,6 +267,17 @@ void processSubscription(SocketInfo *info, HttpMessage *request)
         HandleUnlock();
         free(sub);
         error_respond(info, urlRc, request);
+        return;
+    }
+    // Expired subscriptions do not count against the limits; room is made only for a request
+    // that is otherwise taken.
+    for (subscription *s = GetFirstSubscription(service); s; s = GetNextSubscription(service, s)) {
+    }
+    if (!roomFor(h, service, host)) {
+        HandleUnlock();
+        freeSubscription(sub);
+        free(sub);
+        error_respond(info, 500, request);
         return;
     }
     const int timeout = grantedTimeout(request, h->MaxSubscriptionTimeOut);
@@ -406,7 +429,8 @@ void deliverOne(const std::string &sid, const EventTexts &ev)
     sub = service ? GetSubscriptionSID(sid.c_str(), service) : nullptr;
     if (sub) {
         sub->ToSendEventKey = sub->ToSendEventKey == INT_MAX ? 1 : sub->ToSendEventKey + 1;
-        if (status == 412)
+        sub->failedDeliveries = status < 0 ? sub->failedDeliveries + 1 : 0;
+        if (status == 412 || sub->failedDeliveries >= GENA_MAX_FAILED_DELIVERIES)
             RemoveSubscriptionSID(sid.c_str(), service);
     }
     HandleUnlock();

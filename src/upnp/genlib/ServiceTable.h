@@ -15,6 +15,7 @@ typedef struct SUBSCRIPTION {
     int ToSendEventKey;   // SEQ of the next event
     int64_t expireTime;   // seconds since 1970; 0 never
     int active;           // 0 until the initial event is queued
+    int failedDeliveries; // events in a row that reached no delivery URL
     URL_list DeliveryURLs;
     struct SUBSCRIPTION *next;
 } subscription;
