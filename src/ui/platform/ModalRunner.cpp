@@ -105,6 +105,17 @@ bool ModalRunner::isRunning(const QWidget *window) const
     return window && std::any_of(m_runs.begin(), m_runs.end(), [&](const Run *run) { return run->window == window; });
 }
 
+void ModalRunner::abortAll()
+{
+    for (Run *run : m_runs) {
+        if (run->stopped)
+            continue;
+        run->stopped = true;
+        run->code = kResponseAbort;
+        run->loop->exit(0);
+    }
+}
+
 QWidget *ModalRunner::modalWindow() const
 {
     return m_runs.empty() ? nullptr : m_runs.back()->window.data();

@@ -31,6 +31,9 @@ public:
     // itself; the outer returns after it). Nothing when `window` runs none: a window's close or a
     // callback about one window never ends another's run. True when a run was ended.
     bool stopModalFor(const QWidget *window, int code = kResponseStop);
+    // Ends every run at once with kResponseAbort (the process is quitting: no question of a
+    // window is to be answered).
+    void abortAll();
 
     using Session = quint64;
     Session beginModalSession(QWidget *window);

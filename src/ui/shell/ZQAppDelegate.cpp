@@ -9,6 +9,7 @@
 #include "ui/platform/Color.h"
 #include "ui/platform/Fonts.h"
 #include "ui/platform/ModalOverlay.h"
+#include "ui/platform/ModalRunner.h"
 #include "ui/shell/ZQMainWindowController.h"
 #include "ui/speakers/ZQSpeakerListViewController.h"
 #include "ui/widgets/QWTCustomProgressIndicator.h"
@@ -258,6 +259,7 @@ void ZQAppDelegate::showWelcomeScreen()
     if (!m_initBrowserWindowToken.isActive())
         m_initBrowserWindowToken = qm::NotificationCenter::defaultCenter().addObserver(
             kInitBrowserWindow, nullptr, &qm::mainQueue(), [this](const qm::Notification &) { showBrowserWindow(); });
+    qm::log("First start of this version: the tutorial comes before the main window");
     m_mainWindowController->showNotConnectedWiFiScreen();
 }
 
@@ -422,8 +424,15 @@ void ZQAppDelegate::terminate()
 
 void ZQAppDelegate::terminateNow()
 {
+    m_quitWithoutAsking = true;
     m_mainWindowController->setShouldExit(true);
-    terminate();
+    // A question already up (a window asking before it closes) is left unanswered.
+    qm::ui::ModalRunner::instance().abortAll();
+    if (!m_terminating) {
+        m_terminating = true;
+        applicationWillTerminate();
+    }
+    emit quitRequested();
 }
 
 void ZQAppDelegate::applicationWillTerminate()

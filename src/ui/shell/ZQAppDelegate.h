@@ -76,8 +76,10 @@ public:
     void applicationWillTerminate();
     // A request to quit: asks applicationShouldTerminate() and ends the event loop when it agrees.
     void terminate();
-    // SIGTERM or SIGINT: ends in order, without asking.
+    // SIGTERM or SIGINT: ends in order, without asking, also while a quit is already asking.
     void terminateNow();
+    // Set by terminateNow(): the event loop ends without asking any window to close.
+    bool quitsWithoutAsking() const { return m_quitWithoutAsking; }
 
     // ---- ZQAppDelegateLink, ZQMainWindowLink
     ZQMainWindowLink *currentMainWindow() const override;
@@ -161,6 +163,7 @@ private:
     qm::ObserverToken m_initBrowserWindowToken;
     std::vector<QMetaObject::Connection> m_displayConnections;
     bool m_terminating = false;
+    bool m_quitWithoutAsking = false;
     bool m_windowPlaced = false; // centred on the screen the first time it is shown
     // Delayed blocks hold it weakly: one that runs after the delegate went does nothing.
     std::shared_ptr<char> m_life = std::make_shared<char>();

@@ -301,7 +301,17 @@ int runApplication(QApplication &app, const StartOptions &options)
         log(QStringLiteral("Signal %1: quitting").arg(signalNumber));
         delegate.terminateNow();
     });
-    QObject::connect(&delegate, &ZQAppDelegate::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(
+        &delegate, &ZQAppDelegate::quitRequested, &app,
+        [&delegate] {
+            // quit() first asks every window to close, and a window may ask the user; a
+            // termination signal ends every event loop at once instead.
+            if (delegate.quitsWithoutAsking())
+                QCoreApplication::exit(0);
+            else
+                QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             delegate.applicationDidBecomeActive();

@@ -85,6 +85,23 @@ TEST_F(ModalRunnerTest, AWindowEndsOnlyItsOwnRun)
     EXPECT_FALSE(runner.isRunning(outer));
 }
 
+TEST_F(ModalRunnerTest, AbortAllEndsEveryNestedRunAtOnce)
+{
+    auto *outer = make<QWidget>();
+    auto *inner = make<QWidget>();
+    int innerCode = 0;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [] { ModalRunner::instance().abortAll(); });
+        innerCode = ModalRunner::instance().runModal(inner);
+    });
+    // The outer run ends with the inner one, without a stop of its own.
+    EXPECT_EQ(ModalRunner::instance().runModal(outer), ModalRunner::kResponseAbort);
+    EXPECT_EQ(innerCode, ModalRunner::kResponseAbort);
+    EXPECT_EQ(ModalRunner::instance().runDepth(), 0);
+    EXPECT_EQ(outer->windowModality(), Qt::NonModal);
+    EXPECT_EQ(inner->windowModality(), Qt::NonModal);
+}
+
 TEST_F(ModalRunnerTest, SessionMakesWindowModalWithoutBlocking)
 {
     auto *window = make<QWidget>();

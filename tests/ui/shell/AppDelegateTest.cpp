@@ -11,6 +11,7 @@
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ModalOverlay.h"
+#include "ui/platform/ModalRunner.h"
 #include "ui/shell/ZQAppDelegate.h"
 #include "ui/shell/ZQExitConfirmationViewController.h"
 #include "ui/shell/ZQMainWindowController.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -280,6 +282,34 @@ TEST_F(AppDelegateTest, QuittingAsksTheMainWindowAndSignalsEndInOrder)
     QObject::connect(&termination, &qm::TerminationSignals::terminationRequested, delegate.get(), &ZQAppDelegate::terminateNow);
     ::raise(SIGTERM);
     EXPECT_TRUE(qm::test::pumpUntil([&] { return ended == 1; }));
+}
+
+// The user's quit has begun and a window asks before it closes (the first start's tutorial does):
+// a termination signal then ends that question unanswered and the event loop without asking.
+TEST_F(AppDelegateTest, ASignalWhileAQuitAsksEndsTheQuestionAndQuitsWithoutAsking)
+{
+    ZQAppDelegate &app = launch();
+    finishSplash();
+    int quits = 0;
+    QObject::connect(&app, &ZQAppDelegate::quitRequested, [&] { ++quits; });
+    EXPECT_FALSE(app.applicationShouldTerminate());
+    app.mainWindowController()->popupOk();
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return quits == 1; }));
+    EXPECT_FALSE(app.quitsWithoutAsking()); // the windows are asked to close
+
+    auto &modal = qm::ui::ModalRunner::instance();
+    QWidget question;
+    QTimer::singleShot(0, &app, [&app] { app.terminateNow(); });
+    // Only bounds a failing run, which would otherwise wait for an answer for ever.
+    QTimer unanswered;
+    unanswered.setSingleShot(true);
+    QObject::connect(&unanswered, &QTimer::timeout, [&modal] { modal.stopModal(); });
+    unanswered.start(60s);
+    EXPECT_EQ(modal.runModal(&question), qm::ui::ModalRunner::kResponseAbort);
+    unanswered.stop();
+    EXPECT_TRUE(qm::test::pumpUntil([&] { return quits == 2; }));
+    EXPECT_TRUE(app.quitsWithoutAsking());
+    EXPECT_TRUE(app.mainWindowController()->shouldExit());
 }
 
 TEST_F(AppDelegateTest, DiscoveryStartsAndNoSpeakerFoundAfterTenSeconds)
