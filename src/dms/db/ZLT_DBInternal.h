@@ -73,7 +73,8 @@ private:
 // is open (one snapshot for the whole answer), else the main connection.
 sqlite3 *readDb();
 // Called with the main database's connection when it opens (switches it to the write-ahead
-// log) and before it closes (waits for the readers still running, after interrupting them).
+// log, which is emptied from then on whenever the connection has been quiet for a while) and
+// before it closes (waits for the readers still running, after interrupting them).
 void openReaders(sqlite3 *writer, const char *path);
 void closeReaders();
 // Counts the main connection's commits; odd while one is under way (and, without the write-ahead

@@ -8,8 +8,11 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -26,6 +29,14 @@ constexpr size_t kMaxIdleReaders = 8;
 // every 1,000 pages most of the scan went copying the same pages into the file again. The log
 // now grows to some 40 MB before it is copied back.
 constexpr int kCheckpointPages = 10000;
+
+// Once the main connection has committed nothing for this long (a scan or a refresh is over, or
+// a lone write while serving), the log is copied back and emptied: it would otherwise keep its
+// 40 MB on disk beside the file. A scan commits far more often, so its commits never wait for it.
+constexpr std::chrono::milliseconds kLogQuietTime{1000};
+// A reader still on the log's pages keeps it from being emptied: tried again later, each time
+// twice as late, up to this.
+constexpr std::chrono::milliseconds kLogRetryLimit{16000};
 
 // Odd from the moment a commit of the main connection starts until it is visible to readers.
 std::atomic<uint64_t> gChanges{0};
@@ -44,6 +55,104 @@ void commitEnded()
         gChanges.compare_exchange_strong(changing, changing + 1);
 }
 
+// Empties the main connection's log once it has been quiet. Its thread starts with a commit and
+// ends once the log is empty, so none runs while nothing is written.
+struct LogEmptier {
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex; // guards everything below
+    std::condition_variable stopped;
+    sqlite3 *writer = nullptr; // the main connection while it is open with the log
+    std::thread thread;
+    bool running = false;
+    uint64_t commits = 0;
+    Clock::time_point lastCommit;
+};
+
+LogEmptier &logEmptier()
+{
+    // never destroyed, as the pool: its thread may still run at exit
+    static LogEmptier *e = new LogEmptier;
+    return *e;
+}
+
+void emptyLogWhenQuiet(LogEmptier &e)
+{
+    pthread_setname_np(pthread_self(), "qm-dms-log");
+    std::unique_lock lock(e.mutex);
+    LogEmptier::Clock::time_point retryAt{};
+    std::chrono::milliseconds retryAfter = kLogQuietTime;
+    while (e.writer) {
+        const auto due = std::max(e.lastCommit + kLogQuietTime, retryAt);
+        if (LogEmptier::Clock::now() < due) {
+            e.stopped.wait_until(lock, due);
+            continue;
+        }
+        const uint64_t seen = e.commits;
+        sqlite3 *writer = e.writer; // stays open until this thread has ended
+        lock.unlock();
+        // On the main connection itself: its writes wait for the copy instead of failing as busy,
+        // and one under way (in its transaction) makes this fail harmlessly.
+        const int rc = sqlite3_wal_checkpoint_v2(writer, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        lock.lock();
+        if (e.commits != seen) {
+            // written meanwhile: quiet first
+            retryAt = {};
+            retryAfter = kLogQuietTime;
+            continue;
+        }
+        if (rc == SQLITE_OK) {
+            e.running = false; // decided under the lock: the next commit starts a thread again
+            return;
+        }
+        retryAt = LogEmptier::Clock::now() + retryAfter;
+        retryAfter = std::min(retryAfter * 2, kLogRetryLimit);
+    }
+    e.running = false;
+}
+
+// A commit went to the log: it is emptied once commits have stopped for a while.
+void logWritten()
+{
+    LogEmptier &e = logEmptier();
+    std::lock_guard lock(e.mutex);
+    if (!e.writer)
+        return;
+    ++e.commits;
+    e.lastCommit = LogEmptier::Clock::now();
+    if (e.running)
+        return; // it looks at the time of the last commit before it empties the log
+    if (e.thread.joinable())
+        e.thread.join(); // the one that emptied the log last has ended
+    try {
+        e.thread = std::thread(emptyLogWhenQuiet, std::ref(e));
+        e.running = true;
+    } catch (const std::system_error &) {
+        // no thread: the log is emptied when the database closes
+    }
+}
+
+void startEmptyingLog(sqlite3 *writer)
+{
+    LogEmptier &e = logEmptier();
+    std::lock_guard lock(e.mutex);
+    e.writer = writer;
+}
+
+// Before the main connection closes: the thread ends, after the copy it may be making.
+void stopEmptyingLog()
+{
+    LogEmptier &e = logEmptier();
+    std::thread ending;
+    {
+        std::lock_guard lock(e.mutex);
+        e.writer = nullptr;
+        ending = std::move(e.thread);
+        e.stopped.notify_all();
+    }
+    if (ending.joinable())
+        ending.join();
+}
+
 // After a commit, in write-ahead-log mode: it is visible now.
 int commitDone(void *, sqlite3 *db, const char *name, int pages)
 {
@@ -51,6 +160,7 @@ int commitDone(void *, sqlite3 *db, const char *name, int pages)
     // what the log's automatic checkpoint did, which this hook takes the place of
     if (pages >= kCheckpointPages)
         sqlite3_wal_checkpoint(db, name);
+    logWritten();
     return SQLITE_OK;
 }
 
@@ -468,8 +578,10 @@ void openReaders(sqlite3 *writer, const char *path)
     databaseReplaced();
     sqlite3_commit_hook(writer, commitStarts, nullptr);
     sqlite3_rollback_hook(writer, rolledBack, nullptr);
-    if (wal)
+    if (wal) {
+        startEmptyingLog(writer);
         sqlite3_wal_hook(writer, commitDone, nullptr);
+    }
     ReaderPool &p = pool();
     std::lock_guard lock(p.mutex);
     ++p.generation;
@@ -494,6 +606,8 @@ void closeReaders()
     }
     for (sqlite3 *db : idle)
         closeReader(db);
+    // after the readers, which a copy back may be waiting for
+    stopEmptyingLog();
 }
 
 uint64_t mainDatabaseChanges() { return gChanges.load(); }
