@@ -16,7 +16,10 @@
 //   server's processes (a page they share counts once);
 // - Browse: both serve and the requests alternate between them, after a warm-up;
 // - downloads (the 10,000-song round only): one server at a time, after one unmeasured download
-//   each; the median of several, taken in turns.
+//   each; the median of several, taken in turns;
+// - disk: the database with the files beside it (log, index, journal) while serving, after the
+//   Browse figures and downloads, and at rest once the server has stopped; and our log while
+//   serving beside minidlna's whole database.
 // On a shared machine one disturbed scan can decide a figure, so the whole comparison runs in
 // several rounds (QM_COMPARE_ROUNDS, default 3) and each figure is the median of its rounds, with
 // their range beside it; the load average is printed before and after each round.
@@ -168,6 +171,7 @@ struct Peer {
     std::string control; // SOAP control path of the ContentDirectory
     std::string allMusic; // container id of all songs
     std::string bigPath; // HTTP path of the 200 MB file
+    std::string database; // its database file
     int expected = 0; // what a Browse of all music lists once the scan is over
     double scanSeconds = 0;
     long scanPeakKiB = 0;
@@ -189,6 +193,8 @@ int serveOurs(const std::string &music, const std::string &work)
     setenv("HOME", (work + "/home").c_str(), 1);
     setenv("XDG_CACHE_HOME", (work + "/home/.cache").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (work + "/home/.config").c_str(), 1);
+    // the database too, never into a data folder of the user's that the environment names
+    setenv("XDG_DATA_HOME", (work + "/home/.local/share").c_str(), 1);
     ZELTA_MAC_DMS_Lib &facade = ZELTA_MAC_DMS_Lib::sharedInstance();
     facade.ZLT_DMS_SetRegisterContentType(1);
     facade.ZLT_DMS_SetMediaPathList({QUrl::fromLocalFile(QString::fromUtf8(music.c_str()) + QLatin1Char('/'))});
@@ -285,6 +291,7 @@ bool startOurs(Peer &s, const Library &lib, const std::string &work, int &keepAl
     s.allMusic = "songs";
     s.bigPath = md5Path(lib.bigFile());
     s.expected = lib.listed();
+    s.database = work + "/home/.local/share/Quillmesh/database/zelta.db";
     const std::string music = lib.music();
     fs::create_directories(work);
     int toChild[2], fromChild[2];
@@ -345,6 +352,7 @@ bool startMinidlna(Peer &s, const Library &lib, const std::string &work)
     if (!waitReady(s, start, -1, finished))
         return false;
     const std::string db = dir + "/db/files.db";
+    s.database = db;
     const std::string id =
         shell("sqlite3 -cmd '.timeout 10000' '" + db + "' \"select ID from DETAILS where PATH like '%/Big/big.mp3'\"");
     s.bigPath = "/MediaItems/" + id + ".mp3";
@@ -604,6 +612,29 @@ void scanFigures(const Peer &s, const char *suffix, Figures &f)
     f["scan_songs_listed" + x] = s.files;
 }
 
+double fileMB(const std::string &path)
+{
+    std::error_code error;
+    const std::uintmax_t bytes = fs::file_size(path, error);
+    return error ? 0 : static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// A database on disk with what lies beside it: its write-ahead log and that log's index, or a
+// rollback journal.
+double databaseMB(const std::string &path)
+{
+    return fileMB(path) + fileMB(path + "-wal") + fileMB(path + "-shm") + fileMB(path + "-journal");
+}
+
+// While it serves, after the Browse figures (and downloads): the database on disk and, for ours,
+// its log alone, which stands beside minidlna's whole database.
+void servingDiskFigures(const Peer &s, const char *suffix, bool ours, Figures &f)
+{
+    const std::string x = suffix;
+    f["db_disk_serving_MB" + x] = databaseMB(s.database);
+    f["db_log_serving_MB" + x] = ours ? fileMB(s.database + "-wal") : fileMB(s.database);
+}
+
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -685,7 +716,7 @@ void transferFigures(const std::vector<const Peer *> &servers, const std::string
 }
 
 // The figure names of one library: its scan and Browse figures, then (the first library's
-// round) the downloads.
+// round) the downloads, then the database on disk.
 std::vector<std::string> figureOrder(const std::string &suffix, const std::vector<Page> &pages, bool downloads)
 {
     std::vector<std::string> order;
@@ -698,6 +729,8 @@ std::vector<std::string> figureOrder(const std::string &suffix, const std::vecto
         for (const char *name : {"download_first_byte_us", "download_MB_per_s", "download_exact", "ranged64_s",
                                  "ranged64_MB_per_s", "ranged64_exact"})
             order.push_back(name);
+    for (const char *name : {"db_log_serving_MB", "db_disk_serving_MB", "db_disk_at_rest_MB"})
+        order.push_back(name + suffix);
     return order;
 }
 
@@ -858,8 +891,16 @@ int main(int argc, char **argv)
             browseFigures(serving, pagesOf(lib.songs), suffix.c_str(), figures);
             if (l == 0)
                 transferFigures(serving, lib.bigFile(), figures);
+            if (oursRuns)
+                servingDiskFigures(s, suffix.c_str(), true, ours);
+            if (theirsRuns)
+                servingDiskFigures(m, suffix.c_str(), false, theirs);
             stop(s, keepAlive);
             stop(m);
+            if (oursRuns)
+                ours["db_disk_at_rest_MB" + suffix] = databaseMB(s.database);
+            if (theirsRuns)
+                theirs["db_disk_at_rest_MB" + suffix] = databaseMB(m.database);
             fs::remove_all(folder);
         }
         const double floor = floorRoundTrip(kServerIp);
@@ -913,6 +954,9 @@ int main(int argc, char **argv)
            "each; the median of %d whole downloads, and of %d runs of the 64 ranged ones, taken in turns (exact: "
            "the fewest exact in a run)\n",
            kDownloadSamples, kRangedSamples);
+    printf("disk: the database with its log, the log's index or a journal beside it, while serving (after the "
+           "Browse figures and downloads) and once stopped; db_log_serving_MB: our log while serving beside "
+           "minidlna's whole database\n");
     printf("ratio: ours / minidlna of the medians; beside it the range of the rounds' own ratios\n");
     if (!missing.empty())
         printf("minidlna column missing: %s\n", missing.c_str());
