@@ -86,6 +86,8 @@ ZQAppDelegate::ZQAppDelegate(Environment environment)
     m_window = new ZQWindow;
     m_window->setWindowTitle(QStringLiteral("Quillmesh"));
     m_window->setObjectName(QStringLiteral("mainWindow"));
+    // Escape ends a sheet of the main window, never the window itself.
+    m_window->setClosesOnEscape(false);
     m_window->resize(1200, 760);
     // Smaller, the panes would be cut or drawn over each other.
     m_window->setMinimumSize(ZQMainWindowController::kLeastWindowWidth, ZQMainWindowController::kLeastWindowHeight);

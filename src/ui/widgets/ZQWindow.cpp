@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QWindow>
 
 namespace {
@@ -182,15 +183,36 @@ void ZQWindow::windowWillClose()
     qm::ui::ModalRunner::instance().stopModalFor(this);
 }
 
+QPushButton *ZQWindow::defaultButton() const
+{
+    for (QPushButton *button : findChildren<QPushButton *>())
+        if (button->isDefault() && button->isVisible() && button->window() == this)
+            return button;
+    return nullptr;
+}
+
 void ZQWindow::keyDown(QKeyEvent *event)
 {
     event->accept();
-    if (event->key() != Qt::Key_Escape)
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // As in any dialog: Return takes the default button, when it may be taken.
+        if (QPushButton *button = defaultButton(); button && button->isEnabled())
+            button->click();
+        return;
+    }
+    if (key != Qt::Key_Escape)
         return;
     QWidget *sheet = TQVSheetManager::getModalAlert();
     if (!sheet)
         sheet = TQVSheetManager::getModalSheet();
-    TQVSheetManager::removeSheet(sheet, TQVSheetManager::getParentSheet());
+    if (sheet) {
+        TQVSheetManager::removeSheet(sheet, TQVSheetManager::getParentSheet());
+        return;
+    }
+    // No sheet to end: a dialog window goes as by its own close button (which may ask first).
+    if (m_closesOnEscape)
+        close();
 }
 
 void ZQWindow::keyPressEvent(QKeyEvent *event)

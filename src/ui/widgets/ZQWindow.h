@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QKeyEvent;
+class QPushButton;
 
 // Told about every left or right mouse-down in the window, before the click is delivered.
 class ZQMainWindowDelegate
@@ -89,8 +90,14 @@ public:
     int runModal();
     void windowWillClose();
 
-    // Ends the current sheet on Escape through the sheet manager; swallows every other key.
+    // Escape ends the current sheet through the sheet manager, or with none closes the window
+    // (unless it is told not to, as the main window is); Return and Enter click the default
+    // button; every other key is swallowed.
     void keyDown(QKeyEvent *event);
+    void setClosesOnEscape(bool closes) { m_closesOnEscape = closes; }
+    bool closesOnEscape() const { return m_closesOnEscape; }
+    // The shown default push button of the window, if one is marked.
+    QPushButton *defaultButton() const;
 
     // Puts the view over the title bar at `x`; it keeps its distance to the right edge when x is
     // more than half the window width, else to the left edge.
@@ -141,6 +148,7 @@ private:
     quint64 m_lastPressTimestamp = 0;
     QPointF m_lastPressPosition;
     Qt::MouseButton m_lastPressButton = Qt::NoButton;
+    bool m_closesOnEscape = true;
 };
 
 // A window without a title bar that can still become the key and the main window.

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -196,17 +197,42 @@ TEST_F(SheetFixture, EscapeTypedInTheSheetGoesThroughTheWindow)
     EXPECT_EQ(codes, std::vector<qint64>{-1000});
 }
 
-TEST_F(SheetFixture, EscapeWithoutSheetAndOtherKeysDoNothing)
+TEST_F(SheetFixture, EscapeWithoutSheetClosesADialogWindowButNotTheMainOne)
 {
     auto *dialog = new QDialog(window);
     dialog->show(); // shown but not through the manager
+    window->setClosesOnEscape(false);
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(window->isVisible());
 
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     key.ignore();
     QCoreApplication::sendEvent(window, &key);
     EXPECT_TRUE(key.isAccepted()); // swallowed, not handed on
+
+    window->setClosesOnEscape(true);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(SheetFixture, ReturnTakesTheDefaultButtonWhenItMayBeTaken)
+{
+    auto *field = new QLineEdit(window->contentView());
+    auto *ok = new QPushButton(QStringLiteral("OK"), window->contentView());
+    int clicks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++clicks; });
+    field->show();
+    ok->show();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(clicks, 0); // no default button marked
+    ok->setDefault(true);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(clicks, 1);
+    ok->setEnabled(false);
+    QTest::keyClick(field, Qt::Key_Enter);
+    EXPECT_EQ(clicks, 1);
 }
 
 class PopoverCloser : public ZQMainWindowDelegate
