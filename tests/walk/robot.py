@@ -34,7 +34,15 @@ class Screen:
         self.move(x, y)
         run("xdotool", "click", *(["--repeat", "2", "--delay", "80"] if double else []), str(button))
 
+    def pointer(self):
+        out = run("xdotool", "getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"])
+
     def move(self, x, y):
+        # --sync waits for the pointer to move, so never for a move to where it already is.
+        if self.pointer() == (int(x), int(y)):
+            return
         run("xdotool", "mousemove", "--sync", str(int(x)), str(int(y)))
         # The pointer's arrival is an event of its own (enter, hover) that a press must follow.
         time.sleep(0.05)

@@ -90,6 +90,26 @@ class Walk:
     def items(self, **selector):
         return self.ask("items", selector)
 
+    def show_item(self, view, text, wait=WINDOW_WAIT_S):
+        """The row of item view `view` (object name) showing `text`, scrolled into sight by the
+        wheel as a person would."""
+        def matching():
+            return [i for i in self.items(name=view) if i["text"] == text]
+        found = self.wait_for(f"a row '{text}' in {view}", matching, wait)
+        for _ in range(40):
+            if found[0]["shown"]:
+                return found[0]
+            port = self.find_one(view, name=view, enabled=False)
+            above = found[0]["rect"][1] < port["rect"][1]
+            x, y = self.centre(port)
+            self.screen.move(x, y)
+            run("xdotool", "click", "4" if above else "5")
+            time.sleep(0.1)
+            found = matching()
+            if not found:
+                raise WalkFailure(f"the row '{text}' of {view} went while scrolling to it")
+        raise WalkFailure(f"the row '{text}' of {view} could not be scrolled into sight")
+
     def wait_for(self, what, condition, wait=WINDOW_WAIT_S):
         deadline = time.monotonic() + wait
         while True:
@@ -201,6 +221,11 @@ class Walk:
         if state == "IsViewable":
             raise WalkFailure(f"window '{title}' left the program's list but is still on the screen")
 
+    def wait_notices_gone(self, wait=15):
+        """A notice (a toast over a view, dimming it) takes the clicks while it shows; a person
+        waits for it to go."""
+        self.wait_for("the notice going", lambda: not self.find(**{"class": "ZQToastPopup"}), wait)
+
     def check_main_acts(self):
         """(c) a click on the main window reaches it again."""
         main = self.main_window()
@@ -263,9 +288,6 @@ class Walk:
             self.stand_ins.mark()
             started = time.monotonic()
             try:
-                if self.program is None or not self.program.alive():
-                    if step.program != "returning":
-                        pass
                 step.run(self)
                 ms = self.check_answers()
                 self.screen.shot(step.name)

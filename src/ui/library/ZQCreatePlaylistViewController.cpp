@@ -68,6 +68,9 @@ ZQCreatePlaylistViewController::ZQCreatePlaylistViewController(QObject *parent) 
 
     // The interface's texts, then the field takes the focus.
     m_titleText->setText(qm::localized("COM_TEXT_PLAYLIST_ADD_P_KR_LIST"));
+    // Named for the window manager too; the heading already says it inside.
+    window->setWindowTitle(m_titleText->text());
+    window->titleBar()->setDrawsTitle(false);
     m_enterNameLabel->setText(qm::localized("HTS_ENTER_TITLE"));
     m_okButton->setText(qm::localized("COM_TV_SID_OK"));
     m_cancelButton->setText(qm::localized("COM_SID_CANCEL"));

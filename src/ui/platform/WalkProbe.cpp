@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QInputEvent>
 #include <QJsonArray>
+#include <QRegion>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -169,7 +170,14 @@ struct Selector
 
 QRect visibleRectOf(const QWidget *w)
 {
-    const QRect local = w->visibleRegion().boundingRect();
+    QRegion region = w->visibleRegion();
+    // A mask cuts what is drawn and clicked; visibleRegion() leaves out the masks of ancestors.
+    for (const QWidget *p = w; p && !region.isEmpty(); p = p->isWindow() ? nullptr : p->parentWidget()) {
+        const QRegion mask = p->mask();
+        if (!mask.isEmpty())
+            region &= mask.translated(w->mapFrom(p, QPoint()));
+    }
+    const QRect local = region.boundingRect();
     if (local.isEmpty())
         return {};
     return QRect(w->mapToGlobal(local.topLeft()), local.size());
@@ -291,9 +299,12 @@ QJsonArray items(const Selector &s)
         for (int row = 0; row < model->rowCount() && rows.size() < kMaxItems; ++row) {
             for (int column = 0; column < model->columnCount(); ++column) {
                 const QModelIndex index = model->index(row, column);
-                const QRect cell = view->visualRect(index).intersected(port);
-                if (cell.isEmpty())
+                // Rows scrolled out of sight are listed too, so that the walk can scroll to them.
+                const QRect full = view->visualRect(index);
+                if (full.isEmpty())
                     continue;
+                const QRect shownPart = full.intersected(port);
+                const QRect cell = shownPart.isEmpty() ? full : shownPart;
                 QString text = index.data(Qt::DisplayRole).toString();
                 if (text.isEmpty())
                     text = index.data(Qt::AccessibleTextRole).toString();
@@ -308,6 +319,7 @@ QJsonArray items(const Selector &s)
                 o[QStringLiteral("column")] = column;
                 o[QStringLiteral("text")] = text;
                 o[QStringLiteral("selected")] = view->selectionModel() && view->selectionModel()->isSelected(index);
+                o[QStringLiteral("shown")] = !shownPart.isEmpty();
                 o[QStringLiteral("rect")] = rectJson(QRect(view->viewport()->mapToGlobal(cell.topLeft()), cell.size()));
                 o[QStringLiteral("window")] = window->windowTitle();
                 if (QWidget *cellWidget = view->indexWidget(index))

@@ -8,7 +8,7 @@
 //   find {"name":..}         widgets and menu entries matching every key given:
 //                            name (object name), class (inherits), text, contains (in the text),
 //                            tip (tool tip), window (object name or title of its window)
-//   items {..}               the visible rows of the item views that `find` would match
+//   items {..}               the rows of the item views that `find` would match ("shown": in sight)
 //   input                    the mouse presses and key presses each window has received
 //   focus                    the focused widget, the active window, the modal run's depth
 //

@@ -85,6 +85,12 @@ void ZQTitleBar::setTitle(const QString &title)
     update();
 }
 
+void ZQTitleBar::setDrawsTitle(bool draws)
+{
+    m_drawsTitle = draws;
+    update();
+}
+
 void ZQTitleBar::placeButtons()
 {
     // Centred in the bar, or where a bar of the standard height would have them.
@@ -101,7 +107,7 @@ void ZQTitleBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_color);
-    if (!m_title.isEmpty()) {
+    if (m_drawsTitle && !m_title.isEmpty()) {
         painter.setPen(m_titleColor);
         painter.drawText(rect(), Qt::AlignCenter, m_title);
     }
@@ -114,9 +120,26 @@ void ZQTitleBar::resizeEvent(QResizeEvent *)
 
 void ZQTitleBar::mousePressEvent(QMouseEvent *event)
 {
-    // A frameless window moves by its own title bar.
-    if (event->button() == Qt::LeftButton && window()->windowHandle())
+    m_pressedAt = event->button() == Qt::LeftButton ? std::optional<QPoint>(event->position().toPoint()) : std::nullopt;
+    event->accept();
+}
+
+void ZQTitleBar::mouseMoveEvent(QMouseEvent *event)
+{
+    // A frameless window moves by its own title bar, once the pointer is dragged: the window
+    // manager's move started on a mere click would keep the pointer and keys after the release.
+    if (m_pressedAt && (event->buttons() & Qt::LeftButton)
+        && (event->position().toPoint() - *m_pressedAt).manhattanLength() >= QApplication::startDragDistance()
+        && window()->windowHandle()) {
+        m_pressedAt.reset();
         window()->windowHandle()->startSystemMove();
+    }
+    event->accept();
+}
+
+void ZQTitleBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_pressedAt.reset();
     event->accept();
 }
 
@@ -132,7 +155,9 @@ ZQWindow::ZQWindow(QWidget *parent)
       m_contentView(new QWidget(this)), m_backgroundColor(qm::ui::rgb255(236, 236, 236))
 {
     m_contentView->setObjectName(QStringLiteral("contentView"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Keys reach the window when nothing in it has the focus or nothing takes them; a click on its
+    // background must not take the focus from a field.
+    setFocusPolicy(Qt::NoFocus);
     qApp->installEventFilter(this);
     qm::ui::WindowNotifications::install();
     layoutFrame();
@@ -337,5 +362,5 @@ bool ZQWindow::eventFilter(QObject *watched, QEvent *event)
 ZQWindowWithoutTitleBar::ZQWindowWithoutTitleBar(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::NoFocus);
 }

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QKeyEvent;
 class QPushButton;
 
@@ -53,6 +55,9 @@ public:
     void setCentersWindowButtons(bool center);
     void setTitle(const QString &title);
     QString title() const { return m_title; }
+    // A window whose content shows its own heading keeps its title for the window manager only.
+    void setDrawsTitle(bool draws);
+    bool drawsTitle() const { return m_drawsTitle; }
 
     ZQTitleBarButton *button(ZQTitleBarButton::Kind kind) const { return m_buttons[kind]; }
 
@@ -60,6 +65,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
@@ -69,6 +76,8 @@ private:
     QColor m_titleColor;
     bool m_centerButtons = false;
     QString m_title;
+    bool m_drawsTitle = true;
+    std::optional<QPoint> m_pressedAt;
     ZQTitleBarButton *m_buttons[3];
 };
 

@@ -1,5 +1,5 @@
-"""The walk's steps, in the order a user might take them. Each step names what it checks; every
-step also ends with the ping check and a picture."""
+"""What the steps share: the registry, the homes the program starts in, and ways to the parts of
+the main window that several steps use."""
 
 import os
 import time
@@ -15,14 +15,20 @@ class Step:
         self.checks = checks
         self.function = function
         self.needs = needs
-        self.program = "returning"
+        # The module that holds it (its short name) and its place there, for the walking order.
+        self.module = function.__module__.rsplit(".", 1)[-1]
+        self.index = len(ALL)
 
     def run(self, walk):
         self.function(walk)
 
 
 def step(name, checks, needs=("start",)):
+    """Registers a step. `needs`: the steps that must have run before it (a step named on the
+    command line brings them along)."""
     def register(function):
+        if any(s.name == name for s in ALL):
+            raise SystemExit(f"walk: two steps are named {name}")
         ALL.append(Step(name, checks, function, needs))
         return function
     return register
@@ -89,12 +95,6 @@ def wait_main_window(walk):
                   lambda: len(walk.find(**{"class": "ZQCustomSpeakerButton"})) >= 4, wait=30)
 
 
-@step("start", "the returning user's start: the main window shown with the stand-ins' speakers", needs=())
-def start(walk):
-    restart_returning(walk)
-    walk.cpu("idle after start", 3, 10)
-
-
 # Speaker rows ----------------------------------------------------------------------------------
 
 def first_row(walk, with_button="surroundButton"):
@@ -106,9 +106,3 @@ def first_row(walk, with_button="surroundButton"):
             if field["underRect"] == cell:
                 return button, field["text"]
     raise WalkFailure(f"no speaker row shows a {with_button}")
-
-
-@step("row-surround", "a row's Surround opens the set-up, which takes clicks and closes by Escape")
-def row_surround(walk):
-    button, name = first_row(walk, "surroundButton")
-    walk.open_and_escape("Stereo/Surround Setup", lambda: walk.click(button))
