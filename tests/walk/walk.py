@@ -221,6 +221,30 @@ class Walk:
         if state == "IsViewable":
             raise WalkFailure(f"window '{title}' left the program's list but is still on the screen")
 
+    def check_focus_ring(self, name):
+        """The widget `name` has the keyboard focus and the ring around it is drawn."""
+        field = self.wait_for(f"{name} taking the focus",
+                              lambda: [f for f in self.find(name=name) if f["focus"]], wait=3)[0]
+        x, y, w, h = field["rect"]
+        def ringed():
+            for ring in self.find(name="focusRing"):
+                rx, ry, rw, rh = ring["rect"]
+                if rx <= x and ry <= y and rx + rw >= x + w and ry + rh >= y + h:
+                    return ring
+            return None
+        return self.wait_for(f"a focus ring around {name}", ringed, wait=3)
+
+    def check_tab_moves_ring(self):
+        """Tab moves the focus with its ring to the next control; Shift+Tab brings it back."""
+        before = self.ask("focus")["focus"]
+        self.screen.key("Tab")
+        moved = self.wait_for("Tab moving the focus",
+                              lambda: (lambda f: f if f and f != before else None)(self.ask("focus")["focus"]), wait=3)
+        if moved.get("name"):
+            self.check_focus_ring(moved["name"])
+        self.screen.key("shift+Tab")
+        self.wait_for("Shift+Tab bringing the focus back", lambda: self.ask("focus")["focus"] == before, wait=3)
+
     def wait_notices_gone(self, wait=15):
         """A notice (a toast over a view, dimming it) takes the clicks while it shows; a person
         waits for it to go."""

@@ -22,6 +22,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/WifiInterface.h"
 #include "ui/platform/Appearance.h"
+#include "ui/platform/FocusRing.h"
 #include "ui/platform/WalkProbe.h"
 #include "ui/platform/WindowNotifications.h"
 #include "ui/shell/ZQAppDelegate.h"
@@ -240,6 +241,7 @@ int runApplication(QApplication &app, const StartOptions &options)
     // Closing the main window leaves the application running; a second start shows it again.
     app.setQuitOnLastWindowClosed(false);
     ui::installAppearance();
+    ui::FocusRing::install();
     ui::WindowNotifications::install();
 
     SingleInstance instance;

@@ -64,6 +64,8 @@ def song_menu_create_playlist(walk):
     # Ended at once when a closing menu ended every modal run.
     window = walk.shown_window("Create playlist") or window
     walk.check_window_shown(window)
+    walk.check_focus_ring("playlistNameTextField")
+    walk.check_tab_moves_ring()
     walk.screen.shot(f"{walk.step_name}-dialog")
     walk.screen.type("Walk list")
     walk.screen.key("Return")
