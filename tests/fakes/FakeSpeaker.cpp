@@ -134,6 +134,7 @@ std::string percentDecode(const std::string &in)
 
 struct FakeSpeaker::Connection {
     int fd = -1;
+    std::string local; // the address it reached
     std::mutex sendMutex; // guards fd while it is used or released
     bool closingByUs = false;
     std::vector<unsigned char> sessionKey;
@@ -214,6 +215,12 @@ void FakeSpeaker::acceptLoop()
         }
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
+        sockaddr_in local{};
+        socklen_t localSize = sizeof local;
+        char localText[INET_ADDRSTRLEN] = {};
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) == 0 &&
+            inet_ntop(AF_INET, &local.sin_addr, localText, sizeof localText))
+            connection->local = localText;
         std::lock_guard lock(m_mutex);
         if (m_stopping) {
             ::close(fd);
@@ -275,6 +282,7 @@ bool FakeSpeaker::handleRequest(Connection &connection, const std::string &head,
 {
     Request request;
     request.head = head;
+    request.local = connection.local;
     const size_t lineEnd = head.find("\r\n");
     const std::string line = head.substr(0, lineEnd);
     const size_t sp1 = line.find(' ');

@@ -41,6 +41,7 @@ public:
         std::string name;        // the text between "<name>" and "</name>", if any
         std::vector<std::pair<std::string, std::string>> headers; // in order, names as sent
         bool decoded = false;    // the target decoded cleanly (Base64 and, for aes128, the cipher)
+        std::string local;       // the address the connection reached (the fake may listen on 0.0.0.0)
         std::string header(const std::string &name) const;
     };
 

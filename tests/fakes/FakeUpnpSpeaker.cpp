@@ -1,5 +1,7 @@
 #include "fakes/FakeUpnpSpeaker.h"
 
+#include "fakes/UpnpWire.h"
+
 #include <arpa/inet.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -11,55 +13,7 @@
 
 namespace qm::test {
 
-namespace {
-
-constexpr const char *kGroup = "239.255.255.250";
-
-int tcpListener(const std::string &address, int port, int *boundPort)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    socklen_t size = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size);
-    if (boundPort)
-        *boundPort = ntohs(a.sin_port);
-    return fd;
-}
-
-// Waits for `fd` or the wake pipe; true when `fd` is readable.
-bool readable(int fd, int wake)
-{
-    pollfd p[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-    if (::poll(p, 2, 200) <= 0)
-        return false;
-    return !(p[1].revents & POLLIN) && (p[0].revents & POLLIN);
-}
-
-std::string headerValue(const std::string &text, const std::string &name)
-{
-    size_t at = 0;
-    while ((at = text.find("\r\n", at)) != std::string::npos) {
-        at += 2;
-        if (strncasecmp(text.c_str() + at, name.c_str(), name.size()) == 0 && text[at + name.size()] == ':') {
-            size_t v = at + name.size() + 1;
-            while (v < text.size() && text[v] == ' ')
-                ++v;
-            return text.substr(v, text.find("\r\n", v) - v);
-        }
-    }
-    return {};
-}
-
-} // namespace
+using namespace upnpwire;
 
 FakeUpnpSpeaker::FakeUpnpSpeaker(Device device) : m_device(std::move(device))
 {
@@ -99,17 +53,7 @@ std::vector<std::string> FakeUpnpSpeaker::searchDelays() const
 
 std::string FakeUpnpSpeaker::description() const
 {
-    return "<?xml version=\"1.0\"?>\r\n<root xmlns=\"urn:schemas-upnp-org:device-1-0\">"
-           "<specVersion><major>1</major><minor>0</minor></specVersion><device>"
-           "<deviceType>" + m_device.deviceType + "</deviceType>"
-           "<friendlyName>" + m_device.friendlyName + "</friendlyName>"
-           "<manufacturer>Velmora</manufacturer><modelName>" + m_device.modelName + "</modelName>"
-           "<UDN>uuid:" + m_device.uuid + "</UDN><serviceList><service>"
-           "<serviceType>urn:schemas-upnp-org:service:RenderingControl:1</serviceType>"
-           "<serviceId>urn:upnp-org:serviceId:RenderingControl</serviceId>"
-           "<controlURL>/upnp/control/RenderingControl1</controlURL>"
-           "<eventSubURL>/upnp/event/RenderingControl1</eventSubURL>"
-           "<SCPDURL>/RenderingControl_1.xml</SCPDURL></service></serviceList></device></root>\r\n";
+    return speakerDescription(m_device.deviceType, m_device.friendlyName, m_device.modelName, m_device.uuid);
 }
 
 bool FakeUpnpSpeaker::start()
@@ -118,24 +62,9 @@ bool FakeUpnpSpeaker::start()
         return false;
     m_http = tcpListener(m_device.address, 0, &m_httpPort);
     m_liveness = tcpListener(m_device.address, m_device.livenessPort, nullptr);
-    m_ssdp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    setsockopt(m_ssdp, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    setsockopt(m_ssdp, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(1900);
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (m_http == -1 || m_liveness == -1 || ::bind(m_ssdp, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
+    m_ssdp = ssdpSocket();
+    if (m_http == -1 || m_liveness == -1 || m_ssdp == -1)
         return false;
-    // Members on every interface the searches may come in on.
-    for (const char *name : {"lo", "qm0", "qm1"}) {
-        ip_mreqn m{};
-        inet_pton(AF_INET, kGroup, &m.imr_multiaddr);
-        m.imr_ifindex = int(if_nametoindex(name));
-        if (m.imr_ifindex)
-            setsockopt(m_ssdp, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m);
-    }
     m_ssdpOn = true;
     m_livenessOn = true;
     m_ssdpThread = std::thread([this] { ssdpLoop(); });
@@ -181,36 +110,26 @@ void FakeUpnpSpeaker::byebye()
 
 void FakeUpnpSpeaker::ssdpLoop()
 {
-    char buffer[2048];
+    Search search;
     while (!m_stopping.load()) {
-        if (!readable(m_ssdp, m_wake[0]))
+        if (!nextSearch(m_ssdp, m_wake[0], &search))
             continue;
-        sockaddr_in from{};
-        socklen_t size = sizeof from;
-        const ssize_t n = ::recvfrom(m_ssdp, buffer, sizeof buffer - 1, 0, reinterpret_cast<sockaddr *>(&from), &size);
-        if (n <= 0)
-            continue;
-        const std::string text(buffer, size_t(n));
-        if (text.rfind("M-SEARCH", 0) != 0)
-            continue;
-        const std::string st = headerValue(text, "ST");
+        const std::string st = headerValue(search.text, "ST");
         if (st != m_device.deviceType && st != "ssdp:all")
             continue;
         {
             std::lock_guard lock(m_mutex);
-            m_searchDelays.push_back(headerValue(text, "MX"));
+            m_searchDelays.push_back(headerValue(search.text, "MX"));
         }
         if (!m_ssdpOn.load())
             continue;
-        const std::string answer = "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=1800\r\nEXT:\r\nLOCATION: " + location()
-                                   + "\r\nSERVER: Linux/5 UPnP/1.0 FakeSpeaker/1.0\r\nST: " + m_device.deviceType
-                                   + "\r\nUSN: uuid:" + m_device.uuid + "::" + m_device.deviceType + "\r\n\r\n";
+        const std::string answer = ssdpAdvert(false, m_device.deviceType, m_device.uuid, location());
         const int out = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in self{};
         self.sin_family = AF_INET;
         inet_pton(AF_INET, m_device.address.c_str(), &self.sin_addr);
         ::bind(out, reinterpret_cast<sockaddr *>(&self), sizeof self);
-        ::sendto(out, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr *>(&from), sizeof from);
+        ::sendto(out, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr *>(&search.from), search.fromSize);
         ::close(out);
         ++m_answered;
     }
@@ -219,32 +138,15 @@ void FakeUpnpSpeaker::ssdpLoop()
 void FakeUpnpSpeaker::httpLoop()
 {
     while (!m_stopping.load()) {
-        if (!readable(m_http, m_wake[0]))
-            continue;
-        const int fd = ::accept4(m_http, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = nextConnection(m_http, m_wake[0]);
         if (fd < 0)
             continue;
-        std::string head;
-        char buffer[2048];
-        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 16384) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 2000) <= 0)
-                break;
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            head.append(buffer, size_t(n));
-        }
+        const std::string head = readRequestHead(fd);
         {
             std::lock_guard lock(m_mutex);
             m_requests.push_back(head);
         }
-        const std::string body = description();
-        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
-                                   + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-        ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
-        ::shutdown(fd, SHUT_WR);
-        ::close(fd);
+        answerAndClose(fd, description());
     }
 }
 
