@@ -8,9 +8,13 @@
 #include <QSysInfo>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 std::atomic<ZQSpeakerDirectory *> g_directory{nullptr};
+// Held while a receive thread tells the registry that a connection ended, and while the registry
+// is replaced: a registry that removes itself waits for those still telling it.
+std::mutex g_directoryInUse;
 }
 
 ZQSpeakerLink::ZQSpeakerLink() : m_answerStrand(std::make_shared<ZQAnswerStrand>()) {}
@@ -28,6 +32,7 @@ ZQSpeakerDirectory *ZQSpeakerDirectory::shared()
 
 void ZQSpeakerDirectory::setShared(ZQSpeakerDirectory *directory)
 {
+    std::lock_guard inUse(g_directoryInUse);
     g_directory.store(directory);
 }
 
@@ -71,6 +76,9 @@ void ZQClientSocket::setHandlerRegistry(const ZQHandlerRegistry *registry)
 bool ZQClientSocket::connect()
 {
     if (!m_clientSocket.IsClosed())
+        return false;
+    // A connection that ended, or a connect that failed, left the channel without a socket.
+    if (m_clientSocket.GetSocket() == -1 && m_clientSocket.Reopen() != 1)
         return false;
     return m_clientSocket.Connect(address().toUtf8().constData(), m_port, m_connectTimeout) == 0;
 }
@@ -132,11 +140,10 @@ bool ZQClientSocket::httpEncryptCallback(qm::remote::ClientSocketHTTP *channel, 
 
 void ZQClientSocket::disconnect(qm::remote::ClientSocketHTTP *channel)
 {
-    // Discovery's liveness probe removes a lost speaker; until then the speaker knows its
-    // connection is gone, so that the loss shows in the log.
+    std::lock_guard inUse(g_directoryInUse);
     ZQSpeakerDirectory *directory = ZQSpeakerDirectory::shared();
     if (!channel || !directory)
         return;
     if (const auto speaker = directory->speakerWithSocket(channel))
-        speaker->connectionDidClose();
+        directory->connectionDidClose(speaker);
 }

@@ -36,7 +36,8 @@ public:
     static void destroy(std::unique_ptr<ZQClientSocket> connection);
 
     // Blocks for the TCP connect and up to the channel's confirmation wait; true when connected.
-    // False, leaving the connection alone, when already connected.
+    // False, leaving the connection alone, when already connected. A connection that ended, or
+    // a connect that failed, can connect again.
     bool connect();
     void closeSocket();
 

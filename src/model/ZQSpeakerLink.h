@@ -86,6 +86,8 @@ public:
     // The registry's own lock; the key exchange and request encryption hold it while they use a
     // speaker's session key.
     virtual std::recursive_mutex &lock() const = 0;
+    // The connection of a listed speaker ended without anybody closing it (its receive thread).
+    virtual void connectionDidClose(const std::shared_ptr<ZQSpeakerLink> &speaker) { speaker->connectionDidClose(); }
 
     // The registry of the process (the speakers manager installs itself); null before that.
     static ZQSpeakerDirectory *shared();

@@ -21,6 +21,8 @@
 #include <QDebug>
 #include <QHostAddress>
 
+#include <algorithm>
+
 namespace {
 
 const QString kLastUsedSpeakerMacKey = QStringLiteral("lastUsedSpeakermacAddr");
@@ -72,6 +74,9 @@ ZQSpeakersManager::ZQSpeakersManager(bool install)
 
 ZQSpeakersManager::~ZQSpeakersManager()
 {
+    // First, so that no connection's end reaches this manager any more, nor queues a job for it.
+    if (m_installed && ZQSpeakerDirectory::shared() == this)
+        ZQSpeakerDirectory::setShared(nullptr);
     waitForJobs();
     QList<std::weak_ptr<HttpRequester>> requests;
     {
@@ -81,8 +86,6 @@ ZQSpeakersManager::~ZQSpeakersManager()
     for (const auto &weak : requests)
         if (const auto requester = weak.lock())
             requester->shutDown();
-    if (m_installed && ZQSpeakerDirectory::shared() == this)
-        ZQSpeakerDirectory::setShared(nullptr);
 }
 
 // ---- look-ups
@@ -214,7 +217,42 @@ void ZQSpeakersManager::appendSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
 void ZQSpeakersManager::removeSpeaker(const ZQSpeaker &speaker)
 {
     std::lock_guard guard(m_lock);
-    m_speakers.removeIf([&](const std::shared_ptr<ZQSpeaker> &listed) { return *listed == speaker; });
+    m_speakers.removeIf([&](const std::shared_ptr<ZQSpeaker> &listed) {
+        if (!(*listed == speaker))
+            return false;
+        m_reconnections.erase(listed.get());
+        return true;
+    });
+}
+
+bool ZQSpeakersManager::isListed(const ZQSpeaker *speaker) const
+{
+    std::lock_guard guard(m_lock);
+    for (const auto &listed : m_speakers)
+        if (listed.get() == speaker)
+            return true;
+    return false;
+}
+
+bool ZQSpeakersManager::connectAndQuery(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    if (!speaker->connect())
+        return false;
+    bool listed = false;
+    {
+        std::lock_guard guard(m_lock);
+        listed = isListed(speaker.get());
+        if (listed)
+            m_reconnections[speaker.get()].connectedAt = qm::Clock::currentTime();
+    }
+    // Unlisted while it connected (lost, or the list cleared): nobody wants the connection.
+    if (!listed) {
+        speaker->closeSocket();
+        return true;
+    }
+    qm::NotificationCenter::defaultCenter().postOnMainQueue(kZQSpeakerDidConnect, objectOf(speaker));
+    performInitialActionsWithSpeaker(speaker);
+    return true;
 }
 
 // ---- arrival
@@ -235,12 +273,8 @@ void ZQSpeakersManager::speakerDiscovered(const std::shared_ptr<ZQSpeaker> &spea
         }
         // The connect blocks for up to its wait: never on the job queue.
         qm::globalQueue().async([this, speaker] {
-            if (speaker->connect()) {
-                qm::NotificationCenter::defaultCenter().postOnMainQueue(kZQSpeakerDidConnect, objectOf(speaker));
-                performInitialActionsWithSpeaker(speaker);
-            } else {
+            if (!connectAndQuery(speaker))
                 dispatchSerial([this, speaker] { removeSpeaker(*speaker); });
-            }
         });
     });
 }
@@ -279,31 +313,95 @@ void ZQSpeakersManager::performInitialActionsWithSpeaker(const std::shared_ptr<Z
 
 // ---- loss
 
+void ZQSpeakersManager::removeEntriesOfSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    std::lock_guard guard(m_lock);
+    auto &list = items();
+    const ZQSpeakerItemList copy = list;
+    for (const auto &item : copy) {
+        if (const auto group = item->group()) {
+            std::lock_guard groupGuard(group->lock());
+            if (sameSpeaker(group->mainSpeaker(), speaker)) {
+                group->setMainSpeaker(nullptr);
+                group->setMainMacAddress(ZQConvertIp2MacWithSeparator(speaker->ipAddress(), QStringLiteral(":")));
+                group->setStatus(ZQSpeakerGroup::WithoutMain);
+            } else {
+                group->removeSubSpeaker(*speaker);
+            }
+            if (group->joinedSpeakersCount() == 0)
+                list.removeOne(item);
+        } else if (sameSpeaker(item->speaker(), speaker)) {
+            list.removeOne(item);
+        }
+    }
+}
+
 void ZQSpeakersManager::removeItemWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
 {
     dispatchSerial([this, speaker] {
-        {
-            std::lock_guard guard(m_lock);
-            auto &list = items();
-            const ZQSpeakerItemList copy = list;
-            for (const auto &item : copy) {
-                if (const auto group = item->group()) {
-                    std::lock_guard groupGuard(group->lock());
-                    if (sameSpeaker(group->mainSpeaker(), speaker)) {
-                        group->setMainSpeaker(nullptr);
-                        group->setMainMacAddress(ZQConvertIp2MacWithSeparator(speaker->ipAddress(), QStringLiteral(":")));
-                        group->setStatus(ZQSpeakerGroup::WithoutMain);
-                    } else {
-                        group->removeSubSpeaker(*speaker);
-                    }
-                    if (group->joinedSpeakersCount() == 0)
-                        list.removeOne(item);
-                } else if (sameSpeaker(item->speaker(), speaker)) {
-                    list.removeOne(item);
-                }
-            }
-        }
+        removeEntriesOfSpeaker(speaker);
         qm::mainQueue().async([this, speaker] { startAliveCheck(speaker); });
+    });
+}
+
+// ---- a connection the speaker ended
+
+void ZQSpeakersManager::setReconnectWait(std::chrono::milliseconds first, std::chrono::milliseconds longest)
+{
+    m_reconnectFirstMs = first.count();
+    m_reconnectLongestMs = std::max(first, longest).count();
+}
+
+void ZQSpeakersManager::connectionDidClose(const std::shared_ptr<ZQSpeakerLink> &link)
+{
+    link->connectionDidClose();
+    const auto speaker = std::dynamic_pointer_cast<ZQSpeaker>(link);
+    if (!speaker)
+        return;
+    dispatchSerial([this, speaker] {
+        if (!isListed(speaker.get()))
+            return;
+        // No entry that looks alive while nothing answers behind it.
+        removeEntriesOfSpeaker(speaker);
+        std::weak_ptr<char> life = m_life;
+        qm::mainQueue().async([life, speaker] {
+            if (!life.lock())
+                return;
+            auto &center = qm::NotificationCenter::defaultCenter();
+            center.post(kZQSpeakerDidDisconnect, objectOf(speaker));
+            center.post(kZQSpeakerListDidUpdate);
+        });
+        scheduleReconnect(speaker);
+    });
+}
+
+void ZQSpeakersManager::scheduleReconnect(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    const std::chrono::milliseconds first(m_reconnectFirstMs.load());
+    const std::chrono::milliseconds longest(m_reconnectLongestMs.load());
+    std::chrono::milliseconds pause = first;
+    {
+        std::lock_guard guard(m_lock);
+        Reconnection &state = m_reconnections[speaker.get()];
+        // A connection that held as long as the longest pause was a good one: start over.
+        if (state.connectedAt != qm::Clock::TimePoint{} && qm::Clock::currentTime() - state.connectedAt >= longest)
+            state.attempts = 0;
+        state.connectedAt = {};
+        for (int i = 0; i < state.attempts && pause < longest; ++i)
+            pause *= 2;
+        pause = std::min(pause, longest);
+        ++state.attempts;
+    }
+    qm::log(QStringLiteral("Speaker %1: connecting again in %2 ms").arg(speaker->ipAddress()).arg(pause.count()));
+    std::weak_ptr<char> life = m_life;
+    std::weak_ptr<ZQSpeaker> weak = speaker;
+    qm::globalQueue().after(pause, [this, life, weak] {
+        const auto kept = life.lock();
+        const auto again = weak.lock();
+        if (!kept || !again || !isListed(again.get()))
+            return;
+        if (!connectAndQuery(again))
+            scheduleReconnect(again);
     });
 }
 
@@ -391,6 +489,7 @@ void ZQSpeakersManager::clearSpeakerList()
             std::lock_guard guard(m_lock);
             items().clear();
             m_speakers.clear();
+            m_reconnections.clear();
         }
         setSelectedSpeakerListItem(nullptr);
         postListDidUpdate();

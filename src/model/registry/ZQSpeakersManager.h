@@ -9,6 +9,7 @@
 
 #include "model/ZQSpeakerLink.h"
 #include "model/hub/HttpRequester.h"
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 
@@ -74,6 +75,16 @@ public:
     void speakerDiscovered(const std::shared_ptr<ZQSpeaker> &speaker);
     // The fixed burst of initial queries, in table order, to a connected speaker.
     void performInitialActionsWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+
+    // ---- a connection the speaker ended
+    // The speaker leaves the bar and its group at once (it is announced disconnected), stays
+    // listed, and is connected again after a pause that doubles with each attempt up to the
+    // longest; once connected it is announced and sent the initial burst, whose main information
+    // shows it again. A connection that lasted the longest pause starts the pauses over.
+    // Unlisting the speaker (its loss, a clearing) ends the attempts.
+    void connectionDidClose(const std::shared_ptr<ZQSpeakerLink> &speaker) override;
+    // The first pause (1 s) and the longest (60 s).
+    void setReconnectWait(std::chrono::milliseconds first, std::chrono::milliseconds longest);
 
     // ---- loss
     // Queues the loss job: the speaker leaves the bar and its group at once and is dropped after
@@ -150,6 +161,14 @@ public:
 private:
     ZQSpeakerItemList &items(); // makes the entry list on first use; call under the lock
     void postListDidUpdate();
+    // Takes the speaker's entry out of the bar and the speaker out of its group (a job).
+    void removeEntriesOfSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    // This very object is in the speaker list.
+    bool isListed(const ZQSpeaker *speaker) const;
+    // Blocks for the connect: once connected the speaker is announced and sent the initial burst
+    // (or closed again, when it was unlisted meanwhile). False when it did not connect.
+    bool connectAndQuery(const std::shared_ptr<ZQSpeaker> &speaker);
+    void scheduleReconnect(const std::shared_ptr<ZQSpeaker> &speaker);
 
     mutable std::recursive_mutex m_lock;
     QList<std::shared_ptr<ZQSpeaker>> m_speakers;
@@ -171,6 +190,17 @@ private:
     std::chrono::milliseconds m_aliveCheckWait{10000};
     // Delayed blocks hold it weakly: a check that ends after the manager went does nothing.
     std::shared_ptr<char> m_life = std::make_shared<char>();
+
+    // Per listed speaker: when its connection came up, and the attempts since it last ended.
+    // Guarded by m_lock.
+    struct Reconnection
+    {
+        int attempts = 0;
+        qm::Clock::TimePoint connectedAt{};
+    };
+    std::map<const ZQSpeaker *, Reconnection> m_reconnections;
+    std::atomic<qint64> m_reconnectFirstMs{1000};
+    std::atomic<qint64> m_reconnectLongestMs{60000};
 
     std::shared_ptr<qm::DispatchQueue> m_jobQueue;
     qm::DispatchGroup m_workerDispatchGroup;

@@ -211,7 +211,10 @@ std::shared_ptr<ZQSpeaker> ZQSpeaker::htsSpeakerWithMac(const QString &mac) cons
 
 bool ZQSpeaker::connect()
 {
-    return m_clientSocket && m_clientSocket->connect();
+    if (!m_clientSocket || !m_clientSocket->connect())
+        return false;
+    m_connectionClosed = false; // a later end is logged again
+    return true;
 }
 
 void ZQSpeaker::closeSocket()
@@ -371,7 +374,7 @@ void ZQSpeaker::connectionDidClose()
         return;
     // The name arrives with the speaker's first answers; until then the address alone names it.
     const QString speaker = name().isEmpty() ? ipAddress() : QStringLiteral("%1 (%2)").arg(name(), ipAddress());
-    qm::log(QStringLiteral("Connection to speaker %1 ended; its commands are refused until discovery finds it again")
+    qm::log(QStringLiteral("Connection to speaker %1 ended; its commands are refused until it is connected again")
                 .arg(speaker));
 }
 

@@ -130,7 +130,8 @@ public:
     QString realMacAddress() const;
     ZQClientSocket *clientSocket() const override { return m_clientSocket.get(); }
     void performActionWithId(const QString &identifier, const QString &text) override;
-    // Logs the loss once: until discovery removes the speaker, its commands are refused.
+    // Logs the end once per connection: until the speakers registry connects it again, its
+    // commands are refused.
     void connectionDidClose() override;
     // Queues ready text for the connection, with the client name as its identifier.
     void performActionWithData(const QString &text) override;

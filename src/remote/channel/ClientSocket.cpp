@@ -87,6 +87,18 @@ int ClientSocket::Init(PacketParser parser)
     return 1;
 }
 
+int ClientSocket::Reopen()
+{
+    std::lock_guard closeLock(m_closeMutex);
+    if (m_socket.load() != -1)
+        return -1;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    m_socket = fd;
+    return 1;
+}
+
 int ClientSocket::Connect(const char *ip, int port, int timeoutSeconds)
 {
     {

@@ -46,6 +46,9 @@ public:
 
     // Creates an IPv4 stream socket; 1, or -1 when creation fails.
     int Init(PacketParser parser);
+    // A new stream socket in place of one that was closed, keeping the callbacks; 1, or -1 while
+    // the socket is still open or when creation fails.
+    int Reopen();
     // Blocking connect; 0 or -1. The time-out is accepted and not used.
     int Connect(const char *ip, int port, int timeoutSeconds);
     // Non-blocking connect waiting at most timeoutSeconds - 1 s for the outcome; 0 or -1.

@@ -159,6 +159,16 @@ int ClientSocketHTTP::Init(ParsingDoneSocket parsing, DisconnectCallback disconn
     return initCommon();
 }
 
+int ClientSocketHTTP::Reopen()
+{
+    if (!ClientSocket::IsClosed())
+        return -1;
+    // The new connection starts plain, as a new channel does, until the speaker confirms again.
+    Connected = false;
+    EncodingMode = 0;
+    return ClientSocket::Reopen();
+}
+
 void ClientSocketHTTP::setConnected(bool connected)
 {
     Connected = connected;

@@ -45,6 +45,9 @@ public:
     int Init(ParsingDoneSocket parsingDone, DisconnectCallback disconnect, SecurityRoomspeakerCallback security,
              SecurityRoomspeakerEncryptCallback encrypt);
 
+    // A new socket for a channel that was closed (by either side, or by a failed Connect), with
+    // its callbacks and in plain mode as Init leaves it; 1, or -1 while still open.
+    int Reopen();
     // 0 once the speaker confirmed (211 or 212) within the connect wait, else -1 (closed).
     int Connect(const char *ip, int port, int timeoutSeconds);
     void Close();

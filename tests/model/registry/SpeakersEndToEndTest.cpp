@@ -581,3 +581,93 @@ TEST_F(SpeakersEndToEnd, AConnectionTheSpeakerEndsIsLoggedOnceAndRefusesCommands
     }
 }
 
+
+namespace {
+
+// What a speaker sends when it goes wrong: an answer over the channel's size limit, as a whole
+// 64 MiB body or as a length of 2^31 - 1 that nothing follows.
+std::string refusedAnswer(bool wholeBody)
+{
+    if (wholeBody)
+        return FakeSpeaker::answer(200, "<" + std::string(64 << 20, 'x'));
+    return "HTTP/1.1 200 OK\r\nContent-Length: 2147483647\r\n\r\n<";
+}
+
+} // namespace
+
+TEST_F(SpeakersEndToEnd, ASpeakerWhoseAnswerIsRefusedIsConnectedAgainAndShownNamed)
+{
+    manager.setReconnectWait(std::chrono::milliseconds(10), std::chrono::milliseconds(40));
+    const struct
+    {
+        const char *what;
+        int host;
+        bool wholeBody;
+    } rows[] = {
+        {"a 64 MiB answer to its name query", 10, true},
+        {"a length of 2^31 - 1 in that answer", 11, false},
+    };
+    for (const auto &row : rows) {
+        Peer &p = peer(row.host);
+        std::atomic<int> nameQueries{0};
+        p.fake.setAnswerHandler([&p, &nameQueries, &row](const FakeSpeaker::Request &request) -> std::vector<std::string> {
+            if (request.name == "GetSpkName" && ++nameQueries == 1)
+                p.fake.pushRaw(refusedAnswer(row.wholeBody));
+            return {}; // the scripted answers
+        });
+        qm::test::NotificationRecorder recorder({kZQSpeakerDidConnect, kZQSpeakerDidDisconnect});
+        const auto speaker = discover(p);
+        const QString name = QString::fromStdString(p.name);
+        ASSERT_TRUE(waitFor([&] { return named(bar()).contains(name); })) << row.what;
+        EXPECT_EQ(p.fake.connectionCount(), 2) << row.what;
+        EXPECT_EQ(nameQueries.load(), 2) << row.what << ": the second connection is queried afresh";
+        EXPECT_EQ(named(bar()).count(name), 1) << row.what;
+        EXPECT_TRUE(speaker->isConnected()) << row.what;
+        // Announced gone while its connection was down, then back.
+        ASSERT_TRUE(recorder.waitForCount(kZQSpeakerDidConnect, 2)) << row.what;
+        QStringList seen;
+        for (const auto &record : recorder.records())
+            if (record.object == speaker.get())
+                seen << record.name;
+        EXPECT_EQ(seen, (QStringList{kZQSpeakerDidConnect, kZQSpeakerDidDisconnect, kZQSpeakerDidConnect})) << row.what;
+    }
+    EXPECT_EQ(manager.speakersList().size(), 2);
+}
+
+TEST_F(SpeakersEndToEnd, ASpeakerThatKeepsEndingItsConnectionIsRetriedAfterGrowingPausesUntilItLeaves)
+{
+    qm::test::FakeClock clock;
+    manager.setReconnectWait(std::chrono::milliseconds(100), std::chrono::milliseconds(400));
+    Peer &p = peer(12);
+    // Every connection ends at its first query, before the speaker is shown.
+    p.fake.setAnswerHandler([&p](const FakeSpeaker::Request &request) -> std::vector<std::string> {
+        if (request.name == "GetMainInfo")
+            p.fake.pushRaw(refusedAnswer(false));
+        return {};
+    });
+    qm::test::NotificationRecorder recorder({kZQSpeakerDidDisconnect});
+    const auto speaker = discover(p);
+    const int pauses[] = {100, 200, 400, 400};
+    int connections = 1;
+    for (const int pause : pauses) {
+        ASSERT_TRUE(recorder.waitForCount(kZQSpeakerDidDisconnect, connections)) << "connection " << connections;
+        manager.waitForJobs(); // the next attempt is set
+        clock.advance(std::chrono::milliseconds(pause - 1));
+        EXPECT_EQ(p.fake.connectionCount(), connections) << "not before its pause of " << pause << " ms";
+        clock.advance(std::chrono::milliseconds(1));
+        ASSERT_TRUE(p.fake.waitForConnections(++connections)) << "after its pause of " << pause << " ms";
+    }
+    EXPECT_TRUE(bar().isEmpty()) << "never shown: it never answered";
+
+    // Lost meanwhile: unlisted at the end of its alive check, and never tried again.
+    ASSERT_TRUE(recorder.waitForCount(kZQSpeakerDidDisconnect, connections));
+    manager.waitForJobs();
+    manager.removeItemWithSpeaker(speaker);
+    manager.waitForJobs();
+    ASSERT_TRUE(qm::test::pumpMainQueue());
+    clock.advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitFor([&] { return manager.speakersList().isEmpty(); }));
+    clock.advance(std::chrono::milliseconds(400));
+    ASSERT_TRUE(qm::test::drainQueues());
+    EXPECT_EQ(p.fake.connectionCount(), connections);
+}
