@@ -244,11 +244,15 @@ int ParseUDN(DomNode *device, Device_tag_t *entry)
 
 int ParseFriendlyName(DomNode *device, Device_tag_t *entry)
 {
-    char name[257];
-    if (!firstItem(device, "friendlyName", name, sizeof name))
+    // Read whatever its length: a long name is cut like any other, never a reason to drop the device.
+    char *raw = GetFirstElement(device, "friendlyName");
+    char *name = raw ? upnpUnescapeXml(raw) : nullptr;
+    std::free(raw);
+    if (!name)
         return -1;
     upnp_TruncateUTF8String(name, kFriendlyNameMax);
     copyCut(entry->friendlyName, name);
+    std::free(name);
     return 1;
 }
 

@@ -201,6 +201,11 @@ TEST_F(Description, NamesAreCutToTheirLimits)
         {"a four-byte 20th character", std::string(19, 'b') + four + std::string(47, 'c'), std::string(19, 'b')},
         {"two-byte characters across the limit", repeat("\xC3\xA9", 40), repeat("\xC3\xA9", 31)},
         {"entities count once unescaped", repeat("&amp;", 30), std::string(30, '&')},
+        {"256 one-byte characters", std::string(256, 'a'), std::string(63, 'a')},
+        {"257 one-byte characters", std::string(257, 'a'), std::string(63, 'a')},
+        {"4000 one-byte characters", std::string(4000, 'a'), std::string(63, 'a')},
+        {"300 three-byte characters", repeat(three, 300), repeat(three, 21)},
+        {"300 escaped characters", repeat("&lt;", 300), std::string(63, '<')},
     };
     for (const Case &c : cases) {
         Desc d;
