@@ -276,6 +276,9 @@ int32_t processAlive(const Headers &h)
         return 1;
     }
 
+    // Dropped before it costs a job and a download (a flood of new devices at a full list).
+    if (!cpDeviceCanBeTaken(usn, h[Headers::Location]))
+        return 1;
     cp_addDevice_task_arg_t *req = newRequest(usn, h, maxAge, handle, 1);
     if (!req)
         return -1;
@@ -337,7 +340,7 @@ int32_t processResponse(char *text, int32_t length, msearchtable_t *table, int32
         return -1;
     char id[257];
     std::snprintf(id, sizeof id, "%.*s", int(cut ? cut - usn : std::strlen(usn)), usn);
-    if (!id[0])
+    if (!id[0] || !cpDeviceCanBeTaken(id, h[Headers::Location]))
         return -1;
     cp_addDevice_task_arg_t *req = newRequest(id, h, maxAge, handle, 0);
     if (!req)

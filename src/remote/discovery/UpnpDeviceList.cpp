@@ -6,10 +6,13 @@
 #include "remote/discovery/UpnpTimer.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace qm::discovery {
 
@@ -23,6 +26,8 @@ namespace {
 int32_t last = -1;
 
 constexpr int32_t kReSearchWait = CP_RESEARCH_MX + 3; // seconds a re-searched device has to answer
+// What addDeviceElement gives when no entry is free: nothing was wrong with the description.
+constexpr int32_t kListFull = -2;
 
 int32_t upTime()
 {
@@ -33,6 +38,54 @@ template <size_t N>
 void copyText(char (&dst)[N], const char *src)
 {
     std::snprintf(dst, N, "%s", src ? src : "");
+}
+
+// The UDN of an announcement: its USN up to the first "::urn" (the whole USN without one).
+std::string udnOfUsn(const char *usn)
+{
+    const char *urn = std::strstr(usn, "::urn");
+    return std::string(usn, urn ? size_t(urn - usn) : std::strlen(usn)).substr(0, 256);
+}
+
+// Descriptions that failed lately, by device and location, each until its wait is over. Bounded,
+// so that a flood of bad devices cannot grow it: a new one takes the place of the one whose wait
+// ends first. Guarded by g_failedMutex, a leaf lock.
+struct FailedDescription {
+    std::string udn;
+    std::string location;
+    int32_t until = 0;
+};
+constexpr size_t kFailedDescriptionsMax = 64;
+std::mutex g_failedMutex;
+std::vector<FailedDescription> g_failed;
+
+void rememberFailedDescription(const std::string &udn, const char *location)
+{
+    const int32_t until = upTime() + upnp_durations.failedDescriptionWaitSec.load();
+    std::lock_guard lock(g_failedMutex);
+    for (FailedDescription &f : g_failed) {
+        if (f.udn == udn && f.location == location) {
+            f.until = until;
+            return;
+        }
+    }
+    if (g_failed.size() < kFailedDescriptionsMax) {
+        g_failed.push_back({udn, location, until});
+        return;
+    }
+    *std::min_element(g_failed.begin(), g_failed.end(),
+                      [](const FailedDescription &a, const FailedDescription &b) { return a.until < b.until; }) =
+        {udn, location, until};
+}
+
+bool descriptionFailedLately(const std::string &udn, const char *location)
+{
+    const int32_t now = upTime();
+    std::lock_guard lock(g_failedMutex);
+    for (const FailedDescription &f : g_failed)
+        if (f.udn == udn && f.location == location)
+            return now < f.until;
+    return false;
 }
 
 // With the list lock held: the entry still holds the device of that UDN.
@@ -181,7 +234,7 @@ int32_t addDeviceElement(const cp_description_t &desc, DomNode *device, const ch
     if (index < 0) {
         CPDEVICELIST_UNLOCK();
         noPrintEffect("device list full");
-        return -1;
+        return kListFull;
     }
     Device_tag_t &e = CpDeviceList[index];
     std::memset(&e, 0, sizeof e);
@@ -252,6 +305,8 @@ int32_t cpDescInitialize()
     std::memset(CpDeviceList, 0, sizeof CpDeviceList);
     last = -1;
     CPDEVICELIST_UNLOCK();
+    std::lock_guard lock(g_failedMutex);
+    g_failed.clear();
     return 1;
 }
 
@@ -270,16 +325,36 @@ int32_t cpDescFinalize()
     return 1;
 }
 
+int32_t cpDeviceCanBeTaken(const char *usn, const char *location)
+{
+    if (!usn || !location)
+        return 1; // cpAddDevice refuses it
+    const std::string udn = udnOfUsn(usn);
+    bool held = false;
+    bool free = false;
+    CPDEVICELIST_LOCK();
+    for (const Device_tag_t &e : CpDeviceList) {
+        held = held || (e.Valid != 0 && udn == e.UDN);
+        free = free || e.Valid == 0;
+    }
+    CPDEVICELIST_UNLOCK();
+    if (held)
+        return 1;
+    return free && !descriptionFailedLately(udn, location) ? 1 : 0;
+}
+
 int32_t cpAddDevice(int32_t handle, const char *usn, const char *location, int32_t maxAge, int32_t fromNotify,
                     cp_callback_info_t *info)
 {
     if (!usn || !location || !info || std::strlen(usn) > 256)
         return -1;
-    char udn[257];
-    const char *urn = std::strstr(usn, "::urn");
-    std::snprintf(udn, sizeof udn, "%.*s", int(urn ? urn - usn : std::strlen(usn)), usn);
-    if (refreshCpDeviceList(usn, location, maxAge, info, udn) == 1)
+    const std::string udn = udnOfUsn(usn);
+    if (refreshCpDeviceList(usn, location, maxAge, info, udn.c_str()) == 1)
         return 1;
+    // A full list drops a new device anyway, and a description that just failed fails again:
+    // neither is fetched.
+    if (cpDeviceCanBeTaken(usn, location) == 0)
+        return -1;
 
     char *userAgent = nullptr;
     bool inUse = false;
@@ -296,6 +371,12 @@ int32_t cpAddDevice(int32_t handle, const char *usn, const char *location, int32
     if (!inUse || !copied)
         return -1;
 
+    // A download cut short because the control point stops says nothing about the description.
+    const auto failed = [&] {
+        if (cpDownloadCanProgressInAddDevRes(handle))
+            rememberFailedDescription(udn, location);
+        return -1;
+    };
     char *doc = nullptr;
     char localAddr[16] = {};
     const int downloaded =
@@ -303,12 +384,12 @@ int32_t cpAddDevice(int32_t handle, const char *usn, const char *location, int32
     std::free(userAgent);
     if (downloaded != 1 || !doc) {
         std::free(doc);
-        return -1;
+        return failed();
     }
     cp_description_t desc;
     if (cpReadDescription(doc, location, &desc) != 1) {
         std::free(doc);
-        return -1;
+        return failed();
     }
     int32_t result = 1;
     const int32_t count = GetLengthDomNodeList(desc.devices);
@@ -317,7 +398,9 @@ int32_t cpAddDevice(int32_t handle, const char *usn, const char *location, int32
                                   info);
     cpFreeDescription(&desc);
     std::free(doc);
-    return result;
+    if (result == kListFull)
+        return -1;
+    return result == 1 ? 1 : failed();
 }
 
 int32_t refreshCpDeviceList(const char *usn, const char *location, int32_t maxAge, cp_callback_info_t *info,

@@ -60,9 +60,17 @@ int32_t cpDescInitialize();
 int32_t cpDescFinalize();
 
 // Refreshes or adds; 1 when the announcement was handled, -1 on failure. `info` carries the power
-// values in and is filled for the callbacks.
+// values in and is filled for the callbacks. A description that could not be taken (its download,
+// its document or one of its device elements failed) is remembered with its location for
+// upnp_durations.failedDescriptionWaitSec: announcements of that device from there add nothing
+// meanwhile, and nothing is fetched.
 int32_t cpAddDevice(int32_t handle, const char *usn, const char *location, int32_t maxAge, int32_t fromNotify,
                     cp_callback_info_t *info);
+// Whether an announcement of the device (its USN and description URL) can lead anywhere: the list
+// holds it, or has a free entry and its description did not fail lately. 0 for one that would
+// only cost a job and a download; an announcement of a device the list holds always passes.
+int32_t cpDeviceCanBeTaken(const char *usn, const char *location);
+
 // 1 when an entry with that UDN exists and the announcement was handled, -1 when the device is new.
 int32_t refreshCpDeviceList(const char *usn, const char *location, int32_t maxAge, cp_callback_info_t *info,
                             const char *udn);

@@ -104,6 +104,7 @@ struct upnp_durations_t {
     std::atomic<int32_t> loopbackRetryUsec{1000000};     // between two loop-back checks at start-up
     std::atomic<int64_t> stackJoinUsec{5000000};         // wait for one stack task at stop
     std::atomic<int64_t> slotJoinUsec{10000000};         // wait for one per-handle task slot at stop
+    std::atomic<int32_t> failedDescriptionWaitSec{60};   // a description that failed is not fetched again
 };
 extern upnp_durations_t upnp_durations;
 

@@ -301,3 +301,57 @@ TEST_F(DiscoveryEndToEndNetnsVeth, ExitWithDiscoveryRunningIsClean)
     IDiscovery::InstallUPnPCallback(nullptr, nullptr);
     manager.reset(); // without a stop
 }
+
+// Names longer than the entry holds are cut; a description that is refused all the same (its
+// model name is too long for any entry) is not fetched again at each search answer.
+TEST_F(DiscoveryEndToEndNetnsVeth, LongNamedSpeakersAreListedOnceAndTheirDescriptionsFetchedOnce)
+{
+    std::string threeBytes;
+    for (int i = 0; i < 300; ++i)
+        threeBytes += "\xE6\x97\xA5";
+    std::string escaped;
+    for (int i = 0; i < 1000; ++i)
+        escaped += "&amp;";
+    struct Case {
+        const char *address;
+        const char *uuid;
+        std::string friendlyName; // as the description carries it
+        std::string modelName;
+        std::string name; // as the speaker is listed; empty: never listed
+    };
+    const Case cases[] = {
+        {"10.77.0.3", "uuid-l1", "[LFD]" + std::string(257, 'k'), "QMSPKR_1000", std::string(58, 'k')},
+        {"10.77.0.30", "uuid-l2", threeBytes, "QMSPKR_1000", std::string(threeBytes, 0, 63)},
+        {"10.77.0.31", "uuid-l3", escaped, "QMSPKR_1000", std::string(63, '&')},
+        {"10.77.0.32", "uuid-l4", "Refused", "QMSPKR_1000" + std::string(300, 'x'), ""},
+    };
+    for (const Case &c : cases)
+        ASSERT_TRUE(devices.emplace_back(std::make_unique<Device>(c.address, c.uuid, c.friendlyName, c.modelName))
+                        ->start());
+    ASSERT_TRUE(manager->startUPnP());
+    for (const Case &c : cases) {
+        if (c.name.empty())
+            continue;
+        ASSERT_TRUE(waitFor([&] { return speakerAt(c.address) != nullptr; })) << c.uuid << " was not listed";
+        EXPECT_EQ(speakerAt(c.address)->remoteDeviceInfo()->name().toStdString(), c.name) << c.uuid;
+    }
+    // Several searches later each is still listed once, on the one description it sent.
+    ASSERT_TRUE(waitFor([&] { return !devices.back()->upnp.descriptionRequests().empty(); }));
+    std::vector<int> answered;
+    for (const auto &device : devices)
+        answered.push_back(device->upnp.searchesAnswered());
+    ASSERT_TRUE(waitFor([&] {
+        for (size_t i = 0; i < devices.size(); ++i)
+            if (devices[i]->upnp.searchesAnswered() < answered[i] + 3)
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(speakers.speakersList().size(), std::size(cases) - 1);
+    EXPECT_EQ(speakerAt("10.77.0.32"), nullptr);
+    for (size_t i = 0; i < devices.size(); ++i) {
+        EXPECT_EQ(devices[i]->upnp.descriptionRequests().size(), 1u) << cases[i].uuid;
+        if (!cases[i].name.empty()) {
+            EXPECT_EQ(devices[i]->channel.connectionCount(), 1) << cases[i].uuid;
+        }
+    }
+}

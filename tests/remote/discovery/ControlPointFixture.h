@@ -236,6 +236,7 @@ struct ControlPointTest : ::testing::Test {
         upnp_durations.downloadTotalUsec = 30000000;
         upnp_durations.msearchSendGapUsec = 300000;
         upnp_durations.collectSecondUsec = 1000000;
+        upnp_durations.failedDescriptionWaitSec = 60;
         ms_finalize_mt1900();
         // The stop left every task flag set, which would stop the socket waits of later suites.
         resetTasks();

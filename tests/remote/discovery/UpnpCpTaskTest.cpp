@@ -365,6 +365,46 @@ TEST_F(Ssdp, AddDeviceJobsAreBoundedAndOnePerDevice)
     EXPECT_EQ(g_calls.adds.back().usn.rfind("uuid:job-100::", 0), 0u);
 }
 
+TEST_F(Ssdp, AnnouncementsOfDevicesThatCannotBeTakenStartNoJob)
+{
+    // A full list of other devices, and one that is held.
+    CPDEVICELIST_LOCK();
+    for (int32_t i = 0; i < CP_MAX_DEVICES; ++i) {
+        CpDeviceList[i].Valid = 1;
+        std::snprintf(CpDeviceList[i].UDN, sizeof CpDeviceList[i].UDN, "uuid:held-%d", int(i));
+    }
+    std::snprintf(CpDeviceList[7].UDN, sizeof CpDeviceList[7].UDN, "uuid:d1");
+    CPDEVICELIST_UNLOCK();
+    struct Case {
+        const char *what;
+        std::string text;
+        bool fromNotify;
+        int32_t result;
+        bool job;
+    };
+    const Case cases[] = {
+        {"alive of a new device", alive("USN", "USN: uuid:new::urn:schemas-upnp-org:device:MediaServer:1"), true, 1,
+         false},
+        {"alive of the held device", kAlive, true, 1, true},
+        {"answer of a new device", answer("uuid:new::upnp:rootdevice"), false, -1, false},
+        {"answer of the held device", answer("uuid:d1::upnp:rootdevice"), false, 1, true},
+    };
+    for (const Case &c : cases) {
+        g_calls.reset();
+        msearchtable_t table{};
+        EXPECT_EQ(c.fromNotify ? notify(c.text) : respond(c.text, &table), c.result) << c.what;
+        std::lock_guard<std::mutex> lock(g_calls.mutex);
+        EXPECT_EQ(g_calls.adds.size(), c.job ? 1u : 0u) << c.what;
+        if (!c.fromNotify) {
+            EXPECT_EQ(table.count, c.job ? 1 : 0) << c.what;
+        }
+    }
+    CPDEVICELIST_LOCK();
+    for (Device_tag_t &e : CpDeviceList)
+        e = Device_tag_t{};
+    CPDEVICELIST_UNLOCK();
+}
+
 // The real job on a real download: a server that stalls, or trickles its answer, cannot hold it.
 TEST_F(Ssdp, NotifyJobsAreCountedAndTheirDownloadsBounded)
 {

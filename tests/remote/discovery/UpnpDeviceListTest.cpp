@@ -407,6 +407,73 @@ TEST_F(DeviceList, OnlyTheAnnouncedDeviceOfADescriptionIsAdded)
     EXPECT_EQ(cpAddDevice(cp, udnOf(10).c_str(), locationOf(10).c_str(), 1800, 0, &info), -1) << "no description";
 }
 
+TEST_F(DeviceList, ADescriptionThatFailedIsNotFetchedAgainUntilItsWaitIsOver)
+{
+    upnp_durations.failedDescriptionWaitSec = 30;
+    struct Case {
+        const char *what;
+        std::string text; // empty: the download fails
+    };
+    const std::string longMaker = "<manufacturer>" + std::string(300, 'm') + "</manufacturer>";
+    const Case cases[] = {
+        {"no answer", ""},
+        {"not a description", "<html><body>moved</body></html>"},
+        {"a device element that is refused",
+         description(udnOf(1)).replace(description(udnOf(1)).find("<manufacturer>Acme</manufacturer>"),
+                                       std::strlen("<manufacturer>Acme</manufacturer>"), longMaker)},
+    };
+    for (const Case &c : cases) {
+        cpDescFinalize();
+        cpDescInitialize();
+        FakeDownloads::calls() = 0;
+        const std::string loc = locationOf(1);
+        if (!c.text.empty())
+            FakeDownloads::set(loc, c.text);
+        cp_callback_info_t info{};
+        ASSERT_EQ(cpAddDevice(cp, usnOf(1).c_str(), loc.c_str(), 1800, 0, &info), -1) << c.what;
+        for (int answer = 0; answer < 5; ++answer)
+            EXPECT_EQ(cpAddDevice(cp, usnOf(1).c_str(), loc.c_str(), 1800, answer % 2, &info), -1) << c.what;
+        EXPECT_EQ(FakeDownloads::calls(), 1) << c.what << ": fetched once for all the announcements";
+        EXPECT_EQ(cpDeviceCanBeTaken(usnOf(1).c_str(), loc.c_str()), 0) << c.what;
+
+        const std::string moved = locationOf(1, "192.0.2.21");
+        FakeDownloads::set(moved, description(udnOf(1)));
+        EXPECT_EQ(cpDeviceCanBeTaken(usnOf(1).c_str(), moved.c_str()), 1) << c.what << ": another location";
+        EXPECT_EQ(add(2), 1) << c.what << ": other devices are fetched";
+        EXPECT_EQ(FakeDownloads::calls(), 2) << c.what;
+
+        tick(29);
+        EXPECT_EQ(cpAddDevice(cp, usnOf(1).c_str(), loc.c_str(), 1800, 0, &info), -1) << c.what;
+        EXPECT_EQ(FakeDownloads::calls(), 2) << c.what << ": still waiting";
+        tick();
+        FakeDownloads::set(loc, description(udnOf(1)));
+        EXPECT_EQ(cpAddDevice(cp, usnOf(1).c_str(), loc.c_str(), 1800, 0, &info), 1) << c.what;
+        EXPECT_EQ(FakeDownloads::calls(), 3) << c.what << ": fetched again once the wait is over";
+        EXPECT_NE(indexOf(udnOf(1)), -1) << c.what;
+        FakeDownloads::docs().erase(loc);
+    }
+}
+
+TEST_F(DeviceList, AFullListFetchesNoDescriptionOfANewDevice)
+{
+    for (int n = 0; n < CP_MAX_DEVICES; ++n)
+        ASSERT_EQ(add(n), 1);
+    ASSERT_EQ(FakeDownloads::calls(), CP_MAX_DEVICES);
+    for (int n = CP_MAX_DEVICES; n < CP_MAX_DEVICES + 100; ++n) {
+        EXPECT_EQ(cpDeviceCanBeTaken(usnOf(n).c_str(), locationOf(n).c_str()), 0) << n;
+        EXPECT_EQ(add(n), -1) << n;
+    }
+    EXPECT_EQ(FakeDownloads::calls(), CP_MAX_DEVICES) << "nothing fetched for devices that cannot be taken";
+    EXPECT_EQ(cpDeviceCanBeTaken(usnOf(5).c_str(), locationOf(5).c_str()), 1) << "a held device always passes";
+
+    // A place came free: the next new device is fetched, and was not marked as failed meanwhile.
+    cp_callback_info_t info{};
+    info.reason = CP_REASON_BYEBYE;
+    ASSERT_EQ(cpDeleteDevice(usnOf(5).c_str(), CP_REASON_BYEBYE, &info), 1);
+    EXPECT_EQ(add(CP_MAX_DEVICES), 1);
+    EXPECT_EQ(FakeDownloads::calls(), CP_MAX_DEVICES + 1);
+}
+
 // While a removal has released the locks for its callbacks, a second removal of the same device
 // may release the entry and a new device take its index: the first removal must then leave the new
 // device alone. Here the callback itself does both, so the interleaving is certain.
