@@ -546,7 +546,7 @@ void ZQSpeakersManager::removeVantorsWithField(int field, const QString &value)
         std::lock_guard guard(m_lock);
         removed = m_vantors.removeIf([&](const QString &entry) { return fieldOf(entry, field) == value; });
     }
-    for (qsizetype i = 0; i < removed; ++i)
+    if (removed > 0)
         postListDidUpdate();
 }
 
@@ -709,9 +709,44 @@ ZQSpeakerItemList &ZQSpeakersManager::items()
     return *m_items;
 }
 
-void ZQSpeakersManager::postListDidUpdate()
+void ZQSpeakersManager::postListDidUpdate(const std::shared_ptr<ZQSpeaker> &appended, int index)
 {
-    qm::NotificationCenter::defaultCenter().postOnMainQueue(kZQSpeakerListDidUpdate);
+    {
+        std::lock_guard guard(m_announceLock);
+        ListChanges &changes = m_listChanges;
+        if (appended) {
+            if (!changes.firstAppended)
+                changes.firstAppended = appended;
+            changes.appended.append(index);
+        } else {
+            changes.other = true;
+        }
+        // A burst of changes (speakers arriving together) costs the windows one reload.
+        if (changes.waiting)
+            return;
+        changes.waiting = true;
+    }
+    std::weak_ptr<char> life = m_life;
+    qm::mainQueue().async([this, life] {
+        if (life.lock())
+            announceListChanges();
+    });
+}
+
+void ZQSpeakersManager::announceListChanges()
+{
+    ListChanges changes;
+    {
+        std::lock_guard guard(m_announceLock);
+        std::swap(changes, m_listChanges);
+    }
+    // Appended entries alone name their indexes; any other change asks for a whole reload. The
+    // first appended speaker stays the object either way (it may become the selection).
+    QVariantMap userInfo;
+    if (!changes.other)
+        userInfo.insert(kZQAddedSpeakerListItemsIndexes, QVariant::fromValue(changes.appended));
+    qm::NotificationCenter::defaultCenter().post(kZQSpeakerListDidUpdate, objectOf(changes.firstAppended),
+                                                 std::move(userInfo));
 }
 
 void ZQSpeakersManager::dispatchSerial(qm::Block job)
@@ -738,9 +773,7 @@ void ZQSpeakersManager::addItemWithSpeaker(const std::shared_ptr<ZQSpeaker> &spe
             index = int(list.size());
             list.append(ZQMixedSpeakerListItem::initWithSpeaker(speaker));
         }
-        qm::NotificationCenter::defaultCenter().postOnMainQueue(
-            kZQSpeakerListDidUpdate, objectOf(speaker),
-            {{kZQAddedSpeakerListItemsIndexes, QVariant::fromValue(QList<int>{index})}});
+        postListDidUpdate(speaker, index);
     });
 }
 

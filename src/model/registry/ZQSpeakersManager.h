@@ -108,7 +108,8 @@ public:
     // Appends nothing without a host or a hardware address; no test for duplicates.
     void addVantor(const QString &host, const QString &macAddress, const QString &version);
     bool isVantorHostExists(const QString &host) const;
-    // Each removed entry posts kZQSpeakerListDidUpdate once, on the main queue.
+    // Removing any entry announces the entry list changed (kZQSpeakerListDidUpdate, on the main
+    // queue).
     void removeVantorWithHost(const QString &host);
     void removeVantorWithMAC(const QString &macAddress);
     // Posts nothing.
@@ -160,7 +161,10 @@ public:
 
 private:
     ZQSpeakerItemList &items(); // makes the entry list on first use; call under the lock
-    void postListDidUpdate();
+    // Announces a change of the entry list (an appended speaker's entry with its index, or any
+    // other change). Changes made while an announcement waits on the main queue join it.
+    void postListDidUpdate(const std::shared_ptr<ZQSpeaker> &appended = nullptr, int index = -1);
+    void announceListChanges();
     // Takes the speaker's entry out of the bar and the speaker out of its group (a job).
     void removeEntriesOfSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
     // This very object is in the speaker list.
@@ -201,6 +205,17 @@ private:
     std::map<const ZQSpeaker *, Reconnection> m_reconnections;
     std::atomic<qint64> m_reconnectFirstMs{1000};
     std::atomic<qint64> m_reconnectLongestMs{60000};
+
+    // The entry-list changes the waiting announcement carries. Guarded by m_announceLock (a leaf).
+    struct ListChanges
+    {
+        bool waiting = false;   // an announcement is queued on the main queue
+        bool other = false;     // a change other than an appended entry
+        std::shared_ptr<ZQSpeaker> firstAppended;
+        QList<int> appended;
+    };
+    std::mutex m_announceLock;
+    ListChanges m_listChanges;
 
     std::shared_ptr<qm::DispatchQueue> m_jobQueue;
     qm::DispatchGroup m_workerDispatchGroup;

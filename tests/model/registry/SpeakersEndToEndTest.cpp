@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <thread>
@@ -208,12 +209,21 @@ TEST_F(SpeakersEndToEnd, FoundSpeakersAreQueriedAndShownWithTheirNames)
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(manager.speakersList().size(), 3);
 
-    // Each added entry's notification carries that entry's index and its speaker.
-    ASSERT_TRUE(recorder.waitForCount(kZQSpeakerListDidUpdate, 3));
+    // The added entries' notifications name each entry's index once (entries added together
+    // are announced together), with the speaker of the first index they name.
+    const auto addedIndexes = [&] {
+        QList<int> all;
+        for (const auto &record : recorder.records(kZQSpeakerListDidUpdate))
+            all += record.userInfo.value(kZQAddedSpeakerListItemsIndexes).value<QList<int>>();
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return addedIndexes().size() >= 3; }));
+    EXPECT_EQ(addedIndexes(), (QList<int>{0, 1, 2}));
     const auto items = bar();
     for (const auto &record : recorder.records(kZQSpeakerListDidUpdate)) {
         const QList<int> indexes = record.userInfo.value(kZQAddedSpeakerListItemsIndexes).value<QList<int>>();
-        ASSERT_EQ(indexes.size(), 1);
+        ASSERT_FALSE(indexes.isEmpty());
         EXPECT_EQ(items.at(indexes[0])->speaker().get(), record.object);
     }
     EXPECT_EQ(recorder.count(kZQSpeakerDidConnect), 3);

@@ -63,15 +63,15 @@ TEST_F(HubList, EntriesAreAddedFoundAndRemoved)
     EXPECT_FALSE(manager.isVantorHostExists("127.0.0.70"));
     manager.removeVantorWithHost("127.0.0.7");
     EXPECT_EQ(manager.vantors(), QStringList{"127.0.0.9,AA:00:00:00:00:09,1.2"});
-    ASSERT_TRUE(recorder.waitForCount(2)); // one per entry removed
+    ASSERT_TRUE(recorder.waitForCount(1)); // both entries removed at once: one announcement
     manager.removeVantorWithMAC("AA:00:00:00:00:09");
     EXPECT_TRUE(manager.vantors().isEmpty());
-    ASSERT_TRUE(recorder.waitForCount(3));
+    ASSERT_TRUE(recorder.waitForCount(2));
     manager.addVantor("127.0.0.9", "AA:00:00:00:00:09", "1.2");
     manager.clearHublist();
     EXPECT_TRUE(manager.vantors().isEmpty());
     qm::test::pumpMainQueue();
-    EXPECT_EQ(recorder.count(), 3);
+    EXPECT_EQ(recorder.count(), 2);
 }
 
 TEST_F(HubList, TheVersionFollowsTheMarkerUpToTheNextSpace)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -78,6 +79,7 @@ TEST_F(SpeakersManager, AddingASpeakerAppendsOneEntryAndNamesItsIndex)
     qm::test::NotificationRecorder recorder({kZQSpeakerListDidUpdate});
     EXPECT_FALSE(manager.speakerItemsList().has_value());
     manager.addItemWithSpeaker(a);
+    settle();
     manager.addItemWithSpeaker(b);
     manager.addItemWithSpeaker(speakerAt("127.0.0.2", "Same address, other name"));
     settle();
@@ -85,8 +87,48 @@ TEST_F(SpeakersManager, AddingASpeakerAppendsOneEntryAndNamesItsIndex)
     const auto records = recorder.records(kZQSpeakerListDidUpdate);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].object, a.get());
+    EXPECT_EQ(records[0].userInfo.value(kZQAddedSpeakerListItemsIndexes).value<QList<int>>(), QList<int>{0});
     EXPECT_EQ(records[1].object, b.get());
     EXPECT_EQ(records[1].userInfo.value(kZQAddedSpeakerListItemsIndexes).value<QList<int>>(), QList<int>{1});
+}
+
+// While the main thread is busy, the changes made meanwhile wait for it in one announcement: the
+// windows reload once for a crowd of arriving speakers.
+TEST_F(SpeakersManager, ChangesMadeWhileTheMainThreadIsBusyAreAnnouncedOnce)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> changes;
+        const ZQSpeaker *object;
+        std::optional<QList<int>> indexes; // none: a whole reload
+    };
+    const Case cases[] = {
+        {"entries appended together", [&] { for (const auto &s : {a, b, c}) manager.addItemWithSpeaker(s); },
+         a.get(), QList<int>{0, 1, 2}},
+        {"an entry appended and one moved", [&] {
+             manager.addItemWithSpeaker(d);
+             manager.moveItemFromIndex(3, 0);
+         }, d.get(), std::nullopt},
+        {"entries moved", [&] {
+             manager.moveItemFromIndex(0, 2);
+             manager.moveItemFromIndex(1, 3);
+         }, nullptr, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        qm::test::NotificationRecorder recorder({kZQSpeakerListDidUpdate});
+        c.changes();
+        manager.waitForJobs();
+        qm::test::pumpMainQueue();
+        const auto records = recorder.records(kZQSpeakerListDidUpdate);
+        ASSERT_EQ(records.size(), 1u) << c.what;
+        EXPECT_EQ(records[0].object, c.object) << c.what;
+        const QVariant indexes = records[0].userInfo.value(kZQAddedSpeakerListItemsIndexes);
+        EXPECT_EQ(indexes.isValid(), c.indexes.has_value()) << c.what;
+        if (c.indexes) {
+            EXPECT_EQ(indexes.value<QList<int>>(), *c.indexes) << c.what;
+        }
+    }
+    EXPECT_EQ(bar(), (QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.5", "127.0.0.4"}));
 }
 
 TEST_F(SpeakersManager, GroupEntriesReplaceTheMainAndTakeTheSubs)
