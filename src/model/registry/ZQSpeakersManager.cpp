@@ -22,8 +22,13 @@
 #include <QHostAddress>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
+
+// Between the starts of two arrivals' connects: each speaker's first answers cost the windows a
+// few milliseconds, which a crowd arriving at once would otherwise pile into one long stall.
+constexpr std::chrono::milliseconds kArrivalSpacing{25};
 
 const QString kLastUsedSpeakerMacKey = QStringLiteral("lastUsedSpeakermacAddr");
 const QString kLastUsedWifiSsidKey = QStringLiteral("lastUsedwifiSSID");
@@ -66,7 +71,8 @@ ZQSpeakersManager &ZQSpeakersManager::sharedInstance()
 }
 
 ZQSpeakersManager::ZQSpeakersManager(bool install)
-    : m_jobQueue(qm::makeSerialQueue(QStringLiteral("speakers-manager"))), m_installed(install)
+    : m_arrivalQueue(qm::makeSerialQueue(QStringLiteral("speakers-manager.arrivals"))),
+      m_jobQueue(qm::makeSerialQueue(QStringLiteral("speakers-manager"))), m_installed(install)
 {
     if (install)
         ZQSpeakerDirectory::setShared(this);
@@ -271,10 +277,23 @@ void ZQSpeakersManager::speakerDiscovered(const std::shared_ptr<ZQSpeaker> &spea
                 return;
             m_speakers.append(speaker);
         }
-        // The connect blocks for up to its wait: never on the job queue.
-        qm::globalQueue().async([this, speaker] {
-            if (!connectAndQuery(speaker))
-                dispatchSerial([this, speaker] { removeSpeaker(*speaker); });
+        // The connect blocks for up to its wait: never on the job queue, nor on the arrival
+        // queue, which only spaces the starts.
+        std::weak_ptr<char> life = m_life;
+        m_arrivalQueue->async([this, life, next = m_nextArrival, speaker] {
+            const auto now = std::chrono::steady_clock::now();
+            if (*next > now)
+                std::this_thread::sleep_for(*next - now);
+            *next = std::max(now, *next) + kArrivalSpacing;
+            if (!life.lock())
+                return;
+            qm::globalQueue().async([this, speaker] {
+                // Lost, or the list cleared, while it waited for its turn.
+                if (!isListed(speaker.get()))
+                    return;
+                if (!connectAndQuery(speaker))
+                    dispatchSerial([this, speaker] { removeSpeaker(*speaker); });
+            });
         });
     });
 }

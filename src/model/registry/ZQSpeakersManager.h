@@ -71,7 +71,9 @@ public:
 
     // ---- arrival
     // Queues the arrival job: a new address is listed, connected on a global queue and, once
-    // connected, sent the initial burst; a failed connect unlists it again, silently.
+    // connected, sent the initial burst; a failed connect unlists it again, silently. Connects
+    // start at least 25 ms apart, so that the answers of many speakers found at once reach the
+    // windows a few at a time.
     void speakerDiscovered(const std::shared_ptr<ZQSpeaker> &speaker);
     // The fixed burst of initial queries, in table order, to a connected speaker.
     void performInitialActionsWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
@@ -216,6 +218,12 @@ private:
     };
     std::mutex m_announceLock;
     ListChanges m_listChanges;
+
+    // Spaces the starts of arrivals' connects; its blocks alone read and set the time the next
+    // one may start (real time, whatever a test does to the clock).
+    std::shared_ptr<qm::DispatchQueue> m_arrivalQueue;
+    std::shared_ptr<std::chrono::steady_clock::time_point> m_nextArrival =
+        std::make_shared<std::chrono::steady_clock::time_point>();
 
     std::shared_ptr<qm::DispatchQueue> m_jobQueue;
     qm::DispatchGroup m_workerDispatchGroup;
