@@ -32,12 +32,51 @@ void ZQHoverTrackingCell::createTrackingArea()
     ZQCustomColorView *target = trackedView();
     if (!target)
         return;
-    // The widget the pointer is over right now, if it is this view or one of its children.
-    QWidget *under = target->isVisible() ? QApplication::widgetAt(QCursor::pos()) : nullptr;
-    if (under && (under == target || target->isAncestorOf(under)))
+    if (pointerInside()) {
         mouseEntered();
-    else
+        // Entered without the window system's enter: no leave will come.
+        if (!target->underMouse())
+            watchPointer(true);
+    } else {
         mouseExited();
+    }
+}
+
+bool ZQHoverTrackingCell::pointerInside() const
+{
+    // The widget the pointer is over right now, if it is this view or one of its children.
+    auto *target = const_cast<ZQHoverTrackingCell *>(this)->trackedView();
+    QWidget *under = target && target->isVisible() ? QApplication::widgetAt(QCursor::pos()) : nullptr;
+    return under && (under == target || target->isAncestorOf(under));
+}
+
+void ZQHoverTrackingCell::watchPointer(bool watch)
+{
+    if (watch == m_watching)
+        return;
+    m_watching = watch;
+    if (watch)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool ZQHoverTrackingCell::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::Leave:
+    case QEvent::WindowDeactivate:
+    case QEvent::Wheel:
+        if (m_hovered && !pointerInside()) {
+            watchPointer(false);
+            mouseExited();
+        }
+        break;
+    default:
+        break;
+    }
+    return ZQCustomColorView::eventFilter(watched, event);
 }
 
 void ZQHoverTrackingCell::mouseEntered()
@@ -67,6 +106,7 @@ void ZQHoverTrackingCell::enterEvent(QEnterEvent *event)
 void ZQHoverTrackingCell::leaveEvent(QEvent *event)
 {
     ZQCustomColorView::leaveEvent(event);
+    watchPointer(false);
     mouseExited();
 }
 

@@ -39,10 +39,17 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A row that appeared under a resting pointer gets no enter event from the window system,
+    // and so no leave either: its hover is taken back by watching the pointer until it leaves.
+    void watchPointer(bool watch);
+    bool pointerInside() const;
+
     bool m_isSelected = false;
     bool m_hovered = false;
+    bool m_watching = false;
 };
 
 class ZQSourceListCell : public ZQHoverTrackingCell

@@ -27,7 +27,10 @@
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <QCursor>
 
 namespace {
 
@@ -367,6 +370,50 @@ TEST_F(SourceListTest, WithoutTuneInThereIsNoServicesSection)
         EXPECT_EQ(list->sourceArray().front().text == qm::localized("PC_APP_MUSIC_SERVICES"), c.loaded);
         EXPECT_EQ(list->moreRowNum() != -1, c.loaded);
     }
+}
+
+// A click through the window makes the rows anew under the resting pointer: the clicked row
+// shows the hover colour though the window system never told it the pointer entered, so no leave
+// comes either. Once the pointer goes, it shows as chosen, and a row the pointer crossed is black.
+TEST_F(SourceListTest, TheChosenRowLosesTheHoverWhenThePointerLeavesIt)
+{
+    speakerWithServices();
+    auto list = makeList();
+    auto *window = make<QWidget>();
+    window->resize(500, 600);
+    list->view()->setParent(window);
+    list->view()->setGeometry(0, 0, 232, 600);
+    auto *elsewhere = new QWidget(window);
+    elsewhere->setGeometry(300, 0, 200, 600);
+    ASSERT_TRUE(showAndWait(window));
+    pumpMainQueue();
+    QListWidget *table = list->sourceTableView();
+    QWindow *handle = window->windowHandle();
+    auto rowCentre = [&](int row) {
+        return table->viewport()->mapTo(window, table->visualItemRect(table->item(row)).center());
+    };
+    auto cell = [&](int row) { return dynamic_cast<ZQSourceListCell *>(list->cellForRow(row)); };
+    auto moveTo = [&](const QPoint &at) {
+        QCursor::setPos(window->mapToGlobal(at));
+        QTest::mouseMove(handle, at);
+        processEvents();
+    };
+    const int tuneIn = rowOf(*list, ZQSourceIDTuneIn);
+    const int amazon = rowOf(*list, ZQSourceIDAmazon);
+    ASSERT_GE(tuneIn, 0);
+    ASSERT_GE(amazon, 0);
+
+    moveTo(rowCentre(amazon));
+    moveTo(rowCentre(tuneIn));
+    QTest::mouseClick(handle, Qt::LeftButton, {}, rowCentre(tuneIn));
+    ASSERT_TRUE(pumpUntil([&] { return cell(tuneIn) && cell(tuneIn)->isSelected(); }));
+    pumpMainQueue();
+    EXPECT_EQ(cell(tuneIn)->backgroundColor(), ZQSourceListCellColors::hover()) << "under the pointer";
+
+    moveTo(QPoint(400, 300));
+    EXPECT_EQ(cell(tuneIn)->backgroundColor(), ZQSourceListCellColors::selected()) << "the hover stayed on the chosen row";
+    EXPECT_EQ(cell(amazon)->backgroundColor(), QColor(Qt::black));
+    parkPointer();
 }
 
 TEST_F(SourceListTest, RendersCollapsedAndExpanded)
