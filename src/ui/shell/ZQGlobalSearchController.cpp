@@ -132,8 +132,17 @@ ZQGlobalSearchController::ZQGlobalSearchController(QObject *parent) : ZQShellCom
     stack->addWidget(m_table);
     stack->addWidget(m_searchingLabel);
 
+    // While the answers of some sources are still awaited over the results already listed.
+    m_searchStatusLabel = new QLabel;
+    m_searchStatusLabel->setObjectName(QStringLiteral("searchStatusLabel"));
+    m_searchStatusLabel->setAlignment(Qt::AlignCenter);
+    m_searchStatusLabel->setFixedHeight(24);
+    qm::ui::setTextColor(m_searchStatusLabel, QColor::fromRgbF(1, 1, 1, 0.7));
+    m_searchStatusLabel->hide();
+
     column->addWidget(title);
     column->addWidget(tabs);
+    column->addWidget(m_searchStatusLabel);
     column->addWidget(body, 1);
     setView(view);
 
@@ -163,6 +172,7 @@ ZQGlobalSearchController::ZQGlobalSearchController(QObject *parent) : ZQShellCom
     observe(kGlobalSearchResultDidFailedNotification, [this](const qm::Notification &) { removeLoaderWhenFailed(); });
     observe(kGlobalSearchnthLevelResultDidChangeNotification,
             [this](const qm::Notification &n) { updatenthLevelDataToTableArray(n.objectAs<Items>()); });
+    observe(QStringLiteral("RemoveGlobalSearch"), [this](const qm::Notification &) { endWaiting(); });
 }
 
 ZQGlobalSearchController::~ZQGlobalSearchController()
@@ -242,26 +252,89 @@ QList<std::shared_ptr<ZQSource>> ZQGlobalSearchController::CPSourcesList(const s
 
 void ZQGlobalSearchController::showLoader()
 {
+    const quint64 run = ++m_searchRun;
+    m_waiting = true;
+    m_searchStatusLabel->hide();
     m_searchingLabel->setText(qm::localized("COM_SID_SEARCHING"));
     showSearchingLabel();
     m_table->hide();
-    // A search that never gets an answer ends at the overlay's watchdog, not in "Searching" for good.
-    if (ZQLoaderView *loader = ZQLoaderView::showLoaderOnView(view())) {
-        std::weak_ptr<bool> alive = m_alive;
-        loader->setFailBlock([this, alive] {
-            if (!alive.expired() && *alive.lock())
-                searchTimedOut();
-        });
+    // A search that never gets an answer ends at the watchdog, not in "Searching" for good; the
+    // overlay goes as soon as there are results to show, so the wait keeps a watchdog of its own.
+    std::weak_ptr<bool> alive = m_alive;
+    auto timedOut = [this, alive, run] {
+        if (!alive.expired() && run == m_searchRun)
+            searchTimedOut();
+    };
+    if (ZQLoaderView *loader = ZQLoaderView::showLoaderOnView(view()))
+        loader->setFailBlock(timedOut);
+    qm::mainQueue().after(std::chrono::milliseconds(qint64(ZQLoaderViewController::kDefaultRequestTimeout * 1000)),
+                          timedOut);
+    // This computer's songs are found at once, while the speaker's answers take their time: they
+    // show as soon as the bar has stored them, with the other sources still awaited.
+    qm::mainQueue().async([this, alive, run] {
+        if (alive.expired() || run != m_searchRun || !m_waiting)
+            return;
+        bool local = false;
+        for (const auto &found : ZQGlobalSearchManager::sharedInstance().globalSearchMyMacResultDict())
+            local = local || !found.isEmpty();
+        if (local) {
+            addCPItemsToContentData();
+            m_cpList = CPSourcesList(selectedSpeaker());
+        }
+    });
+}
+
+void ZQGlobalSearchController::endWaiting()
+{
+    ++m_searchRun;
+    m_waiting = false;
+    m_searchStatusLabel->hide();
+}
+
+bool ZQGlobalSearchController::showPartialRows(const Rows &rows)
+{
+    if (!m_waiting)
+        return false;
+    const QStringList silent = ZQGlobalSearchManager::sharedInstance().sourcesWithoutAnswer();
+    if (silent.isEmpty()) {
+        m_waiting = false;
+        m_searchStatusLabel->hide();
+        return false;
     }
+    m_nthLevel = 0;
+    m_allDataDictionary.clear();
+    m_listArray = rows;
+    m_allDataDictionary.insert(QStringLiteral("0"), rows);
+    reload();
+    if (rows.isEmpty()) {
+        // Nothing yet: "no match" would be said too early.
+        m_searchingLabel->setText(qm::localized("COM_SID_SEARCHING"));
+        showSearchingLabel();
+        m_table->hide();
+        return true;
+    }
+    ZQLoaderView::removeLoaderFromView(view());
+    m_searchingLabel->hide();
+    m_table->show();
+    m_searchStatusLabel->setText(qm::localized("COM_SID_SEARCHING"));
+    m_searchStatusLabel->show();
+    return true;
 }
 
 void ZQGlobalSearchController::searchTimedOut()
 {
-    // Local results of a search over all sources wait for a speaker's answer: they show now.
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    m_searchStatusLabel->hide();
+    // What there is shows now.
     addCPItemsToContentData();
-    const QStringList silent = ZQGlobalSearchManager::sharedInstance().sourcesWithoutAnswer();
+    QStringList silent;
+    for (const QString &name : ZQGlobalSearchManager::sharedInstance().sourcesWithoutAnswer())
+        silent << ZQSourceListViewController::displayNameForService(name);
     if (silent.isEmpty())
         return;
+    // The services by the names the source list gives them.
     const QString text = QStringLiteral("No answer from %1").arg(silent.join(QStringLiteral(", ")));
     qm::log(QStringLiteral("Global search timed out: %1").arg(text));
     if (m_listArray.isEmpty()) {
@@ -302,6 +375,8 @@ void ZQGlobalSearchController::showEmptyView()
 
 void ZQGlobalSearchController::showRows(const Rows &rows)
 {
+    if (showPartialRows(rows))
+        return;
     m_nthLevel = 0;
     m_allDataDictionary.clear();
     m_listArray = rows;
@@ -351,6 +426,8 @@ void ZQGlobalSearchController::addMyMacItemsToContentData()
 
 void ZQGlobalSearchController::removeLoaderWhenFailed()
 {
+    m_waiting = false;
+    m_searchStatusLabel->hide();
     finishLoading();
 }
 

@@ -74,6 +74,10 @@ public:
     const Rows &listArray() const { return m_listArray; }
     ZQGlobalSearchTableView *searchListTableView() const { return m_table; }
     QLabel *searchingLabel() const { return m_searchingLabel; }
+    // Shown over the results while some asked sources have not answered yet.
+    QLabel *searchStatusLabel() const { return m_searchStatusLabel; }
+    // Whether the running search still waits for an answer (its watchdog not yet run out).
+    bool isWaitingForAnswers() const { return m_waiting; }
     ZQGlobalSearchTabButton *tabButton(int tab) const { return m_tabs.value(tab); }
     // The header cell as filled for `row` (its title and icon).
     ZQUniversalSearchCellView *cellForRow(int row);
@@ -116,6 +120,11 @@ private:
     void showSearchingLabel();
     // The busy overlay's watchdog ran out: the results there are, and which source did not answer.
     void searchTimedOut();
+    // The search was closed or a newer one began: no word about the old one comes later.
+    void endWaiting();
+    // Results came while a search waits: shown when there are any (the sources still asked named
+    // as awaited), else the page keeps saying that it searches.
+    bool showPartialRows(const Rows &rows);
     void showEmptyView();
     void reload();
     void fillHeaderCell(ZQUniversalSearchCellView *cell, const QString &text);
@@ -131,6 +140,9 @@ private:
 
     ZQGlobalSearchTableView *m_table = nullptr;
     QLabel *m_searchingLabel = nullptr;
+    QLabel *m_searchStatusLabel = nullptr;
+    bool m_waiting = false;
+    quint64 m_searchRun = 0;
     QWidget *m_searchTabView = nullptr;
     QWidget *m_searchTitleView = nullptr;
     QList<ZQGlobalSearchTabButton *> m_tabs;

@@ -113,7 +113,7 @@ void ZQSpeakerBarController::reloadSpeakersList(const qm::Notification *notifica
     const ItemList list = manager.speakerItemsList().value_or(ItemList());
     dumpSpeakers(list);
     setVisibleSpeakers(computeVisibleSpeakers(list));
-    resetSearchScope();
+    keepOrResetSearchScope();
 }
 
 ItemList ZQSpeakerBarController::computeVisibleSpeakers(const ItemList &list)

@@ -114,6 +114,8 @@ public:
     QComboBox *sourceMenuButton() const { return m_sourceMenuButton; }
     QLabel *allButtonText() const { return m_allButtonText; }
     QLabel *allButtonImage() const { return m_allButtonImage; }
+    // The chosen source's name beside its icon while the scope is one source.
+    QLabel *scopeNameText() const { return m_scopeNameText; }
     QPushButton *searchMenuButton() const { return m_searchMenuButton; }
 
     // ---- ZQSpeakerBarRole
@@ -134,6 +136,13 @@ private:
     QList<std::shared_ptr<ZQMixedSpeakerListItem>> computeVisibleSpeakers(const QList<std::shared_ptr<ZQMixedSpeakerListItem>> &list);
     void dumpSpeakers(const QList<std::shared_ptr<ZQMixedSpeakerListItem>> &list) const;
     void resetSearchScope();
+    // After the speakers were listed again: the chosen source stays the scope while the selected
+    // speaker's scope list still holds it (its place may have moved), else all sources.
+    void keepOrResetSearchScope();
+    // Shows one source as the scope: its icon and name; a null image keeps the icon shown.
+    void showScopeSource(const QString &name);
+    // The scope control as wide as what it shows, within kScopeMinWidth to kScopeMaxWidth.
+    void fitScopeWidth();
     // Records in the result store the sources a search asks.
     void noteAskedSources(const QList<std::shared_ptr<ZQSource>> &sources);
     void buildSearchViews(class QHBoxLayout *row);
@@ -158,6 +167,13 @@ private:
     QPushButton *m_searchMenuButton = nullptr;
     QLabel *m_allButtonText = nullptr;
     QLabel *m_allButtonImage = nullptr;
+    QLabel *m_scopeNameText = nullptr;
+    QLabel *m_scopeArrow = nullptr;
+    ZQCustomColorView *m_allButtonBackground = nullptr;
+    // The source chosen as scope, while one is.
+    std::shared_ptr<ZQSource> m_scopeSource;
+    // Counts the searches begun and ended: a request queued for an older one is not sent.
+    quint64 m_searchGeneration = 0;
     QComboBox *m_sourceMenuButton = nullptr;
     QMenu *m_scopeMenu = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -74,6 +74,32 @@ bool isLocal(const std::shared_ptr<ZQSource> &source)
     return source && local && source == local;
 }
 
+// A scope entry's title, as the menu lists it and the scope control shows it.
+QString scopeEntryTitle(const std::shared_ptr<ZQSource> &source)
+{
+    if (!source)
+        return qm::localized("COM_LFD_TXT_PRIMARY_SOURCE_ALL");
+    if (isLocal(source))
+        return qm::localized("PC_APP_PENDING_STRING12");
+    if (std::dynamic_pointer_cast<ZQDMSSource>(source))
+        return ZQSpeakerBarController::cutName(source->name());
+    return ZQSpeakerBarController::cutName(ZQSourceListViewController::displayNameForService(source->name()));
+}
+
+// The same source in a scope list made anew: the same object, or one of the same kind and identifier.
+bool sameScopeSource(const std::shared_ptr<ZQSource> &a, const std::shared_ptr<ZQSource> &b)
+{
+    if (!a || !b)
+        return false;
+    if (a == b)
+        return true;
+    const bool server = std::dynamic_pointer_cast<ZQDMSSource>(a) != nullptr;
+    const bool service = std::dynamic_pointer_cast<ZQCPMSource>(a) != nullptr;
+    return !isLocal(a) && !isLocal(b) && server == (std::dynamic_pointer_cast<ZQDMSSource>(b) != nullptr)
+        && service == (std::dynamic_pointer_cast<ZQCPMSource>(b) != nullptr) && !a->identifier().isEmpty()
+        && a->identifier() == b->identifier();
+}
+
 } // namespace
 
 // ---- views
@@ -104,23 +130,26 @@ void ZQSpeakerBarController::buildSearchViews(QHBoxLayout *row)
     m_allButtonImage->setFixedSize(20, 20);
     m_allButtonImage->setScaledContents(true);
     m_allButtonImage->hide();
+    // The chosen source's name beside its icon: an icon alone does not say which source it is.
+    m_scopeNameText = new ZQTailTruncatingLabel;
+    m_scopeNameText->setObjectName(QStringLiteral("scopeNameText"));
+    qm::ui::setTextColor(m_scopeNameText, Qt::white);
+    m_scopeNameText->hide();
     auto *arrow = new QLabel;
     arrow->setObjectName(QStringLiteral("searchMenuArrow"));
     arrow->setFixedSize(10, 10);
     arrow->setPixmap(QPixmap::fromImage(qm::ui::imageNamed(QStringLiteral("content_sorting_down"), QSize(10, 10))));
+    m_scopeArrow = arrow;
     for (QWidget *part : {static_cast<QWidget *>(m_allButtonText), static_cast<QWidget *>(m_allButtonImage),
-                          static_cast<QWidget *>(arrow)})
+                          static_cast<QWidget *>(m_scopeNameText), static_cast<QWidget *>(arrow)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     inside->addWidget(m_allButtonText, 1);
     inside->addWidget(m_allButtonImage);
+    inside->addWidget(m_scopeNameText, 1);
     inside->addWidget(arrow, 0, Qt::AlignVCenter);
     scopeRow->addWidget(m_searchMenuButton);
-    // As wide as the label needs, from kScopeMinWidth to kScopeMaxWidth.
-    const QMargins margins = inside->contentsMargins();
-    m_allButtonText->ensurePolished();
-    const int label = m_allButtonText->fontMetrics().horizontalAdvance(m_allButtonText->text()) + 2;
-    const int needed = margins.left() + label + inside->spacing() + arrow->width() + margins.right();
-    scope->setFixedSize(qBound(kScopeMinWidth, needed, kScopeMaxWidth), 28);
+    m_allButtonBackground = scope;
+    fitScopeWidth();
     connect(m_searchMenuButton, &QPushButton::clicked, this, [this] { onSearchBarButton(); });
 
     m_sourceMenuButton = new ZQScopePopUpButton;
@@ -161,10 +190,64 @@ void ZQSpeakerBarController::buildSearchViews(QHBoxLayout *row)
 void ZQSpeakerBarController::resetSearchScope()
 {
     m_selectedMenu = 0;
+    m_scopeSource.reset();
     if (m_allButtonText)
         m_allButtonText->show();
     if (m_allButtonImage)
         m_allButtonImage->hide();
+    if (m_scopeNameText)
+        m_scopeNameText->hide();
+    fitScopeWidth();
+}
+
+void ZQSpeakerBarController::keepOrResetSearchScope()
+{
+    // The scope is a place in a list that is made anew: a renamed speaker or a resized bar lists
+    // the same sources, so the chosen one stays; one that left the list gives all sources.
+    if (m_selectedMenu != 0 && m_scopeSource) {
+        const auto list = CPSourcesList(speakers().selectedZQSpeaker());
+        for (int i = 1; i < list.size(); ++i)
+            if (sameScopeSource(list[i], m_scopeSource)) {
+                m_selectedMenu = i;
+                m_scopeSource = list[i];
+                showScopeSource(scopeEntryTitle(list[i]));
+                return;
+            }
+    }
+    resetSearchScope();
+}
+
+void ZQSpeakerBarController::showScopeSource(const QString &name)
+{
+    if (m_allButtonText)
+        m_allButtonText->hide();
+    if (m_allButtonImage)
+        m_allButtonImage->show();
+    if (m_scopeNameText) {
+        m_scopeNameText->setText(name);
+        m_scopeNameText->setToolTip(name);
+        m_scopeNameText->show();
+    }
+    fitScopeWidth();
+}
+
+void ZQSpeakerBarController::fitScopeWidth()
+{
+    if (!m_allButtonBackground || !m_searchMenuButton || !m_allButtonText || !m_scopeArrow)
+        return;
+    const auto *inside = m_searchMenuButton->layout();
+    const QMargins margins = inside->contentsMargins();
+    int content = 0;
+    if (m_scopeNameText && !m_scopeNameText->isHidden()) {
+        m_scopeNameText->ensurePolished();
+        content = m_allButtonImage->width() + inside->spacing()
+            + m_scopeNameText->fontMetrics().horizontalAdvance(m_scopeNameText->text()) + 2;
+    } else {
+        m_allButtonText->ensurePolished();
+        content = m_allButtonText->fontMetrics().horizontalAdvance(m_allButtonText->text()) + 2;
+    }
+    const int needed = margins.left() + content + inside->spacing() + m_scopeArrow->width() + margins.right();
+    m_allButtonBackground->setFixedSize(qBound(kScopeMinWidth, needed, kScopeMaxWidth), 28);
 }
 
 void ZQSpeakerBarController::setScopeImage(const QImage &image)
@@ -344,6 +427,8 @@ void ZQSpeakerBarController::noteAskedSources(const QList<std::shared_ptr<ZQSour
 
 void ZQSpeakerBarController::removeAllGlobalSearchData()
 {
+    // A new search: what an older one still had queued is not sent.
+    ++m_searchGeneration;
     qm::NotificationCenter::defaultCenter().post(QStringLiteral("GlobalSearchShowLoader"));
     auto &store = ZQGlobalSearchManager::sharedInstance();
     if (!store.globalSearchCPResultDict().isEmpty())
@@ -382,6 +467,7 @@ void ZQSpeakerBarController::searchInScope()
 
 void ZQSpeakerBarController::didCancelSearch()
 {
+    ++m_searchGeneration;
     m_searchString = QString();
     qm::NotificationCenter::defaultCenter().post(QStringLiteral("RemoveGlobalSearch"));
 }
@@ -401,9 +487,10 @@ void ZQSpeakerBarController::cpSearchAll()
     const int count = int(services.size());
     const auto interval = intervalForServiceCount(count);
     std::weak_ptr<bool> alive = m_alive;
+    const quint64 search = m_searchGeneration;
     for (int i = 0; i < 4; ++i)
-        qm::mainQueue().after(interval * i, [this, alive, i] {
-            if (!alive.expired())
+        qm::mainQueue().after(interval * i, [this, alive, i, search] {
+            if (!alive.expired() && search == m_searchGeneration)
                 sendToSelectedSpeaker(requestCPSearchAllXMLStringWithIndex(i));
         });
 }
@@ -413,9 +500,10 @@ void ZQSpeakerBarController::cpSearchWithCPMSource(const std::shared_ptr<ZQSourc
     trimmedSearchString();
     noteAskedSources({service});
     std::weak_ptr<bool> alive = m_alive;
+    const quint64 search = m_searchGeneration;
     for (int i = 0; i < 4; ++i)
-        qm::mainQueue().after(std::chrono::seconds(i), [this, alive, i, service] {
-            if (!alive.expired())
+        qm::mainQueue().after(std::chrono::seconds(i), [this, alive, i, service, search] {
+            if (!alive.expired() && search == m_searchGeneration)
                 sendToSelectedSpeaker(requestCPSearchXMLStringWithIndex(i, service));
         });
 }
@@ -425,8 +513,9 @@ void ZQSpeakerBarController::dmsSearchAll()
     trimmedSearchString();
     noteAskedSources(devicesSourceForCurrentSpeaker(speakers().selectedZQSpeaker()));
     std::weak_ptr<bool> alive = m_alive;
-    qm::mainQueue().async([this, alive] {
-        if (!alive.expired())
+    const quint64 search = m_searchGeneration;
+    qm::mainQueue().async([this, alive, search] {
+        if (!alive.expired() && search == m_searchGeneration)
             sendToSelectedSpeaker(requestDMSSearchXMLStringForAllDevices());
     });
 }
@@ -436,8 +525,9 @@ void ZQSpeakerBarController::dmsDeviceSearchWithDMSSource(const std::shared_ptr<
     trimmedSearchString();
     noteAskedSources({server});
     std::weak_ptr<bool> alive = m_alive;
-    qm::mainQueue().async([this, alive, server] {
-        if (!alive.expired())
+    const quint64 search = m_searchGeneration;
+    qm::mainQueue().async([this, alive, server, search] {
+        if (!alive.expired() && search == m_searchGeneration)
             sendToSelectedSpeaker(requestDMSSearchXMLString(server));
     });
 }
@@ -514,7 +604,7 @@ QMenu *ZQSpeakerBarController::getHiddenItems()
                 });
             }
         } else {
-            entry = m_scopeMenu->addAction(cutName(ZQSourceListViewController::displayNameForService(source->name())));
+            entry = m_scopeMenu->addAction(scopeEntryTitle(source));
             entry->setIcon(QIcon(QPixmap::fromImage(qm::ui::imageNamed(source->iconName()))));
         }
         entry->setData(i);
@@ -533,19 +623,21 @@ void ZQSpeakerBarController::onSearchBarButton()
 void ZQSpeakerBarController::menuItemSelected(int tag)
 {
     if (tag == 0) {
-        m_selectedMenu = 0;
-        m_allButtonText->show();
-        m_allButtonImage->hide();
+        resetSearchScope();
     } else {
         m_selectedMenu = tag;
-        m_allButtonText->hide();
-        m_allButtonImage->show();
+        const auto list = CPSourcesList(speakers().selectedZQSpeaker());
+        m_scopeSource = tag < list.size() ? list[tag] : nullptr;
         QImage image;
+        QString title;
         if (m_scopeMenu)
             for (QAction *entry : m_scopeMenu->actions())
-                if (entry->data().toInt() == tag)
+                if (entry->data().toInt() == tag) {
                     image = entry->icon().pixmap(30, 30).toImage();
+                    title = entry->text();
+                }
         setScopeImage(image);
+        showScopeSource(m_scopeSource ? scopeEntryTitle(m_scopeSource) : title);
     }
     if (!trimmedSearchString().isEmpty()) {
         removeAllGlobalSearchData();
@@ -573,14 +665,14 @@ void ZQSpeakerBarController::menuButtonClicked(int index)
     if (index > 0) {
         m_allButtonImage->show();
         m_selectedMenu = index;
+        const auto list = CPSourcesList(speakers().selectedZQSpeaker());
+        m_scopeSource = index < list.size() ? list[index] : nullptr;
         // The one control names the source in its label, as the pop-up lists it.
         if (m_sourceMenuButton && index < m_sourceMenuButton->count())
             m_allButtonText->setText(m_sourceMenuButton->itemText(index));
     } else {
-        m_selectedMenu = 0;
         m_allButtonText->setText(qm::localized("COM_LFD_TXT_PRIMARY_SOURCE_ALL"));
-        m_allButtonText->show();
-        m_allButtonImage->hide();
+        resetSearchScope();
     }
     if (!trimmedSearchString().isEmpty()) {
         removeAllGlobalSearchData();

@@ -25,6 +25,7 @@
 #include "ui/shell/ZQPlaylistsManagerLink.h"
 #include "ui/shell/ZQSourceListViewController.h"
 #include "ui/shell/ZQSpeakerBarController.h"
+#include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQToastPopup.h"
 
 #include <QApplication>
@@ -269,9 +270,10 @@ TEST_F(GlobalSearchTest, TheSentTextsAreTheGoldenOnes)
     pumpMainQueue();
 }
 
-// The fake speaker answers no search: at the busy overlay's watchdog the page shows what it has
-// (this computer's songs, title, artist or album matching) and says who did not answer.
-TEST_F(GlobalSearchTest, ASearchNobodyAnswersEndsAtTheWatchdogWithTheLocalResultsAndWhoIsSilent)
+// The fake speaker answers no search: this computer's songs (title, artist or album matching)
+// are listed at once, with a line saying the other sources are still searched; at the watchdog
+// the line goes and the page says who did not answer.
+TEST_F(GlobalSearchTest, ASearchNobodyAnswersListsTheLocalResultsAtOnceAndEndsSayingWhoIsSilent)
 {
     fakes::FakeLocalLibrary library;
     library.addSong(QStringLiteral("Ada"), QStringLiteral("Someone"), QStringLiteral("Record"));
@@ -290,16 +292,29 @@ TEST_F(GlobalSearchTest, ASearchNobodyAnswersEndsAtTheWatchdogWithTheLocalResult
     page.showLoader();
     const auto asked = ZQGlobalSearchManager::sharedInstance().askedSources();
     EXPECT_TRUE(asked.contains(QStringLiteral("TuneIn")) && asked.contains(ZQSourceNameDeezer)) << asked.join(',').toStdString();
+    pumpMainQueue();
+    auto listed = [&] {
+        QStringList shown;
+        for (const auto &row : page.listArray())
+            shown << (row.isHeader() ? "#" + row.header : row.item->title());
+        return shown;
+    };
+    const QStringList local{"#" + qm::localized("PC_APP_PENDING_STRING12"), "Ada", "Morning", "Evening", "Harbour"};
+    EXPECT_EQ(listed(), local) << "this computer's results wait for nobody";
+    EXPECT_TRUE(page.searchingLabel()->isHidden());
+    EXPECT_TRUE(page.searchListTableView()->isVisible());
+    EXPECT_FALSE(ZQLoaderView::isLoaderViewPresentedOnView(page.view())) << "the listed results take clicks";
+    EXPECT_TRUE(page.searchStatusLabel()->isVisible()) << "nothing says the services are still searched";
+    EXPECT_EQ(page.searchStatusLabel()->text(), qm::localized("COM_SID_SEARCHING"));
     clock.advance(std::chrono::seconds(44));
     pumpMainQueue();
-    EXPECT_EQ(page.searchingLabel()->text(), qm::localized("COM_SID_SEARCHING")) << "still waiting";
+    EXPECT_TRUE(page.isWaitingForAnswers()) << "still waiting";
 
     clock.advance(std::chrono::seconds(1));
     pumpMainQueue();
-    QStringList shown;
-    for (const auto &row : page.listArray())
-        shown << (row.isHeader() ? "#" + row.header : row.item->title());
-    EXPECT_EQ(shown, (QStringList{"#" + qm::localized("PC_APP_PENDING_STRING12"), "Ada", "Morning", "Evening", "Harbour"}));
+    EXPECT_EQ(listed(), local);
+    EXPECT_FALSE(page.isWaitingForAnswers());
+    EXPECT_TRUE(page.searchStatusLabel()->isHidden());
     EXPECT_TRUE(page.searchingLabel()->isHidden());
     QString toast;
     for (auto *popup : page.view()->window()->findChildren<ZQToastPopup *>())
@@ -329,6 +344,128 @@ TEST_F(GlobalSearchTest, ASearchNobodyAnswersEndsAtTheWatchdogWithTheLocalResult
     }
     clock.advance(std::chrono::seconds(20));
     pumpMainQueue();
+}
+
+// The words at the end name the services as the source list does, and a search closed before
+// then says nothing afterwards.
+TEST_F(GlobalSearchTest, TheSilentAreNamedAsTheSourceListNamesThemAndAClosedSearchEndsQuietly)
+{
+    ZQGlobalSearchController page;
+    page.view()->resize(400, 600);
+    ASSERT_TRUE(showAndWait(page.view()));
+    FakeClock clock;
+    auto toasts = [&] {
+        QStringList texts;
+        for (auto *popup : page.view()->window()->findChildren<ZQToastPopup *>())
+            texts << popup->label()->text();
+        return texts;
+    };
+    auto &store = ZQGlobalSearchManager::sharedInstance();
+    auto answered = ZQGlobalSearchManager::ItemsByName{{QStringLiteral("TuneIn"), {item("t1", "TuneIn")}}};
+
+    page.showLoader();
+    store.addAskedSources({QStringLiteral("TuneIn"), QString(ZQSourceNameAmazon), QString(ZQSourceNameTidalHiFi)});
+    store.globalSearchCPResultDict().insert(QStringLiteral("song"), answered);
+    NotificationCenter::defaultCenter().post(kGlobalSearchResultDidChangeNotification);
+    pumpMainQueue();
+    EXPECT_TRUE(page.searchStatusLabel()->isVisible()) << "two services have not answered";
+    clock.advance(std::chrono::seconds(45));
+    pumpMainQueue();
+    const QStringList said = toasts();
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    EXPECT_EQ(said.front(), QStringLiteral("No answer from Amazon Music, TIDAL"));
+
+    for (auto *popup : page.view()->window()->findChildren<ZQToastPopup *>())
+        delete popup;
+    store.clearAskedSources();
+    store.globalSearchCPResultDict().clear();
+    page.showLoader();
+    store.addAskedSources({QString(ZQSourceNameAmazon)});
+    NotificationCenter::defaultCenter().post(QStringLiteral("RemoveGlobalSearch"));
+    pumpMainQueue();
+    clock.advance(std::chrono::seconds(60));
+    pumpMainQueue();
+    EXPECT_TRUE(toasts().isEmpty()) << "a closed search spoke: " << toasts().join('|').toStdString();
+    EXPECT_FALSE(page.isWaitingForAnswers());
+}
+
+// A new search, or emptying the field, drops what the search before still had queued: the
+// speaker hears each category once for the text searched, and nothing after a cancel.
+TEST_F(GlobalSearchTest, ANewSearchOrACancelDropsTheRequestsTheOldOneStillHadQueued)
+{
+    auto speaker = speakerWithSignedIn(5); // seven take part: 3 s apart
+    FakeSpeaker &fake = fakeOf(speaker);
+    ZQSpeakerBarController bar(&noClasses);
+    FakeClock clock;
+    bar.didSearchWithText(QStringLiteral("first"));
+    ASSERT_TRUE(exactly(fake, QStringLiteral("GlobalSearch"), 1));
+    clock.advance(std::chrono::seconds(4));
+    ASSERT_TRUE(exactly(fake, QStringLiteral("GlobalSearch"), 2));
+    bar.didSearchWithText(QStringLiteral("second"));
+    for (int i = 0; i < 4; ++i) {
+        clock.advance(std::chrono::seconds(3));
+        pumpMainQueue();
+    }
+    clock.advance(std::chrono::seconds(20));
+    ASSERT_TRUE(exactly(fake, QStringLiteral("GlobalSearch"), 6));
+    QStringList sent;
+    for (const auto &request : this->sent(fake, QStringLiteral("GlobalSearch")))
+        sent << request.value(QStringLiteral("query")) + "/" + request.value(QStringLiteral("type"));
+    EXPECT_EQ(sent, (QStringList{"first/song", "first/album", "second/song", "second/album", "second/artist",
+                                 "second/station"}));
+
+    bar.didSearchWithText(QStringLiteral("third"));
+    ASSERT_TRUE(exactly(fake, QStringLiteral("GlobalSearch"), 7));
+    bar.didCancelSearch();
+    clock.advance(std::chrono::seconds(30));
+    EXPECT_TRUE(exactly(fake, QStringLiteral("GlobalSearch"), 7)) << "a cancelled search went on asking";
+    pumpMainQueue();
+}
+
+// The scope control names the chosen source beside its icon, and keeps it when the speakers are
+// listed again (a rename, a resize of the bar) while the source is still offered.
+TEST_F(GlobalSearchTest, TheScopeNamesItsSourceAndKeepsItWhenTheSpeakersAreListedAgain)
+{
+    auto speaker = speakerWithSignedIn(2);
+    ZQSpeakerBarController bar(&noClasses);
+    auto *host = make<QWidget>();
+    host->resize(900, 60);
+    bar.view()->setParent(host);
+    bar.view()->resize(host->size());
+    ASSERT_TRUE(showAndWait(host));
+    const auto scope = ZQSpeakerBarController::CPSourcesList(speaker);
+    const int local = int(scope.indexOf(ZQLocalSourceLink::localSource()));
+    ASSERT_GT(local, 0);
+    int deezer = -1;
+    for (int i = 1; i < scope.size(); ++i)
+        if (scope[i] && scope[i]->identifier() == ZQSourceIDDeezer)
+            deezer = i;
+    ASSERT_GT(deezer, 0);
+
+    bar.getHiddenItems();
+    bar.menuItemSelected(local);
+    ASSERT_TRUE(bar.scopeNameText()->isVisible()) << "the scope shows only an icon";
+    EXPECT_EQ(bar.scopeNameText()->text(), qm::localized("PC_APP_PENDING_STRING12"));
+    EXPECT_TRUE(bar.allButtonImage()->isVisible());
+    const int shown = bar.scopeNameText()->fontMetrics().horizontalAdvance(bar.scopeNameText()->text());
+    EXPECT_GE(bar.scopeNameText()->width(), shown) << "the name is cut";
+
+    NotificationCenter::defaultCenter().post(kUICSpkNameNotification);
+    pumpMainQueue();
+    EXPECT_EQ(bar.selectedMenu(), local) << "a rename gave all sources back";
+    EXPECT_TRUE(bar.scopeNameText()->isVisible());
+    EXPECT_TRUE(bar.allButtonText()->isHidden());
+
+    bar.getHiddenItems();
+    bar.menuItemSelected(deezer);
+    EXPECT_EQ(bar.scopeNameText()->text(), QStringLiteral("Deezer"));
+    // Deezer signed out leaves the scope list: all sources again.
+    std::dynamic_pointer_cast<ZQCPMSource>(speaker->cpmSources()->sourceWithIdentifier(ZQSourceIDDeezer))->setSignedIn(false);
+    bar.reloadSpeakersList();
+    EXPECT_EQ(bar.selectedMenu(), 0);
+    EXPECT_FALSE(bar.allButtonText()->isHidden());
+    EXPECT_TRUE(bar.scopeNameText()->isHidden());
+    EXPECT_TRUE(bar.allButtonImage()->isHidden());
 }
 
 TEST_F(GlobalSearchTest, LocalResultsAreStoredSilentlyOrAnnouncedForTheLocalScope)
