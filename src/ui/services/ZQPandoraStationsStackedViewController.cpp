@@ -13,6 +13,7 @@
 #include "ui/widgets/ZQCustomImageTextCellView.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
+#include "ui/widgets/tables/ZQDefaultTableHeaderCell.h"
 #include "ui/widgets/tables/ZQTableColumn.h"
 
 #include <QAction>
@@ -62,7 +63,9 @@ ZQCustomMenuTableView *ZQPandoraStationsItemViewController::makeContentTable()
 {
     auto *table = new ZQMusicItemsTableView;
     table->addTableColumn(QString(kCheckboxColumnIdentifier), QString(), 24);
-    table->addTableColumn(QString(kAlbumColumnIdentifier), QString(), 44);
+    // The art is 44 wide; the column is as wide as its header's title needs, at the least.
+    table->addTableColumn(QString(kAlbumColumnIdentifier), QString(),
+                          qMax(44, ZQTableHeaderCell(qm::localized("Album")).widthFittingTitle()));
     table->addTableColumn(QString::fromLatin1(kPandoraRadioColumnIdentifier), QString(), 300);
     return table;
 }

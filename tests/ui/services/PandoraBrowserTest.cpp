@@ -31,11 +31,13 @@
 #include "ui/widgets/ZQSearchField.h"
 #include "ui/widgets/ZQToastPopup.h"
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
+#include "ui/widgets/tables/ZQDefaultTableHeaderCell.h"
 #include "ui/widgets/tables/ZQTableColumn.h"
 
 #include <QAction>
 #include <QColor>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -560,6 +562,19 @@ TEST_F(PandoraTabsTest, TheStationListShowsTheShuffleStripTicksAllButZeroAndDele
     page->keyDelete();
     drainQueues();
     EXPECT_EQ(sentCount("SetDeleteStation") + sentCount("SetDeleteStations"), deletes);
+}
+
+TEST_F(PandoraTabsTest, TheArtColumnIsWideEnoughForItsAlbumHeader)
+{
+    open(pandoraTabsStations(3));
+    const ZQTableColumn *art = stationsPage()->contentTable()->tableColumnWithIdentifier(QStringLiteral("Album"));
+    ASSERT_TRUE(art && art->headerCell());
+    const ZQTableHeaderCell &header = *art->headerCell();
+    ASSERT_EQ(header.title(), QStringLiteral("Album"));
+    // The title is drawn five points in from each edge of its header.
+    const int needed = QFontMetrics(header.font()).horizontalAdvance(header.title()) + 2 * 5;
+    EXPECT_GE(art->width(), needed) << "the header's title would be cut";
+    EXPECT_GE(art->width(), 44) << "the art itself is 44 wide";
 }
 
 TEST_F(PandoraTabsTest, SelectAllTicksTheFirstEntryWhenItsIdIsNotZero)

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <cmath>
+
 static constexpr qreal kTitleInset = 5;
 static constexpr qreal kSortArrowSide = 10;
 
@@ -54,6 +56,11 @@ QSizeF ZQTableHeaderCell::cellSizeForBounds(const QRectF &bounds) const
 {
     const QFontMetricsF metrics(m_font);
     return QSizeF(metrics.horizontalAdvance(m_title), metrics.height());
+}
+
+int ZQTableHeaderCell::widthFittingTitle() const
+{
+    return int(std::ceil(cellSizeForBounds(QRectF()).width() + 2 * kTitleInset + 1));
 }
 
 QRectF ZQTableHeaderCell::sortIndicatorRectForBounds(const QRectF &bounds) const

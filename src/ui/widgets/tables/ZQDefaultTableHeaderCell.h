@@ -41,6 +41,9 @@ public:
     virtual void drawInteriorWithFrame(QPainter &painter, const QRectF &frame, QWidget *controlView);
     // The size the title needs.
     QSizeF cellSizeForBounds(const QRectF &bounds) const;
+    // The width of a column whose header shows the title whole: the inset on both sides and the
+    // gap to the next header.
+    int widthFittingTitle() const;
     // Where a sort arrow goes: 10 points wide, 5 points from the right edge.
     QRectF sortIndicatorRectForBounds(const QRectF &bounds) const;
 
