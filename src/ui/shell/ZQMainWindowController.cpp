@@ -159,6 +159,9 @@ const std::vector<ZQMainWindowController::Observation> &ZQMainWindowController::
         QM_OBSERVE(kMusicItemDidChangeNotification, hideQueuearea, c->hideQueuearea()),
         QM_OBSERVE(kRemoveGlobalSearch, hideGlobalSearch, c->hideGlobalSearch()),
         QM_OBSERVE(kCPMSignInStatusNotification, hideQueuearea, c->hideQueuearea()),
+        // The column follows the service chosen at once, so that a later answer of that service
+        // (a refused sign-in, say) does not take it away under the page the user reads.
+        QM_OBSERVE(kCPSelectedFromSourceList, hideQueuearea, c->hideQueuearea()),
         QM_OBSERVE(kDeviceSelectedFromSourceList, hideQueueareaOnDMS, c->hideQueueareaOnDMS()),
         QM_OBSERVE(kCPMSignOutStatusNotification, setplayerforsignout, c->setplayerforsignout(n)),
         QM_OBSERVE(kShowAddToPlaylist, savePlaylist, c->savePlaylist(&n)),

@@ -353,6 +353,8 @@ void ZQRegisterSpeakerController::showRefusal(const QString &text)
 {
     QMessageBox box;
     box.setObjectName(QStringLiteral("signInRefusedAlert"));
+    // A window of its own says whose sign-in it refuses.
+    box.setWindowTitle(QString(m_member.cpName));
     box.setWindowModality(Qt::ApplicationModal);
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::PlainText);

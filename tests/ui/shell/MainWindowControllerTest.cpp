@@ -64,7 +64,7 @@ TEST_F(MainWindowControllerTest, EveryObservedNamePostedFromAWorkerReachesItsHan
 {
     build();
     const auto &table = ZQMainWindowController::observers();
-    ASSERT_EQ(table.size(), 39u);
+    ASSERT_EQ(table.size(), 40u);
     struct Call
     {
         int row;
