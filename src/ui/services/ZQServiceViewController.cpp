@@ -470,6 +470,7 @@ void ZQCPMServiceViewController::reloadContent(const qm::Notification &notificat
     if (notification.userInfo.value(kZQCPMTuneInBrowseModeMessageKey).toString() == clockBrowseMode())
         return;
     m_errorRetried = false;
+    m_firstListAwaited = false;
     ZQLoaderView::removeLoaderFromView(view());
     const int index = tabIndexForListNumber(listNumber(notification));
     selectTab(index);
@@ -490,6 +491,7 @@ void ZQCPMServiceViewController::reloadContent(const qm::Notification &notificat
 
 void ZQCPMServiceViewController::reloadContentError(const qm::Notification &notification)
 {
+    m_firstListAwaited = false;
     ZQLoaderView::removeLoaderFromView(view());
     const qint64 number = rootTabNumber();
     const int index = tabIndexForListNumber(number);
@@ -538,16 +540,28 @@ void ZQCPMServiceViewController::update()
         if (m_registerSpeakerController && m_registerSpeakerController->view())
             m_registerSpeakerController->view()->setParent(nullptr);
         cpm->cpSubMenu();
-        if (keepsTabOnUpdate(selectedTabIndex())) {
+        // A tab marked only while its first list is awaited is no tab the user chose to keep.
+        if (!m_firstListAwaited && keepsTabOnUpdate(selectedTabIndex())) {
             ZQLoaderView::removeLoaderFromView(view());
             focusResponderOf(selectedViewController());
             return;
         }
         requestFirstList();
         QPointer<ZQCPMServiceViewController> self(this);
-        showLoaderUntilAnswer([self] {
-            if (self)
-                self->update();
+        dismissNoAnswer();
+        ZQLoaderView::showLoaderOnView(view(), [self] {
+            if (!self)
+                return;
+            // Nobody answered: the tab whose list was asked for is marked under the words, as a
+            // tab bar with no tab marked reads as a page that is not there.
+            if (self->selectedTabIndex() < 0 && self->tabBarController()) {
+                self->selectTab(self->tabIndexForListNumber(self->rootTabNumber()));
+                self->m_firstListAwaited = self->selectedTabIndex() >= 0;
+            }
+            self->showNoAnswer([self] {
+                if (self)
+                    self->update();
+            });
         });
         return;
     }
@@ -625,6 +639,7 @@ void ZQCPMServiceViewController::tabBarController(ZQTabBarController *controller
     const int index = controller ? controller->selectedIndex() : -1;
     qm::log(QStringLiteral("tabbar selectindex %1").arg(index < 0 ? 0 : index));
     m_errorRetried = false;
+    m_firstListAwaited = false;
     dismissNoAnswer();
     bool asked = false;
     if (const qint64 subMenu = subMenuForTab(index); index >= 0 && subMenu >= 0) {

@@ -369,6 +369,8 @@ private:
     bool m_sourceSet = false;
     bool m_askedAtLoad = false;
     bool m_tabChangeAsked = true;
+    // The tab marked by update while the first list it asked for has not come.
+    bool m_firstListAwaited = false;
 };
 
 using ZQServiceViewControllers = QList<std::shared_ptr<ZQServiceViewController>>;
