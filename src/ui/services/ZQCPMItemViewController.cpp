@@ -165,6 +165,19 @@ void ZQCPMItemViewController::loadView()
     m_contentTable->setDataSource(this);
     m_contentTable->setDelegate(this);
     m_contentTable->viewport()->installEventFilter(this);
+    // A list shown anew drops the cells over its rows; the selected row kept gets them back.
+    if (QAbstractItemModel *model = m_contentTable->model()) {
+        QPointer<ZQCPMItemViewController> self(this);
+        connect(model, &QAbstractItemModel::modelReset, this, [self] {
+            if (!self)
+                return;
+            self->m_liveCells.clear();
+            QMetaObject::invokeMethod(self, [self] {
+                if (self)
+                    self->startSelectedRowMarquee();
+            }, Qt::QueuedConnection);
+        });
+    }
     m_selectionIndexSet.clear();
     m_lastSelectedIndex = -1;
     m_lastSelectedRow = -1;
@@ -220,6 +233,15 @@ void ZQCPMItemViewController::loadViewConnections()
 
 QWidget *ZQCPMItemViewController::cellWithIdentifier(const QString &identifier)
 {
+    if (m_makingLiveCell) {
+        QWidget *cell = instantiateCellViewNib(identifier);
+        if (cell) {
+            cell->setObjectName(identifier);
+            cell->hide();
+            m_madeLiveCell = cell;
+        }
+        return cell;
+    }
     if (QWidget *cell = m_cells.value(identifier))
         return cell;
     QWidget *cell = instantiateCellViewNib(identifier);
@@ -439,6 +461,87 @@ std::optional<bool> ZQCPMItemViewController::tableViewShouldSelectRow(ZQSectione
 void ZQCPMItemViewController::tableViewSelectionDidChange(ZQSectionedTableView *)
 {
     // The title scrolls only in the selected row; the shared cells stay still when painted for others.
+    startSelectedRowMarquee();
+}
+
+namespace {
+
+// Whether a text of the cell is wider than the room it has.
+bool cpmCellTextOverflows(ZQCustomImageTextCellView *cell)
+{
+    QList<ZQScrollingTextView *> texts{cell->textView()};
+    if (auto *described = qobject_cast<ZQCustomImageWithDescriptionsTextCellView *>(cell))
+        texts << described->centerTextView() << described->rightTextView();
+    for (ZQScrollingTextView *text : texts)
+        if (text && !text->isHidden() && !text->text().isEmpty() && text->stringWidth() > text->width())
+            return true;
+    return false;
+}
+
+} // namespace
+
+void ZQCPMItemViewController::clearLiveCells()
+{
+    const auto cells = m_liveCells;
+    m_liveCells.clear();
+    if (!m_contentTable)
+        return;
+    for (const QPersistentModelIndex &index : cells)
+        if (index.isValid())
+            m_contentTable->setIndexWidget(index, nullptr);
+}
+
+QList<QWidget *> ZQCPMItemViewController::liveCells() const
+{
+    QList<QWidget *> cells;
+    if (m_contentTable)
+        for (const QPersistentModelIndex &index : m_liveCells)
+            if (QWidget *cell = index.isValid() ? m_contentTable->indexWidget(index) : nullptr)
+                cells << cell;
+    return cells;
+}
+
+void ZQCPMItemViewController::startSelectedRowMarquee()
+{
+    clearLiveCells();
+    ZQCustomMenuTableView *table = m_contentTable;
+    if (!table || !table->model() || !table->isVisible())
+        return;
+    const QList<int> rows = table->selectedRowIndexes();
+    if (rows.size() != 1)
+        return;
+    const int row = rows.first();
+    if (table->isGroupRow(row) || table->isFooterView(row) || !itemAtTableRow(row))
+        return;
+    for (int column = 0; column < std::max(1, table->numberOfColumns()); ++column) {
+        m_makingLiveCell = true;
+        m_madeLiveCell = nullptr;
+        QWidget *filled = table->viewAtColumn(column, row);
+        m_makingLiveCell = false;
+        QPointer<QWidget> made = m_madeLiveCell;
+        auto *cell = qobject_cast<ZQCustomImageTextCellView *>(filled);
+        // A page that keeps its cells elsewhere gave its shared one: its rows do not scroll.
+        if (!made || filled != made || !cell) {
+            delete made.data();
+            continue;
+        }
+        const QModelIndex index = table->model()->index(row, column);
+        cell->resize(table->visualRect(index).size());
+        if (cell->layout())
+            cell->layout()->activate();
+        if (!cpmCellTextOverflows(cell)) {
+            delete cell;
+            continue;
+        }
+        // Clicks, drags and menus stay the table's.
+        cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cell->setRowView(table->rowViewAtRow(row, false));
+        cell->setBackgroundStyle(qm::ui::TableCellView::BackgroundStyleEmphasized);
+        table->setIndexWidget(index, cell);
+        m_liveCells << QPersistentModelIndex(index);
+        cell->setTextAnimation(false);
+        cell->setTextAnimation(true);
+    }
 }
 
 QMenu *ZQCPMItemViewController::tableViewMenuForRows(ZQSectionedTableView *table, const QList<int> &rows)

@@ -16,6 +16,7 @@
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 
 #include <QMap>
+#include <QPersistentModelIndex>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -173,6 +174,13 @@ protected:
     void requestThumbnailOncePerList(const std::shared_ptr<ZQMusicItem> &item);
     // How often requestThumbnailOncePerList asked.
     int thumbnailRequests() const { return m_thumbnailRequests; }
+    // The selected row's title runs as a marquee when it is wider than its column. The rows are
+    // painted by cells shared among them, which never scroll; the selected row gets cells of its
+    // own over it (filled by the page as for painting), which do, until the selection moves.
+    void startSelectedRowMarquee();
+    void clearLiveCells();
+    // The cells over the selected row (none when its texts fit).
+    QList<QWidget *> liveCells() const;
 
     QMenu *m_menu = nullptr;
 
@@ -202,4 +210,8 @@ private:
     bool m_connected = false;
     QPoint m_pressPos;
     bool m_pressed = false;
+    QList<QPersistentModelIndex> m_liveCells;
+    // While a live cell is made, cellWithIdentifier gives a new cell rather than the shared one.
+    bool m_makingLiveCell = false;
+    QPointer<QWidget> m_madeLiveCell;
 };
