@@ -66,6 +66,10 @@ class Screen:
     def type(self, text):
         run("xdotool", "type", "--delay", "30", text)
 
+    def resize_window(self, window_id, width, height):
+        """Asks the window manager for another size of a window, as a drag on its edge does."""
+        run("xdotool", "windowsize", str(window_id), str(int(width)), str(int(height)))
+
     def stacking(self):
         """The managed client windows, bottom to top, as the window manager stacks them."""
         out = run("xprop", "-root", "_NET_CLIENT_LIST_STACKING", check=False)
@@ -96,6 +100,11 @@ class Screen:
             if parent is None or parent == root:
                 return current
             current = parent
+
+    def pixel(self, x, y):
+        """The colour on the screen at (x, y), as (red, green, blue)."""
+        out = run(self.shot_program, "--pixel", str(int(x)), str(int(y)), timeout=20).strip()
+        return int(out[1:3], 16), int(out[3:5], 16), int(out[5:7], 16)
 
     def shot(self, name):
         self.shot_count += 1
