@@ -2,7 +2,11 @@
 
 #include "ui/platform/ImageEffects.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
+
+#include <cstring>
 
 namespace {
 
@@ -55,36 +59,43 @@ void ZQBlurredView::rebuildFilters()
     update();
 }
 
-QImage ZQBlurredView::filteredBackground() const
+QImage ZQBlurredView::snapshotOf(const QRect &local) const
 {
     QWidget *parent = parentWidget();
-    if (!parent || width() <= 0 || height() <= 0)
+    if (!parent || local.isEmpty())
         return QImage();
     const qreal dpr = devicePixelRatioF();
-    QImage snapshot(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    QImage snapshot((QSizeF(local.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     snapshot.setDevicePixelRatio(dpr);
     snapshot.fill(Qt::transparent);
+    auto *self = const_cast<ZQBlurredView *>(this);
+    self->m_snapshotting = true;
     {
-        auto *self = const_cast<ZQBlurredView *>(this);
-        self->m_snapshotting = true;
         QPainter painter(&snapshot);
+        const QRect inParent = local.translated(pos());
         // Only what lies behind: the parent's own drawing and the siblings stacked below this view.
         // The controls above it must not show blurred in its background.
-        parent->render(&painter, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+        parent->render(&painter, QPoint(), QRegion(inParent), QWidget::DrawWindowBackground);
         for (QObject *child : parent->children()) {
             if (child == this)
                 break;
             auto *sibling = qobject_cast<QWidget *>(child);
             if (!sibling || sibling->isWindow() || !sibling->isVisible())
                 continue;
-            const QRect overlap = sibling->geometry() & geometry();
+            const QRect overlap = sibling->geometry() & inParent;
             if (overlap.isEmpty())
                 continue;
-            sibling->render(&painter, overlap.topLeft() - pos(), QRegion(overlap.translated(-sibling->pos())),
+            sibling->render(&painter, overlap.topLeft() - inParent.topLeft(), QRegion(overlap.translated(-sibling->pos())),
                             QWidget::DrawWindowBackground | QWidget::DrawChildren);
         }
-        self->m_snapshotting = false;
     }
+    self->m_snapshotting = false;
+    return snapshot;
+}
+
+QImage ZQBlurredView::filtered(const QImage &snapshot) const
+{
+    const qreal dpr = snapshot.devicePixelRatio();
     QImage result = snapshot;
     for (const Filter &filter : m_filters) {
         if (filter.name == QLatin1String("CIColorControls"))
@@ -96,15 +107,82 @@ QImage ZQBlurredView::filteredBackground() const
     return result;
 }
 
-void ZQBlurredView::paintEvent(QPaintEvent *)
+QImage ZQBlurredView::filteredBackground() const
+{
+    if (width() <= 0 || height() <= 0)
+        return QImage();
+    const QImage snapshot = snapshotOf(rect());
+    return snapshot.isNull() ? QImage() : filtered(snapshot);
+}
+
+namespace {
+
+// Whether `part` equals the pixels of `whole` from `at` on.
+bool samePixels(const QImage &part, const QImage &whole, QPoint at)
+{
+    if (!QRect(QPoint(), whole.size()).contains(QRect(at, part.size())))
+        return false;
+    const auto bytes = size_t(part.width()) * sizeof(QRgb);
+    for (int y = 0; y < part.height(); ++y) {
+        const auto *mine = reinterpret_cast<const QRgb *>(whole.constScanLine(at.y() + y)) + at.x();
+        if (std::memcmp(part.constScanLine(y), mine, bytes) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QRect ZQBlurredView::refreshKept(const QRect &exposed)
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    QRect changed;
+    if (m_keptSnapshot.isNull() || m_keptSnapshot.size() != pixels || m_keptSnapshot.devicePixelRatio() != dpr) {
+        m_keptSnapshot = snapshotOf(rect());
+        changed = rect();
+    } else if (!exposed.isEmpty()) {
+        const QImage part = snapshotOf(exposed);
+        const QPoint at = (QPointF(exposed.topLeft()) * dpr).toPoint();
+        if (!part.isNull() && !samePixels(part, m_keptSnapshot, at)) {
+            if (QRect(QPoint(), m_keptSnapshot.size()).contains(QRect(at, part.size()))) {
+                QPainter painter(&m_keptSnapshot);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(exposed.topLeft(), part);
+            } else {
+                m_keptSnapshot = snapshotOf(rect());
+            }
+            changed = exposed;
+        }
+    }
+    const quint64 serial = m_filters.empty() ? 0 : m_filters.back().serial;
+    if (m_keptSnapshot.isNull()) {
+        m_keptFiltered = QImage();
+    } else if (!changed.isEmpty() || serial != m_keptFilterSerial || m_keptFiltered.isNull()) {
+        m_keptFiltered = filtered(m_keptSnapshot);
+        m_keptFilterSerial = serial;
+        ++m_filterRuns;
+    }
+    return changed;
+}
+
+void ZQBlurredView::paintEvent(QPaintEvent *event)
 {
     if (m_snapshotting)
         return;
+    const QRect exposed = event->rect() & rect();
+    const QRect changed = refreshKept(exposed);
     QPainter painter(this);
     painter.setClipRect(rect()); // the layer clips to its bounds
-    const QImage background = filteredBackground();
-    if (!background.isNull())
-        painter.drawImage(QPointF(0, 0), background);
+    if (!m_keptFiltered.isNull())
+        painter.drawImage(QPointF(0, 0), m_keptFiltered);
     if (m_layerBackgroundColor.isValid())
         painter.fillRect(rect(), m_layerBackgroundColor);
+    // The blur spreads a change beyond the part drawn now: the rest of its reach is drawn next
+    // (after this drawing, which would drop an update asked for while it runs).
+    if (!changed.isEmpty() && changed != rect()) {
+        const int reach = qCeil(3.0 * double(m_blurRadius)) + 4;
+        const QRegion rest = QRegion(changed.adjusted(-reach, -reach, reach, reach) & rect()) - event->region();
+        QMetaObject::invokeMethod(this, [this, rest] { update(rest); }, Qt::QueuedConnection);
+    }
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Blurs, saturates and tints whatever lies behind it. Qt has no background filters on widgets, so
-// the view takes a snapshot of its parent under its frame at each drawing, runs the filters on it
-// in their order (colour controls, then Gaussian blur) and draws it, then the tint over it.
+// the view takes a snapshot of its parent under its frame, runs the filters on it in their order
+// (colour controls, then Gaussian blur) and draws it, then the tint over it. The blur is kept:
+// a drawing compares what lies behind the part it draws with the kept snapshot and filters again
+// only when that changed (or the size or the filters did), so a control that animates above the
+// view (a busy indicator) costs a small snapshot per frame, not a blur.
 
 #include <QColor>
 #include <QImage>
@@ -41,8 +44,10 @@ public:
     QColor layerBackgroundColor() const { return m_layerBackgroundColor; }
     const std::vector<Filter> &backgroundFilters() const { return m_filters; }
 
-    // The filtered snapshot of what lies behind (without the tint); null without a parent.
+    // The filtered snapshot of what lies behind (without the tint), taken now; null without a parent.
     QImage filteredBackground() const;
+    // How many times the drawing ran the filters: once per change of what lies behind.
+    quint64 filterRuns() const { return m_filterRuns; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -50,6 +55,12 @@ protected:
 private:
     void setUp();
     void rebuildFilters();
+    // What lies behind `local` (this view's coordinates), unfiltered, at the screen's pixel ratio.
+    QImage snapshotOf(const QRect &local) const;
+    QImage filtered(const QImage &snapshot) const;
+    // Brings the kept snapshot and its filtered image up to date for a drawing of `exposed`;
+    // gives the part of the view whose snapshot changed.
+    QRect refreshKept(const QRect &exposed);
 
     float m_blurRadius = 8.0f;
     float m_saturationFactor = 2.0f;
@@ -57,4 +68,8 @@ private:
     QColor m_layerBackgroundColor;
     std::vector<Filter> m_filters;
     bool m_snapshotting = false; // this view is left out of its own snapshot
+    QImage m_keptSnapshot;          // what lay behind at the last drawing
+    QImage m_keptFiltered;          // m_keptSnapshot through the filters
+    quint64 m_keptFilterSerial = 0; // the serial of the last filter m_keptFiltered went through
+    quint64 m_filterRuns = 0;
 };

@@ -1,12 +1,45 @@
+#include "support/MainQueuePump.h"
 #include "support/ui/RenderToPng.h"
 #include "support/ui/WidgetFixture.h"
 #include "ui/widgets/QWTCustomProgressIndicator.h"
 #include "ui/widgets/ZQBlurredView.h"
 
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
+
+// A control that draws another shade at each drawing, as a turning busy indicator does.
+class ShadeTicker : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int drawings = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), QColor(0, 0, 40 + (++drawings * 13) % 200));
+    }
+};
+
+QWidget *colourPatch(QWidget *parent, const QRect &frame, const QColor &colour)
+{
+    auto *patch = new QWidget(parent);
+    patch->setGeometry(frame);
+    patch->setAutoFillBackground(true);
+    QPalette p = patch->palette();
+    p.setColor(QPalette::Window, colour);
+    patch->setPalette(p);
+    return patch;
+}
 
 class SelfDrawingViewsTest : public qm::test::WidgetTest
 {
@@ -129,6 +162,78 @@ TEST_F(SelfDrawingViewsTest, BlurredViewBlursWhatLiesBehindIt)
     EXPECT_LT(atEdge, 235);
     const QImage shown = qm::test::renderImage(root);
     EXPECT_EQ(shown.pixelColor(40, 25).red(), atEdge);
+}
+
+// What the window shows (its backing store), not a fresh rendering.
+QImage shownOnScreen(QWidget *window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(SelfDrawingViewsTest, BlurredViewFiltersAgainOnlyWhenWhatLiesBehindChanges)
+{
+    auto *root = make<QWidget>();
+    root->resize(200, 60);
+    root->setAutoFillBackground(true);
+    QPalette p = root->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    root->setPalette(p);
+    // Behind the view: a patch that changes colour, narrower than the blur's reach.
+    QWidget *patch = colourPatch(root, QRect(90, 0, 10, 60), Qt::black);
+    auto *blur = new ZQBlurredView(root);
+    blur->setGeometry(root->rect());
+    blur->setTintColor(QColor(0, 0, 0, 0));
+    blur->setSaturationFactor(1);
+    blur->setBlurRadius(4);
+    // Above it, away from the patch: a control that draws anew at every frame.
+    auto *ticker = new ShadeTicker(root);
+    ticker->setGeometry(170, 20, 20, 20);
+    ASSERT_TRUE(showAndWait(root));
+    processEvents();
+    const quint64 first = blur->filterRuns();
+    ASSERT_GE(first, 1u);
+
+    for (int i = 0; i < 30; ++i)
+        ticker->repaint();
+    EXPECT_GE(ticker->drawings, 30);
+    EXPECT_EQ(blur->filterRuns(), first) << "a control drawing above the view made it blur again";
+
+    p.setColor(QPalette::Window, Qt::white);
+    patch->setPalette(p);
+    patch->update();
+    // The blur of the change reaches past the patch; the window shows it there too.
+    const int xs[] = {84, 95, 104, 110};
+    const auto allWhite = [&] {
+        const QImage shown = shownOnScreen(root);
+        return std::all_of(std::begin(xs), std::end(xs), [&](int x) { return shown.pixelColor(x, 30) == QColor(Qt::white); });
+    };
+    qm::test::pumpUntil(allWhite, std::chrono::seconds(5));
+    const QImage shown = shownOnScreen(root);
+    ASSERT_EQ(shown.size(), QSize(200, 60));
+    for (int x : xs)
+        EXPECT_EQ(shown.pixelColor(x, 30), QColor(Qt::white)) << "at x " << x << " the old patch still shows blurred";
+    EXPECT_EQ(blur->filterRuns(), first + 1) << "a change behind the view is blurred once";
+}
+
+TEST_F(SelfDrawingViewsTest, BlurredViewFiltersAgainWhenItsSizeOrFiltersChange)
+{
+    auto *root = make<QWidget>();
+    root->resize(120, 40);
+    colourPatch(root, QRect(50, 0, 20, 40), Qt::black);
+    auto *blur = new ZQBlurredView(root);
+    blur->setGeometry(root->rect());
+    ASSERT_TRUE(showAndWait(root));
+    processEvents();
+    const quint64 first = blur->filterRuns();
+    root->resize(160, 40);
+    blur->setGeometry(root->rect());
+    blur->repaint();
+    EXPECT_EQ(blur->filterRuns(), first + 1);
+    blur->setBlurRadius(2);
+    blur->repaint();
+    EXPECT_EQ(blur->filterRuns(), first + 2);
+    blur->repaint();
+    EXPECT_EQ(blur->filterRuns(), first + 2);
 }
 
 } // namespace
