@@ -171,6 +171,8 @@ void ZQBasePlayerViewController::buildView(QWidget *rootView)
     m_playPauseBtn->setFlat(true);
     m_progressPlaceholderView = new ZQCustomColorView(rootView);
     m_progressPlaceholderView->setObjectName(QStringLiteral("progressPlaceholderView"));
+    // Under the button it stands in for, so that the button takes the clicks while it shows.
+    m_progressPlaceholderView->stackUnder(m_playPauseBtn);
     m_trackedVolumeView = new QWidget(rootView);
     m_trackedVolumeView->setObjectName(QStringLiteral("trackedVolumeView"));
     m_trackedVolumeView->hide();
