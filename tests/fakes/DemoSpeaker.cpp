@@ -704,7 +704,44 @@ DemoSpeaker::DemoSpeaker(Options options)
 
 DemoSpeaker::~DemoSpeaker()
 {
+    {
+        std::lock_guard lock(m_laterMutex);
+        m_stopping = true;
+    }
+    m_laterChanged.notify_all();
+    if (m_laterThread.joinable())
+        m_laterThread.join();
     m_channel.stop();
+}
+
+void DemoSpeaker::pushLater(std::chrono::milliseconds delay, std::string body)
+{
+    std::lock_guard lock(m_laterMutex);
+    m_later.emplace(std::chrono::steady_clock::now() + delay, std::move(body));
+    if (!m_laterThread.joinable())
+        m_laterThread = std::thread([this] { laterLoop(); });
+    m_laterChanged.notify_all();
+}
+
+void DemoSpeaker::laterLoop()
+{
+    std::unique_lock lock(m_laterMutex);
+    while (!m_stopping) {
+        if (m_later.empty()) {
+            m_laterChanged.wait(lock);
+            continue;
+        }
+        const auto due = m_later.begin()->first;
+        if (std::chrono::steady_clock::now() < due) {
+            m_laterChanged.wait_until(lock, due);
+            continue;
+        }
+        std::string body = std::move(m_later.begin()->second);
+        m_later.erase(m_later.begin());
+        lock.unlock();
+        m_channel.pushEvent(body);
+        lock.lock();
+    }
 }
 
 void DemoSpeaker::onCommand(std::function<void(const std::string &)> observer)
@@ -1191,6 +1228,12 @@ std::vector<std::string> DemoSpeaker::answerLocked(const FakeSpeaker::Request &r
             return {amazonFolder(m_amazonMenu, param(request.text, "contentid"))};
         if (n == "AmazonSearchQuery")
             return {amazonSearch(param(request.text, "category"), param(request.text, "searchquery"))};
+    }
+    if (n == "SetPlaybackControl" && request.text.rfind("CPM", 0) == 0) {
+        const std::string word = param(request.text, "playbackcontrol");
+        const char *state = word == "pause" ? "pause" : word == "stop" ? "stop" : "play";
+        pushLater(kPlaybackControlDelay, cpm("PlaybackStatus", std::string("<playstatus>") + state + "</playstatus>"));
+        return {};
     }
     if (n == "GetMusicInfo")
         return {uic("MusicInfo", "<playbacktype>idle</playbacktype><title></title><artist></artist>"

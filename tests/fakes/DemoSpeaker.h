@@ -15,22 +15,30 @@
 // - groups: a main asked to group starts one and reports it, a sub asked to join reports its
 //   main; ungrouping the main also ungroups the stand-ins of its group (setPeers);
 // - the seven-band equaliser (four presets, custom ones added and deleted, bands set and reset),
-//   the sleep timer and the alarms (set, switched, deleted) answer with the values they took.
+//   the sleep timer and the alarms (set, switched, deleted) answer with the values they took;
+// - a service's play, pause or stop (CPMSetPlaybackControl): the new play state, but only after
+//   kPlaybackControlDelay, as a speaker that fills its buffer first, so that the window's busy
+//   indicator can be watched while it turns.
 
 #include "fakes/FakeSpeaker.h"
 #include "fakes/FakeUpnpSpeaker.h"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qm::test {
 
 class DemoSpeaker {
 public:
+    static constexpr std::chrono::milliseconds kPlaybackControlDelay{5000};
+
     struct Options {
         std::string address = "10.77.0.3";
         std::string name = "Kitchen";
@@ -78,6 +86,9 @@ private:
     std::string alarmList() const;
     // Leaves its group as its main tells it to.
     void ungroupedByMain();
+    // Sends `body` as an event once `delay` has passed (from a thread of its own).
+    void pushLater(std::chrono::milliseconds delay, std::string body);
+    void laterLoop();
 
     Options m_options;
     FakeUpnpSpeaker m_upnp;
@@ -114,6 +125,12 @@ private:
     std::string m_sleepOption = "off";
     long m_sleepSeconds = 0;
     std::map<int, Alarm> m_alarms;
+    // Answers due later, by when they are due.
+    std::mutex m_laterMutex;
+    std::condition_variable m_laterChanged;
+    std::multimap<std::chrono::steady_clock::time_point, std::string> m_later;
+    bool m_stopping = false;
+    std::thread m_laterThread;
 };
 
 } // namespace qm::test
