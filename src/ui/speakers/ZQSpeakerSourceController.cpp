@@ -26,6 +26,9 @@
 #include <QSize>
 #include <QListWidget>
 #include <QPointer>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +59,20 @@ ZQSpeakerSourceCell::ZQSpeakerSourceCell(QWidget *parent) : QWidget(parent), m_u
     // Inside the list the labels would take the list's text role; their colour is the row's.
     m_ui->title->setForegroundRole(QPalette::WindowText);
     m_ui->descriptionText->setForegroundRole(QPalette::WindowText);
+    // A description longer than the row is wide takes a second line.
+    m_ui->descriptionText->setWordWrap(true);
+    m_ui->descriptionText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void ZQSpeakerSourceCell::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int textLeft = m_ui->title->x();
+    const int indicatorLeft = width() - 20 - m_ui->indicator->width();
+    const int textWidth = std::max(0, indicatorLeft - 16 - textLeft);
+    m_ui->title->setGeometry(textLeft, 8, textWidth, 22);
+    m_ui->descriptionText->setGeometry(textLeft, 30, textWidth, height() - 30 - 3);
+    m_ui->indicator->move(indicatorLeft, (height() - m_ui->indicator->height()) / 2);
 }
 
 ZQSpeakerSourceCell::~ZQSpeakerSourceCell() = default;
@@ -90,6 +107,8 @@ ZQSpeakerSourceController::ZQSpeakerSourceController(QObject *parent)
     QPalette palette = m_sourcesTableView->palette();
     palette.setColor(QPalette::Base, Qt::white);
     m_sourcesTableView->setPalette(palette);
+    // Rows as wide as the list at every size, so that their texts wrap rather than run out of it.
+    m_sourcesTableView->setResizeMode(QListView::Adjust);
     connect(m_sourcesTableView, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { selectRowAt(m_sourcesTableView->row(item)); });
     connect(m_changeButton, &QPushButton::clicked, this, [this] { changeSource(); });

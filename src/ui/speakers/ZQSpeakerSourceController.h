@@ -54,6 +54,10 @@ public:
     QString indicatorImageName() const { return m_indicatorImageName; }
     void setIndicatorImageName(const QString &name);
 
+protected:
+    // The texts take the row's width up to the indicator at its right end.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     std::unique_ptr<Ui::ZQSpeakerSourceCell> m_ui;
     QString m_indicatorImageName;

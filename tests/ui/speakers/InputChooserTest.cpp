@@ -299,4 +299,42 @@ TEST_F(InputChooserTest, RenderWithTheMarkedRowProbed)
     c.window()->close();
 }
 
+TEST_F(InputChooserTest, EveryRowShowsItsWholeDescriptionBesideItsLightAtTheDefaultAndTheLeastSize)
+{
+    const auto a = arrive(103);
+    setType(a, 2, 0, QStringLiteral("BAR-1")); // a soundbar: the longest list
+    a->setConnectionSource(std::make_shared<ZQWifiSpeakerSource>());
+    auto &c = open(a);
+    c.showWindow();
+    processEvents();
+    const QSize defaultSize = c.window()->size();
+    // The least size: the one its content is laid out for.
+    auto *window = qobject_cast<ZQWindow *>(c.window());
+    ASSERT_TRUE(window);
+    const QSize content = window->contentView()->minimumSizeHint().expandedTo(window->contentView()->minimumSize());
+    const QSize least(content.width(), content.height() + window->titleBarHeight());
+    ASSERT_GE(least.width(), 300);
+    for (const QSize size : {defaultSize, least}) {
+        c.window()->resize(size);
+        processEvents();
+        renderToPng(c.window(), QStringLiteral("input-chooser-%1x%2").arg(size.width()).arg(size.height()));
+        ASSERT_GT(c.sourcesTableView()->count(), 4);
+        for (int row = 0; row < c.sourcesTableView()->count(); ++row) {
+            ZQSpeakerSourceCell *cell = c.rowView(row);
+            for (QLabel *text : {cell->title(), cell->descriptionText()}) {
+                const QString what = rows(c).value(row) + QStringLiteral(": ") + text->text() + QStringLiteral(" at ")
+                                     + QString::number(size.width());
+                const QRect needed = text->fontMetrics().boundingRect(QRect(0, 0, text->width(), 1000),
+                                                                      Qt::TextWordWrap * text->wordWrap(), text->text());
+                EXPECT_LE(needed.width(), text->width()) << what.toStdString() << " is cut at the side";
+                EXPECT_LE(needed.height(), text->height()) << what.toStdString() << " is cut at the bottom";
+                EXPECT_LE(text->geometry().right(), cell->indicator()->geometry().left()) << what.toStdString();
+                EXPECT_LE(cell->mapTo(c.sourcesTableView()->viewport(), text->geometry().bottomRight()).x(),
+                          c.sourcesTableView()->viewport()->width()) << what.toStdString() << " runs out of the list";
+            }
+        }
+    }
+    c.window()->close();
+}
+
 } // namespace
