@@ -100,6 +100,9 @@ ZQCustomSpeakerButton::ZQCustomSpeakerButton(const QRect &frame, QWidget *parent
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setTextFont(qm::ui::boldGuiFont(14));
     m_titleLabel->setTextColor(m_titleColor);
+    // A name longer than the tile ends in an ellipsis; it runs as a marquee while the pointer rests
+    // on the tile, so that the whole of it can be read.
+    m_titleLabel->setAnimationRequired(false);
     row->addWidget(m_leftImageView);
     row->addWidget(m_titleLabel, 1);
 }
@@ -531,12 +534,14 @@ void ZQCustomSpeakerButton::openTipPopover()
 void ZQCustomSpeakerButton::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
+    m_titleLabel->setAnimationRequired(true);
     openTipPopover();
 }
 
 void ZQCustomSpeakerButton::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
+    m_titleLabel->setAnimationRequired(false);
     // The pointer may go on into the card below; anywhere else the card closes.
     if (cardIsShown() && !cardContainsPointer()) {
         closedPopover();

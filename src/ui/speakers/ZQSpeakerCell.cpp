@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QSlider>
 
 namespace {
@@ -83,6 +85,26 @@ void ZQSpeakerNameTextField::keyPressEvent(QKeyEvent *event)
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void ZQSpeakerNameTextField::paintEvent(QPaintEvent *event)
+{
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QMargins margins = textMargins();
+    // The line edit keeps two pixels on each side of its text.
+    const QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+                           .marginsRemoved(margins)
+                           .adjusted(2, 0, -2, 0);
+    if (!isReadOnly() || fontMetrics().horizontalAdvance(text()) <= area.width()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(area, int(Qt::AlignLeft | Qt::AlignVCenter), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
 }
 
 void ZQSpeakerNameTextField::focusOutEvent(QFocusEvent *event)

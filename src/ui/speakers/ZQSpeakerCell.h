@@ -91,6 +91,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    // Not being edited, a name wider than the field ends in an ellipsis.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     ZQSpeakerCell *m_row;

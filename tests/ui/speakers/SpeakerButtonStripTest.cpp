@@ -12,7 +12,9 @@
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/Images.h"
+#include "support/MainQueuePump.h"
 #include "ui/speakers/ZQCustomSpeakerButton.h"
+#include "ui/speakers/ZQSpeakerCell.h"
 #include "ui/speakers/ZQSpeakerTabPanel.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQWindow.h"
@@ -24,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QCursor>
 
 using namespace qm::test;
 
@@ -568,6 +571,64 @@ TEST_F(SpeakerPopoverTest, RendersOfTheBarWithMoreSelectedAndHoverAndBothCards)
     hover(groupButton);
     ASSERT_NE(groupButton->popOverGroupView(), nullptr);
     EXPECT_FALSE(renderToPng(groupButton->popOverGroupView(), QStringLiteral("speaker-hover-group")).isEmpty());
+}
+
+TEST_F(SpeakerPopoverTest, TheCardsPlayPauseAndStopAreDrawnAsRoundButtons)
+{
+    const auto a = arrive(131);
+    ZQCustomSpeakerButton *button = buttonFor(single(a));
+    a->setSelectedCPMSource(std::make_shared<ZQCPMSource>(QStringLiteral("TuneIn"), QStringLiteral("TuneIn")));
+    const struct
+    {
+        int status;
+        QString service;
+        QString image;
+    } cases[] = {{0, QString(ZQSourceNameTuneIn), QStringLiteral("hover_popup_icon_stop")},
+                 {0, QString(), QStringLiteral("hover_popup_icon_pause")},
+                 {2, QString(), QStringLiteral("hover_popup_icon_play")}};
+    for (const auto &c : cases) {
+        play(a, c.status, c.service, QStringLiteral("Song"), QStringLiteral("Artist"));
+        button->setPopOverViewItems();
+        ASSERT_EQ(button->playPauseImageName(), c.image);
+        QPushButton *play = button->buttonPlayPause();
+        const QImage shot = renderImage(play);
+        renderToPng(play, QStringLiteral("speaker-hover-%1").arg(c.image));
+        const QSize icon = play->iconSize();
+        const QPoint origin((play->width() - icon.width()) / 2, (play->height() - icon.height()) / 2);
+        // A ring round the picture, on its left and right edge halfway down: a button, not a bare glyph.
+        for (const int x : {1, icon.width() - 2}) {
+            const QColor ring = shot.pixelColor(origin + QPoint(x, icon.height() / 2));
+            EXPECT_GT(qGray(ring.rgb()), 110) << c.image.toStdString() << " has no ring at x " << x;
+        }
+    }
+}
+
+TEST_F(SpeakerPopoverTest, ALongNameEndsInAnEllipsisAndRunsOnlyWhileThePointerRestsOnTheTile)
+{
+    const auto a = arrive(132);
+    a->setName(QString(ZQSpeakerCell::kMaximumNameLength, QLatin1Char('W')));
+    ZQCustomSpeakerButton *button = buttonFor(single(a), 640);
+    ASSERT_TRUE(showAndWait(panel->view()));
+    ZQScrollingTextView *title = button->titleLabel();
+    ASSERT_GT(title->stringWidth(), title->width());
+    for (int i = 0; i < 20; ++i)
+        ZQScrollingTextView::sendTimerNotifications();
+    title->repaint();
+    EXPECT_EQ(title->drawnCopies(), std::vector<double>{0}) << "the name ran with nobody looking at it";
+    // The pointer comes onto the tile, through the platform's pointer: the name runs.
+    parkPointer();
+    QCursor::setPos(button->mapToGlobal(button->rect().center()));
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return title->isAnimationRequired(); }, std::chrono::seconds(5)));
+    for (int i = 0; i < 20; ++i)
+        ZQScrollingTextView::sendTimerNotifications();
+    title->repaint();
+    ASSERT_FALSE(title->drawnCopies().empty());
+    EXPECT_LT(title->drawnCopies().front(), 0) << "the name did not run under the pointer";
+    // And stops at its start when the pointer goes.
+    parkPointer();
+    ASSERT_TRUE(qm::test::pumpUntil([&] { return !title->isAnimationRequired(); }, std::chrono::seconds(5)));
+    title->repaint();
+    EXPECT_EQ(title->drawnCopies(), std::vector<double>{0});
 }
 
 } // namespace

@@ -586,4 +586,45 @@ TEST_F(SpeakerListTest, RendersOfRows)
     EXPECT_FALSE(renderToPng(surroundRow, QStringLiteral("speaker-surround-row")).isEmpty());
 }
 
+// Whether any pixel of `box` in `image` differs much from the row's background at `background`.
+bool inkIn(const QImage &image, const QRect &box, QColor background)
+{
+    for (int x = box.left(); x <= box.right(); ++x)
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const QColor p = image.pixelColor(x, y);
+            if (qAbs(p.red() - background.red()) + qAbs(p.green() - background.green()) + qAbs(p.blue() - background.blue()) > 90)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(SpeakerListTest, ANameTooLongForItsRowEndsInAnEllipsisNotInALetterCutByTheEdge)
+{
+    arrive(241);
+    makeList();
+    ZQSpeakerCell *cell = row(0);
+    ASSERT_NE(cell, nullptr);
+    // Wide letters all through: wherever the field's edge falls, it cuts one.
+    const QString name(ZQSpeakerCell::kMaximumNameLength, QLatin1Char('M'));
+    for (const int width : {300, 240}) {
+        cell->resize(width, 187);
+        cell->setNameText(name);
+        const QImage image = renderImage(cell);
+        renderToPng(cell, QStringLiteral("speaker-row-long-name-%1").arg(width));
+        ZQSpeakerNameTextField *field = cell->textField();
+        const QRect box(field->mapTo(cell, QPoint(0, 0)), field->size());
+        ASSERT_GT(field->fontMetrics().horizontalAdvance(name), box.width()) << "the name fits: nothing to show";
+        const QColor background = image.pixelColor(box.right(), box.top() + 1);
+        // The upper half of the last columns: a cut "M" leaves ink there, an ellipsis none.
+        const QRect tail(box.right() - 5, box.top() + 2, 5, box.height() / 2 - 2);
+        EXPECT_FALSE(inkIn(image, tail, background)) << "at " << width << " the name runs into the field's edge";
+        // The name starts at the field's left, as any name does.
+        EXPECT_TRUE(inkIn(image, QRect(box.left() + 2, box.top() + 2, 12, box.height() - 4), background)) << width;
+        // Editing shows the name itself.
+        cell->startEditName();
+        EXPECT_EQ(field->text(), name);
+        cell->cancelOperation();
+    }
+}
+
 } // namespace
