@@ -968,6 +968,19 @@ std::vector<std::string> DemoSpeaker::settingsAnswer(const FakeSpeaker::Request 
                                        "</listcount><presetlistcount>" + std::to_string(kDemoEqFixedPresets) +
                                        "</presetlistcount><presetlist>" + presets + "</presetlist>")};
     }
+    // Bass, treble, balance and DRC: each answered with the value it took.
+    if (n == "SetEQBass" || n == "SetEQTreble" || n == "SetEQBalance") {
+        const std::string tone = n.substr(5); // "Bass", "Treble", "Balance"
+        std::string tag = "eq" + tone;
+        std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        int &value = tone == "Bass" ? m_bass : tone == "Treble" ? m_treble : m_balance;
+        value = std::atoi(param(t, tag).c_str());
+        return {uic("EQ" + tone, "<" + tag + ">" + std::to_string(value) + "</" + tag + ">")};
+    }
+    if (n == "SetEQDrc") {
+        m_drc = param(t, "eqdrc") == "on";
+        return {uic("EQDrc", std::string("<eqdrc>") + (m_drc ? "on" : "off") + "</eqdrc>")};
+    }
     if (n == "GetCurrentEQMode")
         return {eqAnswer("CurrentEQMode", true)};
     if (n == "Set7bandEQMode" || n == "Reset7bandEQValue") {

@@ -15,6 +15,7 @@
 // - groups: a main asked to group starts one and reports it, a sub asked to join reports its
 //   main; ungrouping the main also ungroups the stand-ins of its group (setPeers);
 // - the seven-band equaliser (four presets, custom ones added and deleted, bands set and reset),
+//   bass, treble, balance and DRC,
 //   the sleep timer and the alarms (set, switched, deleted) answer with the values they took;
 // - a service's play, pause or stop (CPMSetPlaybackControl): the new play state, but only after
 //   kPlaybackControlDelay, as a speaker that fills its buffer first, so that the window's busy
@@ -121,6 +122,8 @@ private:
     std::string m_eqPresetName = "Normal";
     std::array<int, 7> m_eqLevels{};
     std::map<int, std::string> m_eqCustom; // custom presets by index
+    int m_bass = 0, m_treble = 0, m_balance = 0;
+    bool m_drc = false;
     // Sleep timer and alarms.
     std::string m_sleepOption = "off";
     long m_sleepSeconds = 0;

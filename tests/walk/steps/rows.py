@@ -1,8 +1,146 @@
-"""The speaker rows of the speaker list."""
+"""The speaker rows of the speaker list: rename, volume, mute, input, group, equaliser, surround."""
 
+import time
+
+from robot import WalkFailure
 from steps.common import first_row, step
 
 ORDER = 20
+
+
+def row_control(walk, name, control):
+    """The control `control` (object name) of the row of speaker `name`."""
+    for field in walk.find(name="textField", under="ZQSpeakerCell"):
+        if field["text"] != name:
+            continue
+        for found in walk.find(name=control, under="ZQSpeakerCell"):
+            if found["underRect"] == field["underRect"]:
+                return found
+    raise WalkFailure(f"the row of '{name}' shows no {control}")
+
+
+def row_name(walk, with_button="surroundButton"):
+    return first_row(walk, with_button)[1]
+
+
+@step("row-rename", "a row's rename takes a typed name with Return, the speaker hears SetSpkName and the "
+      "row shows the new name; renamed back the same way")
+def row_rename(walk):
+    name = row_name(walk, "editButton")
+    for new, old in (("Walk Den", name), (name, "Walk Den")):
+        walk.click(row_control(walk, old, "editButton"))
+        walk.wait_for("the name field taking the keys",
+                      lambda: walk.ask("focus")["focus"].get("name") == "textField", wait=3)
+        walk.screen.key("ctrl+a")
+        walk.screen.type(new)
+        walk.screen.key("Return")
+        walk.expect_command("SetSpkName", name)  # the stand-ins log under their first names
+        walk.wait_for(f"the row showing '{new}'",
+                      lambda: any(f["text"] == new for f in walk.find(name="textField", under="ZQSpeakerCell")), wait=5)
+        walk.stand_ins.mark()
+
+
+@step("row-volume-mute", "a click on a row's volume slider sends SetVolume; its mute button sends SetMute, "
+      "and again to unmute")
+def row_volume_mute(walk):
+    name = row_name(walk, "volumeControl")
+    slider = row_control(walk, name, "volumeControl")
+    before = slider["value"]
+    walk.click(slider, dx=slider["rect"][2] * 3 // 4)
+    walk.expect_command("SetVolume", name)
+    walk.wait_for("the slider moving", lambda: row_control(walk, name, "volumeControl")["value"] != before, wait=3)
+    for state in ("on", "off"):
+        walk.stand_ins.mark()
+        walk.click(row_control(walk, name, "muteButton"))
+        walk.expect_command(f'name="mute" val="{state}"', name)
+
+
+@step("row-source", "a row's Source opens the input chooser, which takes a click; Change sends SetFunc and "
+      "closes it; opened again, Escape closes it")
+def row_source(walk):
+    name = row_name(walk, "sourceButton")
+    title = f"{name} sources"
+    walk.click(row_control(walk, name, "sourceButton"))
+    window = walk.wait_window(title)
+    time.sleep(0.3)
+    walk.check_window_shown(walk.shown_window(title) or window)
+    wifi = walk.wait_for("the chooser's Wi-Fi row",
+                         lambda: [i for i in walk.items(name="sourcesTableView") if i["text"].startswith("Wi-Fi")])
+    walk.click(wifi[0])
+    walk.click_named("the chooser's Change", name="changeButton")
+    walk.expect_command("SetFunc", name)
+    walk.check_closed(window)
+    walk.check_main_acts()
+    walk.open_and_escape(title, lambda: walk.click(row_control(walk, name, "sourceButton")))
+
+
+@step("row-group", "a row's Group opens the group pop-over with the other speakers, which takes a click and "
+      "closes by Escape")
+def row_group(walk):
+    name = row_name(walk, "groupButton")
+
+    def opened():
+        walk.click(row_control(walk, name, "groupButton"))
+        walk.wait_for("the group pop-over listing speakers",
+                      lambda: walk.find(name="mainSpeakerName", text=name), wait=5)
+
+    popover = None
+    opened()
+    for w in walk.windows():
+        if w["name"] == "groupBtnPopover":
+            popover = w
+    if popover is None:
+        raise WalkFailure("the group pop-over is not among the windows")
+    walk.check_window_shown(popover)
+    walk.screen.shot(f"{walk.step_name}-popover")
+    walk.screen.key("Escape")
+    walk.check_closed(popover)
+    walk.check_main_acts()
+
+
+@step("row-equaliser", "a row's EQ opens the equaliser, which takes a click; a bass dragged up and saved is "
+      "sent (SetEQBass) and shown again at the next opening (its Save sends the same value)")
+def row_equaliser(walk):
+    name = row_name(walk, "eqButton")
+    title = f"Equalizer ({name})"
+
+    def open_equaliser():
+        walk.click(row_control(walk, name, "eqButton"))
+        window = walk.wait_window(title)
+        time.sleep(0.3)
+        return walk.shown_window(title) or window
+
+    def save():
+        walk.stand_ins.mark()
+        walk.click_named("the equaliser's Save", name="saveButton")
+        line = walk.expect_command("SetEQBass", name)
+        return line.split('name="eqbass" val="', 1)[1].split('"', 1)[0]
+
+    window = open_equaliser()
+    walk.check_window_shown(window)
+    bass = walk.find_one("the bass slider", name="bassSlider")
+    x, y, w, h = bass["rect"]
+    # The knob from the middle (0) three quarters of the way to the right end.
+    walk.screen.drag((x + w // 2, y + h // 2), (x + w * 7 // 8, y + h // 2))
+    walk.screen.shot(f"{walk.step_name}-raised")
+    saved = save()
+    if saved in ("", "0"):
+        raise WalkFailure(f"the bass dragged up was saved as {saved!r}")
+    walk.check_closed(window)
+    walk.check_main_acts()
+    window = open_equaliser()
+    walk.screen.shot(f"{walk.step_name}-reopened")
+    again = save()
+    if again != saved:
+        raise WalkFailure(f"the equaliser reopened at bass {again}, not at the {saved} saved")
+    walk.check_closed(window)
+    walk.check_main_acts()
+    # Back to flat, as the walk found it.
+    window = open_equaliser()
+    walk.click_named("the equaliser's Reset", name="resetButton")
+    if save() != "0":
+        raise WalkFailure("Reset and Save did not send a flat bass")
+    walk.check_closed(window)
 
 
 @step("row-surround", "a row's Surround opens the set-up, which takes clicks and closes by Escape")
