@@ -1242,10 +1242,12 @@ std::vector<std::string> DemoSpeaker::answerLocked(const FakeSpeaker::Request &r
         if (n == "AmazonSearchQuery")
             return {amazonSearch(param(request.text, "category"), param(request.text, "searchquery"))};
     }
-    if (n == "SetPlaybackControl" && request.text.rfind("CPM", 0) == 0) {
+    if (n == "SetPlaybackControl") {
         const std::string word = param(request.text, "playbackcontrol");
-        const char *state = word == "pause" ? "pause" : word == "stop" ? "stop" : "play";
-        pushLater(kPlaybackControlDelay, cpm("PlaybackStatus", std::string("<playstatus>") + state + "</playstatus>"));
+        const std::string state = std::string("<playstatus>") +
+                                  (word == "pause" ? "pause" : word == "stop" ? "stop" : "play") + "</playstatus>";
+        const bool service = request.text.rfind("CPM", 0) == 0;
+        pushLater(kPlaybackControlDelay, service ? cpm("PlaybackStatus", state) : uic("PlaybackStatus", state));
         return {};
     }
     if (n == "GetMusicInfo")

@@ -17,7 +17,7 @@
 // - the seven-band equaliser (four presets, custom ones added and deleted, bands set and reset),
 //   bass, treble, balance and DRC,
 //   the sleep timer and the alarms (set, switched, deleted) answer with the values they took;
-// - a service's play, pause or stop (CPMSetPlaybackControl): the new play state, but only after
+// - play, pause or stop (CPMSetPlaybackControl, UICSetPlaybackControl): the new play state, but only after
 //   kPlaybackControlDelay, as a speaker that fills its buffer first, so that the window's busy
 //   indicator can be watched while it turns.
 

@@ -22,8 +22,7 @@ def select_speaker(walk, name):
     else:
         walk.click_named("the speaker bar's More", name="moreButton")
         walk.click(walk.find_one(f"'{name}' in the More menu", text=name, **{"class": "QAction"}))
-    walk.wait_for(f"the speaker list showing '{name}' selected",
-                  lambda: any(f["text"] == name for f in walk.find(name="textField", under="ZQSpeakerCell")), wait=5)
+    walk.wait_for(f"the speaker bar showing '{name}'", lambda: any(t["text"] == name for t in bar_titles(walk)), wait=5)
 
 
 def choose_source(walk, name):
@@ -40,7 +39,9 @@ def back_to_library(walk):
 def play_station(walk, speaker, station="Jazz24"):
     """Plays a TuneIn preset on the selected speaker, as a person does: TuneIn, then the tile."""
     choose_source(walk, "TuneIn")
-    tile = walk.show_item("PresetCollectionItem", station)
+    view = walk.wait_for(f"a tile '{station}'",
+                         lambda: next((i["view"] for i in walk.items() if i["text"] == station), None))
+    tile = walk.show_item(view, station)
     walk.click(tile, double=True)
     walk.expect_command("SetPlayPreset", speaker)
     walk.wait_for(f"the player showing '{station}'",
@@ -69,3 +70,43 @@ def player_spinner(walk):
                   lambda: not walk.find(**{"class": "ZQLoadingImageView"}), wait=15)
     walk.find_one("the player's play/pause shown again", name="playPauseBtn")
     back_to_library(walk)
+
+
+def player_button(walk, name):
+    return walk.find_one(f"the player's {name}", name=name)
+
+
+@step("player-group", "the player's Group opens the group pop-over of the selected speaker, which takes a "
+      "click and closes by Escape")
+def player_group(walk):
+    select_speaker(walk, "Kitchen")
+    walk.click(player_button(walk, "groupBtn"))
+    walk.wait_for("the group pop-over listing speakers",
+                  lambda: walk.find(name="mainSpeakerName", text="Kitchen"), wait=5)
+    popover = walk.wait_for("the group pop-over among the windows",
+                            lambda: next((w for w in walk.windows() if w["name"] == "groupBtnPopover"), None))
+    walk.check_window_shown(popover)
+    walk.screen.shot(f"{walk.step_name}-popover")
+    walk.screen.key("Escape")
+    walk.check_closed(popover)
+    walk.check_main_acts()
+
+
+@step("player-surround", "the player's Surround opens the set-up, which takes clicks and closes by Escape")
+def player_surround(walk):
+    walk.open_and_escape("Stereo/Surround Setup", lambda: walk.click(player_button(walk, "surroundBtn")))
+
+
+@step("player-equalizer", "the player's Equalizer opens the speaker settings on the equaliser page, which "
+      "takes a click and closes by Escape")
+def player_equalizer(walk):
+    walk.open_and_escape("Equalizer", lambda: walk.click(player_button(walk, "Equalizer")))
+
+
+@step("player-mute", "the player's mute sends SetMute to the selected speaker, and again to unmute")
+def player_mute(walk):
+    select_speaker(walk, "Kitchen")
+    for state in ("on", "off"):
+        walk.stand_ins.mark()
+        walk.click(player_button(walk, "muteBtn"))
+        walk.expect_command(f'name="mute" val="{state}"', "Kitchen")
