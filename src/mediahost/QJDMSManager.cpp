@@ -194,12 +194,14 @@ bool QJDMSManager::startEngine(int startupMode, int contentType)
         int result = self->startDMSWithContentMode(mode, folders, registeredType);
         self->m_lastErrorCode = result;
         if (result == -1101) {
-            result = self->startDMSWithContentMode(1, folders, registeredType);
+            mode = 1;
+            result = self->startDMSWithContentMode(mode, folders, registeredType);
             self->m_lastErrorCode = result;
         }
-        qm::mainQueue().async([weak, result] {
+        const bool rebuilt = mode != 2;
+        qm::mainQueue().async([weak, result, rebuilt] {
             if (auto s = weak.lock())
-                s->startCompletion(result);
+                s->startCompletion(result, rebuilt);
         });
     });
     m_allowAccess = true;
@@ -227,11 +229,13 @@ int QJDMSManager::startDMSWithContentMode(int mode, const QStringList &folders, 
     return result;
 }
 
-void QJDMSManager::startCompletion(int result)
+void QJDMSManager::startCompletion(int result, bool rebuilt)
 {
     flushScanErrors();
     if (m_delegate)
         m_delegate->mediaLibraryUpdated();
+    m_waitingForSharedContent = result == kQJDMSNoMediaPathError && m_musicLibraryPathList.isEmpty()
+                                && !m_env.iTunesLibraryExists();
     if (result != 0) {
         const QJDMSError error = errorWithResult(result);
         qm::log("Error:DMS can't start");
@@ -239,7 +243,11 @@ void QJDMSManager::startCompletion(int result)
         m_status = 0;
         // The server does not run: whatever access was meant for, nothing is served.
         m_facade->ZLT_DMS_SetAccessAllDevice(1);
-        m_allowAccess = false;
+        // With nothing to share yet sharing stays on, and the server starts once there is
+        // something (startWaitingServer); otherwise the switch shows it off.
+        m_allowAccess = m_waitingForSharedContent && !m_userStoppedDMS;
+        if (m_waitingForSharedContent)
+            qm::log("Log:Nothing to share yet: the media server starts once a folder is chosen");
         postStatusChange();
         if (m_delegate)
             m_delegate->errorHappened(error);
@@ -255,6 +263,20 @@ void QJDMSManager::startCompletion(int result)
     postStatusChange();
     if (m_delegate)
         m_delegate->mediaLibraryStarted();
+    // The database was filled anew: the library's views read it again, as after a refresh.
+    if (rebuilt)
+        qm::NotificationCenter::defaultCenter().post(QStringLiteral("kDMSRefreshContentsDone"));
+}
+
+bool QJDMSManager::startWaitingServer()
+{
+    if (!m_waitingForSharedContent || m_userStoppedDMS)
+        return false;
+    if (m_musicLibraryPathList.isEmpty() && !m_env.iTunesLibraryExists())
+        return false;
+    m_waitingForSharedContent = false;
+    qm::log("Log:Something to share now: the media server starts");
+    return startDMS();
 }
 
 void QJDMSManager::postStatusChange()

@@ -57,6 +57,8 @@ inline constexpr QLatin1String kQJDMSStatusDidChange{"QJDMSStatusDidChange"};
 // Start results and errors of a registration whose songs the database did not take: its disk is
 // full, or the write failed otherwise (the facade's ZLT_HTTP_ERR_DISK_FULL, ZLT_HTTP_ERR_WRITE_FAILED).
 inline constexpr int kQJDMSDiskFullError = -1008;
+// The start's answer when there is nothing to share: no shared folder and no iTunes library.
+inline constexpr int kQJDMSNoMediaPathError = -1001;
 inline constexpr int kQJDMSWriteFailedError = -1009;
 inline constexpr uint8_t kQJDMSLibraryAddDeviceAllowSuccessful = 0;
 inline constexpr uint8_t kQJDMSLibraryAddDeviceAllowFailed = 1;
@@ -109,6 +111,12 @@ public:
     void stopEngineScheduleTimer(bool showIndicatorWithTimer, float interval);
     void restartEngineWithForceFlag(bool force);
     void restartEngine();
+    // The last start found nothing to share (no folder, no iTunes library) while sharing is on:
+    // nothing failed, the server waits for a folder.
+    bool isWaitingForSharedContent() const { return m_waitingForSharedContent; }
+    // Starts a server that waited for something to share once there is something (a folder was
+    // chosen); true when it started one. The settings window calls it as it closes.
+    bool startWaitingServer();
     void stopDMS();
     int currentStatus();
     void sendAlive();
@@ -227,7 +235,8 @@ private:
     explicit QJDMSManager(QJDMSManagerEnvironment environment);
     void init();
     qm::Defaults &defaults() const { return *m_env.defaults; }
-    void startCompletion(int result);
+    // `rebuilt`: the start filled the database anew.
+    void startCompletion(int result, bool rebuilt);
     void postStatusChange();
     void storeDeviceList(bool synchronize);
     void endActivity();
@@ -254,6 +263,7 @@ private:
     std::atomic<bool> m_sourceContentTypeChanged{false};
     std::atomic<bool> m_refreshContentsInProgress{false};
     bool m_networkConditionsStoppedDMS = false;
+    bool m_waitingForSharedContent = false;
     std::atomic<int> m_sourceContentType{0};
     int m_selectedMediaType = 0;
     std::atomic<int> m_lastErrorCode{0};

@@ -215,6 +215,7 @@ QJBlockAllowSlider::QJBlockAllowSlider(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_TranslucentBackground);
+    setDoubleValue(m_value);
 }
 
 void QJBlockAllowSlider::setRange(double minimum, double maximum)
@@ -227,6 +228,8 @@ void QJBlockAllowSlider::setRange(double minimum, double maximum)
 void QJBlockAllowSlider::setDoubleValue(double value)
 {
     m_value = std::clamp(value, m_min, m_max);
+    // The position it paints, named for assistive tools.
+    setAccessibleName(m_value > (m_min + m_max) / 2.0 ? qm::localized("OSD_ON") : qm::localized("OSD_HP_MODE_OFF"));
     update();
 }
 

@@ -291,7 +291,10 @@ void QJDMSSettingsWindowController::completeClick()
     const int selected = m_manager->selectedMediaType();
     const int registered = m_manager->sourceContentType();
     m_sharedFolderViewController->saveContentType();
-    if (selected != registered || m_manager->contentIsChanged()) {
+    // A server that waited for a folder starts with the one chosen (and so reads it whole);
+    // a running one refreshes.
+    const bool started = m_manager->startWaitingServer();
+    if (!started && (selected != registered || m_manager->contentIsChanged())) {
         const std::shared_ptr<QJDMSManager> manager = m_manager;
         qm::globalQueue().async([manager] { manager->refreshContents(); });
     }
@@ -323,6 +326,8 @@ void QJDMSSettingsWindowController::closeClick()
 
 void QJDMSSettingsWindowController::endWindow()
 {
+    // A folder chosen is shared however the window is left.
+    m_manager->startWaitingServer();
     showMainView();
     m_ending = true;
     if (m_window)
@@ -474,11 +479,6 @@ void QJDMSSettingsWindowController::mediaLibraryStarted()
         m_centerViewController->mediaLibraryStarted();
 }
 
-namespace {
-// The start's answer when folders are shared but none is set.
-constexpr int kNoSharedFolderError = -1001;
-} // namespace
-
 void QJDMSSettingsWindowController::errorHappened(const QJDMSError &error)
 {
     qm::ui::ModalRunner::instance().stopModalFor(m_window);
@@ -493,18 +493,17 @@ void QJDMSSettingsWindowController::errorHappened(const QJDMSError &error)
         runMiniPopup();
         return;
     }
+    if (error.code == kQJDMSNoMediaPathError && m_manager->isWaitingForSharedContent()) {
+        // Nothing to share yet (no folder chosen and no iTunes library): nothing failed, sharing
+        // stays on, and this window's folder page is where a folder is chosen.
+        qm::log("No shared folder chosen yet: the media server starts once one is");
+        return;
+    }
     // The server did not start: the user reads why; the application goes on with it off. (A
     // second instance never gets here: the shell's single-instance lock sends it away first.)
     m_manager->setAllowAccess(false);
     if (m_centerViewController)
         m_centerViewController->slider()->setDoubleValue(m_centerViewController->slider()->minValue());
-    if (error.code == kNoSharedFolderError && m_manager->musicLibraryPathList().isEmpty()
-        && !m_manager->iTunesLibraryExists()) {
-        // Nothing to share yet (no folder chosen and no iTunes library): nothing failed, and this
-        // window's folder page is where a folder is chosen.
-        qm::log("No shared folder chosen yet: the media server starts once one is");
-        return;
-    }
     QMessageBox alert(QMessageBox::Critical, qm::localized("HTS_SID_MUSIC_LIBRARY_SETTINGS"),
                       qm::localized("DMS Error heppened!"), QMessageBox::Ok, m_window);
     alert.setTextFormat(Qt::PlainText);

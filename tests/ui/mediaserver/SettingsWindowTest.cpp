@@ -11,6 +11,7 @@
 #include "ui/platform/WindowPlacement.h"
 #include "ui/widgets/ZQDimViewController.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -144,14 +145,95 @@ TEST_F(SettingsWindowTest, AFirstLaunchWithoutAnITunesLibraryOffersTheFolders)
     settle();
     EXPECT_TRUE(alerts.empty()) << "no alert while no folder is chosen yet";
     window->displayMainWindow();
+    processEvents();
+    // Nothing failed: sharing is on and waits for a folder.
+    EXPECT_TRUE(manager->isWaitingForSharedContent());
+    EXPECT_TRUE(manager->isAllowAccess());
+    QJDMSMainContentViewController *main = window->centerViewController();
+    EXPECT_EQ(main->slider()->doubleValue(), main->slider()->maxValue()) << "the switch shows sharing on";
     window->nextClick();
     processEvents();
     QJDMSSharedFolderContentViewController *page = window->sharedFolderViewController();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->mediaSelection()->checkedId(), 1);
     EXPECT_TRUE(page->addSharedFolderButton()->isEnabled());
+    const qsizetype starts = facade->callsNamed(QStringLiteral("Start")).size();
     window->closeWindow();
     settle();
+    EXPECT_EQ(facade->callsNamed(QStringLiteral("Start")).size(), starts) << "closing with no folder starts nothing";
+}
+
+// The folder chosen on the first launch is shared at once, by each way out of the window, and
+// the library hears that the songs are there.
+TEST_F(SettingsWindowTest, AFolderChosenWhileNothingIsSharedStartsTheServerWithIt)
+{
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"done", [this] { window->completeClick(); }},
+        {"close", [this] { window->closeWindow(); }},
+    };
+    for (const auto &[name, end] : ways) {
+        SCOPED_TRACE(name);
+        if (manager)
+            manager->setDelegate(nullptr);
+        window.reset();
+        drainQueues();
+        manager.reset();
+        drainQueues();
+        // A fresh home: a first launch without an iTunes library.
+        store = std::make_unique<Defaults>(scratch.path() + QStringLiteral("/settings-%1.ini").arg(QLatin1String(name)));
+        iTunesLibraryPresent = false;
+        facade = std::make_shared<FakeFacade>();
+        facade->startResults = {-1001};
+        makeWindow();
+        settle();
+        window->displayMainWindow();
+        window->nextClick();
+        processEvents();
+        facade->clearCalls();
+        const QString music = QFileInfo(scratch.file(QStringLiteral("%1/Music/a.mp3").arg(QLatin1String(name)))).absolutePath();
+        panelAnswer = music;
+        window->sharedFolderViewController()->addSharedFolderButton()->click();
+        settle();
+        ASSERT_EQ(manager->musicLibraryPathList(), QStringList{music});
+
+        NotificationRecorder recorder({QStringLiteral("kDMSRefreshContentsDone")});
+        end();
+        settle();
+        EXPECT_TRUE(pumpUntil([&] { return manager->currentStatus() == 3; })) << "the server runs";
+        EXPECT_EQ(facade->callsNamed(QStringLiteral("Start")), QStringList{QStringLiteral("Start 1")});
+        EXPECT_EQ(facade->lastPathList().size(), 1);
+        EXPECT_EQ(facade->refreshCount(), 0) << "the start reads the folder; no refresh besides";
+        EXPECT_FALSE(manager->isWaitingForSharedContent());
+        EXPECT_TRUE(manager->isAllowAccess());
+        EXPECT_EQ(recorder.count(QStringLiteral("kDMSRefreshContentsDone")), 1) << "the library reads the songs";
+        EXPECT_TRUE(alerts.empty());
+    }
+}
+
+// A user who switched sharing off keeps it off when a folder comes.
+TEST_F(SettingsWindowTest, AFolderChosenWithSharingSwitchedOffStartsNothing)
+{
+    store->remove(kDMSDIsFirstAppLaunch);
+    store->remove(kSourceMediaType);
+    iTunesLibraryPresent = false;
+    facade->startResults = {-1001, -1001};
+    makeWindow();
+    settle();
+    window->displayMainWindow();
+    QJDMSMainContentViewController *main = window->centerViewController();
+    main->slider()->setDoubleValue(main->slider()->minValue());
+    main->allowAccess();
+    settle();
+    EXPECT_FALSE(manager->isAllowAccess());
+    window->nextClick();
+    const QString music = QFileInfo(scratch.file(QStringLiteral("Music/a.mp3"))).absolutePath();
+    panelAnswer = music;
+    window->sharedFolderViewController()->addSharedFolderButton()->click();
+    facade->clearCalls();
+    window->completeClick();
+    settle();
+    EXPECT_TRUE(facade->callsNamed(QStringLiteral("Start")).isEmpty());
+    EXPECT_FALSE(manager->isAllowAccess());
 }
 
 TEST_F(SettingsWindowTest, AfterANewSpeakerClosingAsksForItsTermsAndLeavesTheFirstLaunchKey)
