@@ -2101,6 +2101,22 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
         <source>Connection Failed</source>
         <translation>Connection Failed</translation>
     </message>
+    <message id="PC_APP_SETUP_CONNECTING_WAITED">
+        <source>Waited %@ s so far; this takes up to about a minute.</source>
+        <translation>Waited %@ s so far; this takes up to about a minute.</translation>
+    </message>
+    <message id="PC_APP_SETUP_FAILED_NOT_FOUND_MANUAL">
+        <source>The computer could not reach the speaker on its set-up network. Check that the speaker is in set-up mode as the instructions show, then choose Retry, or join its set-up network yourself with Manual.</source>
+        <translation>The computer could not reach the speaker on its set-up network. Check that the speaker is in set-up mode as the instructions show, then choose Retry, or join its set-up network yourself with Manual.</translation>
+    </message>
+    <message id="PC_APP_SETUP_FAILED_NOT_ANSWERING_WIRED">
+        <source>The speaker was found but did not answer. Choose Retry to set it up again, or Wired to connect it with a network cable.</source>
+        <translation>The speaker was found but did not answer. Choose Retry to set it up again, or Wired to connect it with a network cable.</translation>
+    </message>
+    <message id="PC_APP_SETUP_FAILED_WIRED_NOT_FOUND">
+        <source>The speaker was not found on your network. Check its network cable, then choose Retry, or Wired to wait for it again.</source>
+        <translation>The speaker was not found on your network. Check its network cable, then choose Retry, or Wired to wait for it again.</translation>
+    </message>
     <message id="Password can't be empty.">
         <source>The password cannot be empty.</source>
         <translation>The password cannot be empty.</translation>

@@ -2,6 +2,7 @@
 
 #include "model/ZQRequestConstants.h"
 #include "model/speaker/ZQSpeaker.h"
+#include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
@@ -26,7 +27,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,6 +46,8 @@ constexpr int kSpeakerWinFamilyImageSize = 96;
 constexpr int kSpeakerWinFamilyButtonWidth = 168;
 constexpr int kSpeakerWinFamilyButtonHeight = 170;
 constexpr int kSpeakerWinFamilyLineLength = 20;
+constexpr int kSpeakerWinBusyWidth = 240;
+constexpr int kSpeakerWinBusyHeight = 8;
 
 // The family labels and images of the device picker, in family order.
 const char *const kSpeakerWinFamilyLabels[3] = {QT_TRID_NOOP("HTS_SID_SETUP_FAMILY_TOUCH_PANEL"),
@@ -198,6 +203,10 @@ void ZQSpeakerWinController::buildWindow()
     m_pages->setContentsMargins(kSpeakerWinPageMargin, 0, kSpeakerWinPageMargin, 0);
     column->addWidget(m_mainView, 1);
     connect(m_closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
+    // Escape leaves as the close button does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_mainWindow);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { closeWindow(); });
 
     // Welcome.
     m_setupView = speakerWinPage("setupView");
@@ -277,13 +286,24 @@ void ZQSpeakerWinController::buildWindow()
         connect(m_setupWifiView2Next, &QPushButton::clicked, this, [this] { nextWifiSetupView3(); });
     }
 
-    // Connecting.
+    // Connecting: the words, a busy bar that moves and the time waited so far, since the joins
+    // and searches behind it take up to about a minute.
     m_setupWifiView3 = speakerWinPage("setupWifiView3");
     {
         auto *page = new QVBoxLayout(m_setupWifiView3);
         m_connectingMsg = speakerWinLabel("connectingMsg", m_setupWifiView3);
+        m_connectingBusy = new QProgressBar(m_setupWifiView3);
+        m_connectingBusy->setObjectName(QStringLiteral("connectingBusy"));
+        m_connectingBusy->setRange(0, 0);
+        m_connectingBusy->setTextVisible(false);
+        m_connectingBusy->setFixedSize(kSpeakerWinBusyWidth, kSpeakerWinBusyHeight);
+        m_connectingWaited = speakerWinLabel("connectingWaited", m_setupWifiView3);
         page->addStretch(1);
         page->addWidget(m_connectingMsg);
+        page->addSpacing(16);
+        page->addWidget(m_connectingBusy, 0, Qt::AlignHCenter);
+        page->addSpacing(8);
+        page->addWidget(m_connectingWaited);
         page->addStretch(1);
     }
 
@@ -494,7 +514,15 @@ QWidget *ZQSpeakerWinController::speakerSetupCurrentView() const
 
 void ZQSpeakerWinController::showPage(QWidget *page)
 {
+    if (page != m_setupWifiView3)
+        m_connectingClock.reset();
     m_pages->setCurrentWidget(page);
+}
+
+void ZQSpeakerWinController::showConnectingTime()
+{
+    const auto waited = std::chrono::duration_cast<std::chrono::seconds>(qm::Clock::currentTime() - m_connectingSince);
+    m_connectingWaited->setText(speakerWinFormat("PC_APP_SETUP_CONNECTING_WAITED", QString::number(waited.count())));
 }
 
 void ZQSpeakerWinController::setTitle(const QString &text)
@@ -614,6 +642,16 @@ void ZQSpeakerWinController::showConnectingPage()
 {
     showPage(m_setupWifiView3);
     m_setupWifiView2Next->setEnabled(true);
+    // The seconds waited, on the platform's clock, until another page shows.
+    m_connectingSince = qm::Clock::currentTime();
+    showConnectingTime();
+    m_connectingClock = std::make_unique<qm::DispatchTimer>(qm::mainQueue());
+    QPointer<ZQSpeakerWinController> self(this);
+    m_connectingClock->setHandler([self] {
+        if (self)
+            self->showConnectingTime();
+    });
+    m_connectingClock->start(std::chrono::seconds(1));
     m_flow->startConnecting();
 }
 
@@ -731,11 +769,20 @@ void ZQSpeakerWinController::showFailurePage(bool wired)
 {
     removeDim();
     m_nameObserver.reset();
-    m_attemptInFlight = false;
     clearPasswords();
+    // The words say what went wrong and which of the page's buttons lead on: the network name
+    // and password only when they were handed to the speaker.
+    const char *words = "PC_APP_SETUP_FAILED_NOT_FOUND_MANUAL";
+    if (m_attemptInFlight)
+        words = "HTS_SID_PROBLEM_SETTING_SPEAKER_PW_NAME_MSG";
+    else if (speakerSetupCurrentView() == m_wiredSetupView)
+        words = "PC_APP_SETUP_FAILED_WIRED_NOT_FOUND";
+    else if (wired)
+        words = "PC_APP_SETUP_FAILED_NOT_ANSWERING_WIRED";
+    m_attemptInFlight = false;
     showPage(m_connectionFailed);
     setTitle(qm::localized("PC_APP_PENDING_STRING87"));
-    m_connectionFailedLabel->setText(qm::localized("HTS_SID_PROBLEM_SETTING_SPEAKER_PW_NAME_MSG"));
+    m_connectionFailedLabel->setText(qm::localized(words));
     m_connectionFailedRetry->setText(qm::localized("COM_SID_RETRY"));
     m_connectionFailedWired->setText(qm::localized("COM_SID_WIRED"));
     m_connectionFailedManual->setText(qm::localized("PC_APP_PENDING_STRING86"));
@@ -964,6 +1011,13 @@ void ZQSpeakerWinController::showNotice()
         return;
     m_noticeOk->setText(qm::localized("COM_TV_SID_OK"));
     m_miniPopup->closeButton()->hide();
+    // The notice's one answer: OK, also by Escape or Return.
+    if (QWidget *notice = m_miniPopup->mainWindow()) {
+        for (const auto key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            auto *shortcut = new QShortcut(QKeySequence(key), notice);
+            connect(shortcut, &QShortcut::activated, this, [this] { noticeOk(); });
+        }
+    }
     JQCommon::runMiniPopupLater(this, m_miniPopup, m_popupSession);
 }
 
@@ -1100,6 +1154,7 @@ void ZQSpeakerWinController::windowClosing()
     if (m_closed)
         return;
     m_closed = true;
+    m_connectingClock.reset();
     m_nameObserver.reset();
     if (m_flow) {
         m_flow->stopAll();

@@ -15,6 +15,7 @@
 
 #include "model/speaker/ZQSpeakerSetup.h"
 #include "model/speaker/ZQSpeakerSetupFlow.h"
+#include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/shell/ZQShellComponents.h"
@@ -30,6 +31,7 @@ class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
@@ -137,6 +139,8 @@ public:
     QPushButton *setupWifiView2Next() const { return m_setupWifiView2Next; }
     QPushButton *setupWifiView2Previous() const { return m_setupWifiView2Previous; }
     QLabel *connectingMsg() const { return m_connectingMsg; }
+    QProgressBar *connectingBusy() const { return m_connectingBusy; }
+    QLabel *connectingWaited() const { return m_connectingWaited; }
     QLabel *setupWifiView4ApName() const { return m_setupWifiView4ApName; }
     QLabel *apNameLabel() const { return m_apNameLabel; }
     QLabel *speakerNameLabel() const { return m_speakerNameLabel; }
@@ -195,6 +199,7 @@ private:
     void chooseFamily(int deviceType);
     void showInstructions();
     void showConnectingPage();
+    void showConnectingTime();
     void showSetupWifiView4();
     void setSpeakerNameLabel();
     void updateConnectEnabled();
@@ -258,6 +263,11 @@ private:
     QPushButton *m_setupWifiView2Next = nullptr;
     QPushButton *m_setupWifiView2Previous = nullptr;
     QLabel *m_connectingMsg = nullptr;
+    QProgressBar *m_connectingBusy = nullptr;
+    QLabel *m_connectingWaited = nullptr;
+    // Counts the seconds on the connecting page while it shows.
+    std::unique_ptr<qm::DispatchTimer> m_connectingClock;
+    qm::Clock::TimePoint m_connectingSince;
     QLabel *m_setupWifiView4ApName = nullptr;
     QLabel *m_apNameLabel = nullptr;
     QLabel *m_speakerNameLabel = nullptr;

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -332,6 +333,121 @@ TEST_F(SpeakerSetupWizardTest, FailingJoinsEndOnTheManualFailurePageAtFiftySecon
     wizard->connectionFailedRetryButton()->click();
     drainQueues();
     EXPECT_EQ(wizard->speakerSetupCurrentView(), wizard->setupWifiView1());
+}
+
+// A click as the window system delivers it, at the middle of `widget`.
+void wizardClickThroughWindow(QWidget *widget)
+{
+    QWidget *top = widget->window();
+    ASSERT_TRUE(top->windowHandle());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, widget->rect().center()));
+    QApplication::processEvents();
+}
+
+// The connecting page's wait, clicked into through the window: a bar that moves and the seconds
+// waited while the joins fail, then the failure page with words for what happened and its way on.
+TEST_F(SpeakerSetupWizardTest, TheConnectingWaitShowsThatItWaitsAndEndsWithWordsAndAWayOn)
+{
+    wifi->setScanResults({});
+    make();
+    QWidget *window = wizard->mainWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    wizardClickThroughWindow(wizard->goToSelectDeviceView1());
+    wizardClickThroughWindow(wizard->familyButton(1));
+    wizardClickThroughWindow(wizard->setupWifiView2Next());
+    drainQueues();
+    ASSERT_EQ(wizard->speakerSetupCurrentView(), wizard->setupWifiView3());
+    qm::test::renderToPng(window, QStringLiteral("setup_wizard_connecting"));
+
+    auto *busy = window->findChild<QProgressBar *>(QStringLiteral("connectingBusy"));
+    ASSERT_NE(busy, nullptr) << "nothing on the page shows that it waits";
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_EQ(busy->maximum(), 0) << "a busy bar that moves by itself";
+    auto *waited = window->findChild<QLabel *>(QStringLiteral("connectingWaited"));
+    ASSERT_NE(waited, nullptr);
+    EXPECT_TRUE(waited->isVisible());
+    const QString atStart = waited->text();
+    run(10s);
+    EXPECT_NE(waited->text(), atStart) << "the time waited moves on";
+    EXPECT_TRUE(waited->text().contains(QStringLiteral("10"))) << waited->text().toStdString();
+
+    // The joins every 10 s; the fifth run gives up.
+    for (int run10 = 0; run10 < 4; ++run10)
+        run(10s);
+    ASSERT_EQ(wizard->speakerSetupCurrentView(), wizard->connectionFailed());
+    EXPECT_EQ(wizard->connectionFailedLabel()->text(), qm::localized("PC_APP_SETUP_FAILED_NOT_FOUND_MANUAL"))
+        << "no password was typed: the words say what did happen";
+    EXPECT_TRUE(wizard->connectionFailedRetryButton()->isVisible());
+    EXPECT_TRUE(wizard->connectionFailedManualButton()->isVisible());
+    run(10s);
+    EXPECT_EQ(wizard->speakerSetupCurrentView(), wizard->connectionFailed()) << "the page stays for the user";
+
+    // Escape leaves the set-up, as its close button does.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    drainQueues();
+    EXPECT_FALSE(window->isVisible());
+}
+
+// The failure page's words by how the attempt ended: the network name and password only when
+// they were handed to the speaker.
+TEST_F(SpeakerSetupWizardTest, TheFailurePageSaysWhatFailed)
+{
+    const auto runUntilFailure = [this] {
+        for (int i = 0; i < 60 && wizard->speakerSetupCurrentView() != wizard->connectionFailed(); ++i)
+            run(5s);
+    };
+    struct Road
+    {
+        const char *name;
+        std::function<void()> go;
+        const char *words;
+        bool wired;
+    };
+    const Road roads[] = {
+        {"the speaker connects but never tells its address",
+         [this, runUntilFailure] {
+             toConnectingPage();
+             run(10s);
+             auto speaker = wizardSpeaker(QString(), QStringLiteral("Living"));
+             speakers = {speaker};
+             qm::NotificationCenter::defaultCenter().post(kZQSpeakerDidConnect, speaker);
+             drainQueues();
+             runUntilFailure();
+         },
+         "PC_APP_SETUP_FAILED_NOT_ANSWERING_WIRED", true},
+        {"the home network was handed over and the speaker never came home",
+         [this, runUntilFailure] {
+             const auto speaker = toPasswordPage();
+             postApList(speaker, aps({"Other", "Home"}));
+             wizard->setupWifiView4SecurePass()->setText(QStringLiteral("pw-7fQ"));
+             wizard->setupWifiView4ConnectButton()->click();
+             drainQueues();
+             speakers.clear();
+             runUntilFailure();
+         },
+         "HTS_SID_PROBLEM_SETTING_SPEAKER_PW_NAME_MSG", true},
+        {"the wired route's wait found no speaker",
+         [this, runUntilFailure] {
+             wizard->showFailurePage(true);
+             wizard->connectionFailedWiredButton()->click();
+             speakers.clear();
+             wizard->wiredSetupOkButton()->click();
+             drainQueues();
+             runUntilFailure();
+         },
+         "PC_APP_SETUP_FAILED_WIRED_NOT_FOUND", true},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        make();
+        road.go();
+        ASSERT_EQ(wizard->speakerSetupCurrentView(), wizard->connectionFailed());
+        EXPECT_EQ(wizard->connectionFailedLabel()->text(), qm::localized(road.words));
+        EXPECT_EQ(wizard->connectionFailedWiredButton()->isVisibleTo(wizard->mainWindow()), road.wired);
+        wizard.reset();
+        drainQueues();
+    }
 }
 
 TEST_F(SpeakerSetupWizardTest, ThePasswordPageShortensNamesWaitsForTheSpeakersNameAndSwapsFields)
