@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -417,8 +418,9 @@ void ZQAppTutorialWindowController::closeWithoutAsking()
 
 void ZQAppTutorialWindowController::drawMiniPopup()
 {
-    if (m_closingSelf) {
-        // Done, or a close the tutorial makes itself: nothing to ask.
+    // Done, a close the tutorial makes itself, or any close once the first launch is over (the
+    // tutorial from the Home menu leaves no set-up to exit): nothing to ask.
+    if (m_closingSelf || qm::Defaults::standard().boolValue(kFirstLaunchKey)) {
         if (m_delegate)
             m_delegate->buttonPressedOnMiniPopup(true);
         return;
@@ -429,6 +431,16 @@ void ZQAppTutorialWindowController::drawMiniPopup()
     m_miniPopup->closeButton()->hide();
     m_customButton->setButtonProperty(m_popupCancel, qm::localized("COM_SID_CANCEL"));
     m_customButton->setButtonProperty(m_popupOk, qm::localized("COM_TV_SID_OK"));
+    // As any question: Escape is Cancel, Return is OK.
+    if (QWidget *question = m_miniPopup->mainWindow()) {
+        auto *cancel = new QShortcut(QKeySequence(Qt::Key_Escape), question);
+        connect(cancel, &QShortcut::activated, this, &ZQAppTutorialWindowController::popupCancel);
+        m_popupOk->setDefault(true);
+        for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+            auto *ok = new QShortcut(QKeySequence(key), question);
+            connect(ok, &QShortcut::activated, this, &ZQAppTutorialWindowController::popupOk);
+        }
+    }
 }
 
 QWidget *ZQAppTutorialWindowController::minipopupwindowobj()
