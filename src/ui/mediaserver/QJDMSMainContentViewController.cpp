@@ -353,12 +353,28 @@ void QJDMSMainContentViewController::allowAccess()
         // The start decides its mode and queues its job itself; it builds the folder watch, which
         // belongs to the main thread.
         manager->setUserStoppedDMS(false);
-        manager->startDMS();
+        // Switched on again before the stop went through: the start follows the stop, which
+        // would otherwise find the server still running and leave it off.
+        if (m_stopsUnderWay == 0)
+            manager->startDMS();
     } else {
         if (manager->isAllowAccess())
             manager->setAllowAccess(false);
         manager->setUserStoppedDMS(true);
-        qm::globalQueue().async([manager] { manager->stopEngineScheduleTimer(true, kStopIndicatorSeconds); });
+        ++m_stopsUnderWay;
+        QPointer<QJDMSMainContentViewController> self(this);
+        qm::globalQueue().async([manager, self] {
+            manager->stopEngineScheduleTimer(true, kStopIndicatorSeconds);
+            qm::mainQueue().async([manager, self] {
+                if (!self || --self->m_stopsUnderWay > 0)
+                    return;
+                if (!manager->userStoppedDMS()) {
+                    manager->setAllowAccess(true);
+                    manager->startDMS();
+                    self->showServerState();
+                }
+            });
+        });
     }
 }
 

@@ -139,6 +139,8 @@ private:
     QImage m_onImage;
     QImage m_offImage;
     qsizetype m_rowToDelete = -1;
+    // Stops of the switch queued and not yet done.
+    int m_stopsUnderWay = 0;
     qm::ObserverToken m_listChanged;
     qm::ObserverToken m_statusChanged;
     qm::ObserverToken m_popupWillClose;

@@ -210,6 +210,30 @@ TEST_F(SettingsWindowTest, AFolderChosenWhileNothingIsSharedStartsTheServerWithI
     }
 }
 
+// Off and at once On again, before the stop went through: the server ends up running.
+TEST_F(SettingsWindowTest, TheSwitchTurnedOffAndOnAgainQuicklyEndsWithTheServerRunning)
+{
+    makeWindow();
+    settle();
+    ASSERT_EQ(manager->currentStatus(), 3);
+    window->displayMainWindow();
+    QJDMSMainContentViewController *main = window->centerViewController();
+    QJBlockAllowSlider *slider = main->slider();
+    slider->setDoubleValue(slider->minValue());
+    main->allowAccess();
+    slider->setDoubleValue(slider->maxValue());
+    main->allowAccess();
+    settle();
+    EXPECT_TRUE(pumpUntil([&] { return manager->currentStatus() == 3; })) << "the server is left stopped";
+    settle();
+    EXPECT_TRUE(facade->running());
+    EXPECT_TRUE(manager->isAllowAccess());
+    EXPECT_EQ(slider->doubleValue(), slider->maxValue());
+    EXPECT_EQ(slider->accessibleName(), qm::localized("OSD_ON"));
+    window->closeWindow();
+    settle();
+}
+
 // A user who switched sharing off keeps it off when a folder comes.
 TEST_F(SettingsWindowTest, AFolderChosenWithSharingSwitchedOffStartsNothing)
 {
