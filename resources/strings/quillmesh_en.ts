@@ -2097,6 +2097,10 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
         <source>Manual</source>
         <translation>Manual</translation>
     </message>
+    <message id="PC_APP_DMS_SHARE_THIS_COMPUTERS_MUSIC">
+        <source>Share this computer's music</source>
+        <translation>Share this computer's music</translation>
+    </message>
     <message id="PC_APP_PENDING_STRING87">
         <source>Connection Failed</source>
         <translation>Connection Failed</translation>

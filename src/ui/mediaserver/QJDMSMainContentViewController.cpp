@@ -137,7 +137,8 @@ void QJDMSMainContentViewController::buildView()
     m_topBackgroundView->setObjectName(QStringLiteral("topBackgroundView"));
     m_topBackgroundView->setGeometry(0, 0, 600, 110);
     m_titleLabel = makeLabel(m_topBackgroundView, QStringLiteral("titleLabel"), QRect(30, 14, 300, 24));
-    m_titleLabel->setText(qm::localized("HTS_SID_MUSIC_LIBRARY_SETTINGS"));
+    // What the switch beside it does (the window's heading already names the window).
+    m_titleLabel->setText(qm::localized("PC_APP_DMS_SHARE_THIS_COMPUTERS_MUSIC"));
     m_slider = new QJBlockAllowSlider(m_topBackgroundView);
     m_slider->setObjectName(QStringLiteral("slider"));
     m_slider->setGeometry(500, 12, 60, 28);

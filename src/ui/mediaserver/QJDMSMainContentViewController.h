@@ -83,6 +83,7 @@ public:
     // ---- outlets and state
     QJBlockAllowSlider *slider() const { return m_slider; }
     QLabel *connectedLabel() const { return m_connectedLabel; }
+    QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *connectionsAllowedTextField() const { return m_connectionsAllowedTextField; }
     QLabel *deleteConfirmationextField() const { return m_deleteConfirmationextField; }
     QJNoResponderTableView *tableView() const { return m_tableView; }

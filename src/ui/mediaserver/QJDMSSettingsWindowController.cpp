@@ -19,13 +19,13 @@
 #include "ui/widgets/TQVSheetManager.h"
 #include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQDimViewController.h"
+#include "ui/widgets/ZQWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -90,15 +90,20 @@ void QJDMSSettingsWindowController::load()
     if (m_loaded)
         return;
     m_loaded = true;
-    m_window = new QJKeyWindow;
+    // A window of the application's own, as the tutorial's: its bar with the window buttons, the
+    // title shown once, as the heading inside.
+    m_window = new ZQWindow;
     m_window->setObjectName(QStringLiteral("QJDMSSettingsWindowController"));
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_window->setFixedSize(kWindowWidth, kTopHeight + kCenterHeight + kBottomHeight);
+    m_window->customize();
+    m_window->titleBar()->setDrawsTitle(false);
     m_window->installEventFilter(this);
 
-    m_backgroundView = new QJBackgroundView(m_window);
+    m_backgroundView = new QJBackgroundView;
     m_backgroundView->setObjectName(QStringLiteral("backgroundView"));
-    qm::ui::fillWithView(m_window, m_backgroundView);
+    m_backgroundView->setFixedSize(kWindowWidth, kTopHeight + kCenterHeight + kBottomHeight);
+    m_window->setContentView(m_backgroundView);
+    m_window->setFixedSize(kWindowWidth, kTopHeight + kCenterHeight + kBottomHeight + m_window->titleBarHeight());
     m_topHolderView = new QJBackgroundView(m_backgroundView);
     m_topHolderView->setObjectName(QStringLiteral("topHolderView"));
     m_topHolderView->setGeometry(0, 0, kWindowWidth, kTopHeight);
@@ -132,10 +137,7 @@ void QJDMSSettingsWindowController::load()
     connect(m_backButton, &QPushButton::clicked, this, &QJDMSSettingsWindowController::backClick);
     connect(m_skipButton, &QPushButton::clicked, this, &QJDMSSettingsWindowController::skipClick);
     connect(m_refreshButton, &QPushButton::clicked, this, &QJDMSSettingsWindowController::refreshWindow);
-    // Escape leaves the window as its close button does.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_window);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &QJDMSSettingsWindowController::closeWindow);
+    // Escape closes the window (ZQWindow), through the close flow below, as its close button does.
 
     // The notice's views, shown inside the mini pop-up.
     const JQCommon::MiniPopupViews popup = JQCommon::makeMiniPopupViews(QStringLiteral("popupText"), {QStringLiteral("popupOk")});
@@ -182,11 +184,12 @@ void QJDMSSettingsWindowController::windowDidLoad()
     m_becameMain = center.addObserver(QString::fromLatin1(qm::ui::kWindowDidBecomeMainNotification), nullptr, nullptr,
                                       [this](const qm::Notification &n) { windowDidBecomeMain(n); });
 
-    QPalette palette = m_window->palette();
+    m_window->setBackgroundColor(Qt::white);
+    QPalette palette = m_backgroundView->palette();
     palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::WindowText, Qt::black);
-    m_window->setPalette(palette);
-    m_window->setAutoFillBackground(true);
+    m_backgroundView->setPalette(palette);
+    m_backgroundView->setAutoFillBackground(true);
     setFont();
     ZQDimViewController::removeLoaderFromView(ZQMiniPopupController::mainContentView());
 }

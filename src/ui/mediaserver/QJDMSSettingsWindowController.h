@@ -13,6 +13,7 @@
 #include "ui/platform/ModalRunner.h"
 #include "ui/mediaserver/QJDMSModuleViews.h"
 #include "ui/shell/ZQShellComponents.h"
+#include "ui/widgets/ZQWindow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +25,6 @@ class QPushButton;
 class QJBackgroundView;
 class QJDMSMainContentViewController;
 class QJDMSSharedFolderContentViewController;
-class QJKeyWindow;
 class ZQMiniPopupController;
 
 namespace qm {
@@ -86,7 +86,7 @@ public:
 
     // ---- outlets and state
     int state() const { return m_state; }
-    QJKeyWindow *window() const { return m_window; }
+    ZQWindow *window() const { return m_window; }
     QJBackgroundView *backgroundView() const { return m_backgroundView; }
     QJBackgroundView *topHolderView() const { return m_topHolderView; }
     QJBackgroundView *centerHolderView() const { return m_centerHolderView; }
@@ -128,7 +128,7 @@ private:
     qm::Defaults *m_defaults;
     bool m_loaded = false;
     int m_state = 0;
-    QPointer<QJKeyWindow> m_window;
+    QPointer<ZQWindow> m_window;
     QJBackgroundView *m_backgroundView = nullptr;
     QJBackgroundView *m_topHolderView = nullptr;
     QJBackgroundView *m_centerHolderView = nullptr;

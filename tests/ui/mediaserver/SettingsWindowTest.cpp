@@ -10,6 +10,7 @@
 #include "ui/mediaserver/QJDMSSharedFolderContentViewController.h"
 #include "ui/platform/WindowPlacement.h"
 #include "ui/widgets/ZQDimViewController.h"
+#include "ui/widgets/ZQWindow.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -97,6 +98,37 @@ int settingsWindowTextHeight(const QImage &image, const QRect &area)
                 break;
             }
     return first < 0 ? 0 : last - first + 1;
+}
+
+// The window is one of the application's own (no window manager's frame, as every other window)
+// and says its title once, as its heading; the switch's label says what it switches.
+TEST_F(SettingsWindowTest, TheWindowIsOneOfOursAndShowsItsTitleOnce)
+{
+    makeWindow();
+    window->displayMainWindow();
+    processEvents();
+    QWidget *shown = window->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    EXPECT_NE(qobject_cast<ZQWindow *>(shown), nullptr);
+    EXPECT_TRUE(shown->windowFlags().testFlag(Qt::FramelessWindowHint)) << "the window manager draws a frame";
+    EXPECT_EQ(shown->windowTitle(), qm::localized("HTS_SID_MUSIC_LIBRARY_SETTINGS")) << "named for the window manager";
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        int titles = 0;
+        for (const QLabel *label : shown->findChildren<QLabel *>())
+            if (label->isVisibleTo(shown) && label->text().startsWith(qm::localized("HTS_SID_MUSIC_LIBRARY_SETTINGS")))
+                ++titles;
+        auto *own = qobject_cast<ZQWindow *>(shown);
+        if (own && own->titleBar()->drawsTitle())
+            ++titles;
+        EXPECT_EQ(titles, 1);
+        window->nextClick();
+        processEvents();
+    }
+    EXPECT_EQ(window->centerViewController()->titleLabel()->text(), qm::localized("PC_APP_DMS_SHARE_THIS_COMPUTERS_MUSIC"));
+    renderToPng(shown, "dms_settings_window_frame");
+    window->closeWindow();
+    settle();
 }
 
 TEST_F(SettingsWindowTest, BlockAllAndDeleteAllAreLegible)
