@@ -28,6 +28,7 @@ class Walk:
         self.screen = Screen(args.out, os.path.join(args.build, "bin", "screen_shot"))
         self.stand_ins = StandIns(args.stand_ins_log)
         self.program = None
+        self.starts = 0
         self.step_name = "start"
         self.report = []
         self.figures = []
@@ -35,8 +36,10 @@ class Walk:
     # The program -------------------------------------------------------------------------
 
     def start_program(self, home, name):
+        # A log per start, so that a restart keeps the log of the start that failed.
+        self.starts += 1
         self.program = Program(os.path.join(self.args.build, "bin", "quillmesh"), home,
-                               os.path.join(self.args.out, f"{name}.log"))
+                               os.path.join(self.args.out, f"{name}-{self.starts}.log"))
         self.program.start()
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
@@ -303,6 +306,12 @@ class Walk:
             lines.append(f"    {w['class']} '{w['title']}' {w['rect']} modality={w['modality']} "
                          f"active={w['active']} popup={w['popup']} map={self.screen.map_state(w['id'])}")
         lines.append(f"  focus: {json.dumps(focus)}")
+        log = getattr(self.program, "log_path", None)
+        if log and os.path.exists(log):
+            with open(log, errors="replace") as f:
+                tail = f.read().splitlines()[-8:]
+            lines.append(f"  the program's log ({log}) ends:")
+            lines += [f"    {line}" for line in tail]
         return "\n".join(lines)
 
     def run_steps(self, chosen):
