@@ -31,7 +31,7 @@ ZQTabBarController::ZQTabBarController(QObject *parent) : QObject(parent)
     m_rightButton->setObjectName(QStringLiteral("rightButton"));
     for (QPushButton *button : {m_leftButton, m_rightButton}) {
         button->setFlat(true);
-        button->setFixedWidth(20);
+        button->setFixedWidth(kButtonWidth);
         button->hide();
     }
     m_tabBar = new ZQTabBar;
@@ -147,77 +147,73 @@ void ZQTabBarController::tabBar(ZQTabBar *, ZQTabBarItem *item)
         m_delegate->tabBarController(this, m_selected);
 }
 
-int ZQTabBarController::rowWidth() const
+int ZQTabBarController::rowEnd() const
 {
-    // The laid-out row: each tab and the gap after it (tabs widen to long titles).
-    int total = 0;
-    for (ZQTabBarItem *tab : m_tabBar->items())
-        total += (tab ? tab->width() : ZQTabBarItem::kWidth) + ZQTabBar::kGap;
-    return total;
+    // The right edge of the last tab (tabs widen to long titles; no gap after the last).
+    const QList<ZQTabBarItem *> tabs = m_tabBar->items();
+    return tabs.isEmpty() ? 0 : tabs.last()->x() + tabs.last()->width();
+}
+
+int ZQTabBarController::lastOffset() const
+{
+    // Scrolled to the end, the last tab ends at the strip's right edge, the left button beside
+    // the strip and the right one gone; a row that fits is not scrolled at all.
+    const int room = m_view->width() - kButtonWidth;
+    return std::min(0, room - rowEnd());
 }
 
 void ZQTabBarController::readjustTabBar()
 {
-    const int total = rowWidth();
-    m_rightButton->setVisible(total > m_view->width());
-    m_leftButton->setVisible(int(m_tabBar->offsetSpace()) != 0);
-}
-
-ZQTabBarItem *ZQTabBarController::firstWholeTab() const
-{
-    // The first tab that starts at or right of the strip's left edge.
+    // A wider view may leave the row scrolled past its end.
+    if (int(m_tabBar->offsetSpace()) < lastOffset())
+        m_tabBar->setOffsetSpace(lastOffset());
     const int offset = int(m_tabBar->offsetSpace());
-    for (ZQTabBarItem *tab : m_tabBar->items())
-        if (tab->x() + offset >= 0)
-            return tab;
-    return nullptr;
+    const bool left = offset < 0;
+    // The right button shows while a tab reaches past the room the strip has beside the left
+    // button, so no tab that the strip cannot show whole is ever out of reach.
+    const bool right = rowEnd() + offset > m_view->width() - (left ? kButtonWidth : 0);
+    m_leftButton->setVisible(left);
+    m_rightButton->setVisible(right);
 }
 
 int ZQTabBarController::stepLeft() const
 {
-    // One tab back: the tab before the first whole one, with its gap (102 for a usual tab).
+    // The tab before the first whole one comes to the strip's left edge (one usual tab, 102,
+    // unless the end of the row left the tabs off their steps).
     ZQTabBarItem *before = nullptr;
     const int offset = int(m_tabBar->offsetSpace());
     for (ZQTabBarItem *tab : m_tabBar->items())
         if (tab->x() + offset < 0)
             before = tab;
-    const int step = before ? before->width() + ZQTabBar::kGap : kStep;
+    const int step = before ? -(before->x() + offset) : kStep;
     return std::min(step, -offset);
 }
 
 int ZQTabBarController::stepRight() const
 {
-    ZQTabBarItem *first = firstWholeTab();
-    return first ? first->width() + ZQTabBar::kGap : kStep;
-}
-
-bool ZQTabBarController::tabsLeftOnTheRight() const
-{
-    // A tab beyond the strip's right edge, as it is laid out between the buttons.
+    // The first whole tab leaves at the left.
     const int offset = int(m_tabBar->offsetSpace());
-    const QList<ZQTabBarItem *> tabs = m_tabBar->items();
-    return !tabs.isEmpty() && tabs.last()->x() + tabs.last()->width() + offset > m_tabBar->width();
+    for (ZQTabBarItem *tab : m_tabBar->items())
+        if (tab->x() + offset >= 0)
+            return tab->x() + offset + tab->width() + ZQTabBar::kGap;
+    return kStep;
 }
 
 void ZQTabBarController::leftButtonClicked()
 {
-    if (int(m_tabBar->offsetSpace()) < 0) {
+    if (int(m_tabBar->offsetSpace()) < 0)
         m_tabBar->decreaseOffsetBy(unsigned(stepLeft()));
-        readjustTabBar();
-    } else {
-        m_leftButton->hide();
-    }
+    readjustTabBar();
 }
 
 void ZQTabBarController::rightButtonClicked()
 {
-    const int total = rowWidth();
-    if (total + int(m_tabBar->offsetSpace()) > m_view->width() || tabsLeftOnTheRight()) {
-        m_tabBar->increaseOffsetBy(unsigned(stepRight()));
-        readjustTabBar();
-    } else {
-        m_rightButton->hide();
-    }
+    const int offset = int(m_tabBar->offsetSpace());
+    // Never past the end: there the last tab stands whole at the right edge.
+    const int next = std::max(offset - stepRight(), lastOffset());
+    if (next < offset)
+        m_tabBar->increaseOffsetBy(unsigned(offset - next));
+    readjustTabBar();
 }
 
 void ZQTabBarController::viewWithIndex(int draggedIndex, int targetIndex)

@@ -1,8 +1,9 @@
 #pragma once
 // A tabbed container: one tab per child page in a tab strip, the selected child's view in the
 // content view, left and right buttons that scroll the strip by one tab (102 points) when the tabs
-// do not fit, and tabs reordered by dropping one onto another. A child is a page widget; its
-// window title is its tab's title. Main thread only.
+// do not fit, up to the end of the row, where the last tab stands whole at the right edge, and
+// tabs reordered by dropping one onto another. A child is a page widget; its window title is its
+// tab's title. Main thread only.
 
 #include "ui/widgets/ZQTabBar.h"
 #include "ui/widgets/ZQTabBarItem.h"
@@ -31,6 +32,7 @@ class ZQTabBarController : public QObject, public ZQTabBarDelegate, public ZQTab
 public:
     static constexpr int kStep = ZQTabBarItem::kWidth + ZQTabBar::kGap; // 102
     static constexpr int kNone = -1;
+    static constexpr int kButtonWidth = 20;
 
     explicit ZQTabBarController(QObject *parent = nullptr);
     ~ZQTabBarController() override;
@@ -67,12 +69,12 @@ protected:
 
 private:
     void lightSelectedTab();
-    int rowWidth() const;
-    ZQTabBarItem *firstWholeTab() const;
+    int rowEnd() const;
+    // The offset at the end of the row (0 when the row fits).
+    int lastOffset() const;
     // Scroll steps of one whole tab each way.
     int stepLeft() const;
     int stepRight() const;
-    bool tabsLeftOnTheRight() const;
 
     QPointer<QWidget> m_view;
     ZQTabBar *m_tabBar = nullptr;

@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegion>
+#include <QSet>
+#include <QTest>
 
 #include <algorithm>
 
@@ -89,27 +92,95 @@ TEST_F(TabBarTest, ScrollButtonsStepByOneTab)
     controller.view()->resize(400, 300);
     controller.setViewControllers(pages(5));
     controller.readjustTabBar();
-    EXPECT_FALSE(controller.rightButton()->isHidden()); // 510 > 400
+    EXPECT_FALSE(controller.rightButton()->isHidden()); // the row ends at 490 > 400
     EXPECT_TRUE(controller.leftButton()->isHidden());
     controller.rightButtonClicked();
     EXPECT_EQ(controller.tabBar()->offsetSpace(), -102);
     EXPECT_FALSE(controller.leftButton()->isHidden());
+    EXPECT_FALSE(controller.rightButton()->isHidden()); // 388 > 380 beside the left button
     controller.rightButtonClicked();
-    EXPECT_EQ(controller.tabBar()->offsetSpace(), -204); // 408 > 400
-    controller.rightButtonClicked();
-    EXPECT_EQ(controller.tabBar()->offsetSpace(), -204); // 306 <= 400: hidden, not moved
+    // The end: the last tab ends at the strip's right edge, 400 - 20 for the left button.
+    EXPECT_EQ(controller.tabBar()->offsetSpace(), -110);
     EXPECT_TRUE(controller.rightButton()->isHidden());
+    controller.rightButtonClicked();
+    EXPECT_EQ(controller.tabBar()->offsetSpace(), -110);
+    // Back, the cut tab first comes whole to the left edge, then one tab at a time.
     controller.leftButtonClicked();
     EXPECT_EQ(controller.tabBar()->offsetSpace(), -102);
     controller.leftButtonClicked();
     EXPECT_EQ(controller.tabBar()->offsetSpace(), 0);
     EXPECT_TRUE(controller.leftButton()->isHidden());
 
+    // A view grown wide enough for the whole row takes the scroll back.
+    controller.rightButtonClicked();
+    controller.view()->resize(600, 300);
+    controller.readjustTabBar();
+    EXPECT_EQ(controller.tabBar()->offsetSpace(), 0);
+    EXPECT_TRUE(controller.leftButton()->isHidden());
+    EXPECT_TRUE(controller.rightButton()->isHidden());
+
     ZQTabBarController empty;
     empty.view()->resize(400, 300);
     empty.setViewControllers({});
     EXPECT_TRUE(empty.rightButton()->isHidden());
     EXPECT_TRUE(empty.leftButton()->isHidden());
+}
+
+// Scrolled along by its buttons to the end and back, at any width, the strip shows each tab
+// whole at some stop, never cuts one where no button leads to it, and a tab shown takes a click
+// through the window.
+TEST_F(TabBarTest, EveryTabIsShownWholeAndTakesAClickAtSomeStop)
+{
+    for (int width = 300; width <= 720; width += 7) {
+        SCOPED_TRACE(width);
+        ZQTabBarController controller;
+        adopt(controller.view());
+        controller.setViewControllers(pages(7));
+        controller.view()->resize(width, 120);
+        ASSERT_TRUE(showAndWait(controller.view()));
+        ZQTabBar *bar = controller.tabBar();
+        const QList<ZQTabBarItem *> tabs = bar->items();
+        QSet<int> seen;
+        auto look = [&](const char *where) {
+            processEvents();
+            const QRegion drawn = bar->itemsView()->mask().isEmpty() ? QRegion(bar->itemsView()->rect())
+                                                                     : bar->itemsView()->mask();
+            for (int i = 0; i < tabs.size(); ++i) {
+                const QRect inBar(tabs[i]->mapTo(bar, QPoint(0, 0)), tabs[i]->size());
+                const bool inside = inBar.left() >= 0 && inBar.right() < bar->width();
+                const bool whole = inside && drawn.contains(tabs[i]->geometry()) && tabs[i]->isVisible();
+                if (whole) {
+                    seen.insert(i);
+                    continue;
+                }
+                // Cut or hidden: the button on its side leads to it.
+                if (inBar.right() >= bar->width()) {
+                    EXPECT_FALSE(controller.rightButton()->isHidden()) << where << ": tab " << i << " past the right edge";
+                } else {
+                    EXPECT_FALSE(controller.leftButton()->isHidden()) << where << ": tab " << i << " past the left edge";
+                }
+            }
+        };
+        look("start");
+        for (int clicks = 0; clicks < 10 && !controller.rightButton()->isHidden(); ++clicks) {
+            QTest::mouseClick(controller.view()->windowHandle(), Qt::LeftButton, {},
+                              controller.rightButton()->mapTo(controller.view(), controller.rightButton()->rect().center()));
+            look("scrolled right");
+        }
+        EXPECT_TRUE(controller.rightButton()->isHidden()) << "the end is reached";
+        EXPECT_EQ(seen.size(), tabs.size()) << "every tab is shown whole at some stop";
+        // At the end, and after the view is judged again (as any resize does), the last tab is
+        // whole and a click on it selects its page.
+        controller.readjustTabBar();
+        seen.clear();
+        look("at the end");
+        ASSERT_TRUE(seen.contains(int(tabs.size()) - 1));
+        ZQTabBarItem *last = tabs.last();
+        QTest::mouseClick(controller.view()->windowHandle(), Qt::LeftButton, {},
+                          last->mapTo(controller.view(), last->rect().center()));
+        processEvents();
+        EXPECT_EQ(controller.selectedIndex(), int(tabs.size()) - 1);
+    }
 }
 
 struct RecordingTabDelegate : ZQTabBarControllerDelegate
