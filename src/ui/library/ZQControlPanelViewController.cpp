@@ -29,9 +29,13 @@ constexpr int kTitleMargin = 10;
 constexpr int kLeastButtonWidth = 60;
 
 // The bar's view draws its background image stretched over itself and lays out its controls in
-// rows: the buttons from the left, each as wide as its whole title needs, then the search field and
-// Refresh at the right end. What does not fit beside the controls before it goes to the next row,
-// so no button gives up any of its title and nothing lies over anything else.
+// rows: the buttons from the left, each as wide as its whole title needs, the search field and
+// Refresh at the right end of the first row. What does not fit beside the controls before it goes
+// to the next row, so no button gives up any of its title and nothing lies over anything else.
+//
+// The buttons that come and go with the page's selection (the play group, Delete) keep their
+// places while hidden, so the bar neither grows a row nor moves a control when something is
+// ticked: the table below stays where the user's pointer is.
 class ControlPanelView : public ZQCustomColorView
 {
 public:
@@ -47,26 +51,29 @@ public:
     void relayout()
     {
         const int right = width() - kMargin;
+        const QList<QWidget *> placed = buttons();
+        const QList<QWidget *> tail = trailing();
+        // Everything in one row when it fits; else the first row keeps room for the tail.
+        const int oneRow = kMargin + buttonsWidth(placed) + (tail.isEmpty() ? 0 : trailingLeastWidth() + kSpacing);
+        const int firstRowEnd = oneRow <= right || tail.isEmpty() ? right : right - trailingLeastWidth() - kSpacing;
         int row = 0;
         int x = kMargin;
-        for (QWidget *button : buttons()) {
+        int firstRowX = kMargin;
+        for (QWidget *button : placed) {
             const int w = button->minimumWidth();
-            if (x > kMargin && x + w > right) {
+            if (x > kMargin && x + w > (row == 0 ? firstRowEnd : right)) {
                 ++row;
                 x = kMargin;
             }
             button->setGeometry(x, rowTop(row) + (kRowHeight - kButtonHeight) / 2, w, kButtonHeight);
             x += w + kSpacing;
+            if (row == 0)
+                firstRowX = x;
         }
-        // The search field and Refresh, right-aligned; the field takes the room left, within its
-        // least and greatest widths.
-        const QList<QWidget *> tail = trailing();
+        // The search field and Refresh, right-aligned in the first row; the field takes the room
+        // the first row's buttons leave, within its least and greatest widths.
         if (!tail.isEmpty()) {
-            if (x > kMargin && x + trailingLeastWidth() > right) {
-                ++row;
-                x = kMargin;
-            }
-            int room = right - x;
+            int room = right - firstRowX;
             for (QWidget *widget : tail)
                 if (!isSearch(widget))
                     room -= widget->maximumWidth() + kSpacing;
@@ -75,7 +82,7 @@ public:
                 QWidget *widget = *it;
                 const int w = isSearch(widget) ? qBound(kLeastSearchWidth, room, widget->maximumWidth()) : widget->maximumWidth();
                 const int h = qMin(widget->maximumHeight(), kButtonHeight);
-                widget->setGeometry(end - w, rowTop(row) + (kRowHeight - h) / 2, w, h);
+                widget->setGeometry(end - w, rowTop(0) + (kRowHeight - h) / 2, w, h);
                 end -= w + kSpacing;
             }
         }
@@ -93,9 +100,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        int w = 2 * kMargin - kSpacing;
-        for (QWidget *button : buttons())
-            w += button->minimumWidth() + kSpacing;
+        int w = 2 * kMargin + buttonsWidth(buttons()) - kSpacing;
         if (!trailing().isEmpty())
             w += trailingLeastWidth() + kSpacing;
         return QSize(qMax(2 * kMargin, w), kRowHeight);
@@ -119,20 +124,30 @@ protected:
 private:
     static int rowTop(int row) { return row * (kRowHeight - kVerticalMargin); }
     static bool isSearch(const QWidget *widget) { return qobject_cast<const ZQSearchField *>(widget) != nullptr; }
-    QList<QWidget *> shown(std::initializer_list<const char *> names) const
+    static int buttonsWidth(const QList<QWidget *> &list)
+    {
+        int w = 0;
+        for (QWidget *button : list)
+            w += button->minimumWidth() + kSpacing;
+        return w;
+    }
+    // `kept`: also while hidden.
+    QList<QWidget *> children(std::initializer_list<const char *> names, bool kept = false) const
     {
         QList<QWidget *> list;
         for (const char *name : names)
-            if (auto *widget = findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly); widget && !widget->isHidden())
+            if (auto *widget = findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly); widget && (kept || !widget->isHidden()))
                 list << widget;
         return list;
     }
+    // Create playlist (shown as the page says) first, then the selection's buttons, which keep
+    // their places.
     QList<QWidget *> buttons() const
     {
-        return shown({"playButton", "addToQueueButton", "addToPlaylistButton", "createPlaylistButton", "deleteButton",
-                      "removeButton"});
+        return children({"createPlaylistButton"})
+               + children({"playButton", "addToQueueButton", "addToPlaylistButton", "deleteButton", "removeButton"}, true);
     }
-    QList<QWidget *> trailing() const { return shown({"searchField", "refreshButton"}); }
+    QList<QWidget *> trailing() const { return children({"searchField", "refreshButton"}); }
     int trailingLeastWidth() const
     {
         int w = -kSpacing;

@@ -13,6 +13,7 @@
 #include "ui/widgets/ZQSearchField.h"
 
 #include <QAction>
+#include <QHash>
 #include <QFileInfo>
 #include <QTest>
 
@@ -195,6 +196,49 @@ TEST_F(ControlPanelTest, DeleteReadsDeleteOnlyForPandoraAndEightTracksAtLoad)
         speaker->setSelectedCPMSource(nullptr);
         bar.updateState();
         EXPECT_EQ(bar.deleteButton()->text(), c.deletes ? del : remove) << c.service;
+    }
+}
+
+// Ticking a row shows the play group: the bar keeps its height and every control that was shown
+// keeps its place, at the library pane's width and others, so the table under it does not move.
+TEST_F(ControlPanelTest, TickingKeepsTheBarsHeightAndItsControlsInPlace)
+{
+    qm::test::installTestTranslations();
+    ZQControlPanelViewController::Buttons songs(ZQControlPanelViewController::AllButtons);
+    songs.setFlag(ZQControlPanelViewController::Delete, false);
+    songs.setFlag(ZQControlPanelViewController::Remove, false);
+    for (int width : {300, 426, 640, 900}) {
+        SCOPED_TRACE(width);
+        ZQControlPanelViewController bar(songs);
+        auto *view = adopt(bar.view());
+        view->resize(width, 44);
+        ASSERT_TRUE(showAndWait(view));
+        bar.setPlayButtonsState(1);
+        processEvents();
+        const int height = view->height();
+        QHash<QWidget *, QRect> before;
+        for (QWidget *w : view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible())
+                before.insert(w, w->geometry());
+        bar.setPlayButtonsState(0);
+        processEvents();
+        EXPECT_EQ(view->height(), height) << "the bar grew when a row was ticked";
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            EXPECT_EQ(it.key()->geometry(), it.value()) << it.key()->objectName().toStdString() << " moved";
+        // Whole and apart, inside the bar.
+        QList<QWidget *> shownControls;
+        for (QWidget *w : view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible())
+                shownControls << w;
+        for (QWidget *w : shownControls) {
+            EXPECT_TRUE(view->rect().contains(w->geometry())) << w->objectName().toStdString() << " leaves the bar";
+            for (QWidget *other : shownControls)
+                EXPECT_TRUE(w == other || !w->geometry().intersects(other->geometry()))
+                    << w->objectName().toStdString() << " lies over " << other->objectName().toStdString();
+        }
+        bar.setPlayButtonsState(1);
+        processEvents();
+        EXPECT_EQ(view->height(), height);
     }
 }
 
