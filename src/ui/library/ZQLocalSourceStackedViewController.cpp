@@ -37,6 +37,16 @@ void ZQLocalSourceStackedViewController::pushItemViewController(const Page &page
         selecting->didSelectItemViewController();
 }
 
+void ZQLocalSourceStackedViewController::didClickRefresh()
+{
+    Page top = topViewController();
+    // A search is sent again; a page that does not search reads the library again.
+    if (dynamic_cast<ZQSearchProtocol *>(top.get()))
+        ZQStackedViewController::didClickRefresh();
+    else if (auto *selecting = dynamic_cast<ZQPageSelecting *>(top.get()))
+        selecting->didSelectItemViewController();
+}
+
 void ZQLocalSourceStackedViewController::showToast(const QString &message) const
 {
     if (view() && view()->window())

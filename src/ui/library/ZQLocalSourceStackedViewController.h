@@ -17,6 +17,9 @@ public:
     std::shared_ptr<ZQSource> source() override;
     // The base's push, then the page loads its content.
     void pushItemViewController(const Page &page);
+    // Refresh: the top page's search again, or, on a page that does not search, the page reads
+    // the library again.
+    void didClickRefresh() override;
 
     QString title() const { return m_title; }
     ZQControlPanelViewController *controlPanelView() { return controlPanelViewController(); }

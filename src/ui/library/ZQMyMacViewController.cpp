@@ -27,6 +27,7 @@ ZQMyMacViewController::ZQMyMacViewController(const ZQShellClassRegistry *classes
 ZQMyMacViewController::~ZQMyMacViewController()
 {
     m_refreshToken.reset();
+    m_statusToken.reset();
     for (const auto &stack : m_stacks)
         if (stack && stack->view())
             stack->view()->setParent(nullptr);
@@ -104,17 +105,22 @@ void ZQMyMacViewController::subscribeNotifications()
 {
     ZQServiceViewController::subscribeNotifications();
     QPointer<ZQMyMacViewController> self(this);
-    m_refreshToken = qm::NotificationCenter::defaultCenter().addObserver(
-        QString(kDMSRefreshContentsDone), nullptr, &qm::mainQueue(), [self](const qm::Notification &) {
-            if (self)
-                self->needsUpdateContent();
-        });
+    const auto reload = [self](const qm::Notification &) {
+        if (self)
+            self->needsUpdateContent();
+    };
+    auto &center = qm::NotificationCenter::defaultCenter();
+    m_refreshToken = center.addObserver(QString(kDMSRefreshContentsDone), nullptr, &qm::mainQueue(), reload);
+    // A server that has just started (or stopped) serves other contents than the shown tab read:
+    // the songs a start indexed appear without a change of tab.
+    m_statusToken = center.addObserver(QString(kQJDMSStatusDidChange), nullptr, &qm::mainQueue(), reload);
 }
 
 void ZQMyMacViewController::unSubscribeNotifications()
 {
     ZQServiceViewController::unSubscribeNotifications();
     m_refreshToken.reset();
+    m_statusToken.reset();
 }
 
 void ZQMyMacViewController::needsUpdateContent()

@@ -3,9 +3,8 @@
 // (Songs, Albums, Artists, Genres, Folders, Playlists, Favourites), made by class name through
 // the shell's registry (a stack nobody registered yet is left out), Songs first and focused. It
 // also makes the two two-key stacks and keeps them without a tab (their views load only when
-// something shows them). When
-// the media server has refreshed its contents only the shown tab reloads; the others reload when
-// next selected. It stands as the media-server manager's loader delegate, which shows nothing.
+// something shows them). When the media server has refreshed its contents, or has started or
+// stopped, only the shown tab reloads; the others reload when next selected. It stands as the media-server manager's loader delegate, which shows nothing.
 // Main thread only.
 
 #include "ui/services/ZQServiceViewController.h"
@@ -53,4 +52,5 @@ private:
     ZQStackedViewController::Page m_artistYearsVC;
     ZQStackedViewController::Page m_genresYearsVC;
     qm::ObserverToken m_refreshToken;
+    qm::ObserverToken m_statusToken;
 };

@@ -5,6 +5,7 @@
 #include "ui/player/PlayerFixtures.h"
 
 #include "support/model/FakeLocalLibrary.h"
+#include "mediahost/QJDMSManager.h"
 #include "model/ZQRequestConstants.h"
 #include "model/sources/ZQDMSSource.h"
 #include "support/NotificationRecorder.h"
@@ -18,6 +19,7 @@
 
 #include "ui/platform/DragTypes.h"
 
+#include <QAbstractButton>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -337,6 +339,37 @@ TEST_F(SongsTabTest, RootShowsTheSevenStacksSongsFirstAndRefreshesOnlyTheShownTa
     qm::test::pumpMainQueue();
     EXPECT_EQ(shown["ZQMyMacSongsStackedViewController"], 2);
     EXPECT_EQ(shown["ZQMyMacAlbumsStackedViewController"], 0);
+}
+
+// Songs indexed while the Songs tab is open: the tab lists them once the server says it has
+// started (or refreshed), and its Refresh, clicked through the window, reads the library again.
+TEST_F(SongsTabTest, TheShownSongsTabListsNewSongsWhenTheServerStartsAndOnRefresh)
+{
+    ZQShellClassRegistry classes;
+    classes.add(QStringLiteral("ZQMyMacSongsStackedViewController"),
+                [] { return std::make_unique<ZQMyMacSongsStackedViewController>(); });
+    ZQMyMacViewController root(&classes);
+    root.initWithDefaultNib();
+    root.view()->resize(900, 600);
+    ASSERT_TRUE(showAndWait(root.view()));
+    auto stack = std::dynamic_pointer_cast<ZQMyMacSongsStackedViewController>(root.songsVC());
+    ASSERT_TRUE(stack);
+    ZQMyMacSongsItemViewController *page = pageOf(stack);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->contentItems().isEmpty());
+
+    fill(3);
+    qm::NotificationCenter::defaultCenter().post(QString(kQJDMSStatusDidChange));
+    qm::test::pumpMainQueue();
+    EXPECT_EQ(page->contentItems().size(), 3) << "the songs of the server's start are listed";
+
+    fill(1);
+    QAbstractButton *refresh = stack->controlPanelView()->refreshButton();
+    ASSERT_TRUE(refresh && refresh->isVisible());
+    QTest::mouseClick(root.view()->window()->windowHandle(), Qt::LeftButton, {},
+                      refresh->mapTo(root.view()->window(), refresh->rect().center()));
+    qm::test::pumpMainQueue();
+    EXPECT_EQ(page->contentItems().size(), 4) << "Refresh reads the library again";
 }
 
 TEST_F(SongsTabTest, KeyboardMovesCarryTheSelection)
