@@ -392,17 +392,29 @@ void ZQDMSBaseSongsViewController::reloadContent(const QVariantList &items)
 {
     m_controller->setContentItems(items);
     m_coverRequested.clear();
-    // Items no longer listed leave the selection.
+    // The chosen songs stay chosen in a list read anew (a tab shown again lists new items of the
+    // same songs); items no longer listed leave the selection. The table's rows, the boxes and
+    // the bar follow what is kept.
+    const ZQMusicItemList before = selectedItems();
+    const auto wasChosen = [&before](const std::shared_ptr<ZQMusicItem> &item) {
+        for (const auto &chosen : before)
+            if (chosen == item || (chosen && !chosen->mediaId().isEmpty() && chosen->mediaId() == item->mediaId()))
+                return true;
+        return false;
+    };
     ZQMusicItemList kept;
-    for (const auto &item : selectedItems()) {
-        for (const QVariant &value : items)
-            if (zqMusicItemFromValue(value) == item) {
-                kept.append(item);
-                break;
-            }
-    }
+    QList<int> keptIndexes;
+    for (int i = 0; i < items.size(); ++i)
+        if (const auto item = zqMusicItemFromValue(items[i]); item && wasChosen(item)) {
+            kept.append(item);
+            keptIndexes.append(i);
+        }
     setSelectedItems(kept);
     ZQItemViewController::reloadContent(items);
+    if (songsTable()) {
+        selectItemIndexes(keptIndexes);
+        mirrorTableSelection(false);
+    }
     updateHeaderCheckBox();
 }
 

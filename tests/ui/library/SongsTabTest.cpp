@@ -306,6 +306,39 @@ TEST_F(SongsTabTest, TicksAndARightClickPlayTheTicksThenTheClickedSong)
     EXPECT_TRUE(library.favouriteIds().contains(QStringLiteral("song:Song 000")));
 }
 
+// A tab shown again reads new items of the same songs: the ticked songs stay ticked, their rows
+// selected and their boxes on, and the bar offers what a tick offers; a tab read with nothing
+// ticked offers nothing.
+TEST_F(SongsTabTest, TicksSurviveTheTabBeingShownAgainAndTheBarFollowsThem)
+{
+    fill(4);
+    auto stack = makeStack();
+    auto *page = pageOf(stack);
+    ZQControlPanelViewController *bar = stack->controlPanelView();
+    ASSERT_TRUE(bar);
+    page->selectItem(1, Qt::NoModifier);
+    page->selectItem(3, Qt::NoModifier);
+    ASSERT_EQ(bar->playButtonsState(), 0u);
+    const auto firstRead = page->selectedItems();
+
+    page->didSelectItemViewController();
+    ASSERT_NE(zqMusicItemAt(page->contentItems(), 1), firstRead.first()) << "the case needs items read anew";
+    EXPECT_EQ(titles(page->selectedItems()), (QStringList{"Song 001", "Song 003"}));
+    QList<int> rows = page->musicItemsTable()->selectedRowIndexes();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (QList<int>{1, 3})) << "the selected rows are the ticked ones";
+    EXPECT_EQ(bar->playButtonsState(), 0u);
+    // The ticks are what a menu acts on.
+    page->menuPlay();
+    EXPECT_EQ(titles(queue()), (QStringList{"Song 001", "Song 003"}));
+
+    page->setItemsSelected(false);
+    page->didSelectItemViewController();
+    EXPECT_TRUE(page->selectedItems().isEmpty());
+    EXPECT_TRUE(page->musicItemsTable()->selectedRowIndexes().isEmpty());
+    EXPECT_EQ(bar->playButtonsState(), 1u);
+}
+
 // A stack that counts how often it was told it is shown.
 class SongsTabRecordingStack : public ZQStackedViewController
 {
