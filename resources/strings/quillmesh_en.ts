@@ -359,6 +359,10 @@
         <source>Genre</source>
         <translation>Genre</translation>
     </message>
+    <message id="COM_TV_SID_SONG">
+        <source>Song</source>
+        <translation>Song</translation>
+    </message>
     <message id="COM_TV_SID_SONGS">
         <source>Songs</source>
         <translation>Songs</translation>

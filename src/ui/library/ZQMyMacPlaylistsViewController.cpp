@@ -11,6 +11,7 @@
 #include "ui/platform/Anchors.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/Images.h"
+#include "ui/shell/ZQPlaylistsLink.h"
 #include "ui/widgets/TQVSheetManager.h"
 #include "ui/widgets/ZQAddToPlaylistCell.h"
 #include "ui/widgets/ZQCustomColorView.h"
@@ -166,8 +167,7 @@ ZQAddToPlaylistCell *ZQMyMacPlaylistsViewController::fillCell(int row)
         return nullptr;
     const auto &playlist = list[row];
     m_cell->nameLabel()->setText(playlist->name());
-    m_cell->songsAmountLabel()->setText(
-        QStringLiteral("%1 %2").arg(playlist->songs().size()).arg(qm::localized("COM_TV_SID_SONGS")));
+    m_cell->songsAmountLabel()->setText(ZQPlaylistsLink::songCountText(playlist->songs().size()));
     const QImage cover = coverFor(playlist);
     m_cell->imageView()->setPixmap(
         cover.isNull() ? QPixmap() : QPixmap::fromImage(cover.scaled(29, 29, Qt::KeepAspectRatio, Qt::SmoothTransformation)));

@@ -18,6 +18,7 @@
 #include "ui/platform/DragTypes.h"
 #include "ui/platform/Images.h"
 #include "ui/shell/ZQPlaylistsCell.h"
+#include "ui/shell/ZQPlaylistsLink.h"
 #include "ui/widgets/MiniPopup.h"
 #include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQCustomColorView.h"
@@ -129,6 +130,8 @@ void ZQPlaylistItemViewController::loadView()
     m_table->setObjectName(QStringLiteral("musicItemsTable"));
     // One column of cells: no header row.
     m_table->horizontalHeader()->hide();
+    // A selected row shows in its cell's colours, also while its name is being changed.
+    qm::ui::clearSelectionFill(m_table);
     qm::ui::fill(m_tableContentView, m_table);
     grid->addWidget(empty, 0, 0);
     grid->addWidget(m_tableContentView, 0, 0);
@@ -308,8 +311,7 @@ QWidget *ZQPlaylistItemViewController::tableViewViewForTableColumn(ZQSectionedTa
     const auto &playlist = m_playlists[row];
     m_cell->playlistName()->setAnimationRequired(false);
     m_cell->playlistName()->setText(playlist->name());
-    m_cell->songsCount()->setText(
-        QStringLiteral("%1 %2").arg(playlist->songs().size()).arg(qm::localized("COM_TV_SID_SONGS")));
+    m_cell->songsCount()->setText(ZQPlaylistsLink::songCountText(playlist->songs().size()));
     const QImage cover = coverFor(playlist);
     m_cell->imageView()->setPixmap(cover.isNull() ? QPixmap()
                                                   : QPixmap::fromImage(cover.scaled(29, 29, Qt::KeepAspectRatio,
@@ -472,6 +474,18 @@ void ZQPlaylistItemViewController::drawMiniPopup(QWidget *lower, const QString &
         ok->setText(qm::localized("COM_TV_SID_DONE"));
     for (QPushButton *cancel : {m_createCancel.data(), m_editCancel.data()})
         cancel->setText(qm::localized("COM_SID_CANCEL"));
+    // As in any dialog: Escape is the pop-up's Cancel, Return its Done.
+    QPointer<ZQPlaylistItemViewController> self(this);
+    JQCommon::answerKeys(
+        *m_miniPopup,
+        [self, kind] {
+            if (self)
+                kind == NamePopup::Create ? self->createPlaylistCancelClicked() : self->editPlaylistCancelClicked();
+        },
+        [self, kind] {
+            if (self)
+                kind == NamePopup::Create ? self->createPlaylistOkClicked() : self->editPlaylistOkClicked();
+        });
     if (QWidget *window = m_miniPopup->mainWindow())
         window->show();
     m_playlistNameTextField->setFocus();

@@ -4,6 +4,7 @@
 #include "ui/platform/Anchors.h"
 #include "ui/platform/Color.h"
 #include "ui/platform/Images.h"
+#include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQSongsTableRowView.h"
@@ -76,12 +77,7 @@ void ZQTypeListViewController::loadView()
     m_table->setObjectName(QStringLiteral("musicItemsTable"));
     // One column of cells: no header row.
     m_table->horizontalHeader()->hide();
-    // A selected row shows its selection in its cell's text colour (its row view has a clear
-    // selection colour): the style's own fill under it would hide the text.
-    QPalette noFill = m_table->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        noFill.setColor(group, QPalette::Highlight, Qt::transparent);
-    m_table->setPalette(noFill);
+    qm::ui::clearSelectionFill(m_table);
     qm::ui::fill(view, m_table);
     setView(view);
     setMusicItemsTable(m_table);

@@ -16,6 +16,7 @@
 #include "ui/library/ZQPlaylistNameRule.h"
 #include "ui/platform/Images.h"
 #include "ui/platform/ModalRunner.h"
+#include "ui/widgets/MiniPopup.h"
 #include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQAddToPlaylistCell.h"
 #include "ui/widgets/ZQDimViewController.h"
@@ -33,6 +34,11 @@
 QVariantMap ZQPlaylistsLink::userInfoWithMusicItems(const ZQMusicItemArray &items)
 {
     return {{QString(kmusicItemInfo), QVariant::fromValue(items)}};
+}
+
+QString ZQPlaylistsLink::songCountText(qsizetype count)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(qm::localized(count == 1 ? "COM_TV_SID_SONG" : "COM_TV_SID_SONGS"));
 }
 
 std::optional<ZQMusicItemArray> ZQPlaylistsLink::musicItemsFromUserInfo(const QVariantMap &userInfo)
@@ -157,6 +163,8 @@ void ZQMainWindowController::putIntoPopup(QWidget *upper, QWidget *lower)
                           m_surroundungroupLabel.data(), m_noPlaylistLabel.data(), m_enterNameLabel.data()})
         if (label)
             qm::ui::setTextColor(label, Qt::black);
+    if (QPushButton *close = m_miniPopup->closeButton())
+        qm::ui::setTextColor(close, Qt::black);
     takeOutPopupViews();
     if (upper)
         qm::ui::fillWithView(m_miniPopup->miniUpperView(), upper);
@@ -268,7 +276,7 @@ void ZQMainWindowController::reloadPlaylistTable()
         auto *cell = new ZQAddToPlaylistCell;
         cell->nameLabel()->setText(playlist.name);
         cell->nameLabel()->setAnimationRequired(true);
-        cell->songsAmountLabel()->setText(QStringLiteral("%1 %2").arg(playlist.songCount).arg(qm::localized("COM_TV_SID_SONGS")));
+        cell->songsAmountLabel()->setText(ZQPlaylistsLink::songCountText(playlist.songCount));
         qm::ui::setTextColor(cell->songsAmountLabel(), QColor::fromRgbF(1, 1, 1, 0.7f));
         if (playlist.firstSong) {
             QPointer<QLabel> image = cell->imageView();
@@ -299,8 +307,31 @@ void ZQMainWindowController::savePlaylist(const qm::Notification *notification)
     m_playlistCancelBtn->setEnabled(false);
     m_enterNameLabel->setText(qm::localized("HTS_ENTER_TITLE"));
     drawMiniPopup(m_playlistsheetUpperView, m_playlistsheetDownView, qm::localized("COM_SID_ADD_TO_PLAYLIST"));
-    if (m_miniPopup)
-        m_miniPopup->setSubTitle(qm::localized("HTS_SID_CHOOSE_A_PLAYLIST"));
+    if (!m_miniPopup)
+        return;
+    m_miniPopup->setSubTitle(qm::localized("HTS_SID_CHOOSE_A_PLAYLIST"));
+    // As in any dialog: Escape takes the shown pair's way back (the name pair's Cancel, else the
+    // pop-up's), Return its way on (Done, or OK once a playlist is chosen).
+    QPointer<ZQMainWindowController> self(this);
+    const auto namePairShown = [self] { return self && self->m_playlistUpperView && self->m_playlistUpperView->isVisible(); };
+    JQCommon::answerKeys(
+        *m_miniPopup,
+        [self, namePairShown] {
+            if (!self)
+                return;
+            if (namePairShown())
+                self->playlistCancel();
+            else
+                self->playlistSheetCancel();
+        },
+        [self, namePairShown] {
+            if (!self)
+                return;
+            if (namePairShown())
+                self->playlistDone();
+            else if (self->m_playlistCancelBtn->isEnabled())
+                self->playlistSheetOk();
+        });
 }
 
 void ZQMainWindowController::onSingleClick()

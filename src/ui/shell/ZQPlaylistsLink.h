@@ -56,4 +56,6 @@ public:
     // The user info of kShowAddToPlaylist: the items under kmusicItemInfo.
     static QVariantMap userInfoWithMusicItems(const ZQMusicItemArray &items);
     static std::optional<ZQMusicItemArray> musicItemsFromUserInfo(const QVariantMap &userInfo);
+    // "1 Song", "2 Songs": a playlist's count of songs as its rows show it.
+    static QString songCountText(qsizetype count);
 };

@@ -8,7 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -53,9 +55,29 @@ bool openMiniPopup(std::unique_ptr<ZQMiniPopupController> &popup, QWidget *upper
             view->show();
         }
     }
+    // Dark on the pop-up's white plate: the title and the close button, which the application's
+    // light text left unseen.
     qm::ui::setTextColor(popup->miniPopupTitle(), Qt::black);
+    qm::ui::setTextColor(popup->closeButton(), Qt::black);
     popup->setTitle(title);
     return true;
+}
+
+void answerKeys(ZQMiniPopupController &popup, std::function<void()> cancel, std::function<void()> confirm)
+{
+    QWidget *window = popup.mainWindow();
+    if (!window)
+        return;
+    const auto bind = [window](const QKeySequence &key, const std::function<void()> &action) {
+        auto *shortcut = new QShortcut(key, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, action);
+    };
+    if (cancel)
+        bind(QKeySequence(Qt::Key_Escape), cancel);
+    if (confirm)
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+            bind(QKeySequence(key), confirm);
 }
 
 void runMiniPopupLater(QObject *owner, std::unique_ptr<ZQMiniPopupController> &popup,

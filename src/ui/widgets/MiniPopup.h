@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -32,6 +33,11 @@ MiniPopupViews makeMiniPopupViews(const QString &textName, std::initializer_list
 // Makes the pop-up around the page's own views, under `title`; false when one is up already.
 bool openMiniPopup(std::unique_ptr<ZQMiniPopupController> &popup, QWidget *upper, QWidget *lower,
                    const QString &title);
+
+// The pop-up's keys, as in any dialog: Escape does `cancel`, Return and Enter do `confirm` when
+// one is given (a name field's own Return then does nothing more). Shortcuts of the pop-up's
+// window: they go with it.
+void answerKeys(ZQMiniPopupController &popup, std::function<void()> cancel, std::function<void()> confirm = {});
 
 // On the next turn the pop-up becomes the application's modal window, unless it (or `owner`,
 // which holds `popup` and `session`) is gone by then.

@@ -232,6 +232,16 @@ void setTextColor(QLabel *label, const QColor &color)
     label->setPalette(palette);
 }
 
+void clearSelectionFill(QWidget *list)
+{
+    if (!list)
+        return;
+    QPalette noFill = list->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        noFill.setColor(group, QPalette::Highlight, Qt::transparent);
+    list->setPalette(noFill);
+}
+
 QColor tintColor(const QAbstractButton *button)
 {
     return tintColorForState(button, kButtonStateOff);

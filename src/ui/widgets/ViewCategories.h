@@ -65,6 +65,10 @@ void setTextColor(QAbstractButton *button, const QColor &color);
 // A label's text colour (its palette's window text), whatever the window palette is.
 void setTextColor(QLabel *label, const QColor &color);
 // The tint of the off state.
+// For a list whose rows show their selection in their cells' text colours (their row views have a
+// clear selection colour): the style's own fill under a selected row would hide that text.
+void clearSelectionFill(QWidget *list);
+
 QColor tintColor(const QAbstractButton *button);
 void setTintColor(QAbstractButton *button, const QColor &color);
 // Keeps the tint for the state (other states keep nothing); applied at once for the current state.

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -258,6 +259,49 @@ TEST_F(PlaylistsTabTest, TheNamePopUpsFollowTheRuleAndRenamingToItsOwnNameIsRefu
     page->addSongsPopup()->closeWindow();
     qm::test::pumpMainQueue();
     EXPECT_EQ(storedNames(), QStringList{"Highway"});
+}
+
+// The create and rename pop-ups take their keys through their window: Escape is Cancel and changes
+// nothing, Return is Done. The selected row keeps its name and count drawn meanwhile.
+TEST_F(PlaylistsTabTest, TheNamePopUpsAnswerEscapeAndReturnThroughTheirWindow)
+{
+    fill(1);
+    auto road = storePlaylist(QStringLiteral("Road"), {0});
+    ZQPlaylistItemViewController *page = openPlaylistPage();
+    ASSERT_TRUE(showAndWait(stack->view()));
+    const auto type = [page](int key) {
+        ASSERT_TRUE(page->miniPopup() && page->miniPopup()->mainWindow()->windowHandle());
+        QTest::keyClick(page->miniPopup()->mainWindow()->windowHandle(), Qt::Key(key));
+        qm::test::pumpMainQueue();
+    };
+
+    selectRows(page->musicItemsTable(), {0});
+    page->editPlaylistName();
+    ASSERT_TRUE(showAndWait(page->miniPopup()->mainWindow()));
+    // The selected row as drawn: no fill of the style's under it, so its texts show.
+    EXPECT_EQ(page->musicItemsTable()->palette().color(QPalette::Active, QPalette::Highlight).alpha(), 0);
+    for (const char c : QByteArrayLiteral("Lane"))
+        QTest::keyClick(page->miniPopup()->mainWindow()->windowHandle(), c);
+    type(Qt::Key_Escape);
+    EXPECT_FALSE(page->miniPopup()) << "Escape cancels the rename";
+    EXPECT_EQ(road->name(), QStringLiteral("Road"));
+
+    selectRows(page->musicItemsTable(), {0});
+    page->editPlaylistName();
+    ASSERT_TRUE(showAndWait(page->miniPopup()->mainWindow()));
+    for (const char c : QByteArrayLiteral("Lane"))
+        QTest::keyClick(page->miniPopup()->mainWindow()->windowHandle(), c);
+    type(Qt::Key_Return);
+    EXPECT_FALSE(page->miniPopup());
+    EXPECT_EQ(road->name(), QStringLiteral("Lane"));
+
+    page->createPlaylistButtonClicked();
+    ASSERT_TRUE(showAndWait(page->miniPopup()->mainWindow()));
+    type(Qt::Key_Escape);
+    EXPECT_FALSE(page->miniPopup()) << "Escape cancels the create pop-up";
+    EXPECT_FALSE(page->addSongsPopup());
+    qm::test::pumpMainQueue();
+    EXPECT_EQ(storedNames(), QStringList{"Lane"});
 }
 
 TEST_F(PlaylistsTabTest, DeleteAsksOnceAndRemovesTheSelectedPlaylistsByIdentity)

@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace std::chrono_literals;
 
@@ -313,6 +314,62 @@ TEST_F(MainWindowPopupsTest, AddToPlaylistListFace)
     controller->playlistSheetOk();
     EXPECT_EQ(playlists.store[0].songs.size(), 2);
     EXPECT_EQ(toastsOn(content()), 1);
+}
+
+// Keys typed into the add-to-playlist pop-up's window, as a person types them: Escape backs out of
+// the name field and then out of the pop-up, which frees the main window; Return takes the shown
+// pair's way on. The close button is drawn dark on the white plate.
+TEST_F(MainWindowPopupsTest, TheAddToPlaylistPopUpAnswersEscapeAndReturnThroughItsWindow)
+{
+    RecordingPlaylists playlists;
+    build();
+    playlists.store.append({QStringLiteral("Evening"), {}});
+    const auto request = addRequest({song(QStringLiteral("a"))});
+    const auto type = [this](int key) {
+        QWidget *popup = popupWindow();
+        ASSERT_TRUE(popup && popup->windowHandle());
+        QTest::keyClick(popup->windowHandle(), Qt::Key(key));
+        pumpMainQueue();
+    };
+
+    controller->savePlaylist(&request);
+    ASSERT_NE(popupWindow(), nullptr);
+    ASSERT_TRUE(showAndWait(popupWindow()));
+    EXPECT_LT(controller->miniPopup()->closeButton()->palette().color(QPalette::ButtonText).lightness(), 100)
+        << "the close button is seen on the white plate";
+    type(Qt::Key_Escape);
+    EXPECT_EQ(controller->miniPopup(), nullptr) << "Escape cancels the pop-up";
+    EXPECT_TRUE(playlists.store[0].songs.isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the main window is free again";
+
+    // The name pair: Escape goes back to the list, Return creates the playlist with the song.
+    controller->savePlaylist(&request);
+    ASSERT_TRUE(showAndWait(popupWindow()));
+    controller->playlistcreateBtn()->click();
+    ASSERT_TRUE(controller->playlistNameTextField()->isVisible());
+    type(Qt::Key_Escape);
+    ASSERT_NE(controller->miniPopup(), nullptr);
+    EXPECT_TRUE(controller->playlistSheetTable()->isVisible()) << "Escape in the name field goes back to the list";
+    controller->playlistcreateBtn()->click();
+    for (const char c : QByteArrayLiteral("Night"))
+        QTest::keyClick(popupWindow()->windowHandle(), c);
+    EXPECT_EQ(controller->playlistNameTextField()->text(), QStringLiteral("Night"));
+    type(Qt::Key_Return);
+    EXPECT_EQ(controller->miniPopup(), nullptr) << "Return is Done";
+    ASSERT_EQ(playlists.store.size(), 2);
+    EXPECT_EQ(playlists.store[1].name, QStringLiteral("Night"));
+    EXPECT_EQ(playlists.store[1].songs.size(), 1);
+
+    // The list pair: Return does nothing until a playlist is chosen, then adds to it.
+    controller->savePlaylist(&request);
+    ASSERT_TRUE(showAndWait(popupWindow()));
+    type(Qt::Key_Return);
+    ASSERT_NE(controller->miniPopup(), nullptr) << "OK waits for a row";
+    controller->playlistSheetTable()->setCurrentRow(0);
+    controller->onSingleClick();
+    type(Qt::Key_Enter);
+    EXPECT_EQ(controller->miniPopup(), nullptr);
+    EXPECT_EQ(playlists.store[0].songs.size(), 1);
 }
 
 TEST_F(MainWindowPopupsTest, AddingALocalAlbumTwiceGivesItsTracksOnce)
