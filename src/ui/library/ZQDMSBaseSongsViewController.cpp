@@ -162,9 +162,11 @@ bool dmsSongsContainersLeaveSelection(const std::shared_ptr<ZQSource> &pageSourc
     if (pageSource && dynamic_cast<const ZQDMSSource *>(pageSource.get())
         && pageSource != ZQLocalSourceLink::localSource())
         return true;
+    // The speaker's chosen content source: a media server is no service, so the service
+    // accessor never names one.
     const auto speaker = ZQItemViewController::selectedSpeaker();
-    const auto current = speaker ? speaker->selectedCPMSource() : nullptr;
-    return current && dynamic_cast<const ZQDMSSource *>(static_cast<const ZQSource *>(current.get()));
+    const auto current = speaker ? speaker->selectedContentSource() : nullptr;
+    return current && std::dynamic_pointer_cast<ZQDMSSource>(current) && current != ZQLocalSourceLink::localSource();
 }
 
 ZQMusicItemList dmsSongsExpandedSongs(const ZQMusicItemList &items)

@@ -469,6 +469,7 @@ ZQControlPanelViewController::Buttons ZQDevicesContentViewController::controlPan
     // there could never play. Play sends them through the server's own playlist command.
     buttons.setFlag(ZQControlPanelViewController::AddToQueue, false);
     buttons.setFlag(ZQControlPanelViewController::AddToPlaylist, false);
+    buttons.setFlag(ZQControlPanelViewController::CreatePlaylist, false);
     return buttons;
 }
 

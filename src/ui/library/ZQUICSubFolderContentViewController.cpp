@@ -311,11 +311,9 @@ void ZQUICSubFolderContentViewController::loadMenu()
         if (self)
             self->reloadTableMenuSpeakers();
     });
-    QMenu *playlists = menu->addMenu(qm::localized("COM_SID_ADD_TO_PLAYLIST"));
-    connect(playlists, &QMenu::aboutToShow, this, [self, playlists] {
-        if (self)
-            self->menuNeedsUpdate(playlists);
-    });
+    // Kept in its place but not offered: the playlists hold this computer's songs only, and
+    // another server's songs put there could never play.
+    menu->addMenu(qm::localized("COM_SID_ADD_TO_PLAYLIST"))->menuAction()->setEnabled(false);
     reloadTableMenuSpeakers();
 }
 

@@ -516,8 +516,15 @@ TEST_F(ServerFolderPage, TheBarOffersNoQueueOrPlaylistRoadForAnotherServersSongs
     ASSERT_NE(bar->playButton(), nullptr);
     EXPECT_TRUE(bar->playButton()->isVisible());
     EXPECT_TRUE(bar->playButton()->isEnabled());
-    for (QWidget *button : {static_cast<QWidget *>(bar->addToQueueButton()), static_cast<QWidget *>(bar->addToPlaylistButton())})
+    for (QWidget *button : {static_cast<QWidget *>(bar->addToQueueButton()), static_cast<QWidget *>(bar->addToPlaylistButton()),
+                            static_cast<QWidget *>(bar->createPlaylistButton())})
         EXPECT_FALSE(button && button->isVisible()) << (button ? button->objectName().toStdString() : std::string());
+    // Nor does the songs' menu: its Add to playlist keeps its place, not offered.
+    ASSERT_TRUE(folder->viewMenu());
+    QAction *addToPlaylist = folder->viewMenu()->actions().value(2);
+    ASSERT_TRUE(addToPlaylist && addToPlaylist->menu());
+    EXPECT_EQ(addToPlaylist->text(), qm::localized("COM_SID_ADD_TO_PLAYLIST"));
+    EXPECT_FALSE(addToPlaylist->isEnabled());
     qm::test::renderToPng(host, QStringLiteral("media_server_folder_bar"));
     root->view()->setParent(nullptr);
 }

@@ -148,6 +148,17 @@ TEST_F(SongsTabTest, SelectAllNeverTakesTheFooterAndContainersLeaveOnAServerPage
     page->setItemsSelected(true);
     EXPECT_EQ(titles(page->selectedItems()), (QStringList{"M1", "M3"}));
     EXPECT_EQ(page->musicItemsTable()->selectedRowIndexes().size(), 2);
+
+    // This computer's page while the speaker has another server chosen: the folders leave too.
+    page->setSource(nullptr);
+    speaker->setSelectedContentSource(server);
+    page->loadTableMoreViewForMusicList(mixed, 4, 4);
+    page->setItemsSelected(true);
+    EXPECT_EQ(titles(page->selectedItems()), (QStringList{"M1", "M3"}));
+    // With this computer's library chosen they stay.
+    speaker->setSelectedContentSource(nullptr);
+    page->setItemsSelected(true);
+    EXPECT_EQ(page->selectedItems().size(), 4);
 }
 
 TEST_F(SongsTabTest, SortingPutsTheClickedColumnFirst)
