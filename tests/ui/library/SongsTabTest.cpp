@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -597,6 +598,35 @@ TEST_F(SongsTabTest, RendersTheSongsTabWithTicksAndASortArrow)
     ASSERT_TRUE(showAndWait(emptyHost));
     EXPECT_NE(pageOf(empty)->capView(), nullptr);
     EXPECT_FALSE(qm::test::renderToPng(emptyHost, QStringLiteral("songs_tab_empty")).isEmpty());
+}
+
+// At the window's least and default sizes and wider, the columns share the pane's width: no
+// horizontal scroll bar, the last column (the time) whole inside the pane, no title cut.
+TEST_F(SongsTabTest, ColumnsFitThePaneWithoutAScrollBarAtEveryWidth)
+{
+    fill(8);
+    auto stack = makeStack();
+    for (const int width : {406, 426, 520, 700, 1000}) {
+        SCOPED_TRACE(width);
+        stack->view()->resize(width, 600);
+        ASSERT_TRUE(showAndWait(stack->view()));
+        processEvents();
+        auto *table = pageOf(stack)->musicItemsTable();
+        ASSERT_NE(table, nullptr);
+        QHeaderView *header = table->horizontalHeader();
+        EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+        EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+        EXPECT_LE(header->length(), table->viewport()->width());
+        const int last = header->logicalIndex(header->count() - 1);
+        EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last), table->viewport()->width());
+        const QFontMetrics metrics(header->font());
+        for (int i = 0; i < table->numberOfColumns(); ++i) {
+            const QString title = table->tableColumn(i)->title();
+            if (!title.isEmpty()) {
+                EXPECT_GE(header->sectionSize(i), metrics.horizontalAdvance(title)) << title.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

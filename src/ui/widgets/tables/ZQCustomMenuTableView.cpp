@@ -105,25 +105,55 @@ bool ZQMusicItemsTableView::viewportEvent(QEvent *event)
 void ZQMusicItemsTableView::fitColumnsToWidth()
 {
     const int room = viewport()->width();
+    // A narrow column is never drawn narrower than the header's least section (the check box's
+    // 24 is 26): counted at what it takes, so the row does not run a point past the edge and
+    // bring up a scroll bar that scrolls nothing.
+    const int least = horizontalHeader()->minimumSectionSize();
     int fixed = 0;
     int flexible = 0;
-    for (int i = 0; i < numberOfColumns(); ++i)
-        (tableColumn(i)->width() > kFixedColumnWidth ? flexible : fixed) += tableColumn(i)->width();
+    for (int i = 0; i < numberOfColumns(); ++i) {
+        const int width = tableColumn(i)->width();
+        if (width > kFixedColumnWidth)
+            flexible += width;
+        else
+            fixed += std::max(width, least);
+    }
     if (flexible <= 0 || room <= 0)
         return;
     const double scale = std::min(1.0, double(std::max(0, room - fixed)) / flexible);
+    QList<int> widths;
+    QList<int> titles;
+    int total = 0;
     for (int i = 0; i < numberOfColumns(); ++i) {
         ZQTableColumn *column = tableColumn(i);
         int width = column->width();
+        int title = -1; // not a text column
         if (width > kFixedColumnWidth) {
             // The title, its insets and the sort arrow stay whole.
             const auto cell = column->headerCell();
-            const int title = cell ? int(std::ceil(cell->cellSizeForBounds(QRectF()).width())) + 30 : 0;
+            title = cell ? int(std::ceil(cell->cellSizeForBounds(QRectF()).width())) + 30 : 0;
             width = std::max(title, int(std::floor(width * scale)));
+        } else {
+            width = std::max(width, least);
         }
-        if (horizontalHeader()->sectionSize(i) != width)
-            horizontalHeader()->resizeSection(i, width);
+        widths << width;
+        titles << title;
+        total += width;
     }
+    if (scale < 1.0) {
+        // What rounding down left goes to the last text column (not to the stretched last one);
+        // what whole titles took beyond the room comes back from the text columns, last first.
+        for (int i = numberOfColumns() - 1; i >= 0 && total != room; --i) {
+            if (titles[i] < 0)
+                continue;
+            const int change = std::max(room - total, titles[i] - widths[i]);
+            widths[i] += change;
+            total += change;
+        }
+    }
+    for (int i = 0; i < numberOfColumns(); ++i)
+        if (horizontalHeader()->sectionSize(i) != widths[i])
+            horizontalHeader()->resizeSection(i, widths[i]);
 }
 
 std::shared_ptr<ZQTableHeaderCell> ZQMusicItemsTableView::makeHeaderCell(const QString &title) const
