@@ -3,15 +3,18 @@
 #include "model/content/ZQPlaylist.h"
 #include "model/content/ZQPlaylistsManager.h"
 #include "platform/Resources.h"
+#include "ui/library/ZQPlaylistNameForm.h"
 #include "ui/library/ZQPlaylistNameRule.h"
 #include "ui/widgets/tables/ZQCustomMenuTableView.h"
 #include "ui/platform/Color.h"
 #include "ui/widgets/ViewCategories.h"
+#include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQInputLimits.h"
 #include "ui/widgets/ZQToastPopup.h"
 #include "ui/widgets/ZQWindow.h"
 
-#include <QHBoxLayout>
+#include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,53 +27,60 @@ ZQCreatePlaylistViewController::ZQCreatePlaylistViewController(QObject *parent) 
     window->setObjectName(QStringLiteral("ZQCreatePlaylistViewController"));
     window->customize();
     window->setBackgroundColor(Qt::white);
-    window->titleBar()->setTitleBarColor(qm::ui::colorWithRed(221 / 255.0, 221 / 255.0, 221 / 255.0, 1));
-    window->titleBar()->setTitleColor(Qt::black);
-    window->resize(kWindowWidth, kWindowHeight);
+    // The look of the playlist pop-ups: a white plate in a grey line with its own close, no bar.
+    window->titleBar()->hide();
+    window->setTitleBarHeight(0);
     setView(window);
 
-    m_mainView = new QWidget;
+    auto *plate = new QFrame;
+    plate->setFrameShape(QFrame::Box);
+    plate->setLineWidth(1);
+    QPalette platePalette = plate->palette();
+    platePalette.setColor(QPalette::WindowText, QColor(150, 150, 150));
+    plate->setPalette(platePalette);
+    m_mainView = plate;
     m_mainView->setObjectName(QStringLiteral("mainView"));
     auto *main = new QVBoxLayout(m_mainView);
+    auto *close = new QPushButton(QStringLiteral("\u00d7"));
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setFlat(true);
+    close->setFocusPolicy(Qt::NoFocus);
+    qm::ui::setTextColor(close, Qt::black);
+    connect(close, &QPushButton::clicked, this, &ZQCreatePlaylistViewController::cancelClicked);
+    main->addWidget(close, 0, Qt::AlignRight);
     m_upperView = new QWidget;
     m_upperView->setObjectName(QStringLiteral("upperView"));
     auto *upper = new QVBoxLayout(m_upperView);
+    upper->setContentsMargins(0, 0, 0, 0);
+    // The heading as the playlist pop-ups show theirs, then their prompt, field and buttons.
     m_titleText = new QLabel;
     m_titleText->setObjectName(QStringLiteral("titleText"));
     m_titleText->setTextFormat(Qt::PlainText);
     m_titleText->setAlignment(Qt::AlignCenter);
-    QFont bold = m_titleText->font();
-    bold.setBold(true);
-    m_titleText->setFont(bold);
-    m_enterNameLabel = new QLabel;
-    m_enterNameLabel->setObjectName(QStringLiteral("enterNameLabel"));
-    m_enterNameLabel->setTextFormat(Qt::PlainText);
-    m_playlistNameTextField = new QLineEdit;
-    m_playlistNameTextField->setObjectName(QStringLiteral("playlistNameTextField"));
+    QFont heading = QApplication::font();
+    heading.setBold(true);
+    heading.setPointSize(16);
+    m_titleText->setFont(heading);
+    qm::ui::setTextColor(m_titleText, Qt::black);
+    ZQPlaylistNameForm form = ZQPlaylistNameForm::make(QStringLiteral("enterNameLabel"), QStringLiteral("cancelButton"),
+                                                       QStringLiteral("okButton"));
+    m_enterNameLabel = form.prompt;
+    m_playlistNameTextField = form.field;
     m_playlistNameTextField->setValidator(new ZQLengthRestrictedTextFieldCell(m_playlistNameTextField));
+    m_cancelButton = form.cancel;
+    m_okButton = form.confirm;
     upper->addWidget(m_titleText);
-    upper->addWidget(m_enterNameLabel);
-    upper->addWidget(m_playlistNameTextField);
-    auto *buttons = new QHBoxLayout;
-    m_cancelButton = new QPushButton;
-    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    m_okButton = new QPushButton;
-    m_okButton->setObjectName(QStringLiteral("okButton"));
-    m_okButton->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(m_cancelButton);
-    buttons->addWidget(m_okButton);
+    upper->addWidget(form.upper, 1);
     main->addWidget(m_upperView, 1);
-    main->addLayout(buttons);
-    for (QLabel *label : {m_titleText.data(), m_enterNameLabel.data()})
-        qm::ui::setTextColor(label, Qt::black);
+    main->addWidget(form.lower);
     window->setContentView(m_mainView);
+    // As large as its content, as the pop-ups are.
+    window->resize(window->sizeHint());
 
     // The interface's texts, then the field takes the focus.
     m_titleText->setText(qm::localized("COM_TEXT_PLAYLIST_ADD_P_KR_LIST"));
-    // Named for the window manager too; the heading already says it inside.
+    // Named for the window manager too; the heading says it inside.
     window->setWindowTitle(m_titleText->text());
-    window->titleBar()->setDrawsTitle(false);
     m_enterNameLabel->setText(qm::localized("HTS_ENTER_TITLE"));
     m_okButton->setText(qm::localized("COM_TV_SID_OK"));
     m_cancelButton->setText(qm::localized("COM_SID_CANCEL"));
@@ -126,7 +136,15 @@ void ZQCreatePlaylistViewController::cancelClicked()
 
 std::optional<int> ZQCreatePlaylistViewController::runModalForNewPlaylist()
 {
+    // The main window dims behind it, as behind the playlist pop-ups.
+    QPointer<QWidget> behind = ZQMiniPopupController::mainContentView();
+    if (behind && behind->window() == window())
+        behind = nullptr;
+    if (behind)
+        ZQDimViewController::presentLoaderOnView(behind);
     window()->runModal();
+    if (behind)
+        ZQDimViewController::removeLoaderFromView(behind);
     if (!m_playlist)
         return std::nullopt;
     const auto playlists = ZQPlaylistsManager::sharedInstance().playlists();

@@ -24,8 +24,6 @@ class ZQCreatePlaylistViewController : public ZQShellComponent, public ZQCreateP
 {
     Q_OBJECT
 public:
-    static constexpr int kWindowWidth = 360;
-    static constexpr int kWindowHeight = 190;
 
     explicit ZQCreatePlaylistViewController(QObject *parent = nullptr);
     ~ZQCreatePlaylistViewController() override;

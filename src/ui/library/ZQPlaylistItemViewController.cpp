@@ -10,6 +10,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Resources.h"
 #include "ui/library/ZQAddSongsToPlaylistController.h"
+#include "ui/library/ZQPlaylistNameForm.h"
 #include "ui/library/ZQPlaylistNameRule.h"
 #include "ui/library/ZQQueueLimit.h"
 #include "ui/library/ZQUICPlaybackMenuManager.h"
@@ -144,29 +145,23 @@ void ZQPlaylistItemViewController::loadView()
     m_cell->imageView()->show();
 
     // The pop-ups' views: one name field shared by both, and a button row for each.
-    JQCommon::MiniPopupViews create = JQCommon::makeMiniPopupViews(
-        QStringLiteral("enterNameText"), {QStringLiteral("createPlaylistCancelButton"), QStringLiteral("createPlaylistOkButton")});
-    m_createPlaylistView = create.upper;
+    ZQPlaylistNameForm form = ZQPlaylistNameForm::make(
+        QStringLiteral("enterNameText"), QStringLiteral("createPlaylistCancelButton"), QStringLiteral("createPlaylistOkButton"));
+    m_createPlaylistView = form.upper;
     m_createPlaylistView->setObjectName(QStringLiteral("createPlaylistView"));
-    create.text->setText(qm::localized("HTS_ENTER_TITLE"));
-    create.text->setTextFormat(Qt::PlainText);
-    qm::ui::setTextColor(create.text, Qt::black);
-    m_playlistNameTextField = new QLineEdit;
-    m_playlistNameTextField->setObjectName(QStringLiteral("playlistNameTextField"));
-    m_createPlaylistView->layout()->addWidget(m_playlistNameTextField);
-    m_createPlaylistDownView = create.lower;
+    form.prompt->setText(qm::localized("HTS_ENTER_TITLE"));
+    m_playlistNameTextField = form.field;
+    m_createPlaylistDownView = form.lower;
     m_createPlaylistDownView->setObjectName(QStringLiteral("createPlaylistDownView"));
-    m_createCancel = create.buttons[0];
-    m_createOk = create.buttons[1];
-    JQCommon::MiniPopupViews edit = JQCommon::makeMiniPopupViews(
-        QStringLiteral("unused"), {QStringLiteral("editPlaylistCancelButton"), QStringLiteral("editPlaylistOkButton")});
-    delete edit.upper;
-    m_editPlaylistDownView = edit.lower;
+    m_createCancel = form.cancel;
+    m_createOk = form.confirm;
+    QPushButton *editCancel = nullptr;
+    QPushButton *editOk = nullptr;
+    m_editPlaylistDownView = ZQPlaylistNameForm::makeButtonRow(QStringLiteral("editPlaylistCancelButton"),
+                                                               QStringLiteral("editPlaylistOkButton"), &editCancel, &editOk);
     m_editPlaylistDownView->setObjectName(QStringLiteral("editPlaylistDownView"));
-    m_editCancel = edit.buttons[0];
-    m_editOk = edit.buttons[1];
-    m_createOk->setDefault(true);
-    m_editOk->setDefault(true);
+    m_editCancel = editCancel;
+    m_editOk = editOk;
     connect(m_createOk, &QPushButton::clicked, this, &ZQPlaylistItemViewController::createPlaylistOkClicked);
     connect(m_createCancel, &QPushButton::clicked, this, &ZQPlaylistItemViewController::createPlaylistCancelClicked);
     connect(m_editOk, &QPushButton::clicked, this, &ZQPlaylistItemViewController::editPlaylistOkClicked);

@@ -13,6 +13,7 @@
 #include "model/ZQRequestConstants.h"
 #include "platform/Dispatch.h"
 #include "platform/Resources.h"
+#include "ui/library/ZQPlaylistNameForm.h"
 #include "ui/library/ZQPlaylistNameRule.h"
 #include "ui/platform/Images.h"
 #include "ui/platform/ModalRunner.h"
@@ -78,6 +79,21 @@ QLabel *namedLabel(const char *name)
     return label;
 }
 
+// A shown pop-up whose pair changed takes the new pair's size, about the same centre: the name
+// pair does not stand in the middle of the list pair's room.
+void fitShownPopup(QWidget *window)
+{
+    if (!window || !window->isVisible())
+        return;
+    const QPoint centre = window->geometry().center();
+    if (QLayout *layout = window->layout())
+        layout->activate();
+    window->resize(window->sizeHint());
+    QRect frame = window->geometry();
+    frame.moveCenter(centre);
+    window->move(frame.topLeft());
+}
+
 QWidget *column(const char *name, std::initializer_list<QWidget *> views)
 {
     auto *view = new QWidget;
@@ -123,13 +139,15 @@ void ZQMainWindowController::buildPopupViews()
     connect(m_playlistcreateBtn, &QPushButton::clicked, this, &ZQMainWindowController::playlistCreate);
     connect(m_playlistCancelBtn, &QPushButton::clicked, this, &ZQMainWindowController::playlistSheetOk);
 
-    m_enterNameLabel = namedLabel("enterNameLabel");
-    m_playlistNameTextField = new QLineEdit;
-    m_playlistNameTextField->setObjectName(QStringLiteral("playlistNameTextField"));
-    m_playlistUpperView = column("playlistUpperView", {m_enterNameLabel, m_playlistNameTextField});
-    m_playlistdoneBtn = namedButton("playlistdoneBtn");
-    m_playlistcanBtn = namedButton("playlistcanBtn");
-    m_playlistDownView = buttonRow({m_playlistcanBtn, m_playlistdoneBtn});
+    ZQPlaylistNameForm name = ZQPlaylistNameForm::make(QStringLiteral("enterNameLabel"), QStringLiteral("playlistcanBtn"),
+                                                       QStringLiteral("playlistdoneBtn"));
+    m_enterNameLabel = name.prompt;
+    m_playlistNameTextField = name.field;
+    m_playlistUpperView = name.upper;
+    m_playlistUpperView->setObjectName(QStringLiteral("playlistUpperView"));
+    m_playlistdoneBtn = name.confirm;
+    m_playlistcanBtn = name.cancel;
+    m_playlistDownView = name.lower;
     m_playlistDownView->setObjectName(QStringLiteral("playlistDownView"));
     connect(m_playlistdoneBtn, &QPushButton::clicked, this, &ZQMainWindowController::playlistDone);
     connect(m_playlistcanBtn, &QPushButton::clicked, this, &ZQMainWindowController::playlistCancel);
@@ -392,6 +410,7 @@ void ZQMainWindowController::playlistCreate()
     // Names of 65 bytes or more are refused as they are typed.
     delete m_playlistNameTextField->validator();
     m_playlistNameTextField->setValidator(new ZQLengthRestrictedTextFieldCell(m_playlistNameTextField));
+    fitShownPopup(m_miniPopup->mainWindow());
 }
 
 void ZQMainWindowController::playlistCancel()
@@ -401,6 +420,7 @@ void ZQMainWindowController::playlistCancel()
     putIntoPopup(m_playlistsheetUpperView, m_playlistsheetDownView);
     m_miniPopup->setTitle(qm::localized("COM_SID_ADD_TO_PLAYLIST"));
     m_miniPopup->setSubTitle(qm::localized("HTS_SID_CHOOSE_A_PLAYLIST"));
+    fitShownPopup(m_miniPopup->mainWindow());
 }
 
 void ZQMainWindowController::refuseName(const char *toastKey, bool emptyField)

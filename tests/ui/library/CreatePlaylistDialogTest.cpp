@@ -6,6 +6,7 @@
 
 #include "platform/Resources.h"
 #include "support/ui/ModalRunGuard.h"
+#include "support/ui/PlaylistNamePromptLook.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/platform/WindowNotifications.h"
@@ -124,6 +125,23 @@ TEST_F(CreatePlaylistDialogTest, TheFieldTakesAtMost64BytesAndOkFollowsTheText)
     }
     EXPECT_EQ(field->text().size(), 32);
     dialog.window()->hide();
+}
+
+// The window wears the playlist pop-ups' one design, and its close cross cancels.
+TEST_F(CreatePlaylistDialogTest, TheWindowLooksAsThePlaylistPopUpsAndItsCrossCancels)
+{
+    ZQCreatePlaylistViewController dialog;
+    dialog.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.window()));
+    qm::test::expectPlaylistNamePromptLook(dialog.window(), qm::localized("COM_TEXT_PLAYLIST_ADD_P_KR_LIST"),
+                                           qm::localized("COM_TV_SID_OK"));
+    dialog.playlistNameTextField()->setText(QStringLiteral("Kept out"));
+    auto *cross = dialog.window()->findChild<QPushButton *>(QStringLiteral("closeButton"));
+    ASSERT_NE(cross, nullptr);
+    cross->click();
+    EXPECT_FALSE(dialog.window()->isVisible());
+    EXPECT_FALSE(dialog.playlist());
+    EXPECT_TRUE(storedNames().isEmpty());
 }
 
 TEST_F(CreatePlaylistDialogTest, CancelAfterARefusalCreatesNothingAndTheRendersShowTheToast)

@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
+#include "support/ui/PlaylistNamePromptLook.h"
 #include "ui/library/ZQAddSongsToPlaylistController.h"
 #include "ui/library/ZQDMSItemViewController.h"
 #include "ui/library/ZQPlaylistNameRule.h"
@@ -275,9 +276,18 @@ TEST_F(PlaylistsTabTest, TheNamePopUpsAnswerEscapeAndReturnThroughTheirWindow)
         qm::test::pumpMainQueue();
     };
 
+    page->createPlaylistButtonClicked();
+    ASSERT_TRUE(showAndWait(page->miniPopup()->mainWindow()));
+    qm::test::expectPlaylistNamePromptLook(page->miniPopup()->mainWindow(), qm::localized("COM_TEXT_PLAYLIST_ADD_P_KR_LIST"),
+                                           qm::localized("COM_TV_SID_DONE"));
+    type(Qt::Key_Escape);
+    EXPECT_FALSE(page->miniPopup()) << "Escape cancels the new playlist";
+
     selectRows(page->musicItemsTable(), {0});
     page->editPlaylistName();
     ASSERT_TRUE(showAndWait(page->miniPopup()->mainWindow()));
+    qm::test::expectPlaylistNamePromptLook(page->miniPopup()->mainWindow(), qm::localized("COM_SID_EDIT_NAME_KR_EDIT_NAME"),
+                                           qm::localized("COM_TV_SID_DONE"));
     // The selected row as drawn: no fill of the style's under it, so its texts show.
     EXPECT_EQ(page->musicItemsTable()->palette().color(QPalette::Active, QPalette::Highlight).alpha(), 0);
     for (const char c : QByteArrayLiteral("Lane"))

@@ -11,6 +11,7 @@
 #include "support/FakeClock.h"
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
+#include "support/ui/PlaylistNamePromptLook.h"
 #include "ui/platform/ModalRunner.h"
 #include "ui/widgets/ZQAddToPlaylistCell.h"
 #include "ui/widgets/ZQDimViewController.h"
@@ -347,6 +348,8 @@ TEST_F(MainWindowPopupsTest, TheAddToPlaylistPopUpAnswersEscapeAndReturnThroughI
     ASSERT_TRUE(showAndWait(popupWindow()));
     controller->playlistcreateBtn()->click();
     ASSERT_TRUE(controller->playlistNameTextField()->isVisible());
+    qm::test::expectPlaylistNamePromptLook(popupWindow(), qm::localized("COM_TEXT_PLAYLIST_ADD_P_KR_LIST"),
+                                           qm::localized("COM_TV_SID_DONE"));
     type(Qt::Key_Escape);
     ASSERT_NE(controller->miniPopup(), nullptr);
     EXPECT_TRUE(controller->playlistSheetTable()->isVisible()) << "Escape in the name field goes back to the list";
