@@ -23,10 +23,12 @@ constexpr int kSmallCoverSide = 29;
 
 // A named cover from the images folder; a plain grey square when the picture is missing, so an
 // item always has a cover to show.
-QImage namedCover(const QString &templateText, int side)
+// `variant` 1 or 2 names one of the two; any other value draws one at random.
+QImage namedCover(const QString &templateText, int side, int variant = 0)
 {
-    const QString name = QString(templateText).replace(QLatin1String("%lu"),
-                                                       QString::number(QRandomGenerator::global()->bounded(2) + 1));
+    if (variant != 1 && variant != 2)
+        variant = int(QRandomGenerator::global()->bounded(2)) + 1;
+    const QString name = QString(templateText).replace(QLatin1String("%lu"), QString::number(variant));
     // Read once per name: every tile and row without its own cover shares the one picture, so a
     // scrolling grid neither reads the file again nor scales it again per tile.
     static std::mutex lock;
@@ -156,9 +158,18 @@ QImage ZQMusicItem::randomImage()
     return namedCover(kDefaultAlbumThumbnailTemplate, kSmallCoverSide);
 }
 
+QImage ZQMusicItem::defaultCoverForAlbum(const QString &album)
+{
+    // The name's hash stands for the draw, so that every song of one album shows the same disc
+    // (the hash is not seeded per run: the same album keeps its disc from one start to the next).
+    if (album.isEmpty())
+        return randomImage();
+    return namedCover(kDefaultAlbumThumbnailTemplate, kSmallCoverSide, int(qHash(album, 0) % 2) + 1);
+}
+
 QImage ZQMusicItem::defaultCover() const
 {
-    return randomImage();
+    return defaultCoverForAlbum(m_album);
 }
 
 QImage ZQMusicItem::albumThumbnail()
@@ -198,10 +209,10 @@ void ZQMusicItem::requestAlbumThumbnailForItem(const std::shared_ptr<ZQMusicItem
         return;
     }
     ZQCache::defaultCache().requestImageResourceAtURL(
-        url, [completion](const std::shared_ptr<ZQCacheImageItem> &cached) {
+        url, [completion, album = item->album()](const std::shared_ptr<ZQCacheImageItem> &cached) {
             QImage image = cached ? cached->image() : QImage();
             if (image.isNull())
-                image = randomImage();
+                image = defaultCoverForAlbum(album);
             if (completion)
                 completion(adjustedForDisplay(image));
         });

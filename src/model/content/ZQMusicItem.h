@@ -147,6 +147,9 @@ public:
     QString normalizedLength() const;
     // One of the two default covers, chosen at random.
     static QImage randomImage();
+    // The default cover of a song of `album`: one of the two, the same for every song of it; at
+    // random for no album.
+    static QImage defaultCoverForAlbum(const QString &album);
     // The cover: a network address goes through the image cache (http and https only); an empty
     // resource gives the item's own cover at once.
     static void requestAlbumThumbnailForItem(const std::shared_ptr<ZQMusicItem> &item, ImageCompletion completion);

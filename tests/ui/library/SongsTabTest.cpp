@@ -629,4 +629,33 @@ TEST_F(SongsTabTest, ColumnsFitThePaneWithoutAScrollBarAtEveryWidth)
     }
 }
 
+// Songs without a cover of their own show a stand-in disc: one disc for all the songs of an
+// album, not blue and grey drawn for each song.
+TEST_F(SongsTabTest, TheSongsOfOneAlbumShowOneStandInDisc)
+{
+    fill(12);
+    for (int i = 0; i < 12; ++i)
+        library.addSong(QStringLiteral("Other %1").arg(i), QStringLiteral("Someone"), QStringLiteral("Second album"));
+    auto stack = makeStack();
+    ASSERT_TRUE(showAndWait(stack->view()));
+    processEvents();
+    auto *page = pageOf(stack);
+    auto *table = page->musicItemsTable();
+    const ZQTableColumn *art = table->tableColumnWithIdentifier(QStringLiteral("AlbumArt"));
+    ASSERT_NE(art, nullptr);
+    QHash<QString, QList<QImage>> discs;
+    for (int row = 0; row < table->numberOfRows(); ++row) {
+        const auto item = zqMusicItemAt(page->contentItems(), row);
+        ASSERT_TRUE(item);
+        auto *cell = qobject_cast<QLabel *>(page->tableViewViewForTableColumn(table, art, row));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_FALSE(cell->pixmap().isNull()) << row;
+        discs[item->album()] << cell->pixmap().toImage();
+    }
+    ASSERT_EQ(discs.size(), 2);
+    for (auto album = discs.cbegin(); album != discs.cend(); ++album)
+        for (const QImage &disc : album.value())
+            EXPECT_EQ(disc, album.value().first()) << album.key().toStdString();
+}
+
 } // namespace
