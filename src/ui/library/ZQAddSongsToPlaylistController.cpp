@@ -456,6 +456,9 @@ ZQAddSongsToPlaylistController::ZQAddSongsToPlaylistController(QObject *parent) 
     m_okButton->setText(qm::localized("COM_TV_SID_OK"));
     m_cancelButton->setText(qm::localized("COM_SID_CANCEL"));
     m_windowTitle->setText(qm::localized("HTS_SID_ADD_SONGS"));
+    // Named for the window manager too; the heading says it inside.
+    m_window->setWindowTitle(m_windowTitle->text());
+    m_window->titleBar()->setDrawsTitle(false);
     m_stack = std::make_shared<ZQAddSongsStackedViewController>();
     m_stack->loadViewIfNeeded();
     qm::ui::fill(mainView, m_stack->view());

@@ -435,6 +435,8 @@ void ZQPlaylistItemViewController::deletePlaylist()
     QMessageBox alert(QApplication::activeWindow());
     alert.setTextFormat(Qt::PlainText);
     alert.setWindowModality(Qt::ApplicationModal);
+    // Its own name for the window manager, not the application's.
+    alert.setWindowTitle(qm::localized("COM_SID_DELETE"));
     alert.setText(qm::localized("COM_SID_DELETE"));
     alert.setInformativeText(qm::localized("PC_APP_PENDING_STRING26"));
     QPushButton *no = alert.addButton(qm::localized("COM_SID_NO"), QMessageBox::RejectRole);
