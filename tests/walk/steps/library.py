@@ -1,6 +1,7 @@
 """This computer's music library: its tabs, the songs' menu, and every road to Create playlist and
 Add to playlist."""
 
+import re
 import time
 
 from robot import WalkFailure
@@ -250,6 +251,9 @@ def library_sheet(walk):
     time.sleep(0.3)
     row = walk.show_item("playlistSheetTable", next(i["text"] for i in walk.items(name="playlistSheetTable")
                                                     if i["text"].startswith("Sheet list")))
+    # One song is one Song, not "1 Songs".
+    if not re.search(r"\b1 Song\b(?!s)", row["text"]):
+        raise WalkFailure(f"the pop-up's row counts its one song as '{row['text']}'")
     walk.click(row, double=True)
     walk.check_closed(window)
     walk.wait_for("the notice 'Added to your playlist.'", lambda: walk.find(text="Added to your playlist."), wait=3)
@@ -294,8 +298,8 @@ def playlist_page(walk):
     walk.click_named("Add songs' OK", name="okButton", window=songs["title"])
     walk.check_closed(songs)
     walk.check_main_acts()
-    walk.wait_for("'Page list' listed with its song",
-                  lambda: any(r.startswith("Page list | 1 Song") for r in playlist_rows(walk)), wait=5)
+    walk.wait_for("'Page list' listed with its one Song",
+                  lambda: any(re.match(r"Page list \| 1 Song( |$)", r) for r in playlist_rows(walk)), wait=5)
 
     def rename_menu():
         row = playlist_row(walk, "Page list")
