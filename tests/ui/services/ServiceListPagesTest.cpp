@@ -1,6 +1,7 @@
 // The category, album-list and station pages: their row rules as tables of cases, the drawing of
 // those rows (texts of a reused cell, pictures of both ways, the playing mark), refused rows,
-// menus, the Murfie numbering, and renders (a station page with its playing row, Korean titles).
+// menus, the Murfie numbering, the selected row's scrolling title, and renders (a station page
+// with its playing row, Korean titles).
 
 #include "ui/services/ServiceFixtures.h"
 
@@ -13,13 +14,19 @@
 #include "ui/services/ZQServiceCategoriesItemViewController.h"
 #include "ui/services/ZQServiceStationsItemViewController.h"
 #include "ui/widgets/ZQCustomImageTextCellView.h"
+#include "ui/widgets/ZQScrollingTextView.h"
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest/QTest>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -372,6 +379,30 @@ protected:
     {
         return page->contentTable()->rectOfRow(row).center();
     }
+    // A click on a row through the page's window, as the window system delivers it.
+    void clickRowThroughWindow(ZQServiceListItemViewController *page, int row)
+    {
+        ZQCustomMenuTableView *table = page->contentTable();
+        QWidget *window = table->window();
+        ASSERT_NE(window->windowHandle(), nullptr);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, table->viewport()->mapTo(window, centreOfRow(page, row)));
+        processEvents();
+    }
+    // The cells the table holds over a row's columns (the selected row's running ones).
+    static QList<ZQCustomImageTextCellView *> cellsOverRow(ZQServiceListItemViewController *page, int row)
+    {
+        QList<ZQCustomImageTextCellView *> cells;
+        ZQCustomMenuTableView *table = page->contentTable();
+        for (int column = 0; column < table->model()->columnCount(); ++column)
+            if (auto *cell = qobject_cast<ZQCustomImageTextCellView *>(table->indexWidget(table->model()->index(row, column))))
+                cells << cell;
+        return cells;
+    }
+    static bool animating(ZQScrollingTextView *view)
+    {
+        const auto &views = ZQScrollingTextView::animatingTextViews();
+        return std::find(views.begin(), views.end(), view) != views.end();
+    }
 
     std::vector<std::unique_ptr<ZQServiceListItemViewController>> pages;
     std::vector<QWidget *> windows;
@@ -555,6 +586,74 @@ TEST_F(ServiceListPageTest, AStationPageShowsItsPlayingRowInTheListBlue)
     EXPECT_TRUE(blueIn(2)) << "the playing row's title in (40, 157, 253)";
     EXPECT_FALSE(blueIn(1));
     EXPECT_FALSE(blueIn(0)) << "a container is never marked";
+}
+
+TEST_F(ServiceListPageTest, TheSelectedRowScrollsATitleWiderThanItsColumnUntilTheSelectionMoves)
+{
+    const QString longTitle = QStringLiteral("A title far wider than the column it is given, and longer still, "
+                                             "so that no window of this test shows it whole");
+    const QString shortTitle = QStringLiteral("Short");
+    struct Case
+    {
+        const char *what;
+        std::function<ZQServiceListItemViewController *()> show;
+    };
+    const Case cases[] = {
+        {"a category page's containers",
+         [&]() -> ZQServiceListItemViewController * {
+             return show(std::make_unique<ZQDeezerCategoriesItemViewController>(QString(kZQSubContentTableView)),
+                         ZQSourceIDDeezer,
+                         {serviceListEntry("container", longTitle), serviceListEntry("container", shortTitle)});
+         }},
+        {"a track list, whose painted rows never scroll",
+         [&]() -> ZQServiceListItemViewController * {
+             return show(std::make_unique<ZQTidalBaseItemViewController>(), ZQSourceIDTidalHiFi,
+                         {serviceListEntry("audio", longTitle), serviceListEntry("audio", shortTitle)});
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ZQServiceListItemViewController *page = c.show();
+        ZQCustomMenuTableView *table = page->contentTable();
+        ASSERT_TRUE(cellsOverRow(page, 0).isEmpty()) << "nothing selected: nothing scrolls";
+
+        // The long row clicked: a cell of its own stands over it and its title runs.
+        clickRowThroughWindow(page, 0);
+        ASSERT_EQ(table->selectedRow(), 0);
+        ASSERT_TRUE(pumpUntil([&] { return !cellsOverRow(page, 0).isEmpty(); }));
+        ZQCustomImageTextCellView *live = cellsOverRow(page, 0).first();
+        EXPECT_TRUE(live->isVisible());
+        EXPECT_EQ(live->textView()->text(), longTitle);
+        EXPECT_TRUE(animating(live->textView()));
+        const double start = live->textView()->point().x();
+        EXPECT_TRUE(pumpUntil([&] { return live->textView()->point().x() < start; })) << "the title moves";
+        EXPECT_TRUE(cellsOverRow(page, 1).isEmpty());
+
+        // The short row clicked: the long one goes still and the short title, which fits, gets no cell.
+        QPointer<QWidget> old(live);
+        clickRowThroughWindow(page, 1);
+        ASSERT_EQ(table->selectedRow(), 1);
+        EXPECT_TRUE(cellsOverRow(page, 0).isEmpty());
+        EXPECT_TRUE(cellsOverRow(page, 1).isEmpty());
+        EXPECT_TRUE(pumpUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !old;
+        })) << "the long row's running cell is gone";
+
+        // The long row again, then its list read anew: the row stays selected and its title runs on.
+        clickRowThroughWindow(page, 0);
+        ASSERT_TRUE(pumpUntil([&] { return !cellsOverRow(page, 0).isEmpty(); }));
+        page->didReceiveMusicList(speaker);
+        EXPECT_EQ(table->selectedRow(), 0);
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto cells = cellsOverRow(page, 0);
+            return !cells.isEmpty() && cells.first()->isVisible() && animating(cells.first()->textView());
+        })) << "the reloaded list keeps the selected row's marquee";
+        live = cellsOverRow(page, 0).first();
+        EXPECT_EQ(live->textView()->text(), longTitle);
+        const double reloaded = live->textView()->point().x();
+        EXPECT_TRUE(pumpUntil([&] { return live->textView()->point().x() < reloaded; }));
+    }
 }
 
 TEST_F(ServiceListPageTest, KoreanTitlesAreDrawnAsGlyphs)
