@@ -1,6 +1,7 @@
 // Waits of the service browsers as a user meets them in the real main window: a tab that asks
-// for nothing is not covered, a wait the watchdog ends says so and offers Retry, and a chosen
-// service is browsed by one root.
+// for nothing is not covered, a wait the watchdog ends says so and offers Retry, a first list that
+// never comes leaves the first tab marked under those words, and a chosen service is browsed by
+// one root.
 
 #include "ui/services/ServiceFixtures.h"
 
@@ -12,11 +13,14 @@
 #include "ui/player/ZQPlayersManager.h"
 #include "ui/services/ZQCPMItemViewController.h"
 #include "ui/services/ZQAmazonViewController.h"
+#include "ui/services/ZQDeezerViewController.h"
 #include "ui/services/ZQMelOnViewController.h"
 #include "ui/services/ZQMurfieViewController.h"
 #include "ui/services/ZQNoAnswerView.h"
 #include "ui/services/ZQTidalViewController.h"
+#include "ui/services/ZQSiriusXMViewController.h"
 #include "ui/services/ZQTuneInViewController.h"
+#include "ui/services/ZQiHeartRadioViewController.h"
 #include "ui/shell/ZQMainWindowController.h"
 #include "ui/shell/ZQSourceListViewController.h"
 #include "ui/shell/ZQSourceMenuViewController.h"
@@ -28,6 +32,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -137,6 +142,22 @@ protected:
     {
         ZQNoAnswerView *shown = root->noAnswerView();
         return shown && shown->isVisible();
+    }
+    // A click on `target` through the main window, as the window system delivers it.
+    void clickThroughWindow(QWidget *target)
+    {
+        ASSERT_NE(window->windowHandle(), nullptr);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, target->mapTo(window, target->rect().center()));
+    }
+    // The tabs whose items show marked.
+    static QList<int> markedTabs(ZQServiceViewController *root)
+    {
+        QList<int> marked;
+        const auto items = root->tabBarController()->tabBar()->items();
+        for (int i = 0; i < items.size(); ++i)
+            if (items.at(i)->isChecked())
+                marked << i;
+        return marked;
     }
 
     ZQShellClassRegistry registry;
@@ -345,6 +366,108 @@ TEST_F(ServiceWaitsMainWindowTest, AWaitTheWatchdogEndsSaysSoAndRetryAsksAgain)
     ASSERT_TRUE(pumpUntil([&] { return showsNoAnswer(root); }));
     clickTab(root, 0);
     EXPECT_FALSE(showsNoAnswer(root));
+}
+
+TEST_F(ServiceWaitsMainWindowTest, AFirstListThatNeverComesMarksTheFirstTabOnceTheWaitGivesUp)
+{
+    struct Case
+    {
+        const char *what;
+        // Opens the service, counting the command's sends just before.
+        std::function<ZQCPMServiceViewController *(int &before)> open;
+        std::string command;
+        // The service's name and the root of its first list, for the answer that ends the case.
+        QString service, listRoot;
+    };
+    qm::test::FakeClock clock;
+    const std::vector<Case> cases = {
+        {"Deezer's current list",
+         [&](int &before) -> ZQCPMServiceViewController * {
+             serviceSourceOf(speaker, ZQSourceIDDeezer)->setSignedIn(true);
+             list->updateContent(); // as when the speaker reports its services again
+             if (!pumpUntil([&] { return rowOf(ZQSourceIDDeezer) >= 0; }))
+                 return nullptr;
+             fake().setAnswer("GetCurrentRadioList", std::string());
+             drainQueues();
+             before = sentCount("GetCurrentRadioList");
+             return choose<ZQDeezerViewController>(ZQSourceIDDeezer, "ZQDeezerViewController");
+         },
+         "GetCurrentRadioList", QStringLiteral("Deezer"), QStringLiteral("What's Hot")},
+        // Its opening keeps any tab that is marked: Retry must ask all the same.
+        {"iHeartRadio's current list",
+         [&](int &before) -> ZQCPMServiceViewController * {
+             fake().setAnswer("GetCurrentRadioList", std::string());
+             drainQueues();
+             before = sentCount("GetCurrentRadioList");
+             return choose<ZQiHeartRadioViewController>(ZQSourceIDiHeart, "ZQiHeartRadioViewController");
+         },
+         "GetCurrentRadioList", QStringLiteral("iHeartRadio"), QStringLiteral("Discover")},
+        {"SiriusXM's first sub-menu",
+         [&](int &before) -> ZQCPMServiceViewController * {
+             serviceSourceOf(speaker, ZQSourceIDSiriusXM)->setSignedIn(true);
+             list->updateContent(); // as when the speaker reports its services again
+             if (!pumpUntil([&] { return rowOf(ZQSourceIDSiriusXM) >= 0; }))
+                 return nullptr;
+             fake().setAnswer("GetCpSubMenu", qm::test::subMenuAnswer(QStringLiteral("SiriusXM"),
+                                                                      {"Channel", "Recent", "Other", "Favorites"},
+                                                                      {"20", "21", "22", "23"}));
+             fake().setAnswer("SetSelectCpSubMenu", std::string());
+             drainQueues();
+             before = sentCount("SetSelectCpSubMenu");
+             return choose<ZQSiriusXMViewController>(ZQSourceIDSiriusXM, "ZQSiriusXMViewController");
+         },
+         "SetSelectCpSubMenu", QStringLiteral("SiriusXM"), QStringLiteral("Channel")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int before = 0;
+        ZQCPMServiceViewController *root = c.open(before);
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(waitSent(fake(), c.command, before + 1));
+        const QStringList asked = sent(fake(), c.command).last().values;
+        processEvents();
+        ASSERT_TRUE(covered(root));
+        EXPECT_EQ(root->selectedTabIndex(), -1) << "no tab is marked while the first list is awaited";
+        EXPECT_TRUE(markedTabs(root).isEmpty());
+
+        // The wait gives up: the words show under the first tab, marked.
+        clock.advance(46s);
+        ASSERT_TRUE(pumpUntil([&] { return showsNoAnswer(root); }));
+        processEvents();
+        EXPECT_FALSE(covered(root));
+        EXPECT_EQ(root->selectedTabIndex(), 0);
+        EXPECT_EQ(markedTabs(root), QList<int>{0});
+        ZQNoAnswerView *message = root->noAnswerView();
+        EXPECT_EQ(message->messageLabel()->text(), QStringLiteral("No answer from the speaker"));
+        ASSERT_TRUE(message->retryButton()->isVisible());
+        drainQueues();
+        processEvents();
+        EXPECT_FALSE(ZQToastPopup::isToastPresentedOnView(window)) << "one message, the page's: no toast over it";
+        qm::test::renderToPng(window, QStringLiteral("main_window_no_first_list_%1").arg(root->className()));
+
+        // Retry, clicked through the window, asks the speaker again and waits again.
+        clickThroughWindow(message->retryButton());
+        ASSERT_TRUE(waitSent(fake(), c.command, before + 2)) << "Retry asks again";
+        EXPECT_EQ(sent(fake(), c.command).last().values, asked);
+        processEvents();
+        EXPECT_TRUE(covered(root));
+        EXPECT_FALSE(showsNoAnswer(root));
+
+        // Still nothing: the words again, the first tab still marked, and Retry asks once more.
+        clock.advance(46s);
+        ASSERT_TRUE(pumpUntil([&] { return showsNoAnswer(root); }));
+        drainQueues();
+        processEvents();
+        EXPECT_EQ(markedTabs(root), QList<int>{0});
+        clickThroughWindow(root->noAnswerView()->retryButton());
+        ASSERT_TRUE(waitSent(fake(), c.command, before + 3));
+
+        // The list comes at last: it shows in the first tab and the wait is over.
+        fake().pushEvent(waitsNamedList(c.service, c.listRoot, 2));
+        ASSERT_TRUE(pumpUntil([&] { return !covered(root); }));
+        EXPECT_FALSE(showsNoAnswer(root));
+        EXPECT_EQ(markedTabs(root), QList<int>{0});
+    }
 }
 
 // The real players manager: its play button's watchdog ends the wait for a play.
