@@ -106,6 +106,11 @@ class Screen:
         out = run(self.shot_program, "--pixel", str(int(x)), str(int(y)), timeout=20).strip()
         return int(out[1:3], 16), int(out[3:5], 16), int(out[5:7], 16)
 
+    def line(self, x, y, width):
+        """The colours of `width` pixels from (x, y) rightwards, each as (red, green, blue)."""
+        out = run(self.shot_program, "--line", str(int(x)), str(int(y)), str(int(width)), timeout=20)
+        return [(int(c[1:3], 16), int(c[3:5], 16), int(c[5:7], 16)) for c in out.split()]
+
     def shot(self, name):
         self.shot_count += 1
         safe = "".join(c if c.isalnum() or c in "-_" else "-" for c in name)

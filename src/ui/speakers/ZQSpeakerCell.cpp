@@ -8,6 +8,7 @@
 #include "ui/platform/Color.h"
 #include "ui/platform/Fonts.h"
 #include "ui/platform/Images.h"
+#include "ui/speakers/ZQSpeakerRowSlider.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQScrollingTextView.h"
 
@@ -200,7 +201,7 @@ void ZQSpeakerCell::build()
         if (m_delegate)
             m_delegate->changeMuteState(m_mute, m_speaker);
     });
-    m_volumeControl = new QSlider(Qt::Horizontal, volumeParent);
+    m_volumeControl = new ZQSpeakerRowSlider(volumeParent);
     m_volumeControl->setObjectName(QStringLiteral("volumeControl"));
     m_volumeControl->setTracking(true);
     m_volumeControl->setFocusPolicy(Qt::NoFocus);

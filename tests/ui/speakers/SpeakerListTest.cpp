@@ -12,6 +12,7 @@
 #include "support/NotificationRecorder.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/Color.h"
+#include "ui/platform/Images.h"
 #include "ui/shell/ZQMainWindowController.h"
 #include "ui/speakers/ZQSpeakerListViewController.h"
 #include "ui/speakers/ZQSpeakerNamesController.h"
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyleOptionSlider>
 
 using namespace qm::test;
 using namespace std::chrono_literals;
@@ -63,8 +65,21 @@ class SpeakerListTest : public SpeakerViewsTest
 protected:
     void TearDown() override
     {
+        controller.reset();
         list.reset();
         SpeakerViewsTest::TearDown();
+    }
+    // The speaker list in the application's main window (of `size`), shown; `speaker`, when
+    // given, came before the list, which follows it as if it had just connected.
+    ZQWindow *showInMainWindow(const std::shared_ptr<ZQSpeaker> &speaker = nullptr, QSize size = QSize(1200, 760))
+    {
+        controller = std::make_unique<ZQMainWindowController>(manager, &players, classes.registry);
+        ZQWindow *window = showWithSpeakerList(*controller, list, size);
+        if (window && speaker)
+            list->speakerDidConnect(speaker);
+        pumpMainQueue();
+        processEvents();
+        return window;
     }
     ZQSpeakerListViewController &makeList()
     {
@@ -76,6 +91,9 @@ protected:
     }
     ZQSpeakerCell *row(int index) { return dynamic_cast<ZQSpeakerCell *>(list->tableView()->viewAtRow(index)); }
     std::unique_ptr<ZQSpeakerListViewController> list;
+    RecordingShellClasses classes;
+    RecordingPlayersManager players;
+    std::unique_ptr<ZQMainWindowController> controller;
 };
 
 TEST_F(SpeakerListTest, RowKindsAndHeights)
@@ -462,13 +480,8 @@ TEST_F(SpeakerListTest, TheMainWindowShowsARowPerSpeakerGroupAndSurroundGroup)
     ASSERT_EQ(items.size(), 4);
     select(items.at(0));
 
-    RecordingShellClasses classes;
-    RecordingPlayersManager players;
-    auto controller = std::make_unique<ZQMainWindowController>(manager, &players, classes.registry);
-    ZQWindow *window = showWithSpeakerList(*controller, list, QSize(1400, 1000));
+    ZQWindow *window = showInMainWindow(nullptr, QSize(1400, 1000));
     ASSERT_NE(window, nullptr);
-    pumpMainQueue();
-    processEvents();
 
     ZQSpeakerListTableView *table = list->tableView();
     EXPECT_TRUE(table->isVisible());
@@ -504,18 +517,82 @@ TEST_F(SpeakerListTest, TheMainWindowShowsARowPerSpeakerGroupAndSurroundGroup)
     controller.reset();
 }
 
+// The row's volume slider in the main window: its knob is the round "volume_progress_wheel" drawn
+// where Qt takes the handle, so a press on the drawn knob drags it, and a press beside it puts
+// the knob there, as on the player's slider.
+TEST_F(SpeakerListTest, TheRowsVolumeKnobIsTheRoundWheelAndThePointerMovesIt)
+{
+    const auto a = arrive(232);
+    ZQWindow *window = showInMainWindow(a);
+    ASSERT_NE(window, nullptr);
+    ZQSpeakerCell *cell = row(0);
+    ASSERT_TRUE(cell);
+    QSlider *slider = cell->volumeControl();
+    cell->setVolume(20, 100);
+    processEvents();
+    const auto handle = [&] {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+        const QRect local = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        return local.translated(slider->mapTo(window, QPoint(0, 0)));
+    };
+
+    // The wheel: white inside its blue ring, centred on the handle.
+    const QImage knob = qm::ui::imageNamed(QStringLiteral("volume_progress_wheel"));
+    ASSERT_FALSE(knob.isNull());
+    const QRect at = handle();
+    EXPECT_EQ(at.size(), knob.size());
+    const QImage image = renderImage(window);
+    renderToPng(cell, QStringLiteral("speaker-row-volume-knob"));
+    const QColor middle = image.pixelColor(at.center());
+    EXPECT_GT(qMin(middle.red(), qMin(middle.green(), middle.blue())), 230) << "no white wheel at the handle";
+    int ring = 0;
+    for (int x = at.left(); x <= at.right(); ++x)
+        for (int y = at.top(); y <= at.bottom(); ++y) {
+            const QColor p = image.pixelColor(x, y);
+            ring += p.blue() > 200 && p.red() < 120 && p.green() > 110 && p.green() < 190 ? 1 : 0;
+        }
+    EXPECT_GT(ring, 8) << "no blue ring around the knob";
+
+    // Pressed on the drawn knob and dragged through the window: the level follows the pointer.
+    QWindow *handleWindow = window->windowHandle();
+    ASSERT_TRUE(handleWindow);
+    const QRect track(slider->mapTo(window, QPoint(0, 0)), slider->size());
+    auto &fake = fakeOf(a);
+    QTest::mousePress(handleWindow, Qt::LeftButton, {}, at.center());
+    EXPECT_TRUE(slider->isSliderDown()) << "the press on the drawn knob missed Qt's handle";
+    const QPoint end(track.left() + track.width() * 3 / 5, at.center().y());
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(handleWindow, at.center() + (end - at.center()) * step / 6);
+    QTest::mouseRelease(handleWindow, Qt::LeftButton, {}, end);
+    processEvents();
+    EXPECT_NEAR(slider->value(), 60, 4);
+    const QString level = QStringLiteral("val=\"%1\"").arg(slider->value());
+    EXPECT_TRUE(pumpUntil([&] {
+        const QStringList sent = requestsNamed(fake, "SetVolume");
+        return !sent.isEmpty() && sent.last().contains(level);
+    })) << "the speaker was not sent the level let go at";
+
+    // A press beside the knob puts it there.
+    const QPoint beside(track.left() + track.width() / 5, at.center().y());
+    QTest::mouseClick(handleWindow, Qt::LeftButton, {}, beside);
+    processEvents();
+    EXPECT_NEAR(slider->value(), 20, 4);
+    list.reset();
+    controller.reset();
+}
+
 TEST_F(SpeakerListTest, ARenameInTheMainWindowSurvivesTheSpeakersReportsAndReturnSendsOnlyTheNewName)
 {
     const auto a = arrive(231);
-    RecordingShellClasses classes;
-    RecordingPlayersManager players;
-    auto controller = std::make_unique<ZQMainWindowController>(manager, &players, classes.registry);
-    ZQWindow *window = showWithSpeakerList(*controller, list);
+    ZQWindow *window = showInMainWindow(a);
     ASSERT_NE(window, nullptr);
-    // The speaker came before the list: the list follows it as if it had just connected.
-    list->speakerDidConnect(a);
-    pumpMainQueue();
-    processEvents();
     QPointer<ZQSpeakerCell> cell = row(0);
     ASSERT_TRUE(cell);
     QLineEdit *field = cell->textField();

@@ -55,6 +55,57 @@ def row_volume_mute(walk):
         walk.expect_command(f'name="mute" val="{state}"', name)
 
 
+def ring_blue(colour):
+    r, g, b = colour
+    return b > 190 and r < 130 and 100 < g < 200
+
+
+def wheel_across(colours):
+    """Where a line of `colours` crosses the round volume knob: a short white run with the knob's
+    blue ring close on both sides. None when it crosses none."""
+    run_start = None
+    for i, (r, g, b) in enumerate(colours + [(0, 0, 0)]):
+        white = min(r, g, b) > 225
+        if white and run_start is None:
+            run_start = i
+        elif not white and run_start is not None:
+            length = i - run_start
+            before = colours[max(0, run_start - 3):run_start]
+            after = colours[i:i + 3]
+            if 3 <= length <= 14 and any(ring_blue(c) for c in before) and any(ring_blue(c) for c in after):
+                return run_start + length // 2
+            run_start = None
+    return None
+
+
+@step("row-volume-knob", "a row's volume slider shows the round knob (white in a blue ring), and a press "
+      "beside it moves it there and sends SetVolume")
+def row_volume_knob(walk):
+    name = row_name(walk, "volumeControl")
+
+    def knob_at():
+        slider = row_control(walk, name, "volumeControl")
+        x, y, w, h = slider["rect"]
+        found = wheel_across(walk.screen.line(x, y + h // 2, w))
+        return None if found is None else x + found
+
+    first = walk.wait_for("the round knob on the row's volume slider", knob_at, wait=3)
+    slider = row_control(walk, name, "volumeControl")
+    x, y, w, h = slider["rect"]
+    target = x + w // 4 if first > x + w // 2 else x + w * 3 // 4
+    walk.stand_ins.mark()
+    walk.screen.click(target, y + h // 2)
+    walk.expect_command("SetVolume", name)
+    walk.wait_for("the knob moving to the press",
+                  lambda: (lambda k: k is not None and abs(k - target) <= 6)(knob_at()), wait=3)
+    walk.screen.shot(f"{walk.step_name}-moved")
+    # Back where it was.
+    walk.stand_ins.mark()
+    walk.screen.click(first, y + h // 2)
+    walk.expect_command("SetVolume", name)
+    walk.wait_for("the knob back", lambda: (lambda k: k is not None and abs(k - first) <= 6)(knob_at()), wait=3)
+
+
 @step("row-source", "a row's Source opens the input chooser, which takes a click; Change sends SetFunc and "
       "closes it; opened again, Escape closes it")
 def row_source(walk):
