@@ -323,9 +323,11 @@ void ZQDefaultPlayerViewController::setCurrentMusicItem(const std::shared_ptr<ZQ
 {
     if (!item || !isSetUp())
         return;
-    if (!(m_currentMusicItem && m_currentMusicItem->isEqual(item.get())))
+    const bool newItem = !(m_currentMusicItem && m_currentMusicItem->isEqual(item.get()));
+    if (newItem)
         stopTimer();
     ZQBasePlayerViewController::setCurrentMusicItem(item);
+    showTimeBarFor(*item, newItem);
     if (item->length() != 0 && item->length() != m_timeBar->maxValue()) {
         m_timeBar->setRange(0, item->length());
         m_songLength->setText(defaultPlayerTimeText(item->length()));
@@ -372,6 +374,27 @@ void ZQDefaultPlayerViewController::setCurrentMusicItem(const std::shared_ptr<ZQ
         m_playlistTableView->reloadData();
 }
 
+void ZQDefaultPlayerViewController::showTimeBarFor(const ZQMusicItem &item, bool newItem)
+{
+    const bool hasLength = item.length() > 0;
+    if (hasLength) {
+        if (m_timeBarHiddenWithoutLength) {
+            m_timeBarHiddenWithoutLength = false;
+            for (QWidget *w : {static_cast<QWidget *>(m_timeBar), static_cast<QWidget *>(m_playtime), static_cast<QWidget *>(m_songLength)})
+                w->show();
+        }
+        return;
+    }
+    // A report without a length for the item shown keeps the length it had.
+    if (!newItem && m_timeBar->maxValue() > 0)
+        return;
+    if (m_timeBar->isHidden())
+        return; // hidden by the player itself (an input, USB)
+    m_timeBarHiddenWithoutLength = true;
+    for (QWidget *w : {static_cast<QWidget *>(m_timeBar), static_cast<QWidget *>(m_playtime), static_cast<QWidget *>(m_songLength)})
+        w->hide();
+}
+
 void ZQDefaultPlayerViewController::updatePlaytime(double seconds)
 {
     m_timeBar->setFloatValue(float(seconds));
@@ -409,7 +432,8 @@ bool ZQDefaultPlayerViewController::timerRunning() const
 void ZQDefaultPlayerViewController::timerStep()
 {
     const double maximum = m_timeBar->maxValue();
-    if (maximum <= 0)
+    // A stream without a length has no end to count to: the last item's length stays the maximum.
+    if (maximum <= 0 || m_timeBarHiddenWithoutLength)
         return;
     const float value = m_timeBar->floatValue();
     if (float(maximum) > value) {

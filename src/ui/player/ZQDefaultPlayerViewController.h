@@ -233,6 +233,10 @@ private:
     void showWindowController(const char *className, const QPoint &point);
     void ungroup(const std::shared_ptr<ZQSpeakerGroup> &group);
     QPoint pointInMainWindow(const QWidget *widget) const;
+    // A stream without a length (a live station) shows no time bar and no times, and the clock
+    // does not count; the bar comes back with the first item that has a length, unless the
+    // player hid it for good.
+    void showTimeBarFor(const ZQMusicItem &item, bool newItem);
 
     QWidget *m_playlistView = nullptr;
     QLabel *m_headerLabel = nullptr;
@@ -258,6 +262,7 @@ private:
     double m_lastCentredOffset = 0;
     bool m_isSurroundButtonSupported = false;
     bool m_disableAdjustFrameMethod = false;
+    bool m_timeBarHiddenWithoutLength = false;
     std::weak_ptr<ZQSource> m_currentSource;
     std::vector<qm::ObserverToken> m_tokens;
 };

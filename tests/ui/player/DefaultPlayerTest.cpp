@@ -119,6 +119,47 @@ TEST_F(DefaultPlayerTest, ClockAdvancesEachSecondAndStopsAtTheEndOnThePlayImage)
     EXPECT_FALSE(player->timerRunning());
 }
 
+// A live station has no length: no time bar and no 00:00:00 times, no clock counting to the last
+// song's end; the next song with a length shows them again.
+TEST_F(DefaultPlayerTest, AStreamWithoutALengthShowsNoTimeBarUntilASongHasOne)
+{
+    qm::test::FakeClock clock;
+    auto *player = show(std::make_shared<ZQCPMSource>(QStringLiteral("X"), QStringLiteral("9")));
+    ASSERT_TRUE(player);
+    const auto timeShown = [&] {
+        return player->timeBar()->isVisible() || player->playtime()->isVisible() || player->songLength()->isVisible();
+    };
+    player->setCurrentMusicItem(playing(0, 100, 10));
+    EXPECT_TRUE(player->timeBar()->isVisible() && player->playtime()->isVisible() && player->songLength()->isVisible());
+
+    auto station = song(QStringLiteral("live"));
+    station->setStreamType(1);
+    station->setPlaybackStatus(0);
+    station->setPlaytime(150);
+    speaker->mixedMusicItem()->setMusicItem(station);
+    player->setCurrentMusicItem(station);
+    EXPECT_FALSE(timeShown()) << "a live station shows a time bar";
+    clock.advance(3000ms);
+    qm::test::pumpMainQueue();
+    EXPECT_EQ(station->playtime(), 150) << "the clock counted a stream without a length";
+    EXPECT_EQ(ZQBasePlayerViewController::imageNameOf(player->playPauseBtn()), QStringLiteral("status_ic_pause"))
+        << "the clock ended a live station at the last song's length";
+    // Its next reports, still without a length, keep it so.
+    player->setCurrentMusicItem(station);
+    EXPECT_FALSE(timeShown());
+
+    player->setCurrentMusicItem(playing(0, 120, 5));
+    EXPECT_TRUE(player->timeBar()->isVisible() && player->playtime()->isVisible() && player->songLength()->isVisible());
+    EXPECT_EQ(player->timeBar()->maxValue(), 120);
+    EXPECT_EQ(player->songLength()->text(), QStringLiteral("00:02:00"));
+    // A report of the same song without its length keeps the bar.
+    auto again = song(QStringLiteral("m1"));
+    again->setPlaybackStatus(0);
+    player->setCurrentMusicItem(again);
+    EXPECT_TRUE(player->timeBar()->isVisible());
+    EXPECT_EQ(player->timeBar()->maxValue(), 120);
+}
+
 TEST_F(DefaultPlayerTest, APlayerDestroyedWithSendsPendingAndItsClockRunningLeavesNothingBehind)
 {
     qm::test::FakeClock clock;

@@ -72,6 +72,19 @@ def player_spinner(walk):
     back_to_library(walk)
 
 
+@step("player-live-station", "a live station played from its tile (no length) shows no time bar and no "
+      "00:00:00 times in the player")
+def player_live_station(walk):
+    select_speaker(walk, "Kitchen")
+    play_station(walk, "Kitchen")
+    # The player settles on what the speaker reports; the time bar must not come with it.
+    walk.wait_for("the speaker's report", lambda: walk.find(name="artist", contains="Live"), wait=5)
+    shown = walk.find(name="timeBar") + walk.find(name="playtime") + walk.find(name="songLength")
+    if shown:
+        raise WalkFailure("a live station shows its time: " + ", ".join(f"{s['name']} '{s['text']}'" for s in shown))
+    back_to_library(walk)
+
+
 def player_button(walk, name):
     return walk.find_one(f"the player's {name}", name=name)
 
