@@ -80,8 +80,13 @@ void ZQTvPlayerViewController::loadView()
         m_sourcename->setText(qm::localized("COM_SID_BLUETOOTH_KR_ENG"));
         setImageNamed(m_otherSourceThumbnail, QStringLiteral("icon_s_others_bluetooth"), true);
     }
+    const bool noFileStatus = std::dynamic_pointer_cast<ZQTvSpeakerSource>(input)
+                              || std::dynamic_pointer_cast<ZQBluetoothSpeakerSource>(input);
     if (input && !input->deviceName().isEmpty())
         m_songsTitle->setText(input->deviceName());
+    else if (noFileStatus && input->connectionStatus() == kZQSourceConnectedNoFile)
+        // The words of the input's own status line, which the speaker's row shows beside.
+        m_songsTitle->setText(qm::localized("HTS_SID_NO_FILE"));
     else if (!input || input->connectionStatus() != 1)
         m_songsTitle->setText(qm::localized("COM_SNDFILEDLG_READY"));
     if (const auto av = std::dynamic_pointer_cast<ZQAVSpeakerSource>(input)) {

@@ -32,6 +32,8 @@
 #include <QRegularExpression>
 #include <QTranslator>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -555,6 +557,40 @@ TEST_F(DefaultPlayerTest, InputPlayersShowTheirInput)
         player->updatePlaylist({song("z")}, 0, 1);
         player->changeTimeBarAction();
         EXPECT_TRUE(player->currentPlaylist().isEmpty());
+    }
+}
+
+// The player of TV SoundConnect and Bluetooth says what the speaker's row says of the input: the
+// row shows the input's status line ("TV SoundConnect: No playable file"), the player its state.
+TEST_F(DefaultPlayerTest, TheInputPlayersTitleAgreesWithTheRowsStatusLine)
+{
+    struct Row
+    {
+        const char *what;
+        std::function<std::shared_ptr<ZQSpeakerSource>()> make;
+        int status;
+        QString device;
+        QString title;
+    };
+    const auto tv = [] { return std::static_pointer_cast<ZQSpeakerSource>(std::make_shared<ZQTvSpeakerSource>()); };
+    const auto bt = [] { return std::static_pointer_cast<ZQSpeakerSource>(std::make_shared<ZQBluetoothSpeakerSource>()); };
+    const std::vector<Row> rows = {
+        {"TV, nothing connected", tv, 0, QString(), qm::localized("COM_SNDFILEDLG_READY")},
+        {"TV, connected without a playable file", tv, 2, QString(), qm::localized("HTS_SID_NO_FILE")},
+        {"TV, a named television", tv, 1, QStringLiteral("Lounge TV"), QStringLiteral("Lounge TV")},
+        {"Bluetooth, nothing connected", bt, 0, QString(), qm::localized("COM_SNDFILEDLG_READY")},
+        {"Bluetooth, connected without a playable file", bt, 2, QString(), qm::localized("HTS_SID_NO_FILE")},
+    };
+    for (const Row &row : rows) {
+        auto input = row.make();
+        input->setConnectionStatus(row.status);
+        input->setDeviceName(row.device);
+        setInput(input);
+        auto *player = show(nullptr);
+        ASSERT_TRUE(player) << row.what;
+        EXPECT_EQ(player->songsTitle()->text(), row.title) << row.what;
+        EXPECT_EQ(input->connectionStatusString(), input->title() + QStringLiteral(": ") + row.title)
+            << row.what << ": the row's status line and the player disagree";
     }
 }
 

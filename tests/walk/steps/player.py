@@ -85,6 +85,48 @@ def player_live_station(walk):
     back_to_library(walk)
 
 
+def choose_input(walk, speaker, starts_with):
+    """Chooses the input whose row starts with `starts_with` in the speaker row's input chooser."""
+    from steps.rows import row_control
+    title = f"{speaker} sources"
+    walk.click(row_control(walk, speaker, "sourceButton"))
+    window = walk.wait_window(title)
+    row = walk.wait_for(f"the chooser's row '{starts_with}'",
+                        lambda: [i for i in walk.items(name="sourcesTableView") if i["text"].startswith(starts_with)])
+    walk.click(row[0])
+    walk.stand_ins.mark()
+    walk.click_named("the chooser's Change", name="changeButton")
+    walk.expect_command("SetFunc", speaker)
+    walk.check_closed(window)
+
+
+@step("player-tv-input", "on TV SoundConnect the speaker's row and the player say the same of the input "
+      "(the status after the row's input name is the player's title); back on Wi-Fi afterwards")
+def player_tv_input(walk):
+    from steps.rows import row_control
+    speaker = "TV Soundbar"
+    select_speaker(walk, speaker)
+    choose_input(walk, speaker, "TV SoundConnect")
+
+    def both():
+        try:
+            line = row_control(walk, speaker, "connectionSourceTitle")["text"]
+        except WalkFailure:
+            return None
+        titles = walk.find(name="songsTitle")
+        return (line, titles[0]["text"]) if titles and line.startswith("TV SoundConnect") else None
+
+    line, title = walk.wait_for("the row and the player showing TV SoundConnect", both, wait=8)
+    walk.screen.shot(f"{walk.step_name}-tv")
+    status = line.split(": ", 1)[1] if ": " in line else ""
+    if status != title:
+        raise WalkFailure(f"the row says '{line}' while the player says '{title}'")
+    choose_input(walk, speaker, "Wi-Fi")
+    walk.wait_for("the row back on Wi-Fi",
+                  lambda: not walk.find(name="connectionSourceTitle", contains="TV SoundConnect"), wait=8)
+    walk.check_main_acts()
+
+
 def player_button(walk, name):
     return walk.find_one(f"the player's {name}", name=name)
 
