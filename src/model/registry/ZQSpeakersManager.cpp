@@ -32,6 +32,8 @@ constexpr std::chrono::milliseconds kArrivalSpacing{25};
 
 const QString kLastUsedSpeakerMacKey = QStringLiteral("lastUsedSpeakermacAddr");
 const QString kLastUsedWifiSsidKey = QStringLiteral("lastUsedwifiSSID");
+// The bar's order as the user left it: the entries' hardware addresses (a group by its main's).
+const QString kSpeakerBarOrderKey = QStringLiteral("speakerBarOrder");
 
 std::shared_ptr<void> objectOf(const std::shared_ptr<ZQSpeaker> &speaker)
 {
@@ -41,6 +43,17 @@ std::shared_ptr<void> objectOf(const std::shared_ptr<ZQSpeaker> &speaker)
 bool sameSpeaker(const std::shared_ptr<ZQSpeaker> &a, const std::shared_ptr<ZQSpeaker> &b)
 {
     return a && b && *a == *b;
+}
+
+// What the remembered order and the remembered speaker know a speaker by; empty for none.
+QString speakerOrderKey(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    return speaker ? speaker->realMacAddress().toUpper() : QString();
+}
+
+QString entryOrderKey(const std::shared_ptr<ZQMixedSpeakerListItem> &entry)
+{
+    return entry ? speakerOrderKey(entry->speaker()) : QString();
 }
 
 bool speakerIsHts(const ZQSpeaker &speaker)
@@ -76,6 +89,11 @@ ZQSpeakersManager::ZQSpeakersManager(bool install)
 {
     if (install)
         ZQSpeakerDirectory::setShared(this);
+    const qm::Defaults &defaults = qm::Defaults::standard();
+    for (const QVariant &key : defaults.listValue(kSpeakerBarOrderKey))
+        if (!key.toString().isEmpty())
+            m_order.append(key.toString().toUpper());
+    m_rememberedMac = defaults.textValue(kLastUsedSpeakerMacKey).toUpper();
 }
 
 ZQSpeakersManager::~ZQSpeakersManager()
@@ -467,8 +485,10 @@ void ZQSpeakersManager::searchIfSpeakerAlive(const QString &ip)
             std::lock_guard guard(m_lock);
             if (m_items && !m_items->isEmpty())
                 first = m_items->first();
+            // Not the user's choice: the lost speaker is taken again when it comes back.
+            m_defaultSelection = true;
         }
-        setSelectedSpeakerListItem(first);
+        selectItem(first, false);
     }
     speaker->closeSocket();
     qm::mainQueue().async([this, speaker] {
@@ -510,7 +530,8 @@ void ZQSpeakersManager::clearSpeakerList()
             m_speakers.clear();
             m_reconnections.clear();
         }
-        setSelectedSpeakerListItem(nullptr);
+        // The remembered speaker stays remembered for when the speakers are found again.
+        selectItem(nullptr, false);
         postListDidUpdate();
     });
 }
@@ -667,15 +688,33 @@ void ZQSpeakersManager::setSelectedSpeakerListItem(const std::shared_ptr<ZQMixed
 {
     {
         std::lock_guard guard(m_lock);
+        m_defaultSelection = false;
+    }
+    selectItem(item, true);
+}
+
+void ZQSpeakersManager::setSelectedSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_defaultSelection = false;
+    }
+    selectSpeaker(speaker, true);
+}
+
+void ZQSpeakersManager::selectItem(const std::shared_ptr<ZQMixedSpeakerListItem> &item, bool remember)
+{
+    {
+        std::lock_guard guard(m_lock);
         // Nothing selected counts as different, also when null is given.
         if (m_selectedItem && m_selectedItem == item)
             return;
         m_selectedItem = item;
     }
-    setSelectedSpeaker(item ? item->speaker() : nullptr);
+    selectSpeaker(item ? item->speaker() : nullptr, remember);
 }
 
-void ZQSpeakersManager::setSelectedSpeaker(const std::shared_ptr<ZQSpeaker> &speaker)
+void ZQSpeakersManager::selectSpeaker(const std::shared_ptr<ZQSpeaker> &speaker, bool remember)
 {
     if (speaker)
         speaker->performActionWithTemplateAndParams(kCPMGetCpList, {1});
@@ -684,7 +723,7 @@ void ZQSpeakersManager::setSelectedSpeaker(const std::shared_ptr<ZQSpeaker> &spe
         if (m_selectedSpeaker && sameSpeaker(m_selectedSpeaker, speaker))
             return;
     }
-    qm::mainQueue().async([this, speaker] {
+    qm::mainQueue().async([this, speaker, remember] {
         if (ZQAppDelegateLink *delegate = ZQAppDelegateLink::shared())
             if (ZQMainWindowLink *window = delegate->currentMainWindow())
                 window->makeFirstResponderNil();
@@ -696,8 +735,15 @@ void ZQSpeakersManager::setSelectedSpeaker(const std::shared_ptr<ZQSpeaker> &spe
             previous = std::exchange(m_selectedSpeaker, speaker);
         }
         center.post(kZQSelectedSpeakerDidChange, objectOf(previous));
-        auto &defaults = qm::Defaults::standard();
         const QString mac = speaker ? speaker->realMacAddress() : QString();
+        {
+            std::lock_guard guard(m_lock);
+            // A selection the user did not make replaces no speaker the user chose.
+            if (!remember && (!m_rememberedMac.isEmpty() || mac.isEmpty()))
+                return;
+            m_rememberedMac = mac.toUpper();
+        }
+        auto &defaults = qm::Defaults::standard();
         if (mac.isEmpty())
             defaults.remove(kLastUsedSpeakerMacKey);
         else
@@ -712,11 +758,91 @@ void ZQSpeakersManager::selectDefaultSpeaker()
     std::shared_ptr<ZQMixedSpeakerListItem> item;
     {
         std::lock_guard guard(m_lock);
-        if (m_selectedItem || m_speakers.isEmpty())
+        const auto remembered = rememberedEntry();
+        if (m_selectedItem) {
+            // The remembered speaker, found after the start chose another, takes the selection.
+            if (!m_defaultSelection || !remembered || remembered == m_selectedItem
+                || sameSpeaker(remembered->speaker(), m_selectedItem->speaker()))
+                return;
+            item = remembered;
+        } else if (remembered) {
+            item = remembered;
+        } else if (m_items && !m_items->isEmpty()) {
+            item = m_items->first();
+        } else if (!m_speakers.isEmpty()) {
+            item = ZQMixedSpeakerListItem::initWithSpeaker(m_speakers.first());
+        } else {
             return;
-        item = ZQMixedSpeakerListItem::initWithSpeaker(m_speakers.first());
+        }
+        m_defaultSelection = true;
     }
-    setSelectedSpeakerListItem(item);
+    selectItem(item, false);
+}
+
+std::shared_ptr<ZQMixedSpeakerListItem> ZQSpeakersManager::rememberedEntry() const
+{
+    if (m_rememberedMac.isEmpty() || !m_items)
+        return nullptr;
+    for (const auto &entry : *m_items) {
+        if (entryOrderKey(entry) == m_rememberedMac)
+            return entry;
+        if (const auto group = entry ? entry->group() : nullptr)
+            for (const auto &member : group->subSpeakers())
+                if (speakerOrderKey(member) == m_rememberedMac)
+                    return entry;
+    }
+    return nullptr;
+}
+
+qsizetype ZQSpeakersManager::orderedIndex(const ZQSpeakerItemList &list, const std::shared_ptr<ZQMixedSpeakerListItem> &entry) const
+{
+    const qsizetype rank = m_order.indexOf(entryOrderKey(entry));
+    if (rank < 0 || entryOrderKey(entry).isEmpty())
+        return list.size();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString key = entryOrderKey(list.at(i));
+        const qsizetype other = key.isEmpty() ? -1 : m_order.indexOf(key);
+        if (other < 0 || other > rank)
+            return i;
+    }
+    return list.size();
+}
+
+void ZQSpeakersManager::rememberOrder()
+{
+    QVariantList written;
+    {
+        std::lock_guard guard(m_lock);
+        // The listed entries in their order, each absent one after the one it followed before.
+        QStringList order;
+        for (const auto &entry : items()) {
+            const QString key = entryOrderKey(entry);
+            if (!key.isEmpty() && !order.contains(key))
+                order.append(key);
+        }
+        for (qsizetype i = 0; i < m_order.size(); ++i) {
+            const QString &key = m_order.at(i);
+            if (order.contains(key))
+                continue;
+            qsizetype at = 0;
+            for (qsizetype before = i - 1; before >= 0; --before) {
+                const qsizetype found = order.indexOf(m_order.at(before));
+                if (found >= 0) {
+                    at = found + 1;
+                    break;
+                }
+            }
+            order.insert(at, key);
+        }
+        if (order == m_order)
+            return;
+        m_order = order;
+        for (const QString &key : std::as_const(order))
+            written.append(key);
+    }
+    auto &defaults = qm::Defaults::standard();
+    defaults.setList(kSpeakerBarOrderKey, written);
+    defaults.sync();
 }
 
 // ---- speaker-bar entries
@@ -736,7 +862,10 @@ void ZQSpeakersManager::postListDidUpdate(const std::shared_ptr<ZQSpeaker> &appe
         if (appended) {
             if (!changes.firstAppended)
                 changes.firstAppended = appended;
-            changes.appended.append(index);
+            if (index >= 0)
+                changes.appended.append(index);
+            else
+                changes.other = true;
         } else {
             changes.other = true;
         }
@@ -789,10 +918,15 @@ void ZQSpeakersManager::addItemWithSpeaker(const std::shared_ptr<ZQSpeaker> &spe
             for (const auto &item : list)
                 if (sameSpeaker(item->speaker(), speaker))
                     return;
-            index = int(list.size());
-            list.append(ZQMixedSpeakerListItem::initWithSpeaker(speaker));
+            const auto entry = ZQMixedSpeakerListItem::initWithSpeaker(speaker);
+            index = int(orderedIndex(list, entry));
+            list.insert(index, entry);
+            // An entry put before others moves their rows: the windows reload in full.
+            if (index != list.size() - 1)
+                index = -1;
         }
         postListDidUpdate(speaker, index);
+        rememberOrder();
     });
 }
 
@@ -802,6 +936,10 @@ void ZQSpeakersManager::addItemWithGroup(const std::shared_ptr<ZQSpeakerGroup> &
         {
             std::lock_guard guard(m_lock);
             auto &list = items();
+            // A group already listed keeps its one entry and its place.
+            for (const auto &item : std::as_const(list))
+                if (item && item->group() == group)
+                    return;
             const auto entry = ZQMixedSpeakerListItem::initWithGroup(group);
             const auto subs = group->subSpeakers();
             list.removeIf([&](const std::shared_ptr<ZQMixedSpeakerListItem> &item) {
@@ -820,9 +958,10 @@ void ZQSpeakersManager::addItemWithGroup(const std::shared_ptr<ZQSpeakerGroup> &
                 }
             }
             if (!replaced)
-                list.append(entry);
+                list.insert(orderedIndex(list, entry), entry);
         }
         postListDidUpdate();
+        rememberOrder();
     });
 }
 
@@ -855,9 +994,11 @@ void ZQSpeakersManager::removeItemWithGroup(const std::shared_ptr<ZQSpeakerGroup
                     list.insert(at++, ZQMixedSpeakerListItem::initWithSpeaker(sub));
             }
         }
+        // The selection follows its speaker into or out of a group; the user chose nothing.
         if (toSelect)
-            setSelectedSpeakerListItem(toSelect);
+            selectItem(toSelect, false);
         postListDidUpdate();
+        rememberOrder();
     });
 }
 
@@ -902,9 +1043,11 @@ void ZQSpeakersManager::speakerDidAddToGroup(const std::shared_ptr<ZQSpeaker> &s
                 }
             }
         }
+        // The selection follows its speaker into or out of a group; the user chose nothing.
         if (toSelect)
-            setSelectedSpeakerListItem(toSelect);
+            selectItem(toSelect, false);
         postListDidUpdate();
+        rememberOrder();
     });
 }
 
@@ -927,6 +1070,7 @@ void ZQSpeakersManager::speakerDidRemoveFromGroup(const std::shared_ptr<ZQSpeake
                 list.removeAt(i);
         }
         postListDidUpdate();
+        rememberOrder();
     });
 }
 
@@ -944,6 +1088,24 @@ void ZQSpeakersManager::moveItemFromIndex(int from, int to)
             list.insert(at, item);
         }
         postListDidUpdate();
+        rememberOrder();
+    });
+}
+
+void ZQSpeakersManager::swapItems(const std::shared_ptr<ZQMixedSpeakerListItem> &a,
+                                  const std::shared_ptr<ZQMixedSpeakerListItem> &b)
+{
+    dispatchSerial([this, a, b] {
+        {
+            std::lock_guard guard(m_lock);
+            auto &list = items();
+            const qsizetype i = list.indexOf(a), j = list.indexOf(b);
+            if (i < 0 || j < 0 || i == j)
+                return;
+            list.swapItemsAt(i, j);
+        }
+        postListDidUpdate();
+        rememberOrder();
     });
 }
 

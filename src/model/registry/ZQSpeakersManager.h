@@ -132,8 +132,13 @@ public:
     void setHubTimeout(std::chrono::milliseconds timeout) { m_hubTimeoutMs = timeout.count(); }
 
     // ---- selection
+    // The user's choice: remembered (by hardware address, in the user defaults) for the next start.
     void setSelectedSpeakerListItem(const std::shared_ptr<ZQMixedSpeakerListItem> &item);
     void setSelectedSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
+    // While nothing is selected, or only by this call since the user last chose: the entry of the
+    // remembered speaker once it is listed (it may come after others at start); else, when
+    // nothing is selected, the first entry of the bar (the first speaker found while the bar has
+    // none). A selection made here does not replace the remembered speaker.
     void selectDefaultSpeaker();
 
     // ---- this computer's library
@@ -145,13 +150,18 @@ public:
     std::shared_ptr<ZQMixedSpeakerListItem> selectedSpeakerListItem() const;
     std::shared_ptr<ZQSpeaker> selectedZQSpeaker() const;
 
-    // ---- speaker-bar entries: each queues one job and returns at once
+    // ---- speaker-bar entries: each queues one job and returns at once. The bar keeps the order
+    // the user left it in across starts: every change is remembered (hardware addresses, in the
+    // user defaults, absent speakers keeping their places), and an entry that arrives goes before
+    // the first listed entry remembered after it; one never seen before is appended.
     void addItemWithSpeaker(const std::shared_ptr<ZQSpeaker> &speaker);
     void addItemWithGroup(const std::shared_ptr<ZQSpeakerGroup> &group);
     void removeItemWithGroup(const std::shared_ptr<ZQSpeakerGroup> &group);
     void speakerDidAddToGroup(const std::shared_ptr<ZQSpeaker> &speaker, const std::shared_ptr<ZQSpeakerGroup> &group);
     void speakerDidRemoveFromGroup(const std::shared_ptr<ZQSpeaker> &speaker, const std::shared_ptr<ZQSpeakerGroup> &group);
     void moveItemFromIndex(int from, int to);
+    // The two entries (these objects) change places; nothing when either is not listed.
+    void swapItems(const std::shared_ptr<ZQMixedSpeakerListItem> &a, const std::shared_ptr<ZQMixedSpeakerListItem> &b);
     void dispatchSerial(qm::Block job);
     // Blocks until every job queued before the call has run (never call from a job).
     void waitForJobs();
@@ -163,8 +173,19 @@ public:
 
 private:
     ZQSpeakerItemList &items(); // makes the entry list on first use; call under the lock
-    // Announces a change of the entry list (an appended speaker's entry with its index, or any
-    // other change). Changes made while an announcement waits on the main queue join it.
+    // The selection itself; `remember`: the user's choice, written as the speaker to come back to.
+    void selectItem(const std::shared_ptr<ZQMixedSpeakerListItem> &item, bool remember);
+    void selectSpeaker(const std::shared_ptr<ZQSpeaker> &speaker, bool remember);
+    // The entry of the remembered speaker (its own, or its group's); under the lock.
+    std::shared_ptr<ZQMixedSpeakerListItem> rememberedEntry() const;
+    // Where an entry goes in `list` by the remembered order; under the lock.
+    qsizetype orderedIndex(const ZQSpeakerItemList &list, const std::shared_ptr<ZQMixedSpeakerListItem> &entry) const;
+    // Takes the entry list's order into the remembered one and writes it when it changed; a job,
+    // called after the change is announced, so that no window waits for the disk.
+    void rememberOrder();
+    // Announces a change of the entry list (an appended speaker's entry with its index, a speaker's
+    // entry put before others with index -1, or any other change). Changes made while an
+    // announcement waits on the main queue join it.
     void postListDidUpdate(const std::shared_ptr<ZQSpeaker> &appended = nullptr, int index = -1);
     void announceListChanges();
     // Takes the speaker's entry out of the bar and the speaker out of its group (a job).
@@ -181,6 +202,10 @@ private:
     std::optional<ZQSpeakerItemList> m_items;
     std::shared_ptr<ZQMixedSpeakerListItem> m_selectedItem;
     std::shared_ptr<ZQSpeaker> m_selectedSpeaker;
+    // Read from the user defaults when made. Guarded by m_lock.
+    QStringList m_order;       // hardware addresses, upper case, the bar's order
+    QString m_rememberedMac;   // the speaker the user chose last
+    bool m_defaultSelection = false; // the selection is selectDefaultSpeaker's, not the user's
 
     // Main thread only: the pending alive checks by speaker address, and the observer that lives
     // while any is pending.

@@ -170,30 +170,21 @@ void ZQSpeakerTabPanel::update()
     QList<QPointer<QWidget>> row;
     QList<std::shared_ptr<ZQMixedSpeakerListItem>> visible = m_delegate ? m_delegate->visibleSpeakers()
                                                                         : QList<std::shared_ptr<ZQMixedSpeakerListItem>>();
-    QList<std::shared_ptr<ZQMixedSpeakerListItem>> left = visible;
-    // Kept buttons stay in their order, an order the user dragged included.
-    for (ZQCustomSpeakerButton *button : buttons()) {
-        for (const auto &entry : visible) {
-            if (button->speakerItem() != entry)
-                continue;
-            const auto speaker = entry->speaker();
-            for (qsizetype i = 0; i < left.size(); ++i) {
-                const auto other = left.at(i)->speaker();
-                const bool same = left.at(i) == entry
-                                  || (speaker && other && other->name() == speaker->name()
-                                      && other->ipAddress() == speaker->ipAddress());
-                if (same) {
-                    button->setSpeakerItem(left.takeAt(i));
-                    button->setPosition(row.size());
-                    row.append(button);
-                    break;
-                }
+    // The row follows the bar's order, the speakers manager's, which a swap in the row changes
+    // too: kept in arrival order instead, the buttons came in another order at every start. A
+    // button whose entry is still shown is kept.
+    QList<ZQCustomSpeakerButton *> old = buttons();
+    for (const auto &entry : visible) {
+        ZQCustomSpeakerButton *button = nullptr;
+        for (qsizetype i = 0; i < old.size(); ++i) {
+            if (old.at(i)->speakerItem() == entry) {
+                button = old.takeAt(i);
+                button->setSpeakerItem(entry);
+                break;
             }
-            break;
         }
-    }
-    for (const auto &entry : left) {
-        ZQCustomSpeakerButton *button = makeSpeakerButtonForSpeaker(entry);
+        if (!button)
+            button = makeSpeakerButtonForSpeaker(entry);
         button->setPosition(row.size());
         row.append(button);
     }
@@ -353,4 +344,6 @@ void ZQSpeakerTabPanel::viewWithIndex(qint64 dragged, qint64 target)
     if (auto *b = qobject_cast<ZQCustomSpeakerButton *>(copy.at(target).data()))
         b->setPosition(target);
     setSpeakerButtons(copy);
+    // The user's order is the speakers manager's, which the next start shows again.
+    m_speakers.swapItems(row.at(dragged)->speakerItem(), row.at(target)->speakerItem());
 }

@@ -2,8 +2,8 @@
 // The row of speaker buttons in the speaker bar: one button per entry the bar chooses to show
 // (170 points for a speaker, 340 for a group, 1 point apart), and a More button at the right end
 // whose menu lists the entries left out. A released button or a More-menu choice goes to the
-// delegate (the speaker bar); dropping a button on another swaps the two in the row, and the row
-// keeps that order across rebuilds.
+// delegate (the speaker bar); dropping a button on another swaps the two in the row and in the
+// speakers manager's list, whose order the row follows.
 //
 // The shell makes it by the name ZQShellClassNames::kSpeakerTabPanel. Main thread only.
 

@@ -142,6 +142,9 @@ TEST_F(SpeakersManager, GroupEntriesReplaceTheMainAndTakeTheSubs)
     // The main speaker of a listed group gets no entry of its own.
     manager.addItemWithSpeaker(b);
     EXPECT_EQ(bar(), (QStringList{"G:127.0.0.3", "127.0.0.5"}));
+    // Nor does the listed group get a second one.
+    manager.addItemWithGroup(group);
+    EXPECT_EQ(bar(), (QStringList{"G:127.0.0.3", "127.0.0.5"}));
 
     // Dissolving puts main and subs back where the group was, skipping subs already listed.
     manager.addItemWithSpeaker(a);
@@ -432,4 +435,114 @@ TEST_F(SpeakersManager, DissolvingTheSelectedGroupSelectsItsMain)
     EXPECT_NE(selected, groupEntry);
     EXPECT_EQ(selected, manager.speakerItemsList()->first());
     EXPECT_EQ(selected->speaker(), a);
+}
+
+namespace {
+
+// Speakers as a house reports them: addresses, and the hardware addresses their main information
+// gives, which the bar's order and the remembered speaker go by.
+struct House
+{
+    std::shared_ptr<ZQSpeaker> speaker(char name)
+    {
+        const int n = name - 'A' + 10;
+        return speakerAt(QStringLiteral("127.0.1.%1").arg(n), QString(QChar::fromLatin1(name)), std::nullopt,
+                         QStringLiteral("AA:00:00:00:00:%1").arg(n, 2, 16, QLatin1Char('0')));
+    }
+};
+
+// The entries' names in bar order, once the jobs have run.
+QString barNames(ZQSpeakersManager &manager)
+{
+    manager.waitForJobs();
+    QString out;
+    for (const auto &item : manager.speakerItemsList().value_or(ZQSpeakerItemList{}))
+        out += item->speaker()->name();
+    return out;
+}
+
+} // namespace
+
+// A start is a new registry over the same user defaults; the speakers arrive in any order.
+TEST_F(SpeakersManager, TheBarKeepsTheOrderTheUserLeftItInAcrossStarts)
+{
+    House house;
+    {
+        ZQSpeakersManager first;
+        for (char c : {'A', 'B', 'C', 'D'})
+            first.addItemWithSpeaker(house.speaker(c));
+        first.moveItemFromIndex(3, 0); // the user drags D to the front
+        first.waitForJobs();
+        ASSERT_EQ(barNames(first), "DABC");
+    }
+    struct Start
+    {
+        const char *arrivals;
+        const char *bar;
+        const char *what;
+    } starts[] = {
+        {"CADB", "DABC", "the user's order whatever the order of arrival"},
+        {"BEDA", "DABE", "C absent; E, never seen, comes after the known ones"},
+        {"ECBDA", "DABCE", "C keeps its place while it was away, E the place it got"},
+    };
+    for (const Start &start : starts) {
+        ZQSpeakersManager next;
+        for (const char *c = start.arrivals; *c; ++c)
+            next.addItemWithSpeaker(house.speaker(*c));
+        EXPECT_EQ(barNames(next), start.bar) << start.what;
+        qm::test::pumpMainQueue();
+    }
+    // A group's entry stands where its main speaker stood; its member keeps its own place.
+    {
+        ZQSpeakersManager next;
+        const auto d = house.speaker('D'), a = house.speaker('A');
+        for (const auto &s : {house.speaker('C'), a, d, house.speaker('B'), house.speaker('E')})
+            next.addItemWithSpeaker(s);
+        next.addItemWithGroup(groupOf(a, {d}));
+        EXPECT_EQ(barNames(next), "ABCE");
+    }
+    ZQSpeakersManager last;
+    for (char c : {'E', 'D', 'C', 'B', 'A'})
+        last.addItemWithSpeaker(house.speaker(c));
+    EXPECT_EQ(barNames(last), "DABCE") << "the group's member came back to its place";
+}
+
+TEST_F(SpeakersManager, AtStartTheSpeakerTheUserChoseLastIsSelectedOnceItArrives)
+{
+    House house;
+    {
+        ZQSpeakersManager first;
+        for (char c : {'A', 'B', 'C'})
+            first.addItemWithSpeaker(house.speaker(c));
+        first.waitForJobs();
+        first.setSelectedSpeakerListItem(first.speakerItemsList()->at(2)); // the user chooses C
+        first.waitForJobs();
+        qm::test::pumpMainQueue();
+    }
+    ZQSpeakersManager next;
+    const auto b = house.speaker('B'), c = house.speaker('C'), a = house.speaker('A');
+    next.addItemWithSpeaker(b);
+    next.waitForJobs();
+    next.selectDefaultSpeaker(); // the bar's reload, with only B there yet
+    qm::test::pumpMainQueue();
+    EXPECT_EQ(next.selectedZQSpeaker(), b);
+    EXPECT_EQ(qm::Defaults::standard().textValue("lastUsedSpeakermacAddr"), c->realMacAddress())
+        << "the start's own choice replaced the user's";
+    next.addItemWithSpeaker(c);
+    next.waitForJobs();
+    next.selectDefaultSpeaker();
+    qm::test::pumpMainQueue();
+    EXPECT_EQ(next.selectedZQSpeaker(), c) << "the speaker chosen last was not selected when it came";
+    EXPECT_EQ(next.selectedSpeakerListItem(), next.speakerItemsList()->at(1));
+
+    // Once the user chooses, later arrivals change nothing.
+    next.setSelectedSpeakerListItem(next.speakerItemsList()->at(0));
+    next.waitForJobs();
+    qm::test::pumpMainQueue();
+    next.addItemWithSpeaker(a);
+    next.waitForJobs();
+    next.selectDefaultSpeaker();
+    qm::test::pumpMainQueue();
+    EXPECT_EQ(next.selectedZQSpeaker(), b);
+    EXPECT_EQ(qm::Defaults::standard().textValue("lastUsedSpeakermacAddr"), b->realMacAddress());
 }

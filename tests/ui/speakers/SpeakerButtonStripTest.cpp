@@ -292,7 +292,9 @@ TEST_F(SpeakerButtonStripTest, FitTestPlacementAndTheMoreButton)
     EXPECT_EQ(panel->buttons().first()->width(), 340);
 }
 
-TEST_F(SpeakerButtonStripTest, ASwapSurvivesAListChangeAndNewcomersAreAppended)
+// The row follows the bar's order; a swap in the row is a swap in the speakers manager's list, so
+// that it survives the next list change (and the next start, which reads that order back).
+TEST_F(SpeakerButtonStripTest, ASwapReachesTheListAndSurvivesAListChange)
 {
     const auto a = arrive(61), b = arrive(62), c = arrive(63), d = arrive(64);
     const Entries all = *manager.speakerItemsList();
@@ -310,7 +312,11 @@ TEST_F(SpeakerButtonStripTest, ASwapSurvivesAListChangeAndNewcomersAreAppended)
     panel->viewWithIndex(0, 7); // out of the row: nothing
     panel->viewWithIndex(-1, 0);
     EXPECT_EQ(names(), (QStringList{c->name(), b->name(), a->name()}));
-    bar.visible = all;
+    manager.waitForJobs();
+    const Entries swapped = *manager.speakerItemsList();
+    ASSERT_EQ(swapped.size(), 4);
+    EXPECT_EQ(swapped, (Entries{all[2], all[1], all[0], all[3]}));
+    bar.visible = swapped;
     panel->update();
     EXPECT_EQ(names(), (QStringList{c->name(), b->name(), a->name(), d->name()}));
     EXPECT_EQ(xs(), (QList<int>{1, 172, 343, 514}));

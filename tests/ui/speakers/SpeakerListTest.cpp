@@ -275,6 +275,37 @@ TEST_F(SpeakerListTest, ReorderingMovesBetweenRowsAndRefusesADropOnARow)
     EXPECT_FALSE(ZQSpeakerListViewController::validateDrop(true));
 }
 
+// Speakers coming back take their remembered places in front of others, several of them before
+// the window hears of the first: every row still shows its own entry, and only the selected one
+// is drawn selected.
+TEST_F(SpeakerListTest, SpeakersReturningToTheirPlacesGetTheirOwnRows)
+{
+    const auto a = arrive(175), b = arrive(176), c = arrive(177);
+    auto &l = makeList();
+    select(c);
+    for (const auto &gone : {a, b})
+        manager.removeItemWithSpeaker(gone);
+    manager.waitForJobs();
+    l.reloadSpeakersList(nullptr);
+    pumpMainQueue();
+    ASSERT_EQ(l.tableView()->numberOfRows(), 1);
+
+    manager.addItemWithSpeaker(b);
+    manager.addItemWithSpeaker(a);
+    manager.waitForJobs();
+    manager.setSelectedSpeakerListItem(manager.speakerItemsList()->first());
+    pumpUntil([&] { return manager.selectedZQSpeaker() == a; });
+    pumpMainQueue();
+    QStringList rows, selected;
+    for (int i = 0; i < l.tableView()->numberOfRows(); ++i) {
+        rows.append(row(i)->textField()->text());
+        if (row(i)->isSelected())
+            selected.append(row(i)->textField()->text());
+    }
+    EXPECT_EQ(rows.join(u", ").toStdString(), QStringList({a->name(), b->name(), c->name()}).join(u", ").toStdString());
+    EXPECT_EQ(selected.join(u", ").toStdString(), a->name().toStdString());
+}
+
 TEST_F(SpeakerListTest, GroupAndSurroundButtonRules)
 {
     const auto a = arrive(181);
