@@ -1845,6 +1845,30 @@ www.example.com/services/iHeartRadioActivation and enter the code below.</transl
         <source>Surround Left</source>
         <translation>Surround Left</translation>
     </message>
+    <message id="PC_APP_SURROUND_PLACE_ONE">
+        <source>Drag a speaker from below to %@ to go on.</source>
+        <translation>Drag a speaker from below to %@ to go on.</translation>
+    </message>
+    <message id="PC_APP_SURROUND_PLACE_SEVERAL">
+        <source>Drag speakers from below to the %@ empty places to go on.</source>
+        <translation>Drag speakers from below to the %@ empty places to go on.</translation>
+    </message>
+    <message id="PC_APP_SURROUND_NO_SPEAKER_TO_PLACE">
+        <source>No other speaker is free to join: ungroup one to place it here.</source>
+        <translation>No other speaker is free to join: ungroup one to place it here.</translation>
+    </message>
+    <message id="PC_APP_SURROUND_FORMING">
+        <source>Forming the group of %@: waiting for the speakers to answer…</source>
+        <translation>Forming the group of %@: waiting for the speakers to answer…</translation>
+    </message>
+    <message id="PC_APP_SURROUND_NO_ANSWER">
+        <source>No answer came from %@: the group was not formed. Check that the speakers are on, then choose Done to try again.</source>
+        <translation>No answer came from %@: the group was not formed. Check that the speakers are on, then choose Done to try again.</translation>
+    </message>
+    <message id="PC_APP_SURROUND_MAIN_IN_NO_SLOT">
+        <source>Nothing was sent: %@ has no place in the arrangement. Choose Previous to place the speakers again.</source>
+        <translation>Nothing was sent: %@ has no place in the arrangement. Choose Previous to place the speakers again.</translation>
+    </message>
     <message id="HTS_SID_TEST_YOUR_SPEAKER">
         <source>Test your speakers</source>
         <translation>Test your speakers</translation>

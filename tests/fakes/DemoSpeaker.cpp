@@ -47,6 +47,15 @@ std::string param(const std::string &text, const std::string &name)
     return end == std::string::npos ? std::string() : text.substr(start, end - start);
 }
 
+// The addresses of the sub speakers a group command names, in order.
+std::vector<std::string> subSpeakerAddresses(const std::string &text)
+{
+    std::vector<std::string> out;
+    for (size_t at = text.find("name=\"subspkip\""); at != std::string::npos; at = text.find("name=\"subspkip\"", at + 1))
+        out.push_back(param(text.substr(at), "subspkip"));
+    return out;
+}
+
 std::string cdata(const std::string &text) { return "<![CDATA[" + text + "]]>"; }
 
 // Tidal's six tabs, their sub-menu ids the tab numbers.
@@ -806,19 +815,22 @@ void DemoSpeaker::ungroupedByMain()
         m_groupMainIp.clear();
         m_groupMainMac.clear();
         m_groupSize = 0;
+        m_channelType.clear();
     }
     m_channel.pushEvent(uic("Ungroup", ""));
 }
 
 std::string DemoSpeaker::mainInfo() const
 {
-    std::string info = "<party>off</party><groupmode>aasync</groupmode><spkmacaddr>" + m_options.mac +
-                       "</spkmacaddr><grouptype>" + m_groupType + "</grouptype>";
+    std::string info = std::string("<party>off</party><groupmode>") + (m_channelType.empty() ? "aasync" : "avsync") +
+                       "</groupmode><spkmacaddr>" + m_options.mac + "</spkmacaddr><grouptype>" + m_groupType + "</grouptype>";
     if (m_groupType != "N")
         info += "<groupspknum>" + std::to_string(m_groupSize) + "</groupspknum>";
     if (m_groupType == "S")
         info += "<groupmainip>" + m_groupMainIp + "</groupmainip><groupmainmacaddr>" + m_groupMainMac +
                 "</groupmainmacaddr>";
+    if (!m_channelType.empty())
+        info += "<channeltype>" + m_channelType + "</channeltype><channelvolume>0</channelvolume>";
     return uic("MainInfo", info);
 }
 
@@ -885,14 +897,35 @@ std::vector<std::string> DemoSpeaker::settingsAnswer(const FakeSpeaker::Request 
     const std::string &t = request.text;
     if (n == "GetMainInfo")
         return {mainInfo()};
+    // A stereo pair or a surround group: as the others, each speaker with its place.
+    if (n == "SetMultichGroupMain") {
+        m_groupType = "M";
+        m_groupName = param(t, "name");
+        m_groupSize = std::atoi(param(t, "spknum").c_str());
+        m_channelType = param(t, "channeltype");
+        m_groupSubs = subSpeakerAddresses(t);
+        return {uic("MultichGroup", "<spknum>" + std::to_string(m_groupSize) + "</spknum><grouptype>M</grouptype>"
+                                    "<groupname>" + escaped(m_groupName) + "</groupname><subspklistcount>" +
+                                    std::to_string(m_groupSubs.size()) + "</subspklistcount><channeltype>" +
+                                    escaped(m_channelType) + "</channeltype><channelvolume>0</channelvolume>")};
+    }
+    if (n == "SetMultichGroupSub") {
+        m_groupType = "S";
+        m_groupName = param(t, "name");
+        m_groupSize = std::atoi(param(t, "spknum").c_str());
+        m_groupMainIp = param(t, "mainspkip");
+        m_groupMainMac = param(t, "mainspkmacaddr");
+        m_channelType = param(t, "channeltype");
+        return {uic("MultichGroup", "<spknum>" + std::to_string(m_groupSize) + "</spknum><grouptype>S</grouptype>"
+                                    "<groupmainip>" + m_groupMainIp + "</groupmainip><groupmainmacaddr>" +
+                                    m_groupMainMac + "</groupmainmacaddr><channeltype>" + escaped(m_channelType) +
+                                    "</channeltype><channelvolume>0</channelvolume>")};
+    }
     if (n == "SetMultispkGroupMain") {
         m_groupType = "M";
         m_groupName = param(t, "name");
         m_groupSize = std::atoi(param(t, "spknum").c_str());
-        m_groupSubs.clear();
-        for (size_t at = t.find("name=\"subspkip\""); at != std::string::npos;
-             at = t.find("name=\"subspkip\"", at + 1))
-            m_groupSubs.push_back(param(t.substr(at), "subspkip"));
+        m_groupSubs = subSpeakerAddresses(t);
         return {uic("MultispkGroupStartEvent", ""),
                 uic("MultispkGroup", "<spknum>" + std::to_string(m_groupSize) + "</spknum><grouptype>M</grouptype>"
                                      "<groupname>" + escaped(m_groupName) + "</groupname><subspklistcount>" +
@@ -917,6 +950,7 @@ std::vector<std::string> DemoSpeaker::settingsAnswer(const FakeSpeaker::Request 
         m_groupName.clear();
         m_groupSubs.clear();
         m_groupSize = 0;
+        m_channelType.clear();
         return {uic("Ungroup", "")};
     }
     if (n == "GetGroupName" || n == "SetGroupName") {

@@ -13,7 +13,8 @@
 // - sign-in: user "demo" with password "demo" signs in to any service, every other account is
 //   refused with the speaker's error; sign-out signs out;
 // - groups: a main asked to group starts one and reports it, a sub asked to join reports its
-//   main; ungrouping the main also ungroups the stand-ins of its group (setPeers);
+//   main, each with its place when the group is a stereo pair or a surround one; ungrouping the
+//   main also ungroups the stand-ins of its group (setPeers);
 // - the seven-band equaliser (four presets, custom ones added and deleted, bands set and reset),
 //   bass, treble, balance and DRC,
 //   the sleep timer and the alarms (set, switched, deleted) answer with the values they took;
@@ -116,6 +117,7 @@ private:
     int m_groupSize = 0;
     std::string m_groupMainIp, m_groupMainMac;
     std::vector<std::string> m_groupSubs; // the subs' addresses, on the main
+    std::string m_channelType; // its place in a stereo or surround group ("fl", "c", ...), else ""
     std::vector<DemoSpeaker *> m_peers;
     // Equaliser.
     int m_eqPreset = 0;

@@ -25,6 +25,7 @@
 #include "ui/widgets/ZQCustomColorView.h"
 #include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQScrollingTextView.h"
+#include "ui/widgets/ZQToastPopup.h"
 #include "ui/widgets/ZQTrackedButton.h"
 
 #include <QEvent>
@@ -269,6 +270,21 @@ void ZQSurroundSetup::init()
     for (QLabel *label : {m_stereoText, m_surroundTextFirstPage, m_chText, m_chNumberText, m_ui->testTitleLabel, m_ui->speakerLabel})
         surroundSetupWhite(label, qm::ui::regularGuiFont(12));
     m_chNumberText->setFont(qm::ui::boldGuiFont(14));
+    // Between the strip and Next: why Next is disabled.
+    m_nextHint = new QLabel(m_viewStep1);
+    m_nextHint->setObjectName(QStringLiteral("nextHint"));
+    m_nextHint->setGeometry(10, 478, 540, 20);
+    m_nextHint->setAlignment(Qt::AlignCenter);
+    surroundSetupWhite(m_nextHint, qm::ui::regularGuiFont(11));
+    m_nextHint->hide();
+    // Between the level rows and Done: what Done did.
+    m_doneStatus = new QLabel(m_viewStep2);
+    m_doneStatus->setObjectName(QStringLiteral("doneStatus"));
+    m_doneStatus->setGeometry(20, 512, 520, 36);
+    m_doneStatus->setAlignment(Qt::AlignCenter);
+    m_doneStatus->setWordWrap(true);
+    surroundSetupWhite(m_doneStatus, qm::ui::regularGuiFont(11));
+    m_doneStatus->hide();
     m_channelUpButton->setTitle(QStringLiteral("+"));
     m_channelDownButton->setTitle(QStringLiteral("\u2212"));
     surroundSetupIconButton(m_swapSpeakerButton, "surround_swap");
@@ -390,6 +406,8 @@ void ZQSurroundSetup::update()
     }
     m_step1 = true;
     m_testSurroundSpeaker->stopTest();
+    if (!m_forming)
+        setDoneStatus(QString());
     m_selSpeaker = selected;
     // The dialog is reused: a slot the layout hides (front left for a soundbar) would keep the
     // last opening's speaker, out of the strip and watched as if placed.
@@ -558,6 +576,7 @@ void ZQSurroundSetup::updateUI()
         putBackSurroundSubs(subs);
     m_channelDownButton->setEnabled(m_channelNumber > m_minimumChannelNumber);
     m_swapSpeakerButton->setHidden(soundbar || m_channelNumber > 2);
+    updateNextHint();
 }
 
 void ZQSurroundSetup::doSounbarSettings(const std::shared_ptr<ZQSpeaker> &speaker)
@@ -598,6 +617,35 @@ void ZQSurroundSetup::speakerListDidUpdate()
 void ZQSurroundSetup::speakerNestDidUpdate()
 {
     m_nextButton->setEnabled(m_surroundSpeakersController->isReadyForRequestAtChannelNumber(m_channelNumber));
+    updateNextHint();
+}
+
+void ZQSurroundSetup::updateNextHint()
+{
+    if (!m_nextHint)
+        return;
+    ZQSurroundSpeakersController *chooser = m_surroundSpeakersController.get();
+    const auto missing = chooser->missingPositionsAtChannelNumber(m_channelNumber);
+    if (m_nextButton->isEnabled() || missing.isEmpty()) {
+        m_nextHint->clear();
+        m_nextHint->hide();
+        return;
+    }
+    // The strip's speakers: the candidates, and a surround group's members that sit nowhere.
+    const auto subs = surroundGroupSubs();
+    const bool offered = !chooser->speakerListItems().isEmpty()
+                         || std::any_of(subs.begin(), subs.end(), [&](const auto &sub) { return !chooser->searchNestAtSpeaker(sub); });
+    QString text;
+    if (!offered) {
+        text = qm::localized("PC_APP_SURROUND_NO_SPEAKER_TO_PLACE");
+    } else if (missing.size() == 1) {
+        text = qm::localized("PC_APP_SURROUND_PLACE_ONE").replace(QStringLiteral("%@"), m_positionLabels[missing.first()]->text());
+    } else {
+        // The empty places show as such; naming them all would not fit the line.
+        text = qm::localized("PC_APP_SURROUND_PLACE_SEVERAL").replace(QStringLiteral("%@"), QString::number(missing.size()));
+    }
+    m_nextHint->setText(text);
+    m_nextHint->show();
 }
 
 void ZQSurroundSetup::channelNumberNeedUpdate()
@@ -772,6 +820,9 @@ void ZQSurroundSetup::updateSpeakersForTest()
 
 void ZQSurroundSetup::nextButtonPressed()
 {
+    // A new arrangement: what the last Done said is past, unless its wait still runs.
+    if (!m_forming)
+        setDoneStatus(QString());
     updateSpeakersForTest();
     m_surroundSpeakersController->removeObserver();
     m_testSurroundSpeaker->update();
@@ -784,13 +835,29 @@ void ZQSurroundSetup::backPopUp()
 {
     m_testSurroundSpeaker->stopTest();
     m_step1 = true;
+    // The main speaker lost its slot: the placement page starts again from it.
+    if (m_selSpeaker && !m_surroundSpeakersController->searchNestAtSpeaker(m_selSpeaker)) {
+        m_selSpeaker.reset();
+        update();
+        return;
+    }
     displaySurroundBtnPopUp();
 }
 
 void ZQSurroundSetup::completePressed()
 {
     m_testSurroundSpeaker->stopTest();
-    startSurroundAction();
+    switch (startSurroundAction()) {
+    case DoneResult::Sent:
+        awaitGroup();
+        return;
+    case DoneResult::MainInNoSlot:
+        setDoneStatus(qm::localized("PC_APP_SURROUND_MAIN_IN_NO_SLOT").replace(QStringLiteral("%@"), m_mainSpeaker->name()));
+        return;
+    case DoneResult::Unchanged:
+    case DoneResult::NoMainSpeaker:
+        break;
+    }
     m_step1 = true;
     closeSurroundPopOver();
 }
@@ -800,6 +867,78 @@ void ZQSurroundSetup::closePopup()
     dropUngroupWait();
     m_step1 = true;
     closeSurroundPopOver();
+}
+
+void ZQSurroundSetup::setDoneStatus(const QString &text)
+{
+    m_doneStatus->setText(text);
+    m_doneStatus->setVisible(!text.isEmpty());
+}
+
+void ZQSurroundSetup::awaitGroup()
+{
+    const int generation = ++m_formingGeneration;
+    m_forming = true;
+    m_doneButton->setEnabled(false);
+    setDoneStatus(qm::localized("PC_APP_SURROUND_FORMING").replace(QStringLiteral("%@"), m_mainSpeaker->name()));
+    const QPointer<ZQSurroundSetup> self(this);
+    m_formingToken = qm::NotificationCenter::defaultCenter().addObserver(
+        kZQSpeakerListDidUpdate, nullptr, &qm::mainQueue(), [self](const qm::Notification &) {
+            if (self)
+                self->checkFormedGroup();
+        });
+    qm::mainQueue().after(std::chrono::duration_cast<std::chrono::milliseconds>(kGroupAnswerWait), [self, generation] {
+        if (self && self->m_forming && self->m_formingGeneration == generation)
+            self->groupAnswerMissed();
+    });
+    checkFormedGroup();
+}
+
+void ZQSurroundSetup::endForming()
+{
+    m_forming = false;
+    ++m_formingGeneration;
+    m_formingToken.reset();
+    m_doneButton->setEnabled(true);
+}
+
+bool ZQSurroundSetup::formedGroupShown() const
+{
+    if (!m_groupSent || !m_mainSpeaker || !m_mainSpeaker->surroundInfo())
+        return false;
+    for (const auto &item : m_manager.speakerItemsList().value_or(ZQSpeakerItemList())) {
+        const auto group = item ? item->group() : nullptr;
+        if (!group || group == m_formerGroup || !surroundSetupSame(group->mainSpeaker(), m_mainSpeaker))
+            continue;
+        return std::all_of(m_subSpeakersNests.begin(), m_subSpeakersNests.end(),
+                           [&](const SubSpeakerPlacement &placed) { return !placed.speaker || group->containsSpeaker(placed.speaker); });
+    }
+    return false;
+}
+
+void ZQSurroundSetup::checkFormedGroup()
+{
+    if (!m_forming || !formedGroupShown())
+        return;
+    endForming();
+    setDoneStatus(QString());
+    m_step1 = true;
+    closeSurroundPopOver();
+}
+
+void ZQSurroundSetup::groupAnswerMissed()
+{
+    endForming();
+    // Told that nothing was formed, the user is not surprised by a late forming.
+    dropUngroupWait();
+    const QString words = qm::localized("PC_APP_SURROUND_NO_ANSWER").replace(QStringLiteral("%@"), m_mainSpeaker->name());
+    if (m_surroundBtnPopover && m_surroundBtnPopover->isVisible() && !m_step1) {
+        setDoneStatus(words);
+        return;
+    }
+    setDoneStatus(QString());
+    if (QWidget *main = ZQMiniPopupController::applicationMainWindow())
+        ZQToastPopup::showToastPopupWithMessage(words, main);
 }
 
 void ZQSurroundSetup::addedToScrollViewPanel(const QString &positionName)
@@ -827,7 +966,7 @@ void ZQSurroundSetup::sendEQRequests()
         nest->speaker()->performActionWithTemplateAndParams(QString(kUICSetEqualizeVolMultich));
 }
 
-void ZQSurroundSetup::startSurroundAction()
+ZQSurroundSetup::DoneResult ZQSurroundSetup::startSurroundAction()
 {
     m_mainSpeaker = m_surroundSpeakersController->mainSpeaker();
     // The arrangement as placed now: the slots may change (a reopened placement page) before an
@@ -839,17 +978,27 @@ void ZQSurroundSetup::startSurroundAction()
         m_subSpeakersNests.append({nest->speaker(), nest->positionName()});
     // A wait left by an earlier Done is replaced, so one announcement forms one group.
     m_ungroupToken.reset();
+    m_groupSent = false;
     if (!m_mainSpeaker)
-        return;
-    if (!m_mainSpeaker->surroundInfo()) {
-        sendMultichGroupAction();
-        return;
+        return DoneResult::NoMainSpeaker;
+    // The group it leads now, which an ungroup first takes down: not the one Done waits for.
+    m_formerGroup.reset();
+    for (const auto &item : m_manager.speakerItemsList().value_or(ZQSpeakerItemList()))
+        if (const auto group = item ? item->group() : nullptr; group && surroundSetupSame(group->mainSpeaker(), m_mainSpeaker))
+            m_formerGroup = group;
+    // Checked before anything is sent: an ungroup first would leave the speakers ungrouped.
+    if (m_mainPositionName.isEmpty() && surroundSetupType(m_mainSpeaker) != 2) {
+        qm::log(QStringLiteral("Surround set-up: the main speaker sits in no slot; nothing sent"));
+        return DoneResult::MainInNoSlot;
     }
+    if (!m_mainSpeaker->surroundInfo())
+        return sendMultichGroupAction() ? DoneResult::Sent : DoneResult::MainInNoSlot;
     if (checkIfNotEdited())
-        return;
+        return DoneResult::Unchanged;
     m_ungroupToken = qm::NotificationCenter::defaultCenter().addObserver(
         kUICSpeakerGroupDidUngroup, m_mainSpeaker, &qm::mainQueue(), [this](const qm::Notification &) { speakerUnGroupEvent(); });
     m_mainSpeaker->ungroup();
+    return DoneResult::Sent;
 }
 
 void ZQSurroundSetup::speakerUnGroupEvent()
@@ -884,15 +1033,15 @@ bool ZQSurroundSetup::checkIfNotEdited() const
     return true;
 }
 
-void ZQSurroundSetup::sendMultichGroupAction()
+bool ZQSurroundSetup::sendMultichGroupAction()
 {
     const auto main = m_mainSpeaker;
     if (!main)
-        return;
+        return false;
     const bool soundbar = surroundSetupType(main) == 2;
     if (m_mainPositionName.isEmpty() && !soundbar) {
         qm::log(QStringLiteral("Surround set-up: the main speaker sits in no slot; nothing sent"));
-        return;
+        return false;
     }
     QList<SurroundSetupSub> subs;
     QString fragments;
@@ -933,6 +1082,11 @@ void ZQSurroundSetup::sendMultichGroupAction()
                 {groupName, QStringLiteral("1"), count, mainIp, mainMac, sub.position, sub.volume, type});
         main->performActionWithTemplateAndParams(QString(kUICSelectSpk));
     });
+    m_groupSent = true;
+    // The group may already show (the speakers answered an earlier Done).
+    if (m_forming)
+        checkFormedGroup();
+    return true;
 }
 
 void ZQSurroundSetup::dispatchSerial(std::function<void()> job)

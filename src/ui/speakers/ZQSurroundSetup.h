@@ -22,7 +22,8 @@
 // The command sequence:
 // - Each update() asks the main speaker "UICGetChVolMultich"; Next sends "UICSetEqualizeVolMultich"
 //   to the main speaker and each placed sub speaker.
-// - Done: a main speaker without surround information forms the group at once. An existing
+// - Done: nothing is sent while the main speaker sits in no slot (the test page says so). A main
+//   speaker without surround information forms the group at once. An existing
 //   surround group whose members sit where they sat (compared as (address, position) pairs) sends
 //   nothing. Otherwise the main speaker is ungrouped first ("UICSetUngroup") and the forming
 //   waits for its ungroup announcement; that wait is one-shot and dropped when it ran, at the next
@@ -32,6 +33,13 @@
 //   main thread (a channel volume outside -6..6 is sent and stored as 0), then one job on the dialog's serial queue sends, in this order,
 //   "UICSetMultichGroupMain" to the main speaker, "UICSetMultichGroupSub" to each sub in slot
 //   order and "UICSelectSpk" to the main speaker.
+// - After Done sent anything the test page stays and says that it waits, Done disabled, until the
+//   speaker list shows the main speaker's group with every placed speaker (the pop-over closes),
+//   or for kGroupAnswerWait: then it says no answer came and Done tries again. A wait that ends
+//   after the pop-over closed says so in a toast on the main window.
+//
+// While the placement page's layout lacks a speaker, a line above Next names the empty slots (or
+// says that no speaker is left to place), so that a disabled Next tells why.
 //
 // Main thread only, but for the serial queue's job.
 
@@ -48,6 +56,7 @@
 #include <QStringList>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +69,7 @@ class ZQCommonButton;
 class ZQCustomColorView;
 class ZQMixedSpeakerListItem;
 class ZQSpeaker;
+class ZQSpeakerGroup;
 class ZQSpeakersManager;
 class ZQSurroundSpeakerNest;
 class ZQSurroundSpeakersController;
@@ -84,6 +94,8 @@ public:
     static constexpr int kSourceButtonHeight = 70;
     static constexpr int kSourceButtonGap = 4;
     static constexpr double kScrollStep = 87.5;
+    // How long Done waits for the speakers to show the group it formed.
+    static constexpr std::chrono::seconds kGroupAnswerWait{15};
 
     explicit ZQSurroundSetup(QObject *parent = nullptr);
     // Over another registry (tests).
@@ -144,6 +156,11 @@ public:
     // The centre slot's caption (also the centre's position label).
     QLabel *centerNestLabel() const { return m_centerNestLabel; }
     QListWidget *testTableView() const;
+    // The placement page's line saying why Next is disabled; the test page's line after Done.
+    QLabel *nextHint() const { return m_nextHint; }
+    QLabel *doneStatus() const { return m_doneStatus; }
+    // Done sent the arrangement and waits for the group to show.
+    bool isFormingGroup() const { return m_forming; }
 
     // ---- actions
     void channelUp();
@@ -163,9 +180,13 @@ public:
     // ---- commands
     void sendInitialRequests();
     void sendEQRequests();
-    void startSurroundAction();
+    // What Done did: nothing to send (the group stands as placed), sent (or ungrouping first),
+    // nothing sent since the main speaker sits in no slot, or no main speaker at all.
+    enum class DoneResult { Unchanged, Sent, MainInNoSlot, NoMainSpeaker };
+    DoneResult startSurroundAction();
     bool checkIfNotEdited() const;
-    void sendMultichGroupAction();
+    // Queues the forming commands; false (nothing sent) when the main speaker sits in no slot.
+    bool sendMultichGroupAction();
     // Queues the job behind the ones queued before it.
     void dispatchSerial(std::function<void()> job);
     // Forgets a pending wait for the main speaker's ungroup announcement.
@@ -217,6 +238,15 @@ private:
     void scrollStripTo(double x);
     void popoverDidClose();
     void dropPopover();
+    void updateNextHint();
+    // The test page's line after Done (hidden when empty).
+    void setDoneStatus(const QString &text);
+    void awaitGroup();
+    void endForming();
+    // The speaker list shows the main speaker's group holding every speaker placed at Done.
+    bool formedGroupShown() const;
+    void checkFormedGroup();
+    void groupAnswerMissed();
 
     ZQSpeakersManager &m_manager;
     std::unique_ptr<Ui::ZQSurroundSetup> m_ui;
@@ -235,6 +265,13 @@ private:
     QList<SubSpeakerPlacement> m_subSpeakersNests;
     std::shared_ptr<qm::DispatchQueue> m_workerQueue;
     qm::ObserverToken m_ungroupToken;
+    // Done's wait for the group: the list's announcements while it lasts, and its count, so that
+    // the time-out of an earlier wait ends nothing.
+    bool m_forming = false;
+    bool m_groupSent = false;
+    int m_formingGeneration = 0;
+    qm::ObserverToken m_formingToken;
+    std::shared_ptr<ZQSpeakerGroup> m_formerGroup;
     std::vector<qm::ObserverToken> m_tokens;
 
     // Slots in the order fl, c, fr, rr, rl.
@@ -269,4 +306,6 @@ private:
     QLabel *m_chText = nullptr;
     QLabel *m_chNumberText = nullptr;
     QLabel *m_centerNestLabel = nullptr;
+    QLabel *m_nextHint = nullptr;
+    QLabel *m_doneStatus = nullptr;
 };

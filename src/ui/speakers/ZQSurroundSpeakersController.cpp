@@ -303,20 +303,33 @@ bool ZQSurroundSpeakersController::holdsMain(const ZQSurroundSpeakerNest *nest) 
 
 bool ZQSurroundSpeakersController::isReadyForRequestAtChannelNumber(int channels) const
 {
+    return channels >= kMinimumChannels && channels <= kMaximumChannels && missingPositionsAtChannelNumber(channels).isEmpty();
+}
+
+QList<ZQSurroundSpeakersController::Position> ZQSurroundSpeakersController::missingPositionsAtChannelNumber(int channels) const
+{
+    QList<Position> needed;
     switch (channels) {
     case 2:
-        return filled(FrontRight) && filled(FrontLeft);
+        needed = {FrontLeft, FrontRight};
+        break;
     case 3:
         if (isSoundbar(m_mainSpeaker))
-            return filled(Center) && filled(RearRight) && filled(RearLeft);
-        return filled(FrontRight) && filled(Center);
+            needed = {Center, RearLeft, RearRight};
+        else
+            needed = {Center, FrontRight};
+        break;
     case 4:
-        return filled(FrontRight) && filled(RearRight) && filled(RearLeft);
+        needed = {FrontRight, RearLeft, RearRight};
+        break;
     case 5:
-        return filled(FrontRight) && filled(RearRight) && filled(RearLeft) && filled(Center);
+        needed = {Center, FrontRight, RearLeft, RearRight};
+        break;
     default:
-        return false;
+        break;
     }
+    needed.removeIf([this](Position p) { return filled(p); });
+    return needed;
 }
 
 QList<ZQSurroundSpeakerNest *> ZQSurroundSpeakersController::speakersNestsAtChannelNumber(int channels) const

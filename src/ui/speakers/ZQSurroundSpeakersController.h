@@ -91,7 +91,11 @@ public:
     bool isAllowChangeStateForNest(ZQSurroundSpeakerNestView *view) override;
     void speakerSwipe(const QString &source, const QString &toDst) override;
 
+    // Every slot the layout needs is filled (none missing, and the count is one of the layouts).
     bool isReadyForRequestAtChannelNumber(int channels) const;
+    // The empty slots the layout needs filled before the arrangement can be tested, in the order
+    // front left, centre, front right, rear left, rear right.
+    QList<Position> missingPositionsAtChannelNumber(int channels) const;
     // The filled slots of the layout that do not hold the main speaker, in sending order.
     QList<ZQSurroundSpeakerNest *> speakersNestsAtChannelNumber(int channels) const;
 

@@ -11,6 +11,7 @@
 #include "model/speaker/ZQRemoteDeviceInfo.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
+#include "support/FakeClock.h"
 #include "support/ui/ModalRunGuard.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/platform/ArrowlessPopover.h"
@@ -198,6 +199,48 @@ protected:
         return madeSetup && madeSetup->surroundBtnPopover() && madeSetup->surroundBtnPopover()->isVisible()
                && madeSetup->surroundBtnPopover()->content() == madeSetup->viewStep1();
     }
+    // The fakes answer the forming commands as speakers do (main at front left, each sub at
+    // front right), so that the groups manager lists the group.
+    void answerForming(const std::shared_ptr<ZQSpeaker> &main, const QList<std::shared_ptr<ZQSpeaker>> &subs)
+    {
+        const std::string count = std::to_string(subs.size() + 1);
+        fakeOf(main).setAnswer("SetMultichGroupMain",
+                               speakerAnswer("MultichGroup", "<spknum>" + count + "</spknum><grouptype>M</grouptype><groupname>"
+                                                                 + main->name().toStdString() + "</groupname><subspklistcount>"
+                                                                 + std::to_string(subs.size())
+                                                                 + "</subspklistcount><channeltype>fl</channeltype><channelvolume>0</channelvolume>"));
+        for (const auto &sub : subs)
+            fakeOf(sub).setAnswer("SetMultichGroupSub",
+                                  speakerAnswer("MultichGroup", "<spknum>" + count + "</spknum><grouptype>S</grouptype><groupmainip>"
+                                                                    + main->ipAddress().toStdString() + "</groupmainip><groupmainmacaddr>"
+                                                                    + main->realMacAddress().toStdString()
+                                                                    + "</groupmainmacaddr><channeltype>fr</channeltype><channelvolume>0</channelvolume>"));
+    }
+    // The listed group led by `main`, once it holds `subs`.
+    std::shared_ptr<ZQSpeakerGroup> listedGroupOf(const std::shared_ptr<ZQSpeaker> &main, const QList<std::shared_ptr<ZQSpeaker>> &subs)
+    {
+        for (const auto &item : manager.speakerItemsList().value_or(ZQSpeakerItemList()))
+            if (const auto group = item->group(); group && group->mainSpeaker() == main
+                && std::all_of(subs.begin(), subs.end(), [&](const auto &sub) { return group->containsSpeaker(sub); }))
+                return group;
+        return nullptr;
+    }
+    // Opens the set-up for `main`, puts the first strip image at front right and goes on to the
+    // test page through the pop-over's window.
+    ZQSurroundSetup &onTestPage(const std::shared_ptr<ZQSpeaker> &main)
+    {
+        auto &s = open(main);
+        dropItem(s, 0, "fr");
+        clickInPopover(s, s.nextButton());
+        return s;
+    }
+    // Whether the label shows its whole text on the page it sits in.
+    static bool showsWhole(QLabel *label, QWidget *page)
+    {
+        return label->isVisibleTo(page) && !label->text().isEmpty()
+               && (label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                     : label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+    }
     ZQSpeakerCell *rowOf(const std::shared_ptr<ZQSpeaker> &speaker)
     {
         return dynamic_cast<ZQSpeakerCell *>(list->tableView()->viewAtRow(list->indexForSpeaker(speaker)));
@@ -252,12 +295,16 @@ TEST_F(SurroundDialogTest, ARowsSurroundButtonRunsThePlacementPageAndNextThenDon
         EXPECT_TRUE(waitCommands(fakeOf(a), "SetEqualizeVolMultich"));
         EXPECT_TRUE(waitCommands(fakeOf(b), "SetEqualizeVolMultich"));
         EXPECT_EQ(s->testTableView()->count(), 2);
+        answerForming(a, {b});
         clickInPopover(*s, s->doneButton());
     }
 
     EXPECT_EQ(qm::ui::ModalRunner::instance().runDepth(), 0);
     ASSERT_TRUE(seen);
-    EXPECT_FALSE(seen->surroundBtnPopover());
+    // Done ends once the list shows the group the speakers formed.
+    EXPECT_TRUE(pumpUntil([&] { return !seen->surroundBtnPopover(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(listedGroupOf(a, {b}));
+    EXPECT_FALSE(seen->isFormingGroup());
     EXPECT_TRUE(seen->step1());
     ASSERT_TRUE(waitCommands(fakeOf(a), "SelectSpk"));
     ASSERT_TRUE(waitCommands(fakeOf(b), "SetMultichGroupSub"));
@@ -481,10 +528,15 @@ TEST_F(SurroundDialogTest, ReopeningStartsOnThePlacementPageAfterDoneOrCancelAnd
         std::function<void(ZQSurroundSetup &)> leave;
         bool testPageAgain;
     };
+    // Done last: the group it forms stays.
     const Case cases[] = {
-        {"Done", [](ZQSurroundSetup &s) { s.doneButton()->click(); }, false},
         {"Cancel from the placement page", [](ZQSurroundSetup &s) { s.backPopUp(); settle(); s.cancel1Button()->click(); }, false},
         {"a click outside", [](ZQSurroundSetup &) { QTest::mouseClick(ZQMiniPopupController::applicationMainWindow(), Qt::LeftButton, {}, QPoint(5, 5)); }, true},
+        {"Done", [&](ZQSurroundSetup &s) {
+             answerForming(a, {b});
+             s.doneButton()->click();
+             pumpUntil([&] { return !s.surroundBtnPopover(); }, std::chrono::seconds(10));
+         }, false},
     };
     for (const Case &cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -509,6 +561,126 @@ TEST_F(SurroundDialogTest, ReopeningStartsOnThePlacementPageAfterDoneOrCancelAnd
         settle();
     }
     Q_UNUSED(c);
+}
+
+TEST_F(SurroundDialogTest, ADisabledNextSaysWhichPlacesAreEmptyOrThatNoSpeakerIsLeft)
+{
+    plainMainWindow();
+    const auto a = arrive(201), b = arrive(202), c = arrive(203), d = arrive(204);
+    notWifi(a);
+    auto &s = open(a);
+    QWidget *page = s.viewStep1();
+    const auto one = [](const char *position) {
+        return qm::localized("PC_APP_SURROUND_PLACE_ONE").replace(QStringLiteral("%@"), qm::localized(position));
+    };
+    EXPECT_FALSE(s.nextButton()->isEnabled());
+    EXPECT_TRUE(showsWhole(s.nextHint(), page));
+    EXPECT_EQ(s.nextHint()->text(), one("COM_BDP_SID_POPUP_FRONT_RIGHT_SPEAKER_SETTING_TEXT"));
+    // Four channels: front right and both rear places are empty.
+    clickInPopover(s, s.channelUpButton());
+    clickInPopover(s, s.channelUpButton());
+    ASSERT_EQ(s.channelNumber(), 4);
+    EXPECT_EQ(s.nextHint()->text(), qm::localized("PC_APP_SURROUND_PLACE_SEVERAL").replace(QStringLiteral("%@"), QStringLiteral("3")));
+    EXPECT_TRUE(showsWhole(s.nextHint(), page));
+    dropItem(s, 0, "fr");
+    dropItem(s, 0, "rl");
+    EXPECT_EQ(s.nextHint()->text(), one("COM_STR_SPEAKER_SURROUND_R"));
+    EXPECT_TRUE(showsWhole(s.nextHint(), page));
+    renderToPng(page, QStringLiteral("surround-setup-next-hint"));
+    dropItem(s, 0, "rr");
+    EXPECT_TRUE(s.nextButton()->isEnabled());
+    EXPECT_FALSE(s.nextHint()->isVisibleTo(page));
+    clickInPopover(s, s.cancel1Button());
+
+    // Every other speaker is in a group: none is offered.
+    listGroup(groupOf(b, {c, d}));
+    auto &again = open(a);
+    EXPECT_TRUE(stripNames(again).isEmpty());
+    EXPECT_EQ(again.nextHint()->text(), qm::localized("PC_APP_SURROUND_NO_SPEAKER_TO_PLACE"));
+    EXPECT_TRUE(showsWhole(again.nextHint(), page));
+    again.closePopup();
+    settle();
+}
+
+TEST_F(SurroundDialogTest, DoneWithoutAnAnswerSaysSoAndDoneTriesAgain)
+{
+    plainMainWindow();
+    const auto a = arrive(211), b = arrive(212), c = arrive(213);
+    notWifi(a);
+    auto &s = onTestPage(a);
+    FakeClock clock;
+    const auto formingWords = qm::localized("PC_APP_SURROUND_FORMING").replace(QStringLiteral("%@"), a->name());
+    const auto noAnswer = qm::localized("PC_APP_SURROUND_NO_ANSWER").replace(QStringLiteral("%@"), a->name());
+    clickInPopover(s, s.doneButton());
+    ASSERT_TRUE(waitCommands(fakeOf(a), "SelectSpk"));
+    // It says that it waits, on the test page, with Done disabled.
+    ASSERT_TRUE(s.surroundBtnPopover());
+    EXPECT_EQ(s.surroundBtnPopover()->content(), s.viewStep2());
+    EXPECT_TRUE(s.isFormingGroup());
+    EXPECT_FALSE(s.doneButton()->isEnabled());
+    EXPECT_EQ(s.doneStatus()->text(), formingWords);
+    EXPECT_TRUE(showsWhole(s.doneStatus(), s.viewStep2()));
+
+    clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(ZQSurroundSetup::kGroupAnswerWait));
+    settle();
+    ASSERT_TRUE(s.surroundBtnPopover());
+    EXPECT_EQ(s.surroundBtnPopover()->content(), s.viewStep2());
+    EXPECT_FALSE(s.isFormingGroup());
+    EXPECT_EQ(s.doneStatus()->text(), noAnswer);
+    EXPECT_TRUE(showsWhole(s.doneStatus(), s.viewStep2()));
+    EXPECT_TRUE(s.doneButton()->isEnabled());
+    renderToPng(s.viewStep2(), QStringLiteral("surround-setup-no-answer"));
+
+    // A wait that ends after the pop-over closed says so on the main window.
+    clickInPopover(s, s.doneButton());
+    ASSERT_TRUE(s.isFormingGroup());
+    s.closeSurroundPopOver();
+    settle();
+    clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(ZQSurroundSetup::kGroupAnswerWait));
+    settle();
+    EXPECT_FALSE(s.isFormingGroup());
+    bool toasted = false;
+    for (ZQToastPopup *toast : window->findChildren<ZQToastPopup *>())
+        toasted = toasted || toast->label()->text() == noAnswer;
+    EXPECT_TRUE(toasted) << "no toast says that no answer came";
+
+    // The way on: Done again, answered this time.
+    open(a);
+    ASSERT_TRUE(s.surroundBtnPopover());
+    ASSERT_EQ(s.surroundBtnPopover()->content(), s.viewStep2());
+    EXPECT_FALSE(s.doneStatus()->isVisibleTo(s.viewStep2())) << "the last wait's words stay";
+    answerForming(a, {b});
+    clickInPopover(s, s.doneButton());
+    EXPECT_TRUE(pumpUntil([&] { return !s.surroundBtnPopover(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(listedGroupOf(a, {b}));
+    EXPECT_EQ(commands(fakeOf(a), "SetMultichGroupMain").size(), 3);
+    Q_UNUSED(c);
+}
+
+TEST_F(SurroundDialogTest, DoneWithTheMainSpeakerInNoSlotSendsNothingAndSaysSo)
+{
+    plainMainWindow();
+    const auto a = arrive(221), b = arrive(222), c = arrive(223);
+    notWifi(a);
+    auto &s = onTestPage(a);
+    // The main speaker left its slot on the way (the chooser let go of it).
+    s.surroundSpeakersController()->nestFl()->changeSpeaker(nullptr);
+    clickInPopover(s, s.doneButton());
+    ASSERT_TRUE(s.surroundBtnPopover());
+    EXPECT_EQ(s.surroundBtnPopover()->content(), s.viewStep2());
+    EXPECT_EQ(s.doneStatus()->text(), qm::localized("PC_APP_SURROUND_MAIN_IN_NO_SLOT").replace(QStringLiteral("%@"), a->name()));
+    EXPECT_TRUE(showsWhole(s.doneStatus(), s.viewStep2()));
+    settleSends(a);
+    EXPECT_TRUE(commands(fakeOf(a), "SetMultichGroupMain").isEmpty());
+    EXPECT_TRUE(commands(fakeOf(a), "SetUngroup").isEmpty());
+    // Previous starts the placement page again from the main speaker.
+    clickInPopover(s, s.cancelButton());
+    ASSERT_TRUE(s.surroundBtnPopover());
+    EXPECT_EQ(s.surroundBtnPopover()->content(), s.viewStep1());
+    EXPECT_EQ(at(s, "fl")->speaker(), a);
+    EXPECT_EQ(stripNames(s), (QStringList{b->name(), c->name()}));
+    s.closePopup();
+    settle();
 }
 
 TEST_F(SurroundDialogTest, AnExistingSurroundGroupOpensWithItsMembersInPlaceAndUnchangedSendsNothing)

@@ -198,3 +198,51 @@ def row_equaliser(walk):
 def row_surround(walk):
     button, name = first_row(walk, "surroundButton")
     walk.open_and_escape("Stereo/Surround Setup", lambda: walk.click(button))
+
+
+def surround_popover(walk):
+    return walk.wait_for("the set-up's pop-over",
+                         lambda: next((w for w in walk.windows() if w["name"] == "surroundBtnPopover"), None))
+
+
+def next_button(walk):
+    return walk.find_one("the set-up's Next", name="nextButton", enabled=False)
+
+
+@step("row-surround-done", "a row's Surround: a disabled Next says which place is empty; a speaker dragged "
+      "there enables it; Next, then Done sends the pair (SetMultichGroupMain, SetMultichGroupSub) and ends "
+      "once the list shows the group; the group row's Ungroup takes it apart again (SetUngroup)")
+def row_surround_done(walk):
+    button, name = first_row(walk, "surroundButton")
+    speaker = name.split()[0]  # the stand-ins log under their first names
+    walk.stand_ins.mark()
+    walk.click(button)
+    popover = surround_popover(walk)
+    hint = walk.find_one("the line beside a disabled Next", name="nextHint", enabled=False)
+    if next_button(walk)["enabled"] or "Front Right" not in hint["text"]:
+        raise WalkFailure(f"with Front Right empty Next is enabled={next_button(walk)['enabled']} and the line "
+                          f"says '{hint['text']}'")
+    walk.screen.shot(f"{walk.step_name}-hint")
+    walk.click(next_button(walk))
+    if walk.find(name="doneButton"):
+        raise WalkFailure("a disabled Next went on to the test page")
+    image = walk.find_one("a speaker in the set-up's strip", **{"class": "ZQSpeakerItemView"})
+    place = walk.find_one("the Front Right place", name="nestView", under="nestFrContainer", enabled=False)
+    walk.screen.drag(walk.centre(image), walk.centre(place))
+    walk.wait_for("Next enabled, its line gone",
+                  lambda: next_button(walk)["enabled"] and not walk.find(name="nextHint"), wait=5)
+    walk.click(next_button(walk))
+    done = walk.find_one("the test page's Done", name="doneButton")
+    walk.click(done)
+    walk.expect_command("SetMultichGroupMain", speaker)
+    walk.expect_command("SetMultichGroupSub")
+    walk.check_closed(popover, wait=15)
+    walk.wait_for("the list showing the pair", lambda: walk.find(name="ZQSpeakerMultichannelCell"), wait=5)
+    walk.screen.shot(f"{walk.step_name}-pair")
+    walk.check_main_acts()
+    # As the walk found it: the group row's Ungroup.
+    walk.stand_ins.mark()
+    walk.click(walk.find_one("the pair's Ungroup", name="ungroupButton", under="ZQSpeakerMultichannelCell"))
+    walk.expect_command("SetUngroup", speaker)
+    walk.wait_for("the pair's speakers listed apart again", lambda: not walk.find(name="ZQSpeakerMultichannelCell"),
+                  wait=8)
