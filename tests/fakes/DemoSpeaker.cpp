@@ -1121,8 +1121,9 @@ std::vector<std::string> DemoSpeaker::answerLocked(const FakeSpeaker::Request &r
     if (n == "GetFunc" || n == "SetFunc") {
         if (n == "SetFunc" && !param(request.text, "function").empty())
             m_function = param(request.text, "function");
-        return {uic("CurrentFunc", "<function>" + m_function + "</function><submode>dlna</submode>"
-                                   "<connection>nofile</connection><devicename></devicename>")};
+        // A USB stick with songs sits in it; every other input has nothing to play.
+        return {uic("CurrentFunc", "<function>" + m_function + "</function><submode>dlna</submode><connection>" +
+                                       (m_function == "usb" ? "on" : "nofile") + "</connection><devicename></devicename>")};
     }
     if (n == "GetSoftwareVersion")
         return {uic("SoftwareVersion", "<version>demo-1.0</version><displayversion>1.0</displayversion>")};
@@ -1283,6 +1284,11 @@ std::vector<std::string> DemoSpeaker::answerLocked(const FakeSpeaker::Request &r
         const bool service = request.text.rfind("CPM", 0) == 0;
         pushLater(kPlaybackControlDelay, service ? cpm("PlaybackStatus", state) : uic("PlaybackStatus", state));
         return {};
+    }
+    // The next or the last song: it plays at once (a station plays on).
+    if (n == "SetSkipCurrentTrack" || n == "SetPreviousTrack" || n == "SetTrickMode" || n == "SetUsbTrickMode") {
+        const std::string state = "<playstatus>play</playstatus>";
+        return {request.text.rfind("CPM", 0) == 0 ? cpm("PlaybackStatus", state) : uic("PlaybackStatus", state)};
     }
     if (n == "GetMusicInfo")
         return {uic("MusicInfo", "<playbacktype>idle</playbacktype><title></title><artist></artist>"

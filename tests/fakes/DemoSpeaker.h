@@ -18,6 +18,8 @@
 // - the seven-band equaliser (four presets, custom ones added and deleted, bands set and reset),
 //   bass, treble, balance and DRC,
 //   the sleep timer and the alarms (set, switched, deleted) answer with the values they took;
+// - the next or the last song (CPMSetSkipCurrentTrack, CPMSetPreviousTrack, UICSetTrickMode,
+//   UICSetUsbTrickMode): playing at once; a USB stick with songs sits in its USB input;
 // - play, pause or stop (CPMSetPlaybackControl, UICSetPlaybackControl): the new play state, but only after
 //   kPlaybackControlDelay, as a speaker that fills its buffer first, so that the window's busy
 //   indicator can be watched while it turns.

@@ -53,6 +53,11 @@ def spinners(walk):
             if s["rect"][1] > walk.find_one("the player", name="playPauseBtn", enabled=False)["rect"][1] - 40]
 
 
+def busy_indicator_gone(walk):
+    walk.wait_for("the busy indicator going once the speaker answers",
+                  lambda: not walk.find(**{"class": "ZQLoadingImageView"}), wait=15)
+
+
 @step("player-spinner", "the player's play/pause takes a click, turns the busy indicator while the "
       "speaker is slow to answer, at a few per cent of a core, and shows the button again on the answer")
 def player_spinner(walk):
@@ -66,8 +71,7 @@ def player_spinner(walk):
     walk.cpu("while the player's busy indicator turns", 3, SPINNER_CPU_BOUND)
     if not walk.find(**{"class": "ZQLoadingImageView"}):
         raise WalkFailure("the busy indicator stopped before the speaker answered: the CPU was sampled without it")
-    walk.wait_for("the busy indicator going once the speaker answers",
-                  lambda: not walk.find(**{"class": "ZQLoadingImageView"}), wait=15)
+    busy_indicator_gone(walk)
     walk.find_one("the player's play/pause shown again", name="playPauseBtn")
     back_to_library(walk)
 
@@ -165,3 +169,29 @@ def player_mute(walk):
         walk.stand_ins.mark()
         walk.click(player_button(walk, "muteBtn"))
         walk.expect_command(f'name="mute" val="{state}"', "Kitchen")
+
+
+@step("player-next-previous", "the player's Next and Previous reach the speaker: on a TuneIn station Next "
+      "skips (SetSkipCurrentTrack; a station has no Previous); on a USB stick Next and Previous send "
+      "SetUsbTrickMode next and previous; back on Wi-Fi afterwards")
+def player_next_previous(walk):
+    select_speaker(walk, "Kitchen")
+    play_station(walk, "Kitchen")
+    walk.stand_ins.mark()
+    walk.click(player_button(walk, "nextSongBtn"))
+    walk.expect_command("SetSkipCurrentTrack", "Kitchen")
+    busy_indicator_gone(walk)
+    back_to_library(walk)
+    speaker = "TV Soundbar"
+    select_speaker(walk, speaker)
+    choose_input(walk, speaker, "USB")
+    for button, mode in (("nextSongBtn", "next"), ("previousSongBtn", "previous")):
+        walk.stand_ins.mark()
+        walk.click(player_button(walk, button))
+        walk.expect_command(f'SetUsbTrickMode</name><p type="str" name="trickmode" val="{mode}"', speaker)
+        busy_indicator_gone(walk)
+    walk.screen.shot(f"{walk.step_name}-usb")
+    choose_input(walk, speaker, "Wi-Fi")
+    walk.wait_for("the row back on Wi-Fi", lambda: not walk.find(name="connectionSourceTitle", contains="USB"), wait=8)
+    back_to_library(walk)
+    walk.check_main_acts()
