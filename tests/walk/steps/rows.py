@@ -2,20 +2,43 @@
 
 import time
 
-from robot import WalkFailure
+from robot import WalkFailure, run
 from steps.common import first_row, step
 
 ORDER = 20
 
 
-def row_control(walk, name, control):
-    """The control `control` (object name) of the row of speaker `name`."""
+def shown_row_control(walk, name, control):
     for field in walk.find(name="textField", under="ZQSpeakerCell"):
         if field["text"] != name:
             continue
         for found in walk.find(name=control, under="ZQSpeakerCell"):
             if found["underRect"] == field["underRect"]:
                 return found
+    return None
+
+
+def row_control(walk, name, control):
+    """The control `control` (object name) of the row of speaker `name`, the list scrolled by the
+    wheel to it as a person does (the rows come in the bar's order, which the user chooses)."""
+    view = walk.find_one("the speaker list", name="speakerListTableView", enabled=False)
+    vx, vy, vw, vh = view["rect"]
+
+    def whole():
+        found = shown_row_control(walk, name, control)
+        x, y, w, h = found["rect"] if found else (0, 0, 0, 0)
+        return found if found and vy <= y and y + h <= vy + vh else None
+
+    found = whole()
+    if found:
+        return found
+    walk.screen.move(*walk.centre(view))
+    for wheel in ["5"] * 12 + ["4"] * 24:
+        run("xdotool", "click", wheel)
+        time.sleep(0.1)
+        found = whole()
+        if found:
+            return found
     raise WalkFailure(f"the row of '{name}' shows no {control}")
 
 
