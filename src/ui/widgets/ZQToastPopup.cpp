@@ -1,10 +1,10 @@
 #include "ui/widgets/ZQToastPopup.h"
 
 #include "platform/Dispatch.h"
-#include "ui/platform/Anchors.h"
 #include "ui/platform/Tag.h"
 #include "ui/widgets/ZQCustomColorView.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QFontMetrics>
@@ -13,6 +13,8 @@
 #include <QPaintEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QRegion>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
@@ -40,11 +42,15 @@ protected:
 
 ZQToastPopup::ZQToastPopup()
 {
-    // Plate filling the toast, the label and the close button on it.
+    // The toast covers its host; the plate with the label and the close button stands in its
+    // middle, as wide as the text needs.
     m_backgroundView = new RoundedPlate;
     m_backgroundView->setObjectName("backgroundView");
-    qm::ui::fill(this, m_backgroundView);
+    auto *cover = new QVBoxLayout(this);
+    cover->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    cover->addWidget(m_backgroundView, 0, Qt::AlignCenter);
     auto *row = new QHBoxLayout(m_backgroundView);
+    row->setContentsMargins(14, 8, 6, 8);
     m_label = new QLabel;
     m_label->setObjectName("label");
     // Messages include the speaker's own error texts: shown as they are, never as markup.
@@ -54,9 +60,12 @@ ZQToastPopup::ZQToastPopup()
     m_closeButton = new QPushButton(QStringLiteral("\u00d7"));
     m_closeButton->setObjectName("closeButton");
     m_closeButton->setFlat(true);
+    m_closeButton->setFixedSize(22, 22);
     row->addWidget(m_label, 1, Qt::AlignCenter);
     row->addWidget(m_closeButton, 0, Qt::AlignRight | Qt::AlignTop);
     qm::ui::setTag(this, kToastTag);
+    // Only the plate takes the pointer: the rest of the host stays usable while the toast shows.
+    m_backgroundView->installEventFilter(this);
 
     m_backgroundView->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.8));
     m_backgroundView->setProperty("cornerRadius", RoundedPlate::kCornerRadius);
@@ -69,6 +78,15 @@ ZQToastPopup::ZQToastPopup()
     font.setPointSize(13);
     m_label->setFont(font);
     connect(m_closeButton, &QPushButton::clicked, this, &ZQToastPopup::closeToast);
+}
+
+bool ZQToastPopup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    else if (watched == m_backgroundView && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        setMask(QRegion(m_backgroundView->geometry()));
+    return QWidget::eventFilter(watched, event);
 }
 
 double ZQToastPopup::plateOpacity() const
@@ -95,25 +113,23 @@ void ZQToastPopup::show(const QString &message, QWidget *host, bool fromModelFor
     toast->m_plateOpacity->setOpacity(0);
     if (fromModelForm)
         toast->m_isFromModel = fromModel;
-    qm::ui::fill(host, toast);
+    // Placed by hand over the host, never as an item of the host's own layout, which would
+    // give it a row of its own and push the host's content aside while it shows.
+    toast->setParent(host);
     toast->setGeometry(host->rect());
-    host->layout()->activate();
+    host->installEventFilter(toast);
 
-    // Long messages wrap inside the plate.
-    // The text's own width on one line (a wrapping label's size hint is already wrapped).
+    // Long messages wrap inside the plate; a message that fits stays on one line (a wrapping
+    // label would pick a narrow width of its own and break even an address).
     const int labelWidth = QFontMetrics(toast->m_label->font()).horizontalAdvance(message);
     if (labelWidth > toast->width() - 22)
-        toast->m_label->setFixedWidth(toast->width() - 50);
-    // A host that lays its children out in a column gives the toast a bar of its own: the bar
-    // grows to the wrapped text's lines.
-    host->layout()->activate();
-    if (QLayout *row = toast->m_backgroundView->layout()) {
-        const QMargins margins = row->contentsMargins();
-        const int lines = toast->m_label->heightForWidth(toast->m_label->width());
-        const int button = toast->m_closeButton->sizeHint().height();
-        toast->setMinimumHeight(std::max(lines, button) + margins.top() + margins.bottom());
-        host->layout()->activate();
-    }
+        toast->m_label->setFixedWidth(std::max(0, toast->width() - 50));
+    else
+        toast->m_label->setWordWrap(false);
+    toast->QWidget::show();
+    toast->raise();
+    toast->layout()->activate();
+    toast->setMask(QRegion(toast->m_backgroundView->geometry()));
 
     auto *fadeIn = new QPropertyAnimation(toast->m_plateOpacity, "opacity", toast);
     fadeIn->setDuration(kFadeInMs);

@@ -1,6 +1,7 @@
 #pragma once
-// The transient message of the application: a dark rounded plate with a text that covers a host
-// view, fades in and closes itself after a few seconds. Main thread only.
+// The transient message of the application: a dark rounded plate with a text in the middle of a
+// host view, which fades in and closes itself after a few seconds. The toast covers the host but
+// takes the pointer only on its plate. Main thread only.
 
 #include <QPointer>
 #include <QWidget>
@@ -19,6 +20,8 @@ public:
     static constexpr int kFromModelLifeMs = 3000;
     static constexpr int kFadeInMs = 1500;
     static constexpr int kFadeOutMs = 500;
+    // Between the plate and the host's edges.
+    static constexpr int kMargin = 12;
 
     // Built from the interface file named after the class; styled.
     ZQToastPopup();
@@ -39,6 +42,9 @@ public:
     void setIsFromModel(bool fromModel) { m_isFromModel = fromModel; }
     // The plate's opacity, which is what fades.
     double plateOpacity() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static void show(const QString &message, QWidget *host, bool fromModelForm, bool fromModel);

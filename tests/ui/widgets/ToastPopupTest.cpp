@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace std::chrono_literals;
 
@@ -111,6 +112,59 @@ TEST_F(ToastPopupTest, LongMessageWrapsAtToastWidthLessFifty)
     ZQToastPopup *toast = toasts(inner).last();
     EXPECT_EQ(toast->label()->maximumWidth(), inner->width() - 50);
     qm::test::renderToPng(window, "toast");
+    clock.advance(5000ms);
+    qm::test::pumpMainQueue();
+}
+
+// A host that lays out its content in a column, as the main window's content view does.
+TEST_F(ToastPopupTest, OverAColumnItCoversTheHostWithoutMovingItsContentAndLetsClicksPass)
+{
+    auto *window = make<QWidget>();
+    window->resize(900, 500);
+    auto *column = new QVBoxLayout(window);
+    auto *top = new QPushButton("Top", window);
+    auto *bottom = new QPushButton("Bottom", window);
+    column->addWidget(top, 1);
+    column->addWidget(bottom, 1);
+    ASSERT_TRUE(showAndWait(window));
+    const QRect topBefore = top->geometry(), bottomBefore = bottom->geometry();
+
+    const QString address = "The address could not be opened: http://www.example.com/support/faq";
+    ZQToastPopup::showToastPopupWithMessage(address, window);
+    processEvents();
+    ZQToastPopup *toast = toasts(window).first();
+    EXPECT_EQ(toast->geometry(), window->rect());
+    EXPECT_EQ(top->geometry(), topBefore);
+    EXPECT_EQ(bottom->geometry(), bottomBefore);
+    // Room to spare: one line, the address whole.
+    const QFontMetrics metrics(toast->label()->font());
+    EXPECT_LT(toast->label()->height(), 2 * metrics.lineSpacing());
+    EXPECT_GE(toast->label()->width(), metrics.horizontalAdvance(address));
+    if (auto *fade = qobject_cast<QGraphicsOpacityEffect *>(toast->backgroundView()->graphicsEffect()))
+        fade->setOpacity(1.0);
+    qm::test::renderToPng(window, "toast-over-column");
+
+    // A click beside the plate reaches the view under the toast, through the window system.
+    int clicks = 0;
+    QObject::connect(top, &QPushButton::clicked, [&clicks] { ++clicks; });
+    const QPoint beside = top->mapTo(window, QPoint(10, 10));
+    ASSERT_FALSE(toast->backgroundView()->geometry().contains(beside));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, beside);
+    EXPECT_EQ(clicks, 1);
+    clock.advance(5000ms);
+    qm::test::pumpMainQueue();
+}
+
+TEST_F(ToastPopupTest, FollowsItsHostsSize)
+{
+    QWidget *window = host();
+    ASSERT_TRUE(showAndWait(window));
+    ZQToastPopup::showToastPopupWithMessage("Done", inner);
+    ZQToastPopup *toast = toasts(inner).first();
+    inner->resize(250, 120);
+    processEvents();
+    EXPECT_EQ(toast->geometry(), inner->rect());
+    EXPECT_TRUE(toast->rect().contains(toast->backgroundView()->geometry()));
     clock.advance(5000ms);
     qm::test::pumpMainQueue();
 }
