@@ -17,6 +17,7 @@
 #include "ui/platform/Fonts.h"
 #include "ui/platform/Images.h"
 #include "ui/platform/Tag.h"
+#include "ui/platform/WindowOwner.h"
 #include "ui/settings/ZQAlarmFormatting.h"
 #include "ui/settings/ZQSettingsWindowLook.h"
 #include "ui/settings/ZQSpeakerPopoverViewController.h"
@@ -32,6 +33,7 @@
 #include "ui/widgets/ZQToastPopup.h"
 #include "ui/widgets/ZQWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -431,6 +433,8 @@ void ZQEditAlarmViewController::localizeLabels()
 
 void ZQEditAlarmViewController::showWindow()
 {
+    // Over the window it was opened from (the alarm list) whatever is clicked next.
+    qm::ui::keepOverOwner(m_window, QApplication::activeWindow());
     auto &modal = qm::ui::ModalRunner::instance();
     if (!m_session)
         m_session = modal.beginModalSession(m_window);
@@ -736,6 +740,7 @@ void ZQEditAlarmViewController::onStationSelectionButton()
     ZQShellComponent *chooser = made.release();
     m_stationsPopup = chooser;
     role->setDelegate(this);
+    qm::ui::keepOverOwner(chooser->view(), m_window);
     if (QWidget *focused = m_window->focusWidget())
         focused->clearFocus();
     QPointer<ZQEditAlarmViewController> self(this);

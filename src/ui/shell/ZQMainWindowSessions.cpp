@@ -17,6 +17,7 @@
 #include "ui/platform/ModalRunner.h"
 #include "ui/platform/UrlOpener.h"
 #include "ui/platform/WindowNotifications.h"
+#include "ui/platform/WindowOwner.h"
 #include "ui/widgets/TQVSheetManager.h"
 #include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQDimViewController.h"
@@ -81,8 +82,11 @@ void ZQMainWindowController::endModalSession()
 
 void ZQMainWindowController::watchWindow(QWidget *window)
 {
-    if (window)
-        window->installEventFilter(this);
+    if (!window)
+        return;
+    window->installEventFilter(this);
+    // The menus' windows stay over the main window whatever is clicked or opened next.
+    qm::ui::keepOverOwner(window, m_mainWindow);
 }
 
 void ZQMainWindowController::closeModalDialogsUnlessFullScreen()
