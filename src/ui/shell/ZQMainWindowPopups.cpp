@@ -112,6 +112,8 @@ void ZQMainWindowController::buildPopupViews()
     m_miniUpperView = column("miniUpperView", {m_exitConfirmationText});
     m_popupOk = namedButton("popupOk");
     m_popupCancel = namedButton("popupCancel");
+    // Return takes Yes: the quit question is asked only of a user who asked to quit.
+    m_popupOk->setDefault(true);
     m_miniDownView = buttonRow({m_popupCancel, m_popupOk});
     m_miniDownView->setObjectName(QStringLiteral("miniDownView"));
     connect(m_popupOk, &QPushButton::clicked, this, &ZQMainWindowController::popupOk);

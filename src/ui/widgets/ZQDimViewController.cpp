@@ -4,14 +4,19 @@
 #include "platform/Resources.h"
 #include "ui/platform/Anchors.h"
 #include "ui/platform/ModalRunner.h"
+#include "ui/platform/WindowOwner.h"
 #include "ui/widgets/ViewCategories.h"
 #include "ui/widgets/ZQLoaderView.h"
 #include "ui/widgets/ZQWindow.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // ---- dimming
@@ -96,6 +101,11 @@ ZQMiniPopupController::ZQMiniPopupController(QObject *parent) : QObject(parent)
 {
     m_mainWindow = new ZQWindowWithoutTitleBar;
     m_mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Over the window that asks (or the main window) whatever is clicked next.
+    QWidget *owner = QApplication::activeWindow();
+    if (!owner || owner->windowType() == Qt::Popup || owner->windowType() == Qt::Tool)
+        owner = applicationMainWindow();
+    qm::ui::keepOverOwner(m_mainWindow, owner);
     // Framed: the white pop-up often stands over a white window.
     auto *frame = new QFrame;
     frame->setFrameShape(QFrame::Box);
@@ -105,11 +115,19 @@ ZQMiniPopupController::ZQMiniPopupController(QObject *parent) : QObject(parent)
     frame->setPalette(framePalette);
     m_mainView = frame;
     m_mainView->setObjectName("mainView");
+    // Room for a question on one or two lines, not a narrow column of them.
+    m_mainView->setMinimumWidth(kMinimumWidth);
     qm::ui::fill(m_mainWindow, m_mainView);
     auto *column = new QVBoxLayout(m_mainView);
+    column->setContentsMargins(20, 8, 20, 16);
+    column->setSpacing(8);
     m_closeButton = new QPushButton(QStringLiteral("\u00d7"));
     m_closeButton->setObjectName("closeButton");
     m_closeButton->setFlat(true);
+    m_closeButton->setFixedSize(22, 22);
+    // Escape closes the pop-up; Tab goes between its own controls.
+    m_closeButton->setFocusPolicy(Qt::NoFocus);
+    qm::ui::setTextColor(m_closeButton, QColor(90, 90, 90));
     m_miniPopupTitle = new QLabel;
     m_miniPopupTitle->setObjectName("miniPopupTitle");
     m_miniPopupSubTitle = new QLabel;
@@ -124,7 +142,66 @@ ZQMiniPopupController::ZQMiniPopupController(QObject *parent) : QObject(parent)
     column->addWidget(m_miniUpperView, 1);
     column->addWidget(m_miniDownView);
     connect(m_closeButton, &QPushButton::clicked, this, &ZQMiniPopupController::closeWindow);
+    m_mainWindow->installEventFilter(this);
     windowDidLoad();
+}
+
+QPushButton *ZQMiniPopupController::defaultButton() const
+{
+    if (!m_mainWindow)
+        return nullptr;
+    for (QPushButton *button : m_mainWindow->findChildren<QPushButton *>())
+        if (button->isDefault() && button->isVisibleTo(m_mainWindow) && button->isEnabled())
+            return button;
+    return nullptr;
+}
+
+bool ZQMiniPopupController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_mainWindow)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Show) {
+        // The keys reach the question at once: focus in its first field, else on its default answer.
+        QPointer<ZQWindowWithoutTitleBar> window = m_mainWindow;
+        QPointer<ZQMiniPopupController> self(this);
+        QTimer::singleShot(0, this, [self, window] {
+            if (!self || !window || !window->isVisible())
+                return;
+            window->activateWindow();
+            if (window->focusWidget() && window->focusWidget() != self->m_closeButton)
+                return;
+            for (QLineEdit *field : window->findChildren<QLineEdit *>())
+                if (field->isVisibleTo(window) && field->isEnabled()) {
+                    field->setFocus(Qt::ActiveWindowFocusReason);
+                    return;
+                }
+            if (QPushButton *button = self->defaultButton())
+                button->setFocus(Qt::ActiveWindowFocusReason);
+            else
+                for (QWidget *next = window->nextInFocusChain(); next && next != window; next = next->nextInFocusChain())
+                    if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(window) && next->isEnabled()) {
+                        next->setFocus(Qt::TabFocusReason);
+                        break;
+                    }
+        });
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            // As the pop-up's own close.
+            m_closeButton->click();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)) {
+            auto *focused = qobject_cast<QPushButton *>(m_mainWindow->focusWidget());
+            QPushButton *answer = focused && focused->isEnabled() && focused != m_closeButton ? focused : defaultButton();
+            if (answer) {
+                answer->click();
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 ZQMiniPopupController::~ZQMiniPopupController()

@@ -36,10 +36,17 @@ public:
     static QString rotatingAnimationKey() { return QStringLiteral("rotatingAnimation"); }
 };
 
+// Escape closes the pop-up as its close button does; Return and Enter click the focused button,
+// else the visible, enabled default button (setDefault(true)) its content marks. Shown, it takes
+// the keyboard: focus in its first text field, else on that default button, else its first
+// control. It stays over the window
+// that was active when it was made.
 class ZQMiniPopupController : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int kMinimumWidth = 360;
+
     explicit ZQMiniPopupController(QObject *parent = nullptr);
     // Takes the dimming of the main window away.
     ~ZQMiniPopupController() override;
@@ -68,6 +75,11 @@ public:
     QLabel *miniPopupTitle() const { return m_miniPopupTitle; }
     QLabel *miniPopupSubTitle() const { return m_miniPopupSubTitle; }
     QPushButton *closeButton() const { return m_closeButton; }
+    // The button Return takes when no other button has the focus, or nullptr.
+    QPushButton *defaultButton() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString m_contentText;
