@@ -756,8 +756,8 @@ again.</translation>
         <translation>Soundbar Network Standby</translation>
     </message>
     <message id="HTS_SID_HUB_WIRELESS_BAND">
-        <source>Hub : Wireless Band</source>
-        <translation>Hub : Wireless Band</translation>
+        <source>Hub: Wireless Band</source>
+        <translation>Hub: Wireless Band</translation>
     </message>
     <message id="COM_TV_SID_NETWORK_STATUS">
         <source>Network Status</source>

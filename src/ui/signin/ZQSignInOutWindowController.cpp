@@ -32,6 +32,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -189,7 +190,8 @@ void ZQSignInOutWindowController::setup()
 void ZQSignInOutWindowController::buildWindow()
 {
     m_shelf = new QWidget;
-    auto *window = new QWidget;
+    // Without the window manager's frame: the window's own close (and Escape) is its one close.
+    auto *window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
     window->setObjectName(m_windowClassName);
     window->setWindowTitle(qm::localized("COM_SID_SERVICES_KR_MUSIC"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -299,6 +301,8 @@ void ZQSignInOutWindowController::buildWindow()
     m_cancelButton = mini.buttons.value(1);
 
     connect(close, &QPushButton::clicked, this, [this] { closeWindow(); });
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    connect(escape, &QShortcut::activated, close, &QPushButton::click);
     connect(m_signInButton, &QPushButton::clicked, this, [this] { onSignIn(); });
     connect(m_signUpButton, &QPushButton::clicked, this, [this] { onRegister(); });
     connect(m_registerButton, &QPushButton::clicked, this, [this] { onRegister(); });
