@@ -647,6 +647,23 @@ std::string tuneInParent(const std::string &id)
     return {};
 }
 
+// A station's details for an alarm, by its content id ("<folder>-<n>"); none for any other id.
+std::string tuneInStationData(const std::string &id)
+{
+    const size_t dash = id.rfind('-');
+    if (dash == std::string::npos)
+        return {};
+    const std::string folderId = id.substr(0, dash), number = id.substr(dash + 1);
+    for (const TuneInFolder &folder : kTuneInFolders)
+        if (folder.id == folderId && !number.empty())
+            return cpm("StationData", "<cpname>TuneIn</cpname><title>" + escaped(std::string(folder.title) + " " + number) +
+                                          "</title><description>" + escaped(std::string(folder.title) + " radio") +
+                                          "</description><thumbnail>http://10.77.0.1/tunein/" + id +
+                                          ".png</thumbnail><stationurl>" +
+                                          escaped("http://10.77.0.1/tune?id=s-" + id + "&formats=mp3") + "</stationurl>");
+    return {};
+}
+
 std::string tuneInRadioInfo(const std::string &title)
 {
     return cpm("RadioInfo", "<cpname>TuneIn</cpname><mediaid>s-demo</mediaid><title>" + escaped(title) +
@@ -969,6 +986,11 @@ std::vector<std::string> DemoSpeaker::settingsAnswer(const FakeSpeaker::Request 
         m_tuneInFolder = param(t, "contentid");
         return {tuneInList(m_tuneInFolder)};
     }
+    if (n == "GetStationData") {
+        if (std::string data = tuneInStationData(param(t, "contentid")); !data.empty())
+            return {data};
+        return {};
+    }
     if (n == "GetUpperRadioListTuneIn") {
         m_tuneInFolder = tuneInParent(m_tuneInFolder);
         return {tuneInList(m_tuneInFolder)};
@@ -1050,6 +1072,12 @@ std::vector<std::string> DemoSpeaker::settingsAnswer(const FakeSpeaker::Request 
     }
     if (n == "Cancel7bandEQMode")
         return {uic("Cancel7bandEQMode", "")};
+    // Network status: the home network, its level changing from one stand-in to the next.
+    if (n == "GetApInfo") {
+        const std::string level = std::to_string(1 + m_name.size() % 4);
+        return {uic("ApInfo", "<ssid>Demo Home</ssid><ch>6</ch><connectiontype>wireless</connectiontype><rssi>" + level +
+                                  "</rssi>")};
+    }
     // Sleep timer.
     if (n == "GetSleepTimer" || n == "SetSleepTimer") {
         if (n == "SetSleepTimer") {

@@ -322,7 +322,8 @@ class Walk:
             started = time.monotonic()
             try:
                 step.run(self)
-                ms = self.check_answers()
+                # A step that ends the program on purpose (quitting) leaves none to ask.
+                ms = self.check_answers() if self.program is not None else 0
                 self.screen.shot(step.name)
                 self.report.append((step.name, "ok", time.monotonic() - started))
                 print(f"walk: ok    {step.name} ({time.monotonic() - started:.1f} s, ping {ms:.0f} ms)", flush=True)
