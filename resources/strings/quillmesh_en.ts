@@ -512,6 +512,18 @@
         <source>The speaker was disconnected before it saved the alarm.</source>
         <translation>The speaker was disconnected before it saved the alarm.</translation>
     </message>
+    <message id="Asking the speaker for this station…">
+        <source>Asking the speaker for this station…</source>
+        <translation>Asking the speaker for this station…</translation>
+    </message>
+    <message id="The speaker did not answer. Click the station again, or choose another.">
+        <source>The speaker did not answer. Click the station again, or choose another.</source>
+        <translation>The speaker did not answer. Click the station again, or choose another.</translation>
+    </message>
+    <message id="The speaker could not give this station. Choose another.">
+        <source>The speaker could not give this station. Choose another.</source>
+        <translation>The speaker could not give this station. Choose another.</translation>
+    </message>
     <message id="The speaker did not answer. The alarm was not saved.">
         <source>The speaker did not answer. The alarm was not saved.</source>
         <translation>The speaker did not answer. The alarm was not saved.</translation>

@@ -37,6 +37,9 @@ namespace {
 constexpr int kStationsWindowWidth = 420;
 constexpr int kStationsWindowHeight = 460;
 constexpr quint64 kStationsPageCount = 40;
+constexpr char kAskingStationData[] = QT_TRID_NOOP("Asking the speaker for this station…");
+constexpr char kNoStationData[] = QT_TRID_NOOP("The speaker did not answer. Click the station again, or choose another.");
+constexpr char kRefusedStationData[] = QT_TRID_NOOP("The speaker could not give this station. Choose another.");
 
 ZQScrollingTextView *stationsCellText(QWidget *parent, const char *name, const QColor &color, int points)
 {
@@ -187,7 +190,11 @@ QWidget *ZQAlarmStationsViewController::cellForRow(int row)
     }
     m_stationCell->stationNameLabel()->setText(item->title());
     m_stationCell->currentRadioTrackLabel()->setText(item->artist());
-    m_stationCell->setSelected(m_contentTableView->isRowSelected(row));
+    const bool selected = m_contentTableView->isRowSelected(row);
+    m_stationCell->setSelected(selected);
+    // The grey of the line below the title vanishes in the selection's blue.
+    m_stationCell->currentRadioTrackLabel()->setTextColor(selected ? QColor(255, 255, 255, 215)
+                                                                    : qm::ui::rgb255(150, 150, 150));
     if (!m_thumbnailsAsked.contains(item.get())) {
         m_thumbnailsAsked.insert(item.get());
         ZQMusicItem::requestAlbumThumbnailForItem(item, [](const QImage &) {});
@@ -379,8 +386,11 @@ void ZQAlarmStationStackedViewController::didChooseStation(const std::shared_ptr
     if (!item || item->isContainerType())
         return;
     m_selectedMusicItem = item;
-    if (const auto target = speaker())
+    if (const auto target = speaker()) {
         target->getStationData(item->contentId());
+        if (auto *chooser = dynamic_cast<ZQAlarmStationStackedViewControllerDelegate *>(m_delegate.data()))
+            chooser->stationDataAsked();
+    }
 }
 
 void ZQAlarmStationStackedViewController::didChooseMusicItem(const std::shared_ptr<ZQMusicItem> &item)
@@ -503,8 +513,27 @@ void ZQAlarmStationsController::windowDidLoad()
     m_buttonBackgroundView = new ZQCustomColorView(content);
     m_buttonBackgroundView->setObjectName(QStringLiteral("buttonBackgroundView"));
     m_buttonBackgroundView->setAutoFillBackground(true);
-    auto *buttons = new QHBoxLayout(m_buttonBackgroundView);
-    buttons->setContentsMargins(12, 10, 12, 10);
+    auto *strip = new QVBoxLayout(m_buttonBackgroundView);
+    strip->setContentsMargins(12, 8, 12, 10);
+    strip->setSpacing(6);
+    // What the chooser waits for, and how a wait ended: a line of its own over the buttons.
+    auto *status = new QHBoxLayout;
+    m_statusSpinner = ZQLoaderView::loadingImageViewWithSize(QSize(16, 16));
+    m_statusSpinner->setParent(m_buttonBackgroundView);
+    m_statusSpinner->setFixedSize(16, 16);
+    m_statusSpinner->hide();
+    status->addWidget(m_statusSpinner);
+    m_statusLabel = new QLabel(m_buttonBackgroundView);
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    m_statusLabel->setTextFormat(Qt::PlainText);
+    m_statusLabel->setWordWrap(true);
+    qm::ui::setTextColor(m_statusLabel, qm::ui::rgb255(60, 60, 60));
+    // Room for two lines at all times: the page above does not jump when words come.
+    m_statusLabel->setFixedHeight(2 * m_statusLabel->fontMetrics().lineSpacing() + 2);
+    status->addWidget(m_statusLabel, 1);
+    strip->addLayout(status);
+    auto *buttons = new QHBoxLayout;
+    strip->addLayout(buttons);
     m_cancelButton = new QPushButton(m_buttonBackgroundView);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_okButton = new QPushButton(m_buttonBackgroundView);
@@ -514,7 +543,8 @@ void ZQAlarmStationsController::windowDidLoad()
     buttons->addWidget(m_okButton);
     column->addWidget(m_buttonBackgroundView);
     m_window->setContentView(content);
-    m_window->resize(kStationsWindowWidth, kStationsWindowHeight + m_window->titleBarHeight());
+    m_window->resize(kStationsWindowWidth,
+                     kStationsWindowHeight + m_window->titleBarHeight() + m_statusLabel->height() + 6);
     connect(m_okButton, &QPushButton::clicked, this, [this] { okButtonAction(); });
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { closeWindow(); });
 
@@ -540,6 +570,7 @@ void ZQAlarmStationsController::windowDidLoad()
     m_buttonBackgroundView->setPalette(palette);
     m_buttonBackgroundView->setBackgroundColor(grey);
     m_okButton->setEnabled(false);
+    showStatus(QString(), false);
 }
 
 void ZQAlarmStationsController::localizeLabels()
@@ -547,6 +578,31 @@ void ZQAlarmStationsController::localizeLabels()
     m_okButton->setText(qm::localized("COM_TV_SID_OK"));
     m_cancelButton->setText(qm::localized("COM_SID_CANCEL"));
     m_windowTitle->setText(qm::localized("HTS_SID_STATION"));
+    // Named for the window manager too; the heading inside shows it already.
+    m_window->setWindowTitle(m_windowTitle->text());
+    m_window->titleBar()->setDrawsTitle(false);
+}
+
+void ZQAlarmStationsController::showStatus(const QString &text, bool waiting)
+{
+    m_statusLabel->setText(text);
+    m_statusSpinner->setVisible(waiting);
+}
+
+void ZQAlarmStationsController::stationDataAsked()
+{
+    m_okButton->setEnabled(false);
+    showStatus(qm::localized(kAskingStationData), true);
+    const quint64 wait = ++m_waits;
+    m_waitingFor = wait;
+    QPointer<ZQAlarmStationsController> self(this);
+    qm::mainQueue().after(kStationDataTimeout, [self, wait] {
+        if (!self || self->m_waitingFor != wait)
+            return;
+        self->m_waitingFor = 0;
+        qm::log(QStringLiteral("No station details came within %1 s").arg(kStationDataTimeout.count() / 1000));
+        self->showStatus(qm::localized(kNoStationData), false);
+    });
 }
 
 void ZQAlarmStationsController::runStationsWindow()
@@ -565,8 +621,13 @@ void ZQAlarmStationsController::didReceiveStationData(const qm::Notification &no
     const auto station = notification.userInfo.value(kZQResponseAlarmStationKey).value<std::shared_ptr<ZQStation>>();
     if (notification.userInfo.value(kZQResponseDataStatusKey).toString() != kZQResponseDataStatusOk || !station) {
         qm::log(QStringLiteral("Failed to get tune in station data."));
+        // OK keeps its state (a station chosen before stays chosen); the wait ends with why.
+        m_waitingFor = 0;
+        showStatus(qm::localized(kRefusedStationData), false);
         return;
     }
+    m_waitingFor = 0;
+    showStatus(QString(), false);
     m_titleString = station->title();
     m_descriptionString = station->stationDescription();
     m_thumbnailUrl = station->thumbnail();
@@ -577,6 +638,11 @@ void ZQAlarmStationsController::didReceiveStationData(const qm::Notification &no
 void ZQAlarmStationsController::selectedStationItem(bool selected)
 {
     m_okButton->setEnabled(selected);
+    if (!selected) {
+        // A back step: the station asked about is no longer on the page.
+        m_waitingFor = 0;
+        showStatus(QString(), false);
+    }
 }
 
 void ZQAlarmStationsController::okButtonAction()

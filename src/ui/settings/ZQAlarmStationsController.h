@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -154,6 +155,8 @@ public:
     virtual ~ZQAlarmStationStackedViewControllerDelegate() = default;
     // Whether a station's details are in hand (OK enabled).
     virtual void selectedStationItem(bool selected) = 0;
+    // A station's details were asked of the speaker: the answer is awaited.
+    virtual void stationDataAsked() {}
 };
 
 class ZQAlarmStationStackedViewController : public ZQStackedViewController, public ZQAlarmStationsViewControllerDelegate
@@ -242,15 +245,24 @@ public:
     ZQCustomColorView *buttonBackgroundView() const { return m_buttonBackgroundView; }
     ZQAlarmStationStackedViewController *stationStack() const { return m_stack.get(); }
 
+    // How long a station's details are awaited before the chooser says that none came.
+    static constexpr std::chrono::milliseconds kStationDataTimeout{15000};
+
     void localizeLabels();
     void didReceiveStationData(const qm::Notification &notification);
     void selectedStationItem(bool selected) override;
+    // Says that the details are awaited (a turning image and a line), until an answer or the
+    // time-out ends the wait with words.
+    void stationDataAsked() override;
+    QLabel *statusLabel() const { return m_statusLabel; }
+    bool isWaitingForStationData() const { return m_waitingFor != 0; }
     void okButtonAction();
     // Ends its own run and closes: Cancel, and OK once the delegate was told.
     void closeWindow();
 
 private:
     void windowDidLoad();
+    void showStatus(const QString &text, bool waiting);
 
     QPointer<ZQWindow> m_window;
     std::weak_ptr<ZQSpeaker> m_speaker;
@@ -265,6 +277,12 @@ private:
     QPushButton *m_okButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
     ZQCustomColorView *m_buttonBackgroundView = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QWidget *m_statusSpinner = nullptr;
+    // The number of the wait now running (0: none): a later click starts a new one, and only
+    // the time-out of the running wait ends it.
+    quint64 m_waitingFor = 0;
+    quint64 m_waits = 0;
     std::shared_ptr<ZQAlarmStationStackedViewController> m_stack;
     qm::ObserverToken m_stationDataToken;
 };

@@ -8,6 +8,7 @@
 #include "SettingsWindowFixtures.h"
 #include "../services/ServiceFixtures.h"
 
+#include "support/FakeClock.h"
 #include "support/NotificationRecorder.h"
 #include "support/ui/ModalRunGuard.h"
 #include "support/ui/RenderToPng.h"
@@ -16,6 +17,7 @@
 #include "ui/widgets/ZQScrollingTextView.h"
 #include "ui/widgets/ZQWindow.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -288,6 +290,63 @@ TEST_F(AlarmStationsChooserTest, AFailedBackStepLeavesThePageMarkedForTheNextLis
     QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(window.window()->isVisible());
     EXPECT_TRUE(delegate.chosen.isEmpty());
+}
+
+// The words the chooser shows anywhere in its window.
+QString shownWords(QWidget *window)
+{
+    QStringList words;
+    for (QLabel *label : window->findChildren<QLabel *>())
+        if (label->isVisibleTo(window) && !label->text().isEmpty())
+            words << label->text();
+    return words.join(QLatin1Char('|'));
+}
+
+TEST_F(AlarmStationsChooserTest, AStationsDetailsAreAwaitedVisiblyAndNoAnswerEndsTheWaitWithWords)
+{
+    FakeClock clock;
+    fakeOf(speaker).setAnswer("GetStationData", "");
+    auto &chooserWindow = open();
+    ZQWindow *window = chooserWindow.window();
+    ASSERT_TRUE(showAndWait(window));
+    ASSERT_TRUE(pumpUntil([&] { return top() != nullptr; }));
+    pumpMainQueue();
+    auto clickStation = [&] {
+        // Through the window, as the pointer's click arrives.
+        const QPoint at = top()->contentTableView()->viewport()->mapTo(window, rowCentre(2));
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        pumpMainQueue();
+    };
+    const QString asking = qm::localized("Asking the speaker for this station…");
+    const QString noAnswer = qm::localized("The speaker did not answer. Click the station again, or choose another.");
+    clickStation();
+    ASSERT_TRUE(waitCommands(fakeOf(speaker), "GetStationData"));
+    EXPECT_TRUE(shownWords(window).contains(asking)) << shownWords(window).toStdString();
+    EXPECT_FALSE(chooserWindow.okButton()->isEnabled());
+    renderToPng(window, QStringLiteral("alarm-station-waiting"));
+
+    // Nothing comes: the wait ends with words, and OK stays off.
+    clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(ZQAlarmStationsController::kStationDataTimeout));
+    pumpMainQueue();
+    EXPECT_FALSE(shownWords(window).contains(asking));
+    EXPECT_TRUE(shownWords(window).contains(noAnswer)) << shownWords(window).toStdString();
+    EXPECT_FALSE(chooserWindow.okButton()->isEnabled());
+    renderToPng(window, QStringLiteral("alarm-station-no-answer"));
+
+    // The way on: the station again, answered this time.
+    const int asked = commandsNamed(fakeOf(speaker), "GetStationData");
+    clickStation();
+    ASSERT_TRUE(pumpUntil([&] { return commandsNamed(fakeOf(speaker), "GetStationData") == asked + 1; }));
+    EXPECT_TRUE(shownWords(window).contains(asking));
+    fakeOf(speaker).pushEvent(stationData(QStringLiteral("Rock &amp; Roll")));
+    ASSERT_TRUE(pumpUntil([&] { return chooserWindow.okButton()->isEnabled(); }));
+    EXPECT_FALSE(shownWords(window).contains(asking));
+    EXPECT_FALSE(shownWords(window).contains(noAnswer));
+    // A late end of the first wait changes nothing.
+    clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(ZQAlarmStationsController::kStationDataTimeout));
+    pumpMainQueue();
+    EXPECT_FALSE(shownWords(window).contains(noAnswer));
+    EXPECT_TRUE(chooserWindow.okButton()->isEnabled());
 }
 
 TEST_F(AlarmStationsChooserTest, TheShellsTableMakesTheChooser)
