@@ -524,6 +524,10 @@
         <source>The speaker could not give this station. Choose another.</source>
         <translation>The speaker could not give this station. Choose another.</translation>
     </message>
+    <message id="No speaker answered. The list shows what they last reported; Refresh asks again.">
+        <source>No speaker answered. The list shows what they last reported; Refresh asks again.</source>
+        <translation>No speaker answered. The list shows what they last reported; Refresh asks again.</translation>
+    </message>
     <message id="The speaker did not answer. The alarm was not saved.">
         <source>The speaker did not answer. The alarm was not saved.</source>
         <translation>The speaker did not answer. The alarm was not saved.</translation>

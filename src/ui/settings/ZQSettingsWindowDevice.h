@@ -167,6 +167,8 @@ public:
     QWidget *deviceDetailsNetworkStatus() const { return m_networkView; }
     QListWidget *networkStatusTable() const { return m_networkStatusTable; }
     ZQCommonButton *networkStatusRefreshButton() const { return m_networkStatusRefreshButton; }
+    // How the last Refresh ended when no speaker answered it; empty otherwise.
+    QLabel *networkStatusNote() const { return m_networkStatusNote; }
     QWidget *speakerListTable() const;
     // The sound feedback and network standby pages: a switch drawn by its image.
     QWidget *deviceDetailsSoundFeedback() const { return m_soundFeedbackView; }
@@ -484,6 +486,7 @@ private:
     QWidget *m_networkView = nullptr;
     QListWidget *m_networkStatusTable = nullptr;
     ZQCommonButton *m_networkStatusRefreshButton = nullptr;
+    QLabel *m_networkStatusNote = nullptr;
     std::vector<qm::ObserverToken> m_networkTokens;
     // Sends an on/off value to a speaker: installed by the on/off page shown last.
     std::function<void(const std::shared_ptr<ZQSpeaker> &, const QString &)> m_requestBlock;

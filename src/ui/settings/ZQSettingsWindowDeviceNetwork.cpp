@@ -14,9 +14,15 @@
 #include "ui/widgets/ZQLoaderView.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QVBoxLayout>
+
+namespace {
+constexpr char kNoNetworkStatusAnswer[] =
+    QT_TRID_NOOP("No speaker answered. The list shows what they last reported; Refresh asks again.");
+}
 
 int ZQSettingsWindowDevice::networkRowHeight(const ZQSpeaker &speaker)
 {
@@ -37,7 +43,11 @@ void ZQSettingsWindowDevice::buildNetworkStatusPage()
     m_networkStatusTable->setFrameShape(QFrame::NoFrame);
     column->addWidget(m_networkStatusTable, 1);
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    m_networkStatusNote = new QLabel(m_networkView);
+    m_networkStatusNote->setObjectName(QStringLiteral("networkStatusNote"));
+    m_networkStatusNote->setTextFormat(Qt::PlainText);
+    m_networkStatusNote->setWordWrap(true);
+    buttons->addWidget(m_networkStatusNote, 1);
     m_networkStatusRefreshButton = new ZQCommonButton(m_networkView);
     m_networkStatusRefreshButton->setObjectName(QStringLiteral("networkStatusRefreshButton"));
     m_networkStatusRefreshButton->setMinimumWidth(100);
@@ -60,6 +70,7 @@ void ZQSettingsWindowDevice::showNetworkStatuSettings()
                     return;
                 if (self->m_currentView)
                     ZQLoaderView::removeLoaderFromView(self->m_currentView);
+                self->m_networkStatusNote->clear();
                 qm::mainQueue().async([self] {
                     if (self)
                         self->reloadNetworkStatusTable();
@@ -86,8 +97,15 @@ void ZQSettingsWindowDevice::reloadNetworkStatusTable()
 
 void ZQSettingsWindowDevice::networkStatusRefresh()
 {
-    if (m_currentView)
-        ZQLoaderView::showLoaderOnView(m_currentView, ZQLoaderViewController::kDefaultRequestTimeout);
+    m_networkStatusNote->clear();
+    if (m_currentView) {
+        // Nobody answered in time: the list stays as the speakers last reported it, and says so.
+        QPointer<ZQSettingsWindowDevice> self(this);
+        ZQLoaderView::showLoaderOnView(m_currentView, ZQLoaderViewController::kDefaultRequestTimeout, [self] {
+            if (self && self->m_networkStatusNote)
+                self->m_networkStatusNote->setText(qm::localized(kNoNetworkStatusAnswer));
+        });
+    }
     for (const auto &speaker : speakers().speakersList())
         if (speaker)
             speaker->performActionWithTemplateAndParams(QString(kUICGetApInfo));

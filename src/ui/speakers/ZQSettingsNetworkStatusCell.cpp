@@ -29,6 +29,10 @@ ZQSettingsNetworkStatusCell::ZQSettingsNetworkStatusCell(QWidget *parent)
                           m_ui->tvChannelInfo})
         qm::ui::setTextColor(label, QColor(41, 41, 41));
     m_ui->warningButton->setIcon(QIcon(QPixmap::fromImage(qm::ui::imageNamed(QStringLiteral("icon_network_warning")))));
+    // Rows with and without a warning start their names at one place.
+    QSizePolicy keepRoom = m_ui->warningButton->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_ui->warningButton->setSizePolicy(keepRoom);
     m_ui->warningButton->hide();
     connect(m_ui->warningButton, &QPushButton::clicked, this, [this] { warningButtonClicked(); });
 }
@@ -42,7 +46,9 @@ ZQSettingsNetworkStatus ZQSettingsNetworkStatusCell::statusOfSpeaker(const ZQSpe
     status.ssid = speaker.ssid();
     status.channel = speaker.channel();
     status.connectionType = speaker.connectionType();
-    status.signalLevel = speaker.rssiValue();
+    // A speaker that has not reported its network has no level yet (its stored 0 is no reading).
+    if (!speaker.connectionType().isEmpty() || !speaker.ssid().isEmpty())
+        status.signalLevel = speaker.rssiValue();
     status.tvSsid = speaker.wifissid();
     status.tvChannel = speaker.wifichannel();
     status.tvSignalLevel = speaker.wifirssiValue();
@@ -92,6 +98,10 @@ void ZQSettingsNetworkStatusCell::fillWithNetworkStatus(const ZQSettingsNetworkS
         if (!image.isEmpty())
             setIcon(m_ui->tvNetworkIcon, m_tvNetworkIconName, image);
     }
+    // An empty line takes no room: a name alone stands beside its icon, not above it.
+    for (QLabel *line : {m_ui->spkVersion, m_ui->micomVersion, m_ui->tvssid, m_ui->tvChannelInfo})
+        line->setHidden(line->text().isEmpty());
+    m_ui->tvNetworkIcon->setHidden(m_tvNetworkIconName.isEmpty() && m_ui->tvssid->text().isEmpty());
 }
 
 void ZQSettingsNetworkStatusCell::warningButtonClicked()

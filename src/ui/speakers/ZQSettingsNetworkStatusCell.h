@@ -11,7 +11,8 @@
 //   "initial_setup_ic_Ethernet connection", no warning button, whatever the level;
 // - otherwise level 1, 2, 3 and 4 or more pick "initial_setup_ic_wifi_1" to "_4" (the TV's level
 //   likewise for tvNetworkIcon); a level below 1 keeps the icon; the warning button shows at
-//   level 1 or below.
+//   level 1 or below. A speaker that has reported neither a connection type nor a network has
+//   no level: no icon and no warning.
 // A row made new shows no icon and no warning. Texts are plain text (SSIDs come from the network).
 // The warning button toasts "HTS_SID_CURRENT_NETWORK_SIGNAL_WEEK" on the main window's content.
 //
