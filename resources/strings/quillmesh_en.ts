@@ -532,6 +532,10 @@
         <source>The speaker did not answer. The alarm was not saved.</source>
         <translation>The speaker did not answer. The alarm was not saved.</translation>
     </message>
+    <message id="The speaker answered late: the alarm was saved.">
+        <source>The speaker answered late: the alarm was saved.</source>
+        <translation>The speaker answered late: the alarm was saved.</translation>
+    </message>
     <message id="Play Album">
         <source>Play Album</source>
         <translation>Play Album</translation>

@@ -72,6 +72,8 @@ constexpr char kEditAlarmInGroup[] = QT_TRID_NOOP("Alarm is not currently availa
 constexpr char kEditAlarmRefused[] = QT_TRID_NOOP("The speaker did not save the alarm.");
 constexpr char kEditAlarmDisconnected[] = QT_TRID_NOOP("The speaker was disconnected before it saved the alarm.");
 constexpr char kEditAlarmNoAnswer[] = QT_TRID_NOOP("The speaker did not answer. The alarm was not saved.");
+// A write whose wait had ended was taken after all.
+constexpr char kEditAlarmSavedLate[] = QT_TRID_NOOP("The speaker answered late: the alarm was saved.");
 
 QLabel *editAlarmCaption(QWidget *parent, const char *name, int width = 0)
 {
@@ -849,6 +851,7 @@ void ZQEditAlarmViewController::saveNewAlarm()
 {
     if (!isSaveAlarm(false))
         return;
+    supersedeLateWrite();
     m_write = Write{nullptr, nullptr, false, ++m_writeGeneration};
     beginWaiting();
     writeAlarm();
@@ -858,6 +861,7 @@ void ZQEditAlarmViewController::saveEditedAlarm()
 {
     if (!isSaveAlarm(true))
         return;
+    supersedeLateWrite();
     // The old version as it was, to write back should the new one not take: its texts escaped
     // for the command as an edit's are.
     m_write = Write{nullptr, withCommandTexts(*m_alarmToSave), false, ++m_writeGeneration};
@@ -913,8 +917,18 @@ void ZQEditAlarmViewController::beginWaiting()
     const quint64 generation = m_write->generation;
     qm::mainQueue().after(m_writeWait, [self, generation] {
         if (self && self->m_write && self->m_write->generation == generation)
-            self->writeFailed(qm::localized(kEditAlarmNoAnswer));
+            self->writeTimedOut();
     });
+}
+
+void ZQEditAlarmViewController::supersedeLateWrite()
+{
+    if (!m_late)
+        return;
+    // Its answer, should it still come, comes before the next write's and is not that one's.
+    if (m_late->record && m_late->record->speaker())
+        ++m_writeBacks[m_late->record->speaker()->ipAddress()];
+    m_late.reset();
 }
 
 bool ZQEditAlarmViewController::takeWriteBackAnswer(const std::shared_ptr<ZQSpeaker> &speaker)
@@ -935,18 +949,25 @@ void ZQEditAlarmViewController::speakerAnswered(const QString &name, const qm::N
     if (name == kZQSpeakerDidDisconnect) {
         // Nothing more comes from it: no answer is owed any longer.
         m_writeBacks.remove(from->ipAddress());
+        if (m_late && m_late->record && isSameSpeaker(from, m_late->record->speaker()))
+            m_late.reset();
         if (m_write && m_write->record && isSameSpeaker(from, m_write->record->speaker()))
             writeFailed(qm::localized(kEditAlarmDisconnected));
         return;
     }
     if (name == kUICDelAlarmErrorNotification) {
-        if (m_write && m_write->replaced && isSameSpeaker(from, m_write->replaced->speaker()))
-            m_write->replacedKept = true;
+        for (auto *write : {&m_write, &m_late})
+            if (*write && (*write)->replaced && isSameSpeaker(from, (*write)->replaced->speaker()))
+                (*write)->replacedKept = true;
         return;
     }
     // The write's answer, or a write-back's, which came first.
     if (takeWriteBackAnswer(from))
         return;
+    if (m_late && m_late->record && isSameSpeaker(from, m_late->record->speaker())) {
+        lateWriteAnswered(name == kUICAlarmInfoNotification);
+        return;
+    }
     if (!m_write || !m_write->record || !isSameSpeaker(from, m_write->record->speaker()))
         return;
     if (name == kUICAlarmInfoNotification) {
@@ -972,6 +993,36 @@ void ZQEditAlarmViewController::writeFailed(const QString &message)
     ZQLoaderView::removeLoaderFromView(m_content);
     m_saveButton->setEnabled(true);
     ZQToastPopup::showToastPopupWithMessage(message, toastHost());
+    writeBack(failed);
+}
+
+void ZQEditAlarmViewController::writeTimedOut()
+{
+    // The speaker may still take the write: until it answers, the old version is not written back,
+    // lest it land over the new one.
+    m_late = *m_write;
+    m_write.reset();
+    ZQLoaderView::removeLoaderFromView(m_content);
+    m_saveButton->setEnabled(true);
+    ZQToastPopup::showToastPopupWithMessage(qm::localized(kEditAlarmNoAnswer), toastHost());
+}
+
+void ZQEditAlarmViewController::lateWriteAnswered(bool taken)
+{
+    const Write late = *m_late;
+    m_late.reset();
+    if (!taken) {
+        qm::log(QStringLiteral("The speaker refused the alarm after the wait had ended"));
+        writeBack(late);
+        return;
+    }
+    // The edit stands, as if confirmed in time; the editor's work is done.
+    ZQToastPopup::showToastPopupWithMessage(qm::localized(kEditAlarmSavedLate), ZQMiniPopupController::mainContentView());
+    closeWindow();
+}
+
+void ZQEditAlarmViewController::writeBack(const Write &failed)
+{
     // The old version may have been deleted: it goes back to its slot, unless its speaker kept it
     // or has left.
     const auto &replaced = failed.replaced;

@@ -9,9 +9,12 @@
 // only when its speaker confirms the write (kUICAlarmInfoNotification from that speaker); until
 // then a busy overlay covers it, Save is disabled and the window does not close. A refusal, the
 // speaker's disconnection or no answer within the wait (45 s) leave the window open with every
-// entry and a toast; an edit whose old version may be gone has that version written back to its
-// slot. A new alarm's refusal is reported alike. Answers owed to a write-back are not taken for
-// the answer of a later write: a speaker answers in the order it was asked.
+// entry and a toast; after a refusal, an edit whose old version may be gone has that version
+// written back to its slot. After no answer the write may still land: the old version goes back
+// only if its late answer is a refusal, and a late confirmation closes the window with a toast on
+// the main window. A new alarm's refusal is reported alike. Answers owed to a write-back, or to a
+// late write that a new Save superseded, are not taken for the answer of a later write: a speaker
+// answers in the order it was asked.
 //
 // The hour field takes 1..12 in 12-hour mode and 0..23 in 24-hour mode; stepping toggles AM/PM
 // only when it crosses between 11 and 12. Times are the speaker's hour and minute texts, read and
@@ -100,6 +103,8 @@ public:
     bool isAfternoon() const { return m_afternoon; }
     // A write is out and not yet confirmed or failed.
     bool isWriting() const { return m_write.has_value(); }
+    // A write's wait ended unanswered and its answer is still awaited.
+    bool hasLateWrite() const { return m_late.has_value(); }
     ZQShellComponent *stationsPopup() const { return m_stationsPopup; }
     ZQMiniPopupController *miniPopup() const { return m_miniPopup.get(); }
 
@@ -216,6 +221,10 @@ private:
     void beginWaiting();
     void writeConfirmed();
     void writeFailed(const QString &message);
+    void writeTimedOut();
+    void lateWriteAnswered(bool taken);
+    void supersedeLateWrite();
+    void writeBack(const Write &failed);
     void speakerAnswered(const QString &name, const qm::Notification &notification);
     // Whether this answer of `speaker` belongs to a write-back; counts it off.
     bool takeWriteBackAnswer(const std::shared_ptr<ZQSpeaker> &speaker);
@@ -240,6 +249,9 @@ private:
     bool m_afternoon = false;
 
     std::optional<Write> m_write;
+    // A write whose wait ended unanswered: its answer, if it still comes, decides whether the old
+    // version goes back.
+    std::optional<Write> m_late;
     quint64 m_writeGeneration = 0;
     // Answers still owed to write-backs, by speaker address.
     QHash<QString, int> m_writeBacks;

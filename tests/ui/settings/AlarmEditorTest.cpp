@@ -707,15 +707,81 @@ TEST_F(AlarmEditorTest, ASilentSpeakerKeepsTheEditorOpenUntilTheWaitEnds)
     EXPECT_TRUE(isOpen());
     EXPECT_EQ(editorToasts(), QStringList{qm::localized("The speaker did not answer. The alarm was not saved.")});
     EXPECT_FALSE(ZQLoaderView::isLoaderViewPresentedOnView(e.window()->contentView()));
-    ASSERT_TRUE(waitCommands(fakeOf(speaker), "SetAlarmInfo", 2));
-    EXPECT_EQ(writes(fakeOf(speaker)),
-              (QStringList{"2,21,01,0x0,7,Station,,,,on,0,10.000000", "2,21,00,0x0,7,Station,,,,on,0,10.000000"}))
-        << "the old version goes back to its slot";
+    EXPECT_TRUE(e.hasLateWrite());
+    settle(speaker);
+    EXPECT_EQ(writes(fakeOf(speaker)), QStringList{"2,21,01,0x0,7,Station,,,,on,0,10.000000"})
+        << "the write may still land: the old version is not written over it";
 
     // Once idle, Cancel closes it and ends its session.
     e.closeWindow();
     EXPECT_FALSE(isOpen());
     EXPECT_EQ(e.window()->windowModality(), Qt::NonModal);
+}
+
+TEST_F(AlarmEditorTest, AnAnswerAfterTheWaitDecidesWhetherTheOldVersionGoesBack)
+{
+    const auto speaker = arrive(2);
+    reportAlarms(speaker, {{2, "21", "00"}});
+    const QString edited = QStringLiteral("2,21,01,0x0,7,Station,,,,on,0,10.000000");
+    const QString old = QStringLiteral("2,21,00,0x0,7,Station,,,,on,0,10.000000");
+    FakeClock clock;
+    auto saveUnanswered = [&](ZQEditAlarmViewController &e, int writesBefore) {
+        QTest::mouseClick(e.saveButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitCommands(fakeOf(speaker), "SetAlarmInfo", writesBefore + 1));
+        pumpMainQueue();
+        clock.advance(ZQEditAlarmViewController::kDefaultWriteWait);
+        pumpMainQueue();
+        ASSERT_FALSE(e.isWriting());
+        ASSERT_TRUE(e.hasLateWrite());
+    };
+
+    // Taken late: the new version stands and the editor's work is done.
+    {
+        auto &e = openEdit(speaker->alarms().first());
+        pressAndRelease(e.minuteUpButton());
+        saveUnanswered(e, 0);
+        EXPECT_EQ(editorToasts(), QStringList{qm::localized("The speaker did not answer. The alarm was not saved.")});
+        fakeOf(speaker).pushEvent(alarmInfoAnswer(edited.split(QLatin1Char(','))));
+        ASSERT_TRUE(pumpUntil([&] { return !isOpen(); }));
+        EXPECT_FALSE(e.hasLateWrite());
+        EXPECT_TRUE(toastsOn(ZQMiniPopupController::mainContentView())
+                        .contains(qm::localized("The speaker answered late: the alarm was saved.")));
+        settle(speaker);
+        EXPECT_EQ(writes(fakeOf(speaker)), QStringList{edited}) << "nothing written over the late one";
+    }
+
+    // Refused late: the old version goes back to its slot.
+    {
+        reportAlarms(speaker, {{2, "21", "00"}});
+        auto &e = openEdit(speaker->alarms().first());
+        pressAndRelease(e.minuteUpButton());
+        saveUnanswered(e, 1);
+        fakeOf(speaker).pushEvent(kRefusal);
+        ASSERT_TRUE(waitCommands(fakeOf(speaker), "SetAlarmInfo", 3));
+        EXPECT_EQ(writes(fakeOf(speaker)), (QStringList{edited, edited, old}));
+        EXPECT_FALSE(e.hasLateWrite());
+        EXPECT_TRUE(isOpen());
+    }
+
+    // Saved again meanwhile: the late answer is not taken for the new write's.
+    {
+        reportAlarms(speaker, {{2, "21", "00"}});
+        auto &e = openEdit(speaker->alarms().first());
+        pressAndRelease(e.minuteUpButton());
+        saveUnanswered(e, 3);
+        QTest::mouseClick(e.saveButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitCommands(fakeOf(speaker), "SetAlarmInfo", 5));
+        pumpMainQueue();
+        ASSERT_TRUE(e.isWriting());
+        EXPECT_FALSE(e.hasLateWrite());
+        fakeOf(speaker).pushEvent(alarmInfoAnswer(edited.split(QLatin1Char(','))));
+        settle(speaker);
+        EXPECT_TRUE(e.isWriting()) << "the first write's answer is not the second's";
+        fakeOf(speaker).pushEvent(alarmInfoAnswer(edited.split(QLatin1Char(','))));
+        ASSERT_TRUE(pumpUntil([&] { return !isOpen(); }));
+        settle(speaker);
+        EXPECT_EQ(writes(fakeOf(speaker)).size(), 5) << "no old version written over either";
+    }
 }
 
 TEST_F(AlarmEditorTest, ANewAlarmsRefusalAndItsSpeakersDisconnectionAreReportedAlike)
