@@ -57,6 +57,9 @@ void TitleStyledButton::changeEvent(QEvent *event)
 void TitleStyledButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // Disabled, the whole button fades, its title still white: it must not look clickable.
+    if (!isEnabled())
+        painter.setOpacity(kDisabledOpacity);
     if (m_backgroundColor.isValid())
         painter.fillRect(rect(), m_backgroundColor);
     const QImage &shown = isDown() && !m_alternateImage.isNull() ? m_alternateImage : m_image;

@@ -1,7 +1,8 @@
 #pragma once
 // Buttons that fix only how their title and background look: white titles in the GUI font on
 // images or nothing. The title's font and colour are restyled at fixed moments (creation, title
-// change, enabled change), not whenever the font is set. Main thread only.
+// change, enabled change), not whenever the font is set. A disabled button is drawn faded.
+// Main thread only.
 
 #include <QFont>
 #include <QImage>
@@ -15,6 +16,8 @@ class TitleStyledButton : public QPushButton
 {
     Q_OBJECT
 public:
+    // How strongly a disabled button is drawn.
+    static constexpr double kDisabledOpacity = 0.4;
     QFont titleFont() const { return m_titleFont; }
     QColor titleColor() const { return m_titleColor; }
     void setTitle(const QString &title);

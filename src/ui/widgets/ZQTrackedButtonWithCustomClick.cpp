@@ -80,6 +80,9 @@ void ZQTrackedButtonWithCustomClick::mouseExited()
 void ZQTrackedButtonWithCustomClick::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // Disabled (at a limit, or its page switched off), it fades: it must not look pressable.
+    if (!isEnabled())
+        painter.setOpacity(0.4);
     // Until its first press the button shows its resting image.
     const QImage image = m_shownImage.isNull() ? additionalProperties().value(QStringLiteral("norImage")).value<QImage>() : m_shownImage;
     if (!image.isNull())
