@@ -528,6 +528,38 @@
         <source>No speaker answered. The list shows what they last reported; Refresh asks again.</source>
         <translation>No speaker answered. The list shows what they last reported; Refresh asks again.</translation>
     </message>
+    <message id="The timer is off. Turn the switch on to set it.">
+        <source>The timer is off. Turn the switch on to set it.</source>
+        <translation>The timer is off. Turn the switch on to set it.</translation>
+    </message>
+    <message id="Choose the minutes, then click OK to start the timer.">
+        <source>Choose the minutes, then click OK to start the timer.</source>
+        <translation>Choose the minutes, then click OK to start the timer.</translation>
+    </message>
+    <message id="Running: %1 left; the speaker turns off at %2. Cancel pauses the timer.">
+        <source>Running: %1 left; the speaker turns off at %2. Cancel pauses the timer.</source>
+        <translation>Running: %1 left; the speaker turns off at %2. Cancel pauses the timer.</translation>
+    </message>
+    <message id="Paused with %1 left. OK starts it again.">
+        <source>Paused with %1 left. OK starts it again.</source>
+        <translation>Paused with %1 left. OK starts it again.</translation>
+    </message>
+    <message id="Asking the speaker…">
+        <source>Asking the speaker…</source>
+        <translation>Asking the speaker…</translation>
+    </message>
+    <message id="The speaker did not answer. Click OK to try again.">
+        <source>The speaker did not answer. Click OK to try again.</source>
+        <translation>The speaker did not answer. Click OK to try again.</translation>
+    </message>
+    <message id="%1 min">
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message id="under a minute">
+        <source>under a minute</source>
+        <translation>under a minute</translation>
+    </message>
     <message id="The speaker did not answer. The alarm was not saved.">
         <source>The speaker did not answer. The alarm was not saved.</source>
         <translation>The speaker did not answer. The alarm was not saved.</translation>

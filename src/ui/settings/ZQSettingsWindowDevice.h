@@ -34,6 +34,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -365,6 +366,10 @@ public:
     ZQTextFieldForwardEvent *speakerSleepTimerLabel() const { return m_speakerSleepTimerLabel; }
     QLabel *sleepMinLabel() const { return m_sleepMinLabel; }
     ZQCommonButton *sleepStartButton() const { return m_sleepStartButton; }
+    // In words: what the timer does now, how long it has left and what OK does; or the wait for an
+    // answer to what OK sent, and how that wait ended.
+    QLabel *sleepTimerStatus() const { return m_sleepTimerStatus; }
+    static constexpr std::chrono::milliseconds kSleepAnswerWait{15000};
     ZQTrackedButtonWithCustomClick *incrementSleepTimer() const { return m_incrementSleepTimer; }
     ZQTrackedButtonWithCustomClick *decrementSleepTimer() const { return m_decrementSleepTimer; }
     // The query to every speaker and the buttons' images; once, when the window is made.
@@ -381,6 +386,8 @@ public:
     void setSwitchState(bool on);
     void switchClick();
     void setSubViewsEnabled(bool on);
+    void showSleepTimerStatus(const std::shared_ptr<ZQSpeaker> &speaker);
+    void awaitSleepAnswer();
     void trackedButtonMouseDragged(ZQTrackedButtonWithCustomClick *button) override;
     void textDidEndEditingForTextField(ZQTextFieldForwardEvent *field) override;
 
@@ -556,6 +563,11 @@ private:
     ZQTextFieldForwardEvent *m_speakerSleepTimerLabel = nullptr;
     QLabel *m_sleepMinLabel = nullptr;
     ZQCommonButton *m_sleepStartButton = nullptr;
+    QLabel *m_sleepTimerStatus = nullptr;
+    // Counts what OK and the switch sent: the wait's end belongs to the last one only.
+    quint64 m_sleepRequest = 0;
+    // The speaker whose answer to that is awaited.
+    std::weak_ptr<ZQSpeaker> m_sleepAwaited;
     ZQTrackedButtonWithCustomClick *m_incrementSleepTimer = nullptr;
     ZQTrackedButtonWithCustomClick *m_decrementSleepTimer = nullptr;
     std::vector<qm::ObserverToken> m_sleepTokens;

@@ -2,6 +2,8 @@
 // only shows its last answer and sends start, pause and off. Minutes run 1..90 and are shown
 // with two digits; the time left is rounded up to whole minutes. OK starts an off or paused
 // timer and pauses a running one; turning the switch off turns a running or paused timer off.
+// A line under the controls says in words what the timer does, how long it has left and what OK
+// does; after OK it says that it waits for the speaker, and when no answer came.
 
 #include "ui/settings/ZQSettingsWindowDevice.h"
 #include "ui/settings/ZQSettingsWindowLook.h"
@@ -28,7 +30,9 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
+#include <QLocale>
 #include <QPushButton>
+#include <QTime>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -41,6 +45,15 @@ constexpr int kSleepTimerStepWidth = 30;
 constexpr int kSleepTimerStepHeight = 20;
 constexpr int kSleepTimerFieldWidth = 48;
 constexpr int kSleepTimerGroundWidth = 280;
+
+constexpr char kSleepStatusOff[] = QT_TRID_NOOP("The timer is off. Turn the switch on to set it.");
+constexpr char kSleepStatusReady[] = QT_TRID_NOOP("Choose the minutes, then click OK to start the timer.");
+constexpr char kSleepStatusRunning[] = QT_TRID_NOOP("Running: %1 left; the speaker turns off at %2. Cancel pauses the timer.");
+constexpr char kSleepStatusPaused[] = QT_TRID_NOOP("Paused with %1 left. OK starts it again.");
+constexpr char kSleepStatusAsking[] = QT_TRID_NOOP("Asking the speaker…");
+constexpr char kSleepStatusNoAnswer[] = QT_TRID_NOOP("The speaker did not answer. Click OK to try again.");
+constexpr char kSleepMinutesLeft[] = QT_TRID_NOOP("%1 min");
+constexpr char kSleepUnderAMinute[] = QT_TRID_NOOP("under a minute");
 
 ZQTrackedButtonWithCustomClick *sleepTimerStepButton(QWidget *parent, const char *name)
 {
@@ -122,6 +135,14 @@ void ZQSettingsWindowDevice::buildSleepTimerPage()
     groundRow->addWidget(ground);
     groundRow->addStretch(1);
     column->addLayout(groundRow);
+    m_sleepTimerStatus = new QLabel(body);
+    m_sleepTimerStatus->setObjectName(QStringLiteral("sleepTimerStatus"));
+    m_sleepTimerStatus->setTextFormat(Qt::PlainText);
+    m_sleepTimerStatus->setAlignment(Qt::AlignCenter);
+    m_sleepTimerStatus->setWordWrap(true);
+    qm::ui::setTextColor(m_sleepTimerStatus, Qt::white);
+    column->addSpacing(12);
+    column->addWidget(m_sleepTimerStatus);
     column->addStretch(1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -169,7 +190,13 @@ void ZQSettingsWindowDevice::observeSleepTimerAnswers()
                                                }));
     for (const QString &name : {QString(kUICSleepTimeNotification), QString(kUICSleepTimeEventNotification)}) {
         m_sleepTokens.push_back(center.addObserver(name, nullptr, &qm::mainQueue(), [self](const qm::Notification &n) {
-            if (!self || self->m_currentPage != ZQSettingsPages::kSleepTimer || !self->concernsSelectedSpeaker(n))
+            if (!self)
+                return;
+            // An answer of the speaker OK sent to ends that wait, whichever page shows.
+            const auto from = n.objectAs<ZQSpeaker>();
+            if (const auto awaited = self->m_sleepAwaited.lock(); awaited && from && awaited->isEqualToSpeaker(*from))
+                self->m_sleepAwaited.reset();
+            if (self->m_currentPage != ZQSettingsPages::kSleepTimer || !self->concernsSelectedSpeaker(n))
                 return;
             self->reloadDefaultSleepTimerData(self->m_selectedSpeaker);
             self->reloadDataWithPreservedSelection();
@@ -209,6 +236,7 @@ void ZQSettingsWindowDevice::reloadDefaultSleepTimerData(const std::shared_ptr<Z
         m_incrementSleepTimer->setEnabled(false);
         m_sleepStartButton->setEnabled(false);
         m_speakerSleepTimerLabel->setCanEditTextField(false);
+        showSleepTimerStatus(speaker);
         return;
     }
     const double minutesLeft = speaker->sleepTime() / 60.0;
@@ -234,6 +262,32 @@ void ZQSettingsWindowDevice::reloadDefaultSleepTimerData(const std::shared_ptr<Z
         m_incrementSleepTimer->setEnabled(true);
         m_speakerSleepTimerLabel->setCanEditTextField(true);
         updateSleepTimerButtons();
+    }
+    showSleepTimerStatus(speaker);
+}
+
+void ZQSettingsWindowDevice::showSleepTimerStatus(const std::shared_ptr<ZQSpeaker> &speaker)
+{
+    if (const auto awaited = m_sleepAwaited.lock(); speaker && awaited && speaker->isEqualToSpeaker(*awaited)) {
+        m_sleepTimerStatus->setText(qm::localized(kSleepStatusAsking));
+        return;
+    }
+    const QString option = speaker ? speaker->sleepOption() : QString();
+    const double seconds = speaker ? speaker->sleepTime() : 0;
+    const QString left = seconds < 60 ? qm::localized(kSleepUnderAMinute)
+                                      : qm::localized(kSleepMinutesLeft).arg(long(std::ceil(seconds / 60)));
+    if (option == QLatin1String("start")) {
+        // The time of day of the user's clock, to the minute.
+        QString format = QLocale().timeFormat(QLocale::ShortFormat);
+        format.remove(QStringLiteral(":ss"));
+        const QString end = QTime::currentTime().addSecs(qint64(std::ceil(seconds))).toString(format);
+        m_sleepTimerStatus->setText(qm::localized(kSleepStatusRunning).arg(left, end));
+    } else if (option == QLatin1String("pause")) {
+        m_sleepTimerStatus->setText(qm::localized(kSleepStatusPaused).arg(left));
+    } else if (m_sleepSwitch->isChecked()) {
+        m_sleepTimerStatus->setText(qm::localized(kSleepStatusReady));
+    } else {
+        m_sleepTimerStatus->setText(qm::localized(kSleepStatusOff));
     }
 }
 
@@ -280,6 +334,27 @@ void ZQSettingsWindowDevice::changeSleepTimer()
         m_sleepStartButton->setTitle(qm::localized("COM_SID_CANCEL"));
         m_speakerSleepTimerLabel->setCanEditTextField(false);
     }
+    // The speaker's answer shows the new state; until then the page says that it waits.
+    awaitSleepAnswer();
+}
+
+void ZQSettingsWindowDevice::awaitSleepAnswer()
+{
+    const quint64 request = ++m_sleepRequest;
+    m_sleepAwaited = m_selectedSpeaker;
+    showSleepTimerStatus(m_selectedSpeaker);
+    QPointer<ZQSettingsWindowDevice> self(this);
+    qm::mainQueue().after(kSleepAnswerWait, [self, request] {
+        if (!self || self->m_sleepRequest != request)
+            return;
+        const auto awaited = self->m_sleepAwaited.lock();
+        self->m_sleepAwaited.reset();
+        if (!awaited)
+            return;
+        if (self->m_selectedSpeaker && awaited->isEqualToSpeaker(*self->m_selectedSpeaker)
+            && self->m_currentPage == ZQSettingsPages::kSleepTimer)
+            self->m_sleepTimerStatus->setText(qm::localized(kSleepStatusNoAnswer));
+    });
 }
 
 void ZQSettingsWindowDevice::trackedButtonMouseDragged(ZQTrackedButtonWithCustomClick *button)
@@ -361,10 +436,16 @@ void ZQSettingsWindowDevice::switchClick()
 {
     const bool on = m_sleepSwitch->isChecked();
     setSwitchState(on);
-    if (on || !m_selectedSpeaker)
+    if (on || !m_selectedSpeaker) {
+        showSleepTimerStatus(m_selectedSpeaker);
         return;
-    if (ZQSleepTimerControls::isRunning(m_selectedSpeaker->sleepOption()))
+    }
+    if (ZQSleepTimerControls::isRunning(m_selectedSpeaker->sleepOption())) {
         m_selectedSpeaker->turnOffSpeaker(0);
+        awaitSleepAnswer();
+    } else {
+        showSleepTimerStatus(m_selectedSpeaker);
+    }
 }
 
 void ZQSettingsWindowDevice::setSubViewsEnabled(bool on)

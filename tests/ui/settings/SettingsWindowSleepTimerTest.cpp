@@ -1,7 +1,7 @@
 // The sleep timer page over fake speakers that answer and push their timer state: the minutes
 // shown (rounded up, the under-a-minute rules), OK starting and pausing with the clamped minutes,
-// the switch turning a timer off, the group and soundbar checks, and the held up button stopping
-// at 90.
+// the switch turning a timer off, the group and soundbar checks, the held up button stopping
+// at 90, and the line that says what the timer does and how a wait for the speaker ended.
 
 #include "SettingsWindowFixtures.h"
 
@@ -9,6 +9,7 @@
 #include "model/speaker/ZQSpeakerGroup.h"
 #include "model/speaker/ZQSpeakerSource.h"
 #include "platform/Resources.h"
+#include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
 #include "ui/widgets/ZQCommonButton.h"
 #include "ui/widgets/ZQInputLimits.h"
@@ -139,6 +140,57 @@ TEST_F(SettingsWindowSleepTimerTest, OkStartsWithClampedMinutesAndPausesARunning
     ASSERT_TRUE(waitCommands(fakeOf(speaker), "SetSleepTimer", 3));
     EXPECT_EQ(sent(fakeOf(speaker)), (QStringList{"start,5400", "start,60", "pause,600"}));
     EXPECT_FALSE(frame.speakerSleepTimerLabel()->canEditTextField());
+}
+
+TEST_F(SettingsWindowSleepTimerTest, ALineSaysWhatTheTimerDoesAndHowLongItHasLeft)
+{
+    FakeClock clock;
+    const auto speaker = arriveWithTimer(2, "off", 0);
+    auto &frame = openOn(speaker);
+    QLabel *status = frame.sleepTimerStatus();
+    auto says = [&](const QString &words) { return status->isVisible() && status->text().contains(words); };
+    // Off: OK is disabled, looks it, and the line says what to do.
+    EXPECT_FALSE(frame.sleepStartButton()->isEnabled());
+    EXPECT_TRUE(says(qm::localized("The timer is off. Turn the switch on to set it."))) << status->text().toStdString();
+    const QImage disabledLook = frame.sleepStartButton()->grab().toImage();
+    renderToPng(frame.settingsWindow(), QStringLiteral("settings-window-sleep-timer-off"));
+
+    QTest::mouseClick(frame.slider(), Qt::LeftButton);
+    ASSERT_TRUE(frame.sleepStartButton()->isEnabled());
+    EXPECT_NE(frame.sleepStartButton()->grab().toImage(), disabledLook) << "a disabled OK looks like an enabled one";
+    EXPECT_TRUE(says(qm::localized("Choose the minutes, then click OK to start the timer.")));
+
+    // OK: the page waits for the speaker's answer and says so; the answer shows the time left.
+    QTest::mouseClick(frame.sleepStartButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitCommands(fakeOf(speaker), "SetSleepTimer"));
+    EXPECT_TRUE(says(qm::localized("Asking the speaker…")));
+    push(speaker, "start", 300);
+    EXPECT_EQ(frame.sleepStartButton()->text(), qm::localized("COM_SID_CANCEL"));
+    // The words up to the turn-off time, which is the clock's.
+    const QString running = qm::localized("Running: %1 left; the speaker turns off at %2. Cancel pauses the timer.")
+                                .arg(qm::localized("%1 min").arg(5), QStringLiteral("\x01"))
+                                .section(QChar(1), 0, 0);
+    EXPECT_TRUE(says(running)) << status->text().toStdString();
+    renderToPng(frame.settingsWindow(), QStringLiteral("settings-window-sleep-timer-running"));
+    // The wait of the first OK has ended with its answer: its watchdog says nothing later.
+    clock.advance(ZQSettingsWindowDevice::kSleepAnswerWait);
+    pumpMainQueue();
+    EXPECT_FALSE(says(qm::localized("The speaker did not answer. Click OK to try again.")));
+
+    // Cancel pauses; no answer comes, and the wait ends with words.
+    QTest::mouseClick(frame.sleepStartButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitCommands(fakeOf(speaker), "SetSleepTimer", 2));
+    EXPECT_TRUE(says(qm::localized("Asking the speaker…")));
+    clock.advance(ZQSettingsWindowDevice::kSleepAnswerWait);
+    pumpMainQueue();
+    EXPECT_TRUE(says(qm::localized("The speaker did not answer. Click OK to try again.")));
+
+    push(speaker, "pause", 200);
+    EXPECT_TRUE(says(qm::localized("Paused with %1 left. OK starts it again.").arg(qm::localized("%1 min").arg(4))))
+        << status->text().toStdString();
+    push(speaker, "pause", 30);
+    EXPECT_TRUE(says(qm::localized("Paused with %1 left. OK starts it again.").arg(qm::localized("under a minute"))))
+        << status->text().toStdString();
 }
 
 TEST_F(SettingsWindowSleepTimerTest, SwitchOffTurnsOffARunningTimerOnly)
