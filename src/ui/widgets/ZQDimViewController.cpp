@@ -26,11 +26,28 @@ ZQDimView *ZQDimViewController::presentLoaderOnView(QWidget *view)
     if (!view)
         return nullptr;
     removeLoaderFromView(view);
-    auto *dim = new ZQDimView;
+    auto *dim = new ZQDimView(view);
     dim->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.7));
-    qm::ui::fill(view, dim);
+    dim->coverParent();
+    dim->show();
     dim->raise();
     return dim;
+}
+
+void ZQDimView::coverParent()
+{
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return;
+    setGeometry(parent->rect());
+    parent->installEventFilter(this);
+}
+
+bool ZQDimView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return ZQUserInteractionDisabledView::eventFilter(watched, event);
 }
 
 ZQDimView *ZQDimViewController::presentLoaderOnViewWithLoadingImage(QWidget *view)

@@ -15,11 +15,17 @@ class QLabel;
 class QPushButton;
 
 
+// Stands over the whole of its parent, outside the parent's layout (which it would otherwise
+// push aside or be squeezed by), and follows the parent's size.
 class ZQDimView : public ZQUserInteractionDisabledView
 {
     Q_OBJECT
 public:
     using ZQUserInteractionDisabledView::ZQUserInteractionDisabledView;
+    void coverParent();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 class ZQDimViewController

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -51,6 +52,37 @@ TEST_F(DimViewTest, DimmingTwiceLeavesOneAndUndimmingTakesEvery)
     EXPECT_EQ(dims(view), 2);
     settle();
     EXPECT_EQ(dims(view), 0);
+}
+
+TEST_F(DimViewTest, ADimCoversAViewWithAColumnLayoutWithoutMovingItsContent)
+{
+    // A window's content: a column of a bar and a body, as the main window's.
+    auto *view = make<QWidget>();
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QLabel(QStringLiteral("bar"), view);
+    bar->setFixedHeight(30);
+    auto *body = new QWidget(view);
+    column->addWidget(bar);
+    column->addWidget(body, 1);
+    view->resize(400, 300);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    const QRect barBefore = bar->geometry();
+    const QRect bodyBefore = body->geometry();
+
+    ZQDimView *dim = ZQDimViewController::presentLoaderOnView(view);
+    settle();
+    EXPECT_EQ(dim->geometry(), view->rect());
+    EXPECT_TRUE(dim->isVisible());
+    EXPECT_EQ(bar->geometry(), barBefore);
+    EXPECT_EQ(body->geometry(), bodyBefore);
+    // Over everything: a point of the body is the dim's.
+    EXPECT_EQ(view->childAt(bodyBefore.center()), dim);
+
+    view->resize(500, 420);
+    settle();
+    EXPECT_EQ(dim->geometry(), view->rect());
 }
 
 TEST_F(DimViewTest, MiniPopupSwallowsClicksOnTheMainWindowWhileAlive)
