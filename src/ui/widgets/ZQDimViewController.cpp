@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -39,14 +40,36 @@ void ZQDimView::coverParent()
     QWidget *parent = parentWidget();
     if (!parent)
         return;
-    setGeometry(parent->rect());
+    setGeometry(coveredRect());
     parent->installEventFilter(this);
+    for (QMenuBar *bar : parent->findChildren<QMenuBar *>(Qt::FindDirectChildrenOnly))
+        bar->installEventFilter(this);
+}
+
+QRect ZQDimView::coveredRect() const
+{
+    const QWidget *parent = parentWidget();
+    if (!parent)
+        return geometry();
+    QRect covered = parent->rect();
+    // A menu bar along the top stays usable, as the system's menu bar elsewhere: the menus open
+    // the other windows while one of them dims the main window.
+    for (const QMenuBar *bar : parent->findChildren<QMenuBar *>(Qt::FindDirectChildrenOnly))
+        if (bar->isVisibleTo(parent) && bar->geometry().top() <= covered.top())
+            covered.setTop(bar->geometry().bottom() + 1);
+    return covered;
 }
 
 bool ZQDimView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
+    const QEvent::Type type = event->type();
+    // A dim taken off its view (on its way out) follows nothing.
+    if (!parentWidget())
+        return ZQUserInteractionDisabledView::eventFilter(watched, event);
+    if ((watched == parentWidget() && type == QEvent::Resize)
+        || (qobject_cast<QMenuBar *>(watched) && (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show
+                                                  || type == QEvent::Hide)))
+        setGeometry(coveredRect());
     return ZQUserInteractionDisabledView::eventFilter(watched, event);
 }
 

@@ -22,10 +22,14 @@ class ZQDimView : public ZQUserInteractionDisabledView
     Q_OBJECT
 public:
     using ZQUserInteractionDisabledView::ZQUserInteractionDisabledView;
+    // Covers its parent (below a menu bar along the parent's top) and follows its size.
     void coverParent();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QRect coveredRect() const;
 };
 
 class ZQDimViewController

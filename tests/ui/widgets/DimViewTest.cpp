@@ -6,9 +6,12 @@
 #include "ui/widgets/ZQLoaderView.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -83,6 +86,36 @@ TEST_F(DimViewTest, ADimCoversAViewWithAColumnLayoutWithoutMovingItsContent)
     view->resize(500, 420);
     settle();
     EXPECT_EQ(dim->geometry(), view->rect());
+}
+
+TEST_F(DimViewTest, AMenuBarAlongTheTopStaysClearOfTheDimAndOpensItsMenus)
+{
+    // The main window's content: its menu bar over the panes.
+    auto *view = make<QWidget>();
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QMenuBar(view);
+    QMenu *menu = bar->addMenu(QStringLiteral("Settings"));
+    menu->addAction(QStringLiteral("Software Auto Update"));
+    auto *body = new ClickCounter(view);
+    column->addWidget(bar);
+    column->addWidget(body, 1);
+    view->resize(400, 300);
+    ASSERT_TRUE(showAndWait(view));
+
+    ZQDimView *dim = ZQDimViewController::presentLoaderOnView(view);
+    settle();
+    EXPECT_EQ(dim->geometry(), QRect(0, bar->geometry().bottom() + 1, 400, 300 - bar->height()));
+    QWindow *window = view->windowHandle();
+    QTest::mouseClick(window, Qt::LeftButton, {}, body->geometry().center());
+    EXPECT_EQ(body->clicks, 0);
+    QTest::mouseClick(window, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
+    menu->hide();
+
+    view->resize(500, 420);
+    settle();
+    EXPECT_EQ(dim->geometry(), QRect(0, bar->geometry().bottom() + 1, 500, 420 - bar->height()));
 }
 
 TEST_F(DimViewTest, MiniPopupSwallowsClicksOnTheMainWindowWhileAlive)
