@@ -11,6 +11,7 @@
 #include "platform/Resources.h"
 #include "support/FakeClock.h"
 #include "support/ui/RenderToPng.h"
+#include "ui/platform/Images.h"
 #include "ui/widgets/ZQCommonButton.h"
 #include "ui/widgets/ZQInputLimits.h"
 #include "ui/widgets/ZQTrackedButtonWithCustomClick.h"
@@ -274,6 +275,40 @@ TEST_F(SettingsWindowSleepTimerTest, HeldStepButtonsStopAtTheirLimits)
     EXPECT_EQ(frame.speakerSleepTimerLabel()->text(), QStringLiteral("90"));
     EXPECT_FALSE(up->isEnabled());
     EXPECT_TRUE(commands(fakeOf(speaker), "SetSleepTimer").isEmpty());
+}
+
+// The pages' image switch (the timer's, the LED's...) and the rows' drawn toggle are one design:
+// the same track colours on either side of the knob and the same knob.
+TEST(SettingsSwitchLook, TheImageSwitchWearsTheToggleRowsTrackAndKnob)
+{
+    const QImage off = qm::ui::imageNamed(ZQSettingsWindowDevice::kSwitchOffImage);
+    const QImage on = qm::ui::imageNamed(ZQSettingsWindowDevice::kSwitchOnImage);
+    const QImage unfilled = qm::ui::imageNamed(QStringLiteral("toggle_nor_01_m"));
+    const QImage filled = qm::ui::imageNamed(QStringLiteral("toggle_sel_01_m"));
+    const QImage knob = qm::ui::imageNamed(QStringLiteral("bar_control_02_nor"));
+    ASSERT_FALSE(off.isNull() || on.isNull() || unfilled.isNull() || filled.isNull() || knob.isNull());
+    ASSERT_EQ(off.size(), on.size());
+    const int middle = off.height() / 2;
+    const QRgb knobCentre = knob.pixel(knob.width() / 2, knob.height() / 2);
+    const QRgb knobRim = knob.pixel(knob.width() / 2, knob.height() / 2 - knob.height() / 3);
+    struct Case
+    {
+        const char *name;
+        const QImage &image;
+        int knobX, trackX;
+        QRgb track;
+    };
+    const Case cases[] = {
+        {"off", off, off.width() / 4, off.width() * 3 / 4, unfilled.pixel(3, 3)},
+        {"on", on, on.width() * 3 / 4, on.width() / 4, filled.pixel(3, 3)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QColor(c.image.pixel(c.trackX, middle)).name(), QColor(c.track).name()) << "the track";
+        EXPECT_EQ(QColor(c.image.pixel(c.knobX, middle)).name(), QColor(knobCentre).name()) << "the knob's centre";
+        EXPECT_EQ(QColor(c.image.pixel(c.knobX, middle - knob.height() / 3)).name(), QColor(knobRim).name())
+            << "the knob's face";
+    }
 }
 
 } // namespace
