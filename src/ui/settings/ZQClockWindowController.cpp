@@ -6,7 +6,9 @@
 #include "platform/Dispatch.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "ui/platform/Anchors.h"
 #include "ui/platform/Color.h"
+#include "ui/platform/Fonts.h"
 #include "ui/platform/NavigationStack.h"
 #include "ui/platform/WindowNotifications.h"
 #include "ui/settings/ZQAlarmFormatting.h"
@@ -20,6 +22,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -60,6 +63,14 @@ ZQTableViewController::ZQTableViewController(QObject *parent) : QObject(parent)
     // Selecting a row does nothing.
     m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
     column->addWidget(m_tableView, 1);
+    // As the alarm window, an empty list says that no alarm is set.
+    m_noAlarmsText = new QLabel(qm::localized("HTS_SID_NO_ALAMS_SET"), m_tableView->viewport());
+    m_noAlarmsText->setObjectName(QStringLiteral("noAlarmsText"));
+    m_noAlarmsText->setTextFormat(Qt::PlainText);
+    m_noAlarmsText->setFont(qm::ui::regularGuiFont(14));
+    m_noAlarmsText->setAlignment(Qt::AlignCenter);
+    m_noAlarmsText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    qm::ui::fill(m_tableView->viewport(), m_noAlarmsText);
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(12, 8, 12, 8);
     m_addButton = new QPushButton(qm::localized("HTS_ADD_ALARM"), m_view);
@@ -144,6 +155,7 @@ void ZQTableViewController::reloadTable()
         m_tableView->setItemWidget(item, cell);
     }
     m_deleteButton->setEnabled(alarms && alarms->hasTicks());
+    m_noAlarmsText->setVisible(count == 0);
 }
 
 void ZQTableViewController::alarmOnOff(int row)

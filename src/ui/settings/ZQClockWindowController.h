@@ -24,6 +24,7 @@ class ZQWindow;
 
 
 class ZQClockWindowController;
+class QLabel;
 
 // The window's table.
 class ZQTableViewController : public QObject
@@ -42,6 +43,8 @@ public:
     QListWidget *tableView() const { return m_tableView; }
     QPushButton *deleteButton() const { return m_deleteButton; }
     QPushButton *addButton() const { return m_addButton; }
+    // Says so over the table while no speaker has an alarm.
+    QLabel *noAlarmsText() const { return m_noAlarmsText; }
     ZQAlarmCellView *cellView(int row) const;
     ZQClockWindowController *mainWindowController() const { return m_mainWindowController; }
     void setMainWindowController(ZQClockWindowController *controller) { m_mainWindowController = controller; }
@@ -61,6 +64,7 @@ private:
     QListWidget *m_tableView = nullptr;
     QPushButton *m_deleteButton = nullptr;
     QPushButton *m_addButton = nullptr;
+    QLabel *m_noAlarmsText = nullptr;
     QPointer<ZQClockWindowController> m_mainWindowController;
     QPointer<qm::ui::NavigationStack> m_navigationController;
 };

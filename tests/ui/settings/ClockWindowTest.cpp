@@ -78,6 +78,7 @@ TEST_F(ClockWindowTest, RunsFromTheMenuSwitchesByTheAnswerAndDeletesAtOnce)
         EXPECT_EQ(qobject_cast<QLabel *>(first->saturday())->text(), qm::localized("Sat"));
         EXPECT_TRUE(first->enableButton()->isChecked());
         EXPECT_FALSE(second->enableButton()->isChecked());
+        EXPECT_FALSE(table->noAlarmsText()->isVisible());
         renderToPng(clock.window(), QStringLiteral("clock-window"));
 
         // The switch asks for the opposite; the record changes with the answer.
@@ -132,6 +133,10 @@ TEST_F(ClockWindowTest, AnEmptyClockIsDarkItsDeleteReadableAndAddAlarmOpensTheEd
         ASSERT_TRUE(pumpUntil([&] { return commandsNamed(fakeOf(kitchen), "GetAlarmInfo") == 1; }));
         pumpMainQueue();
         ASSERT_EQ(clock.alarms().count(), 0);
+        // An empty list says so, as the alarm window's does.
+        ASSERT_NE(table->noAlarmsText(), nullptr);
+        EXPECT_TRUE(table->noAlarmsText()->isVisible());
+        EXPECT_EQ(table->noAlarmsText()->text(), qm::localized("HTS_SID_NO_ALAMS_SET"));
         // The dark look, and a disabled Delete Alarm whose title still reads against it.
         const QImage shot = renderImage(clock.window());
         renderToPng(clock.window(), QStringLiteral("clock-window-empty"));
