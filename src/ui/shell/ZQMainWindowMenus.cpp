@@ -209,6 +209,8 @@ void ZQMainWindowController::buildMenus(QWidget *content)
                                       ZQShellClassNames::kSettingsWindow);
     connect(autoUpdate, &QAction::triggered, this, [this] {
         closeModalDialogsUnlessFullScreen();
+        // As the other windows of the menus: the main window dims behind it.
+        dimMainWindowAnew();
         initAndShowSettingsController(4);
     });
     // The outlets of the device-settings items whose visibility follows the speakers.

@@ -52,6 +52,21 @@ bool isOwnDialogWindow(const QWidget *window)
            || window->inherits("ZQSpeakerSetupWindow");
 }
 
+// One of the program's dialog windows is on the screen, besides the main window.
+bool anyOwnDialogShown(const QWidget *main)
+{
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w && w != main && w->isVisible() && isOwnDialogWindow(w) && w->windowType() != Qt::Popup
+            && w->windowType() != Qt::ToolTip)
+            return true;
+    return false;
+}
+
+bool hasDim(const QWidget *view)
+{
+    return view && !view->findChildren<ZQDimView *>(Qt::FindDirectChildrenOnly).isEmpty();
+}
+
 bool isWifiPowerOn()
 {
     const auto wifi = qm::WifiInterface::current();
@@ -260,15 +275,20 @@ void ZQMainWindowController::showAlarmWindow()
 void ZQMainWindowController::clock()
 {
     m_clockWindowController.reset();
-    if (auto *clock = dynamic_cast<ZQSelfShowingWindowRole *>(makeWindow(m_clockWindowController, ZQShellClassNames::kClock)))
+    if (auto *clock = dynamic_cast<ZQSelfShowingWindowRole *>(makeWindow(m_clockWindowController, ZQShellClassNames::kClock))) {
+        // As every window of the menus: the main window dims behind it.
+        dimMainWindowAnew();
         clock->showWindow();
+    }
 }
 
 void ZQMainWindowController::showSpeakersSleepTimer()
 {
     m_sleepTimerController.reset();
-    if (auto *timer = dynamic_cast<ZQSelfShowingWindowRole *>(makeWindow(m_sleepTimerController, ZQShellClassNames::kSleepTimer)))
+    if (auto *timer = dynamic_cast<ZQSelfShowingWindowRole *>(makeWindow(m_sleepTimerController, ZQShellClassNames::kSleepTimer))) {
+        dimMainWindowAnew();
         timer->showWindow();
+    }
 }
 
 void ZQMainWindowController::velmoraQuillmesh()
@@ -488,9 +508,23 @@ void ZQMainWindowController::windowWillClose(const qm::Notification &notificatio
     // left behind swallows every click of the main window.
     QPointer<ZQMainWindowController> self(this);
     qm::mainQueue().after(std::chrono::milliseconds(100), [self] {
-        // A window opened meanwhile in the session dimmed the main window for itself.
-        if (!self || (self->m_modalWindow && self->m_modalWindow->isVisible()))
+        if (!self)
             return;
+        // A window opened meanwhile in the session dimmed the main window for itself.
+        if (self->m_modalWindow && self->m_modalWindow->isVisible())
+            return;
+        // Another of our windows still stands over the main window (a menu or a notice closed, or
+        // one of two windows): the main window stays dim, whoever's dimming went meanwhile.
+        if (anyOwnDialogShown(self->m_mainWindow)) {
+            // After the removals already queued.
+            qm::mainQueue().async([self] {
+                if (!self || !anyOwnDialogShown(self->m_mainWindow))
+                    return;
+                if (!hasDim(self->m_mainView) && !hasDim(self->mainContentView()))
+                    self->dimMainWindowAnew();
+            });
+            return;
+        }
         ZQDimViewController::removeLoaderFromView(self->m_mainView);
         ZQDimViewController::removeLoaderFromView(self->mainContentView());
     });
