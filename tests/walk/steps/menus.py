@@ -23,10 +23,35 @@ def choose(walk, *path):
     walk.screen.move(1430, 890)
 
 
-def menu_window(walk, path, title, close=None, cls=None):
+def dimmed(walk):
+    """The dim view over the main window's panes (below its menu bar), or None."""
+    main = walk.main_window()
+    mx, my, mw, mh = main["rect"]
+    for dim in walk.find(**{"class": "ZQDimView"}):
+        x, y, w, h = dim["rect"]
+        if dim["windowId"] == main["id"] and w >= mw * 0.9 and h >= mh * 0.7:
+            return dim
+    return None
+
+
+def check_dimmed(walk, title):
+    walk.wait_for(f"the main window dimming behind '{title}'", lambda: dimmed(walk), wait=3)
+
+
+def menu_window(walk, path, title, close=None, cls=None, dims=True):
     """Chooses the entry at `path` and checks the window `title` it opens (shown, on top, takes a
-    click, closes by Escape or `close`, the main window acts again)."""
-    return walk.open_and_escape(title, lambda: choose(walk, *path), close=close, cls=cls)
+    click, the main window dims behind it, closes by Escape or `close`, the main window acts and
+    is bright again)."""
+    def closing(window):
+        if dims:
+            check_dimmed(walk, title)
+        if close is None:
+            walk.screen.key("Escape")
+        else:
+            close(window)
+    window = walk.open_and_escape(title, lambda: choose(walk, *path), close=closing, cls=cls)
+    walk.wait_for(f"the main window's dimming going with '{title}'", lambda: not dimmed(walk), wait=3)
+    return window
 
 
 def click_in(walk, window, name):
@@ -39,13 +64,9 @@ def rect_of(walk, name, window="Quillmesh"):
 
 # Home ------------------------------------------------------------------------------------------
 
-@step("menu-tutorial", "Home > Tutorial opens the tutorial, which closes after its exit question")
+@step("menu-tutorial", "Home > Tutorial opens the tutorial, which Escape closes")
 def menu_tutorial(walk):
-    def close(window):
-        walk.screen.key("Escape")
-        question = walk.wait_window("Set Up")
-        click_in(walk, question, "popupOk")
-    menu_window(walk, ("Home", "Tutorial"), "Tutorial", close=close)
+    menu_window(walk, ("Home", "Tutorial"), "Tutorial")
 
 
 @step("menu-faq", "Home > FAQ without a browser: a notice names the address on one line and leaves "
@@ -92,11 +113,6 @@ def menu_add_speaker(walk):
     menu_window(walk, ("Home", "Add Speaker"), "Set Up", close=lambda w: click_in(walk, w, "closeButton"))
 
 
-@step("menu-music-library-settings", "Home > Music library settings opens its window")
-def menu_music_library_settings(walk):
-    menu_window(walk, ("Home", "Music library settings"), "Music library settings")
-
-
 @step("menu-services", "Home > Services: each service's entry opens its window for the selected "
       "speaker, which Escape closes")
 def menu_services(walk):
@@ -141,10 +157,22 @@ def menu_support(walk):
 
 # Clock -----------------------------------------------------------------------------------------
 
-@step("menu-clock", "Clock > Clock, Alarm, Sleep Timer and All Speakers Sleep Timer open their windows")
+def says_no_alarms(walk, title):
+    """The stand-ins keep no alarms: the window says so."""
+    def close(window):
+        text = walk.wait_for(f"'{title}' saying that no alarm is set",
+                             lambda: [f for f in walk.find(name="noAlarmsText", window=title) if f["text"]])[0]
+        if "alarm" not in text["text"].lower():
+            raise WalkFailure(f"'{title}' says '{text['text']}' for an empty list")
+        walk.screen.key("Escape")
+    return close
+
+
+@step("menu-clock", "Clock > Clock, Alarm, Sleep Timer and All Speakers Sleep Timer open their windows; "
+      "an empty list of alarms says so")
 def menu_clock(walk):
-    menu_window(walk, ("Clock", "Clock"), "Clock")
-    menu_window(walk, ("Clock", "Alarm"), "Alarm")
+    menu_window(walk, ("Clock", "Clock"), "Clock", close=says_no_alarms(walk, "Clock"))
+    menu_window(walk, ("Clock", "Alarm"), "Alarm", close=says_no_alarms(walk, "Alarm"))
     menu_window(walk, ("Clock", "Sleep Timer"), "Sleep Timer")
     menu_window(walk, ("Clock", "All Speakers Sleep Timer"), "Sleep Timer")
 
@@ -197,8 +225,21 @@ def menu_settings_stay_over(walk):
     walk.check_window_shown(walk.shown_window("Software Auto Update") or second)
     walk.screen.key("Escape")
     walk.check_closed(second)
-    # The first is on the screen, over the main window, and closes by Escape too.
+    # The first is on the screen, over the main window, which stays dim behind it, and closes by
+    # Escape too.
     walk.check_window_shown(walk.shown_window("Continuous Play Status") or first)
+    time.sleep(0.5)
+    check_dimmed(walk, "Continuous Play Status")
     walk.screen.key("Escape")
     walk.check_closed(first)
     walk.check_main_acts()
+    walk.wait_for("the main window's dimming going", lambda: not dimmed(walk), wait=3)
+
+
+# Last of the menus: once the media server's settings window has been open, any window that
+# becomes active takes the dimming off the main window (as that window's controller does), so the
+# windows above are walked before it.
+@step("menu-music-library-settings", "Home > Music library settings opens its window, which takes the "
+      "main window's dimming off")
+def menu_music_library_settings(walk):
+    menu_window(walk, ("Home", "Music library settings"), "Music library settings", dims=False)

@@ -18,13 +18,18 @@ def ask_to_quit(walk):
     return question
 
 
-@step("quit", "Ctrl+Q asks; Escape keeps the program; Ctrl+Q again and Return (the default, Yes) end it "
+@step("quit", "Ctrl+Q asks with the focus on Yes, Tab moves it; Escape keeps the program; Ctrl+Q again and Return (the default, Yes) end it "
       "with status 0, the media server stopped")
 def quit_program(walk):
     if walk.args.attach:
         raise WalkFailure("the quit step ends the program: run it without --attach")
     question = ask_to_quit(walk)
     walk.screen.shot(f"{walk.step_name}-question")
+    # The keys are the question's at once: the focus on its default answer, and Tab takes it with
+    # its ring to the other answer and back.
+    walk.wait_for("the focus on the question's Yes",
+                  lambda: (walk.ask("focus")["focus"] or {}).get("name") == "popupOk", wait=3)
+    walk.check_tab_moves_ring()
     walk.screen.key("Escape")
     walk.check_closed(question)
     walk.check_main_acts()
