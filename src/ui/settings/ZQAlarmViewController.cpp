@@ -94,6 +94,7 @@ ZQAlarmTableCellView::ZQAlarmTableCellView(QWidget *parent)
 
     auto *days = new QHBoxLayout;
     days->setSpacing(4);
+    QList<ZQDayAlarmButton *> chain;
     ZQDayAlarmButton *previous = nullptr;
     for (const char *day : kAlarmListDays) {
         auto *button = new ZQDayAlarmButton(this);
@@ -111,8 +112,11 @@ ZQAlarmTableCellView::ZQAlarmTableCellView(QWidget *parent)
         else
             m_saturday = button;
         previous = button;
-        days->addWidget(button);
+        chain << button;
     }
+    // Shown as a week reads, Sunday to Saturday, as the editor lays them out.
+    for (int i = 1; i <= chain.size(); ++i)
+        days->addWidget(chain.at(i % chain.size()));
     days->addStretch(1);
 
     auto *texts = new QVBoxLayout;

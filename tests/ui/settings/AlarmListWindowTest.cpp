@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 namespace qm::test {
 namespace {
 
@@ -116,6 +118,15 @@ TEST_F(AlarmListWindowTest, EachOpeningReadsEverySpeakerAndShowsTimesDaysAndTheO
         days << day->isChecked();
     EXPECT_EQ(days, (QList<bool>{true, false, false, false, false, false, true}));
     EXPECT_EQ(cell(list, late)->saturday()->objectName(), QStringLiteral("sat"));
+    // Laid out as a week reads: Sunday first, Saturday last.
+    {
+        QList<ZQDayAlarmButton *> shown = cell(list, late)->dayButtons();
+        std::sort(shown.begin(), shown.end(), [](auto *a, auto *b) { return a->x() < b->x(); });
+        QStringList names;
+        for (ZQDayAlarmButton *day : shown)
+            names << day->objectName();
+        EXPECT_EQ(names, (QStringList{"sun", "mon", "tue", "wed", "thu", "fri", "sat"}));
+    }
     for (ZQDayAlarmButton *day : cell(list, junk)->dayButtons())
         EXPECT_TRUE(day->isChecked());
 
