@@ -417,5 +417,6 @@ void QJDMSSharedFolderContentViewController::showLoadingIndicatorScheduleTimer(b
 void QJDMSSharedFolderContentViewController::changeAddFolderButtonStatus(bool enabled)
 {
     m_sharedFoldersLimitReached = !enabled;
-    m_addSharedFolderButton->setEnabled(enabled);
+    // The limit's report does not turn the button on while the iTunes choice has the folders off.
+    m_addSharedFolderButton->setEnabled(enabled && m_enableSharedFolderTableView);
 }

@@ -167,6 +167,25 @@ TEST_F(SharedFoldersPageTest, TheAddButtonFollowsTheTenFolderLimit)
     EXPECT_EQ(page->miniPopupController(), nullptr);
 }
 
+// The manager reports the folder limit whenever its folders are read (a server start among
+// them): with the iTunes choice the button stays off, as the folders' list is.
+TEST_F(SharedFoldersPageTest, TheLimitsReportLeavesTheButtonOffWhileITunesAloneIsChosen)
+{
+    manager = QJDMSManager::create(environment());
+    ASSERT_TRUE(manager->addMusicLibraryPath(folder(1)));
+    QJDMSSharedFolderContentViewController *page = openPage();
+    page->mediaCell(2)->click();
+    processEvents();
+    ASSERT_FALSE(page->addSharedFolderButton()->isEnabled());
+    EXPECT_FALSE(manager->isSharedFoldersLimitReached());
+    EXPECT_FALSE(page->addSharedFolderButton()->isEnabled());
+    page->mediaCell(3)->click();
+    processEvents();
+    EXPECT_TRUE(page->addSharedFolderButton()->isEnabled());
+    EXPECT_FALSE(manager->isSharedFoldersLimitReached());
+    EXPECT_TRUE(page->addSharedFolderButton()->isEnabled());
+}
+
 TEST_F(SharedFoldersPageTest, TheFolderPanelAddsTheFolderConfirmedInThisRunOnly)
 {
     QJDMSSharedFolderContentViewController *page = openPage();

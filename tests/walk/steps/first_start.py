@@ -85,8 +85,9 @@ def home_add_speaker(walk):
     walk.open_and_escape("Set Up", lambda: walk.menu("Home", "Add Speaker"), close=through)
 
 
-@step("home-music-library-settings", "Home > Music library settings: the switch turns sharing off and on, Next "
-      "and Select folder open the folder chooser (Escape leaves it), Done closes the window")
+@step("home-music-library-settings", "Home > Music library settings: the switch turns sharing off and on; Next shows the iTunes "
+      "choice with Select folder off, Folders and iTunes turns it on and it opens the folder chooser (Escape "
+      "leaves it); iTunes chosen again, Done closes the window")
 def home_music_library_settings(walk):
     def use(window):
         title = window["title"]
@@ -101,6 +102,20 @@ def home_music_library_settings(walk):
             # The server stopping shows its busy sign over the window a while; a person waits.
             walk.wait_for("the busy sign going", lambda: not walk.find(name="QJCustomProgressIndicatorView"), wait=15)
         walk.click_named("Next", name="nextButton", window=title)
+        # The returning user shares the iTunes library alone: the folders are off, their button too,
+        # whatever the server's start (the switch above) reported of the folder limit.
+        walk.find_one("the shared folders' Previous", name="backButton", window=title)
+        checked = walk.wait_for("one content choice checked", lambda: [
+            c for n in ("mediaCell1", "mediaCell2", "mediaCell3") for c in walk.find(name=n, window=title)
+            if c.get("checked")], wait=3)
+        chosen = checked[0] if checked[0]["name"] == "mediaCell2" else {}
+        if chosen.get("checked"):
+            walk.wait_for("Select folder turned off with the folders",
+                          lambda: not walk.find_one("Select folder", name="addSharedFolderButton",
+                                                    window=title, enabled=False)["enabled"], wait=2)
+            # A choice takes a click on its circle or its words, not on the room to their right.
+            walk.click(walk.find_one("Folders and iTunes", name="mediaCell3", window=title), dx=8)
+            walk.wait_notices_gone()
         walk.click_named("Select folder", name="addSharedFolderButton", window=title)
         chooser = walk.wait_window("Select folder")
         walk.check_window_shown(chooser)
@@ -108,6 +123,10 @@ def home_music_library_settings(walk):
         walk.screen.key("Escape")
         walk.check_closed(chooser)
         window_acts(walk, window)
+        if chosen.get("checked"):
+            # Left as found: iTunes alone.
+            walk.click(walk.find_one("iTunes", name="mediaCell2", window=title), dx=8)
+            walk.wait_notices_gone()
         walk.click_named("Done", name="completeButton", window=title)
 
     walk.open_and_escape("Music library settings", lambda: walk.menu("Home", "Music library settings"), close=use)
