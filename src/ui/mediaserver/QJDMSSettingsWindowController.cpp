@@ -414,6 +414,10 @@ void QJDMSSettingsWindowController::windowWillClose(const qm::Notification &noti
 
 void QJDMSSettingsWindowController::windowDidBecomeMain(const qm::Notification &)
 {
+    // The controller outlives its window: once the window is gone, another window's dimming of the
+    // main window is none of its business.
+    if (!m_window || !m_window->isVisible())
+        return;
     ZQDimViewController::removeLoaderFromView(ZQMiniPopupController::mainContentView());
 }
 

@@ -8,6 +8,8 @@
 #include "ui/mediaserver/QJDMSMainContentViewController.h"
 #include "ui/mediaserver/QJDMSModuleViews.h"
 #include "ui/mediaserver/QJDMSSharedFolderContentViewController.h"
+#include "platform/NotificationCenter.h"
+#include "ui/platform/WindowNotifications.h"
 #include "ui/platform/WindowPlacement.h"
 #include "ui/widgets/ZQDimViewController.h"
 #include "ui/widgets/ZQWindow.h"
@@ -666,6 +668,40 @@ TEST_F(SettingsWindowTest, OnlyItsOwnCloseEndsItsModalSession)
     window->window()->close();
     settle();
     EXPECT_FALSE(window->isModal());
+}
+
+// The window takes the main window's dimming away when any window becomes main while it shows; the
+// controller stays after its window closed, and then leaves the dimming of later windows alone.
+TEST_F(SettingsWindowTest, OnceClosedItLeavesTheDimmingOfLaterWindowsAlone)
+{
+    auto *main = make<QWidget>();
+    main->resize(400, 300);
+    ZQMiniPopupController::setApplicationMainWindow(main);
+    const auto dims = [main] { return main->findChildren<ZQDimView *>(Qt::FindDirectChildrenOnly).size(); };
+    const auto becomeMain = [](QWidget *w) {
+        qm::NotificationCenter::defaultCenter().post(QString::fromLatin1(qm::ui::kWindowDidBecomeMainNotification),
+                                                     std::shared_ptr<void>(std::shared_ptr<void>(), w));
+    };
+    makeWindow();
+    window->displayMainWindow();
+    settle();
+    ZQDimViewController::presentLoaderOnView(main);
+    ASSERT_EQ(dims(), 1);
+    becomeMain(window->window());
+    settle();
+    EXPECT_EQ(dims(), 0);
+
+    window->window()->close();
+    settle();
+    ASSERT_FALSE(window->window()->isVisible());
+    // Another window of the menus dims the main window and becomes main.
+    auto *other = make<QWidget>();
+    ZQDimViewController::presentLoaderOnView(main);
+    becomeMain(other);
+    settle();
+    EXPECT_EQ(dims(), 1);
+    ZQDimViewController::removeLoaderFromView(main);
+    ZQMiniPopupController::setApplicationMainWindow(nullptr);
 }
 
 } // namespace

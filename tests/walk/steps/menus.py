@@ -69,6 +69,14 @@ def menu_tutorial(walk):
     menu_window(walk, ("Home", "Tutorial"), "Tutorial")
 
 
+# Among the first of the menus: its window's controller stays after the window closed, and the
+# windows walked after it must still dim the main window.
+@step("menu-music-library-settings", "Home > Music library settings opens its window, which takes the "
+      "main window's dimming off")
+def menu_music_library_settings(walk):
+    menu_window(walk, ("Home", "Music library settings"), "Music library settings", dims=False)
+
+
 @step("menu-faq", "Home > FAQ without a browser: a notice names the address on one line and leaves "
       "the window's layout where it was")
 def menu_faq(walk):
@@ -234,12 +242,3 @@ def menu_settings_stay_over(walk):
     walk.check_closed(first)
     walk.check_main_acts()
     walk.wait_for("the main window's dimming going", lambda: not dimmed(walk), wait=3)
-
-
-# Last of the menus: once the media server's settings window has been open, any window that
-# becomes active takes the dimming off the main window (as that window's controller does), so the
-# windows above are walked before it.
-@step("menu-music-library-settings", "Home > Music library settings opens its window, which takes the "
-      "main window's dimming off")
-def menu_music_library_settings(walk):
-    menu_window(walk, ("Home", "Music library settings"), "Music library settings", dims=False)
