@@ -142,6 +142,8 @@ void ZQAppTutorialWindowController::buildWindow()
     m_window = new ZQWindow;
     m_window->setObjectName(QStringLiteral("ZQAppTutorialWindowController"));
     m_window->customize();
+    // The pages' own title line says it; the bar's copy would say it twice.
+    m_window->titleBar()->setDrawsTitle(false);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("tutorialContent"));
     auto *column = new QVBoxLayout(content);

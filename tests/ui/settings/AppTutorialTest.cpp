@@ -397,6 +397,10 @@ TEST_F(AppTutorialTest, TheTutorialWindowsAndTheirQuestionAreTitledAndReadable)
         EXPECT_FALSE(made->window()->windowTitle().isEmpty());
         EXPECT_EQ(made->window()->windowTitle(), title);
         EXPECT_EQ(made->windowTitle()->text(), title);
+        // Said once, by the page's title line: the title bar keeps it for the window manager only.
+        auto *own = qobject_cast<ZQWindow *>(made->window());
+        ASSERT_NE(own, nullptr);
+        EXPECT_FALSE(own->titleBar()->drawsTitle()) << "the title is shown twice";
         const QImage page = renderImage(made->window());
         // The page's ground, below the title bar, at its left edge.
         EXPECT_GT(qGray(page.pixel(4, page.height() - 4)), 235);
