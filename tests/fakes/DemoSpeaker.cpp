@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <utility>
 
@@ -807,6 +808,17 @@ void DemoSpeaker::setPeers(std::vector<DemoSpeaker *> peers)
     m_peers = std::move(peers);
 }
 
+bool DemoSpeaker::leavesUnanswered(const std::string &command) const
+{
+    if (m_options.unansweredFile.empty())
+        return false;
+    std::ifstream in(m_options.unansweredFile);
+    for (std::string line; std::getline(in, line);)
+        if (line == command || line == m_options.name + ": " + command)
+            return true;
+    return false;
+}
+
 std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request)
 {
     std::vector<DemoSpeaker *> ungroup;
@@ -815,6 +827,8 @@ std::vector<std::string> DemoSpeaker::answer(const FakeSpeaker::Request &request
         std::lock_guard lock(m_mutex);
         if (m_observer)
             m_observer(request.text);
+        if (leavesUnanswered(request.name))
+            return {};
         reply = answerLocked(request, ungroup);
     }
     // Outside the lock: a sub takes its own.

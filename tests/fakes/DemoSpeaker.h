@@ -49,6 +49,10 @@ public:
         std::string model = "QMSPKR_1000";
         std::string uuid = "demo-1";
         std::string mac; // empty: "AA:00:00:00:00:<last byte of the address>"
+        // A file naming the commands heard but left unanswered, one a line: "COMMAND" for every
+        // stand-in, "NAME: COMMAND" for the one started with that name. Read at each command, so
+        // that a walk can make a speaker fall silent and speak again.
+        std::string unansweredFile;
     };
 
     explicit DemoSpeaker(Options options);
@@ -72,6 +76,8 @@ public:
     bool mute() const;
 
 private:
+    bool leavesUnanswered(const std::string &command) const;
+
     struct Alarm
     {
         std::string hour, min, week, volume, title, description, thumbnail, stationurl;

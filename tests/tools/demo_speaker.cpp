@@ -2,6 +2,7 @@
 // (scripts/demo); it prints every command they receive, so what the window sends can be watched.
 //   demo_speaker [--address 10.77.0.3] [--name Kitchen] [--model QMSPKR_1000] [--uuid demo-1]
 //   demo_speaker --speaker ADDRESS,NAME[,MODEL] [--speaker ...] [--hub ADDRESS]
+//   [--unanswered FILE]  the commands the speakers hear but leave unanswered (DemoSpeaker::Options)
 // The first form runs one speaker; the second any number, which group with each other (a model
 // starting with "QSB" is a soundbar), and a hub that answers its wireless band.
 #include "fakes/DemoHub.h"
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     qm::test::DemoSpeaker::Options single;
     std::vector<qm::test::DemoSpeaker::Options> many;
     std::vector<std::string> hubs;
+    std::string unanswered;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
@@ -64,6 +66,8 @@ int main(int argc, char **argv)
             many.push_back(options);
         } else if (option == "--hub")
             hubs.push_back(value);
+        else if (option == "--unanswered")
+            unanswered = value;
         else {
             std::fprintf(stderr, "demo_speaker: unknown option %s\n", option.c_str());
             return 2;
@@ -78,7 +82,8 @@ int main(int argc, char **argv)
     };
     std::vector<std::unique_ptr<qm::test::DemoSpeaker>> speakers;
     std::vector<qm::test::DemoSpeaker *> peers;
-    for (const auto &options : many) {
+    for (auto &options : many) {
+        options.unansweredFile = unanswered;
         speakers.push_back(std::make_unique<qm::test::DemoSpeaker>(options));
         peers.push_back(speakers.back().get());
     }
