@@ -58,10 +58,13 @@ def alarm_station_wait(walk):
         editor = walk.wait_window("Add Alarm")
         walk.check_window_shown(editor)
         walk.click_named("the editor's station button", name="stationButton", window="Add Alarm")
-        chooser = walk.wait_window("Station")
+        # By its name: the editor shows "Station" too, as a caption.
+        walk.wait_for("the station chooser", lambda: walk.window(name="ZQAlarmStationsController"))
         time.sleep(0.3)
-        chooser = walk.shown_window("Station") or chooser
+        chooser = walk.window(name="ZQAlarmStationsController")
         walk.check_window_shown(chooser)
+        if chooser["title"] != "Station":
+            raise WalkFailure(f"the station chooser is titled '{chooser['title']}'")
         walk.expect_command("BrowseMainTuneIn")
         # A folder opens on a double click; a station is chosen by one.
         folder = walk.show_item("contentTableView", "Local Radio")
