@@ -157,6 +157,10 @@ def network_status_waits(walk):
 
 # Clock > Sleep Timer --------------------------------------------------------------------------------
 
+# How long the page waits for the speaker's answer to OK.
+SLEEP_WAIT_S = 15
+
+
 def button_pixels(walk, name):
     button = walk.find_one(name, name=name, window="Sleep Timer", enabled=False)
     x, y, w, h = button["rect"]
@@ -164,8 +168,8 @@ def button_pixels(walk, name):
 
 
 @step("sleep-timer-switch-and-ok", "Clock > Sleep Timer: with the switch off the page says so and OK is faded "
-      "and sends nothing; switched on, OK starts the timer, the page waits for the speaker and then "
-      "shows the time left; switched off again, the timer goes")
+      "and sends nothing; switched on, OK unanswered ends its wait with words, OK answered starts the "
+      "timer and the page shows the time left; switched off again, the timer goes")
 def sleep_timer_switch_and_ok(walk):
     def check(window):
         status = "sleepTimerStatus"
@@ -186,7 +190,19 @@ def sleep_timer_switch_and_ok(walk):
         time.sleep(0.3)
         if button_pixels(walk, "sleepStartButton") == faded:
             raise WalkFailure("OK is drawn the same off as on: a click on it seems to do nothing")
-        walk.click(ok)
+        # A speaker that does not answer: the page says that it waits, then that none came.
+        with unanswered(walk, "SetSleepTimer"):
+            walk.click(ok)
+            walk.expect_command("SetSleepTimer")
+            wait_text(walk, "the page saying that it waits for the speaker", status, "Sleep Timer",
+                      "Asking the speaker", wait=3)
+            walk.screen.shot(f"{walk.step_name}-waiting")
+            said = wait_text(walk, "the page ending its wait with words", status, "Sleep Timer",
+                             "did not answer", wait=SLEEP_WAIT_S + 10)
+            if "OK" not in said:
+                raise WalkFailure(f"the wait ended with '{said}', which names no way on")
+        walk.stand_ins.mark()
+        walk.click_named("the sleep timer's OK", name="sleepStartButton", window="Sleep Timer")
         walk.expect_command("SetSleepTimer")
         line = walk.stand_ins.heard("SetSleepTimer")
         if "start" not in line:
