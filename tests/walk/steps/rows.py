@@ -237,7 +237,7 @@ def next_button(walk):
       "once the list shows the group; the group row's Ungroup takes it apart again (SetUngroup)")
 def row_surround_done(walk):
     button, name = first_row(walk, "surroundButton")
-    speaker = name.split()[0]  # the stand-ins log under their first names
+    speaker = name  # the stand-ins log under their whole names
     walk.stand_ins.mark()
     walk.click(button)
     popover = surround_popover(walk)
