@@ -194,7 +194,12 @@ class Walk:
         title = window["title"] or window["class"]
         if not window["title"] and not window["popup"] and not window["tool"]:
             raise WalkFailure(f"a window of class {window['class']} has no title")
+        # A loaded window manager maps a new window a little later; one never mapped stays so.
+        deadline = time.monotonic() + 3
         state = self.screen.map_state(window["id"])
+        while state != "IsViewable" and time.monotonic() < deadline:
+            time.sleep(0.1)
+            state = self.screen.map_state(window["id"])
         if state != "IsViewable":
             raise WalkFailure(f"window '{title}' is not mapped on the screen ({state})")
         if not window["popup"]:

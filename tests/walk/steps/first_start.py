@@ -195,5 +195,9 @@ def first_start(walk):
 
     wait_main_window(walk)
     walk.check_main_acts()
+    # The page follows what the selected speaker plays: one that plays a service shows that
+    # service's page, and the computer's songs are a click on This Computer away.
+    if not walk.find(name="musicItemsTable"):
+        walk.click(walk.show_item("sourceTableView", "This Computer"))
     walk.wait_for("the chosen folder's songs in the Songs tab, without another step",
                   lambda: WALK_SONGS <= songs_listed(walk), wait=30)
