@@ -167,6 +167,16 @@ def button_pixels(walk, name):
     return walk.screen.line(x + 2, y + h // 2, w - 4)
 
 
+def send_sleep_timer(walk, what, name, word):
+    """A click on `what` sends SetSleepTimer with `word` (start, off) in it."""
+    walk.stand_ins.mark()
+    walk.click_named(what, name=name, window="Sleep Timer")
+    walk.expect_command("SetSleepTimer")
+    line = walk.stand_ins.heard("SetSleepTimer")
+    if word not in line:
+        raise WalkFailure(f"{what} sent {line}, without '{word}'")
+
+
 @step("sleep-timer-switch-and-ok", "Clock > Sleep Timer: with the switch off the page says so and OK is faded "
       "and sends nothing; switched on, OK unanswered ends its wait with words, OK answered starts the "
       "timer and the page shows the time left; switched off again, the timer goes")
@@ -201,23 +211,13 @@ def sleep_timer_switch_and_ok(walk):
                              "did not answer", wait=SLEEP_WAIT_S + 10)
             if "OK" not in said:
                 raise WalkFailure(f"the wait ended with '{said}', which names no way on")
-        walk.stand_ins.mark()
-        walk.click_named("the sleep timer's OK", name="sleepStartButton", window="Sleep Timer")
-        walk.expect_command("SetSleepTimer")
-        line = walk.stand_ins.heard("SetSleepTimer")
-        if "start" not in line:
-            raise WalkFailure(f"OK sent {line}, not a start")
+        send_sleep_timer(walk, "the sleep timer's OK", "sleepStartButton", "start")
         said = wait_text(walk, "the page showing the time left", status, "Sleep Timer", "Running:")
         if "min left" not in said and "under a minute" not in said:
             raise WalkFailure(f"the running timer reads '{said}', without its time left")
         walk.screen.shot(f"{walk.step_name}-running")
         # Off again: the timer goes, and the page says so.
-        walk.stand_ins.mark()
-        walk.click_named("the sleep timer's switch", name="slider", window="Sleep Timer")
-        walk.expect_command("SetSleepTimer")
-        line = walk.stand_ins.heard("SetSleepTimer")
-        if "off" not in line:
-            raise WalkFailure(f"the switch sent {line}, not an off")
+        send_sleep_timer(walk, "the sleep timer's switch", "slider", "off")
         wait_text(walk, "the page saying that the timer is off again", status, "Sleep Timer", "The timer is off")
         walk.screen.key("Escape")
     menu_window(walk, ("Clock", "Sleep Timer"), "Sleep Timer", close=check)
