@@ -258,23 +258,32 @@ class Walk:
         waits for it to go."""
         self.wait_for("the notice going", lambda: not self.find(**{"class": "ZQToastPopup"}), wait)
 
+    def check_window_acts(self, window, what=None):
+        """A click on the window's top edge reaches it (a window under a closed one acts again)."""
+        before = self.presses(window)
+        x, y, w, h = window["rect"]
+        self.screen.click(x + w // 2, y + min(6, h // 2))
+        self.wait_for(what or f"a click on '{window['title']}' reaching it",
+                      lambda: self.presses(window) > before, wait=3)
+
     def check_main_acts(self):
         """(c) a click on the main window reaches it again."""
-        main = self.main_window()
-        before = self.presses(main)
-        x, y, w, h = main["rect"]
-        self.screen.click(x + w // 2, y + 6)
-        self.wait_for("a click on the main window reaching it (the main window is blocked)",
-                      lambda: self.presses(main) > before, wait=3)
+        self.check_window_acts(self.main_window(), "a click on the main window reaching it (the main window is blocked)")
 
-    def open_and_escape(self, title, open_action, close=None, click_at=None, cls=None):
-        """Opens a window by `open_action`, checks it, closes it by Escape (or `close`), checks
-        that the main window acts again. Gives what it saw of the window."""
+    def open_window(self, title, open_action, click_at=None, cls=None):
+        """Opens a window by `open_action` and checks it (mapped, titled, on top, taking a click).
+        Gives what it saw of the window."""
         open_action()
         window = self.wait_window(title, cls=cls)
         time.sleep(0.3)
         window = self.shown_window(title, cls) or window
         self.check_window_shown(window, click_at=click_at)
+        return window
+
+    def open_and_escape(self, title, open_action, close=None, click_at=None, cls=None):
+        """Opens a window by `open_action`, checks it, closes it by Escape (or `close`), checks
+        that the main window acts again. Gives what it saw of the window."""
+        window = self.open_window(title, open_action, click_at=click_at, cls=cls)
         self.screen.shot(f"{self.step_name}-{title}")
         if close is None:
             self.screen.key("Escape")

@@ -32,13 +32,7 @@ ZQCreatePlaylistViewController::ZQCreatePlaylistViewController(QObject *parent) 
     window->setTitleBarHeight(0);
     setView(window);
 
-    auto *plate = new QFrame;
-    plate->setFrameShape(QFrame::Box);
-    plate->setLineWidth(1);
-    QPalette platePalette = plate->palette();
-    platePalette.setColor(QPalette::WindowText, QColor(150, 150, 150));
-    plate->setPalette(platePalette);
-    m_mainView = plate;
+    m_mainView = ZQMiniPopupController::makePlate();
     m_mainView->setObjectName(QStringLiteral("mainView"));
     auto *main = new QVBoxLayout(m_mainView);
     auto *close = new QPushButton(QStringLiteral("\u00d7"));

@@ -137,6 +137,17 @@ QWidget *ZQMiniPopupController::mainContentView()
     return window;
 }
 
+QFrame *ZQMiniPopupController::makePlate()
+{
+    auto *plate = new QFrame;
+    plate->setFrameShape(QFrame::Box);
+    plate->setLineWidth(1);
+    QPalette palette = plate->palette();
+    palette.setColor(QPalette::WindowText, QColor(150, 150, 150));
+    plate->setPalette(palette);
+    return plate;
+}
+
 ZQMiniPopupController::ZQMiniPopupController(QObject *parent) : QObject(parent)
 {
     m_mainWindow = new ZQWindowWithoutTitleBar;
@@ -147,13 +158,7 @@ ZQMiniPopupController::ZQMiniPopupController(QObject *parent) : QObject(parent)
         owner = applicationMainWindow();
     qm::ui::keepOverOwner(m_mainWindow, owner);
     // Framed: the white pop-up often stands over a white window.
-    auto *frame = new QFrame;
-    frame->setFrameShape(QFrame::Box);
-    frame->setLineWidth(1);
-    QPalette framePalette = frame->palette();
-    framePalette.setColor(QPalette::WindowText, QColor(150, 150, 150));
-    frame->setPalette(framePalette);
-    m_mainView = frame;
+    m_mainView = makePlate();
     m_mainView->setObjectName("mainView");
     // Room for a question on one or two lines, not a narrow column of them.
     m_mainView->setMinimumWidth(kMinimumWidth);

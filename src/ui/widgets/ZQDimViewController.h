@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 
@@ -66,6 +67,8 @@ public:
     static QWidget *applicationMainWindow();
     // The main window's content view (the window itself when it has none).
     static QWidget *mainContentView();
+    // The pop-ups' plate: a box in a grey line, which keeps a white pop-up apart from a white window.
+    static QFrame *makePlate();
 
     void windowDidLoad();
     void setTitle(const QString &title);

@@ -54,15 +54,19 @@ protected:
             return true;
         };
     }
-    void TearDown() override
+    // The manager holds its settings window, which holds the manager.
+    void dropWindowAndManager()
     {
-        // The manager holds its settings window, which holds the manager.
         if (manager)
             manager->setDelegate(nullptr);
         window.reset();
         drainQueues();
         manager.reset();
         drainQueues();
+    }
+    void TearDown() override
+    {
+        dropWindowAndManager();
         QJDMSSettingsHooks::reset();
         WidgetTest::TearDown();
     }

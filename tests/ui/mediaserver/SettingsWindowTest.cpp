@@ -1,6 +1,7 @@
 #include "MediaServerSettingsFixture.h"
 
 #include "model/ZQRequestConstants.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Settings.h"
 #include "support/FakeClock.h"
 #include "support/NotificationRecorder.h"
@@ -8,7 +9,6 @@
 #include "ui/mediaserver/QJDMSMainContentViewController.h"
 #include "ui/mediaserver/QJDMSModuleViews.h"
 #include "ui/mediaserver/QJDMSSharedFolderContentViewController.h"
-#include "platform/NotificationCenter.h"
 #include "ui/platform/WindowNotifications.h"
 #include "ui/platform/WindowPlacement.h"
 #include "ui/widgets/ZQDimViewController.h"
@@ -28,6 +28,17 @@ namespace {
 
 class SettingsWindowTest : public MediaServerSettingsTest
 {
+protected:
+    // A new user's first launch without an iTunes library: the server finds nothing to share.
+    void makeFirstLaunchWithoutITunes()
+    {
+        store->remove(kDMSDIsFirstAppLaunch);
+        store->remove(kSourceMediaType);
+        iTunesLibraryPresent = false;
+        facade->startResults = {-1001, -1001};
+        makeWindow();
+        settle();
+    }
 };
 
 // Done, the window's close and Skip each end the first launch's step the same way.
@@ -171,12 +182,7 @@ TEST_F(SettingsWindowTest, OpensCentredOverTheMainWindow)
 // and the server that waits for a folder raises no error alert.
 TEST_F(SettingsWindowTest, AFirstLaunchWithoutAnITunesLibraryOffersTheFolders)
 {
-    store->remove(kDMSDIsFirstAppLaunch);
-    store->remove(kSourceMediaType);
-    iTunesLibraryPresent = false;
-    facade->startResults = {-1001, -1001};
-    makeWindow();
-    settle();
+    makeFirstLaunchWithoutITunes();
     EXPECT_TRUE(alerts.empty()) << "no alert while no folder is chosen yet";
     window->displayMainWindow();
     processEvents();
@@ -207,12 +213,7 @@ TEST_F(SettingsWindowTest, AFolderChosenWhileNothingIsSharedStartsTheServerWithI
     };
     for (const auto &[name, end] : ways) {
         SCOPED_TRACE(name);
-        if (manager)
-            manager->setDelegate(nullptr);
-        window.reset();
-        drainQueues();
-        manager.reset();
-        drainQueues();
+        dropWindowAndManager();
         // A fresh home: a first launch without an iTunes library.
         store = std::make_unique<Defaults>(scratch.path() + QStringLiteral("/settings-%1.ini").arg(QLatin1String(name)));
         iTunesLibraryPresent = false;
@@ -271,12 +272,7 @@ TEST_F(SettingsWindowTest, TheSwitchTurnedOffAndOnAgainQuicklyEndsWithTheServerR
 // A user who switched sharing off keeps it off when a folder comes.
 TEST_F(SettingsWindowTest, AFolderChosenWithSharingSwitchedOffStartsNothing)
 {
-    store->remove(kDMSDIsFirstAppLaunch);
-    store->remove(kSourceMediaType);
-    iTunesLibraryPresent = false;
-    facade->startResults = {-1001, -1001};
-    makeWindow();
-    settle();
+    makeFirstLaunchWithoutITunes();
     window->displayMainWindow();
     QJDMSMainContentViewController *main = window->centerViewController();
     main->slider()->setDoubleValue(main->slider()->minValue());

@@ -33,14 +33,6 @@ def expect_no_window(walk, title, seconds=1.5):
         time.sleep(0.1)
 
 
-def window_acts(walk, window):
-    """A click on the window's top edge reaches it (a window under a closed one acts again)."""
-    before = walk.presses(window)
-    x, y, w, h = window["rect"]
-    walk.screen.click(x + w // 2, y + min(6, h // 2))
-    walk.wait_for(f"a click on '{window['title']}' reaching it", lambda: walk.presses(window) > before, wait=3)
-
-
 def tutorial_pages(walk, window):
     """Pages 1 to 3 by Next, back to 2 by Previous, and on to 3 again; the page's text shows."""
     for name, text in (("tutorialScreen1Next", "screen2TextField"), ("tutorialScreen2Next", "screen3TextField"),
@@ -122,7 +114,7 @@ def home_music_library_settings(walk):
         walk.screen.shot(f"{walk.step_name}-folder-chooser")
         walk.screen.key("Escape")
         walk.check_closed(chooser)
-        window_acts(walk, window)
+        walk.check_window_acts(window)
         if chosen.get("checked"):
             # Left as found: iTunes alone.
             walk.click(walk.find_one("iTunes", name="mediaCell2", window=title), dx=8)
@@ -187,7 +179,7 @@ def first_start(walk):
     # It opens in ~/Music; OK takes the folder shown.
     walk.screen.key("Return")
     walk.check_closed(chooser)
-    window_acts(walk, settings)
+    walk.check_window_acts(settings)
     walk.wait_for(f"the folder {music} listed as shared",
                   lambda: any(i["text"] == music for i in walk.items(name="sharedFolderTable")))
     walk.click_named("Done", name="completeButton", window=title)

@@ -134,10 +134,7 @@ def row_volume_knob(walk):
 def row_source(walk):
     name = row_name(walk, "sourceButton")
     title = f"{name} sources"
-    walk.click(row_control(walk, name, "sourceButton"))
-    window = walk.wait_window(title)
-    time.sleep(0.3)
-    walk.check_window_shown(walk.shown_window(title) or window)
+    window = walk.open_window(title, lambda: walk.click(row_control(walk, name, "sourceButton")))
     wifi = walk.wait_for("the chooser's Wi-Fi row",
                          lambda: [i for i in walk.items(name="sourcesTableView") if i["text"].startswith("Wi-Fi")])
     walk.click(wifi[0])
